@@ -306,6 +306,15 @@ void S_COPROC_vBuildTxSequenceForPVSonarTest(MULTI_TX* pMultiTx, const COPROC_PU
   }
 }
 
+void S_COPROC_vBuildTransducerDetectPing(MULTI_TX* pMultiTx) {
+  s_vClear(pMultiTx, 1);
+  TX_SEQUENCE* pSeq = s_pStartSequence(pMultiTx, 0, TXPOWER_LOW, TXPOWER_LOW, 32);
+  vSetTxPulse(&pSeq->TxPulse[0], 200, 10, TXMODE_DMA, OUTPUT_DOWN, TRUE, 0);
+  // More noise than a ping's 50: detection compares the echo with a long noise average.
+  pSeq->u16NoiseSamples = 256;
+  s_vSetReceive(pSeq, RXFREQ_CODE_SINGLE_DOWN, 1, RXENABLE_SECOND_DOWN);
+}
+
 void S_COPROC_vBuildTxSequenceForAllBeams(MULTI_TX* pMultiTx, const COPROC_PULSE*,
                                           const COPROC_PULSE*, const COPROC_PULSE*, BOOLEAN) {
   s_vClear(pMultiTx, 0);

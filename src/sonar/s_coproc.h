@@ -213,6 +213,10 @@ void S_COPROC_vBuildSingleBeamQVRPing455kHzLR(MULTI_TX* pMultiTx, BEAM Beam,
 // u8Receiver (0, 1 or another).
 void S_COPROC_vBuildTxSequenceForPVSonarTest(MULTI_TX* pMultiTx, const COPROC_PULSE* pPulse,
                                              U8 u8TxOutput, U8 u8Receiver, BOOLEAN bNoTransmit);
+// The start-up transducer detection's test ping: one 10-cycle 200 kHz pulse (DMA, output 1)
+// at low power, 32 samples after 256 noise samples, receive frequency code 13, bandwidth 1,
+// receive enable 245; sample period 26 us, delays, levels and failure flag 0.
+void S_COPROC_vBuildTransducerDetectPing(MULTI_TX* pMultiTx);
 // The all-beams commands: they leave the command cleared, without sequences, so nothing
 // is pinged.
 void S_COPROC_vBuildTxSequenceForAllBeams(MULTI_TX* pMultiTx, const COPROC_PULSE* pHF,

@@ -1,0 +1,312 @@
+// Task slots over POSIX threads. Each of the 71 slots runs at most one thread at a time; the
+// thread that initialised the layer is slot 72 and so is every thread that is not a task. Any
+// thread calls these routines; the slot lock and condition serve the semaphore waits.
+#include "tasklayer/l_task.h"
+
+#include <errno.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "system/lm_log.h"
+#include "system/lm_options.h"
+#include "system/l_utils.h"
+
+namespace {
+
+// Extra stack every task thread gets above its table size, and the host's floor (sanitizers and
+// the font engine need far more than the board's sizes).
+constexpr size_t TASK_STACK_EXTRA = 16384;
+constexpr size_t TASK_STACK_MIN_HOST = 256 * 1024;
+
+typedef struct tag_TASK_INFO {
+  TASK_PARAM TaskParam;                 // priority field holds the platform priority
+  std::atomic<pthread_t> ThreadID{0};   // 0 when no thread runs in the slot
+  pthread_mutex_t TaskMutex;            // recursive; taken after any semaphore lock
+  pthread_condattr_t TaskCondAttr;
+  pthread_cond_t TaskCond;              // timed against the monotonic clock
+  std::atomic<S32> active_count{0};
+  std::atomic<S64> activ_ns{0};         // monotonic time of the last activation
+  std::atomic<S64> accum_ns{0};         // active time accumulated
+  bool bKickedOff = false;              // start handshake, guarded by s_kickOffMutex
+} TASK_INFO;
+
+TASK_INFO *s_tasks = nullptr;  // slots 1..72; index 0 unused
+pthread_mutex_t s_kickOffMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_kickOffCond = PTHREAD_COND_INITIALIZER;
+thread_local TASK t_ownSlot = 0;  // the slot this thread was started in, 0 for other threads
+
+S64 s_monotonicNanos() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<S64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+bool s_validSlot(TASK n) { return s_tasks != nullptr && n >= 1 && n <= MAIN_THREAD_TASK; }
+
+TASK s_resolve(TASK n) { return n == 0 ? L_TASK_GetID(0) : n; }
+
+// 100 - table priority, clamped to the default policy's range, or 0 when that policy has no
+// priorities (always so on Linux, where every task thread runs time-shared).
+int s_platformPriority(PRIORITY tablePriority) {
+  const int max = sched_get_priority_max(SCHED_OTHER);
+  if (max <= 0 || tablePriority >= 100) return 0;
+  const int min = sched_get_priority_min(SCHED_OTHER);
+  return std::clamp(100 - static_cast<int>(tablePriority), min, max - 1);
+}
+
+int s_applyScheduling(pthread_t thread, int platformPriority) {
+  struct sched_param param {};
+  param.sched_priority = platformPriority;
+  return pthread_setschedparam(thread, platformPriority != 0 ? SCHED_FIFO : SCHED_OTHER, &param);
+}
+
+void s_activate(TASK_INFO &slot) {
+  slot.active_count.fetch_add(1);
+  slot.activ_ns.store(s_monotonicNanos());
+}
+
+void s_deactivate(TASK_INFO &slot) {
+  slot.accum_ns.fetch_add(s_monotonicNanos() - slot.activ_ns.load());
+  slot.active_count.fetch_sub(1);
+}
+
+// Ends the calling thread, which sits in slot n (ThreadID already cleared).
+[[noreturn]] void s_endThread(TASK n) {
+  if (s_validSlot(n)) s_deactivate(s_tasks[n]);
+  pthread_exit(nullptr);
+}
+
+void s_onSigusr2(int) { s_endThread(t_ownSlot != 0 ? t_ownSlot : MAIN_THREAD_TASK); }
+
+// First code of every task thread: settle identity and scheduling, release the starter, run.
+void *s_kickOff(void *arg) {
+  const TASK n = static_cast<TASK>(reinterpret_cast<intptr_t>(arg));
+  TASK_INFO &slot = s_tasks[n];
+  t_ownSlot = n;
+  slot.ThreadID.store(pthread_self());
+  s_activate(slot);
+  if (slot.TaskParam.TParamPriority != 0) s_applyScheduling(pthread_self(), slot.TaskParam.TParamPriority);
+  pthread_mutex_lock(&s_kickOffMutex);
+  slot.bKickedOff = true;
+  pthread_cond_broadcast(&s_kickOffCond);
+  pthread_mutex_unlock(&s_kickOffMutex);
+  slot.TaskParam.TParamStartFunction();
+  // An entry routine never returns; should one do so, the slot ends as if terminated.
+  slot.ThreadID.store(0);
+  s_endThread(n);
+}
+
+void s_initSlot(TASK_INFO &slot) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&slot.TaskMutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+  pthread_condattr_init(&slot.TaskCondAttr);
+  pthread_condattr_setclock(&slot.TaskCondAttr, CLOCK_MONOTONIC);
+  pthread_cond_init(&slot.TaskCond, &slot.TaskCondAttr);
+}
+
+ERC s_startThread(TASK n) {
+  TASK_INFO &slot = s_tasks[n];
+  if (slot.TaskParam.TParamStartFunction == nullptr) {
+    log_me("task %s has no entry routine in this program", str_tasks[n]);
+    return -lsTASK_PARAMS;
+  }
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return -lsTASK_PARAMS;
+  const size_t stack = std::max(slot.TaskParam.TParamStackSize + TASK_STACK_EXTRA, TASK_STACK_MIN_HOST);
+  bool ok = pthread_attr_setstacksize(&attr, stack) == 0 &&
+            pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
+  if (ok && slot.TaskParam.TParamPriority != 0) {
+    struct sched_param param {};
+    param.sched_priority = slot.TaskParam.TParamPriority;
+    ok = pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) == 0 &&
+         pthread_attr_setschedpolicy(&attr, SCHED_FIFO) == 0 &&
+         pthread_attr_setschedparam(&attr, &param) == 0;
+  }
+  if (!ok) {
+    pthread_attr_destroy(&attr);
+    return -lsTASK_PARAMS;
+  }
+  TASK_INFO &caller = s_tasks[L_TASK_GetID(0)];
+  pthread_mutex_lock(&s_kickOffMutex);
+  slot.bKickedOff = false;
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, s_kickOff, reinterpret_cast<void *>(static_cast<intptr_t>(n)));
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    pthread_mutex_unlock(&s_kickOffMutex);
+    log_me("task %s not started: %s", str_tasks[n], strerror(rc));
+    return -lsTASK_START;
+  }
+  slot.ThreadID.store(thread);
+  pthread_setname_np(thread, str_tasks[n]);  // names above 15 characters are refused; no matter
+  s_deactivate(caller);
+  while (!slot.bKickedOff) pthread_cond_wait(&s_kickOffCond, &s_kickOffMutex);
+  s_activate(caller);
+  pthread_mutex_unlock(&s_kickOffMutex);
+  return lsSUCCESS;
+}
+
+// A word of a platform lock's state, for the dump (glibc keeps the lock word first).
+int s_lockWord(const pthread_mutex_t &mutex) { return mutex.__data.__lock; }
+
+}  // namespace
+
+ERC TASK_Init(void) {
+  if (s_tasks != nullptr) return lsSUCCESS;
+  TASK_INFO *tasks = new TASK_INFO[MAIN_THREAD_TASK + 1];
+  for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
+    TASK_INFO &slot = tasks[n];
+    if (n <= ntasks) slot.TaskParam = TaskParams[n];
+    slot.TaskParam.TParamPriority = static_cast<PRIORITY>(s_platformPriority(slot.TaskParam.TParamPriority));
+    s_initSlot(slot);
+  }
+  tasks[MAIN_THREAD_TASK].ThreadID.store(pthread_self());
+  s_activate(tasks[MAIN_THREAD_TASK]);
+  struct sigaction action {};
+  action.sa_handler = s_onSigusr2;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR2, &action, nullptr);
+  s_tasks = tasks;
+  return lsSUCCESS;
+}
+
+ERC L_TASK_Start(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  if (n <= ntasks && task_disabled[n - 1]) return lsSUCCESS;
+  if (n == MAIN_THREAD_TASK) return -lsTASK_PARAMS;  // the main thread has no entry routine
+  return s_startThread(n);
+}
+
+ERC L_TASK_Terminate(TASK n) {
+  const TASK self = L_TASK_GetID(0);
+  n = n == 0 ? self : n;
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  TASK_INFO &slot = s_tasks[n];
+  const pthread_t thread = slot.ThreadID.exchange(0);
+  if (thread != 0 && pthread_equal(thread, pthread_self())) s_endThread(n);
+  if (thread != 0) pthread_kill(thread, SIGUSR2);
+  if (n == self) {
+    // Ending oneself does not return, also should the thread survive its end.
+    for (;;) pause();
+  }
+  return lsSUCCESS;
+}
+
+TASK L_TASK_GetID(pthread_t thread) {
+  if (s_tasks == nullptr) return MAIN_THREAD_TASK;
+  const bool self = thread == 0;
+  if (self) {
+    thread = pthread_self();
+    if (t_ownSlot != 0 && pthread_equal(s_tasks[t_ownSlot].ThreadID.load(), thread)) return t_ownSlot;
+  }
+  for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
+    const pthread_t id = s_tasks[n].ThreadID.load();
+    if (id != 0 && pthread_equal(id, thread)) return n;
+  }
+  return MAIN_THREAD_TASK;
+}
+
+S32 L_TASK_GetPriority(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  return 100 - s_tasks[n].TaskParam.TParamPriority;
+}
+
+ERC L_TASK_SetPriority(TASK n, PRIORITY priority) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  TASK_INFO &slot = s_tasks[n];
+  if (priority != 0) slot.TaskParam.TParamPriority = static_cast<PRIORITY>(s_platformPriority(priority));
+  const pthread_t thread = slot.ThreadID.load();
+  if (thread != 0 && s_applyScheduling(thread, slot.TaskParam.TParamPriority) != 0) return -lsTASK_PARAMS;
+  return lsSUCCESS;
+}
+
+void L_TASK_Activate(void) {
+  if (s_tasks != nullptr) s_activate(s_tasks[L_TASK_GetID(0)]);
+}
+
+void L_TASK_Deactivate(void) {
+  if (s_tasks != nullptr) s_deactivate(s_tasks[L_TASK_GetID(0)]);
+}
+
+ERC L_TASK_LockMutex(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  if (s_tasks[n].ThreadID.load() == 0) return lsSUCCESS;
+  pthread_mutex_lock(&s_tasks[n].TaskMutex);
+  return lsSUCCESS;
+}
+
+ERC L_TASK_UnlockMutex(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  if (s_tasks[n].ThreadID.load() == 0) return lsSUCCESS;
+  pthread_mutex_unlock(&s_tasks[n].TaskMutex);
+  return lsSUCCESS;
+}
+
+ERC L_TASK_SignalConditional(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  TASK_INFO &slot = s_tasks[n];
+  if (slot.ThreadID.load() == 0) return lsSUCCESS;
+  // Every thread outside the task table shares slot 72, so all its sleepers are woken; each
+  // re-checks what it waits for.
+  pthread_mutex_lock(&slot.TaskMutex);
+  pthread_cond_broadcast(&slot.TaskCond);
+  pthread_mutex_unlock(&slot.TaskMutex);
+  return lsSUCCESS;
+}
+
+ERC L_TASK_WaitConditional(TASK n) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  L_TASK_Deactivate();
+  pthread_cond_wait(&s_tasks[n].TaskCond, &s_tasks[n].TaskMutex);
+  L_TASK_Activate();
+  return lsSUCCESS;
+}
+
+ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec *deadline) {
+  n = s_resolve(n);
+  if (!s_validSlot(n)) return -lsTASK_INVALID;
+  L_TASK_Deactivate();
+  const int rc = pthread_cond_timedwait(&s_tasks[n].TaskCond, &s_tasks[n].TaskMutex, deadline);
+  L_TASK_Activate();
+  return rc == 0 ? lsSUCCESS : -lsTIMEOUT;
+}
+
+void L_TASK_Debug(void) {
+  if (s_tasks == nullptr) return;
+  const S64 now = s_monotonicNanos();
+  S64 slotTime[MAIN_THREAD_TASK + 1] = {};
+  S64 total = 0;
+  for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
+    const TASK_INFO &slot = s_tasks[n];
+    slotTime[n] = slot.accum_ns.load();
+    if (slot.active_count.load() > 0) slotTime[n] += now - slot.activ_ns.load();
+    total += slotTime[n];
+  }
+  log_me("run time %d.%06d accumulated time %d.%06d", static_cast<int>(now / 1000000000),
+         static_cast<int>(now % 1000000000 / 1000), static_cast<int>(total / 1000000000),
+         static_cast<int>(total % 1000000000 / 1000));
+  log_me("task information (%d total)", MAIN_THREAD_TASK);
+  for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
+    const TASK_INFO &slot = s_tasks[n];
+    const int share = total == 0 ? -1 : static_cast<int>(slotTime[n] * 100 / total);
+    log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%d mutex.lock %d", n,
+           str_tasks[n], slot.active_count.load(), share, static_cast<int>(slotTime[n] / 1000000000),
+           static_cast<int>(slotTime[n] % 1000000000 / 1000), slot.TaskParam.TParamPriority,
+           static_cast<int>(slot.ThreadID.load()), s_lockWord(slot.TaskMutex));
+  }
+}

@@ -1,0 +1,105 @@
+// Stand-ins for the process shell (weak: a program that links the real ones keeps them) and the
+// spare task slots used by the task-layer tests.
+#include "tl_fixture.h"
+
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <mutex>
+
+#include "system/error.h"
+#include "system/l_utils.h"
+#include "system/lm_log.h"
+#include "system/lm_options.h"
+#include "system/u_reset.h"
+#include "tasklayer/l_task.h"
+
+namespace {
+std::mutex s_mutex;
+std::vector<std::string> s_log;
+std::vector<std::string> s_fatal;
+std::function<void()> s_bodies[ntasks + 1];
+
+void runBody(TASK n) {
+  std::function<void()> body;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    body = s_bodies[n];
+  }
+  if (body) body();
+  L_TASK_Terminate(0);
+}
+}  // namespace
+
+std::vector<std::string> tl_logLines() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_log;
+}
+void tl_clearLog() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_log.clear();
+}
+std::vector<std::string> tl_fatalRecords() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_fatal;
+}
+void tl_setTaskBody(TASK n, std::function<void()> body) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_bodies[n] = std::move(body);
+}
+
+// Spare slots: never started by the program, so tests may give them bodies.
+void T_DUMMY_vMain(void) { runBody(3); }
+void T_BAROMETER_vMain(void) { runBody(23); }
+void T_ACC_COMM_vMain(void) { runBody(28); }
+void T_BUTTON_vMain(void) { runBody(31); }
+
+__attribute__((weak)) BOOLEAN task_disabled[LM_NUM_TASK_SLOTS];
+
+__attribute__((weak)) void log_me(const char *pcFormat, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, pcFormat);
+  vsnprintf(line, sizeof line, pcFormat, args);
+  va_end(args);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_log.emplace_back(line);
+}
+
+__attribute__((weak)) void ERROR_error(const char *pFilename, U32 u32LineNumber, const char *pDescription) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_fatal.push_back(std::string(pDescription) + " in " + pFilename + " at " + std::to_string(u32LineNumber));
+}
+
+__attribute__((weak)) void U_RESET_vReset(BOOLEAN, BOOLEAN) { _exit(10); }
+
+__attribute__((weak)) pthread_t L_UTILS_threadCreateSimpleThread(const char *, void *(*start_routine)(void *),
+                                                                 void *arg) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread = 0;
+  if (pthread_create(&thread, &attr, start_routine, arg) != 0) thread = 0;
+  pthread_attr_destroy(&attr);
+  return thread;
+}
+
+namespace {
+const char *nameIn(const char *const *table, int count, int n) {
+  return (n >= 0 && n < count) ? table[n] : "INVALID";
+}
+}  // namespace
+__attribute__((weak)) const char *get_task_name(int n) { return nameIn(str_tasks, ntasks + 2, n); }
+__attribute__((weak)) const char *get_semaphore_name(int n) {
+  return n == -1 ? "RC_TIMEOUT" : nameIn(str_semaphores, nsemas + 1, n);
+}
+__attribute__((weak)) const char *get_mailbox_name(int n) { return nameIn(str_mailboxes, nmboxes + 1, n); }
+__attribute__((weak)) const char *get_mutex_name(int n) { return nameIn(str_mutexes, nres + 1, n); }
+__attribute__((weak)) const char *get_queue_name(int n) { return nameIn(str_queues, nqueues + 1, n); }
+__attribute__((weak)) const char *get_memory_name(int n) { return nameIn(str_memblocks, 1, n); }
+__attribute__((weak)) void rtxcbug(void) {}
+
+void tl_initLayer() { TASK_Init(); }

@@ -2,6 +2,8 @@
 // Called from any thread; the settings are read once (or on PLAT_vReloadEnvironment).
 #include "platform/plat_fs.h"
 
+#include "platform/plat_board.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -21,6 +23,7 @@ struct Settings {
 std::mutex s_mutex;
 Settings s_settings;
 bool s_bLoaded = false;
+std::string s_preparedRoot;  // the root whose board files exist (guarded by s_mutex)
 
 // The unit's own fixed path prefixes; only these move under UNIT_ROOT on the host.
 constexpr std::array<std::string_view, 6> s_aPrefixes = {
@@ -66,6 +69,15 @@ bool s_bHasPrefix(std::string_view path, std::string_view prefix) {
          (path.size() == prefix.size() || path[prefix.size()] == '/');
 }
 
+void s_prepareRoot(const std::string& root) {
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_preparedRoot == root) return;
+    s_preparedRoot = root;
+  }
+  PLAT_BOARD_vPrepareRoot(root);
+}
+
 }  // namespace
 
 bool PLAT_bIsHost() { return s_get().bHost; }
@@ -86,7 +98,10 @@ std::string PLAT_sResolve(const char* pcPath) {
   // A path already under the root (a caller that resolved it before) stays as it is.
   if (s_bHasPrefix(path, s.root)) return std::string(path);
   for (std::string_view prefix : s_aPrefixes) {
-    if (s_bHasPrefix(path, prefix)) return s.root + std::string(path);
+    if (!s_bHasPrefix(path, prefix)) continue;
+    // The first use of a device or board path under a root creates the board's files.
+    if (prefix == "/dev" || prefix == "/sys") s_prepareRoot(s.root);
+    return s.root + std::string(path);
   }
   return std::string(path);
 }

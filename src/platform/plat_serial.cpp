@@ -1,0 +1,206 @@
+// Host serial ports: pseudo-terminal pairs and the relay thread that copies bytes between
+// the program's terminal and the peer's. The relay runs on its own thread; s_mutex guards
+// the port table while a port is set up.
+#include "platform/plat_serial.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <string_view>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/plat_fs.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 3> s_aPortPaths = {"/dev/ttyO4", "/dev/ttyO1", "/dev/ttyO3"};
+
+struct Pty {
+  int master = -1;
+  int heldSlave = -1;  // the platform's own open of the terminal: no hang-up on close
+  std::string slavePath;
+};
+
+struct Port {
+  bool bUp = false;
+  Pty program;
+  Pty peer;
+  std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
+};
+
+std::mutex s_mutex;
+std::array<Port, 3> s_aPorts;
+int s_wakeFd = -1;  // tells the relay that a port was added
+bool s_bRelayRunning = false;
+std::once_flag s_cleanupOnce;
+
+int s_portOf(std::string_view path) {
+  for (size_t i = 0; i < s_aPortPaths.size(); ++i) {
+    if (s_aPortPaths[i] == path) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool s_openPty(Pty& pty) {
+  pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) return false;
+  char acName[128];
+  if (ptsname_r(pty.master, acName, sizeof acName) != 0) return false;
+  pty.slavePath = acName;
+  pty.heldSlave = ::open(acName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.heldSlave < 0) return false;
+  // Raw from the start: no echo of the relay's bytes back to their sender.
+  termios t{};
+  if (tcgetattr(pty.heldSlave, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(pty.heldSlave, TCSANOW, &t);
+  }
+  int flags = fcntl(pty.master, F_GETFL);
+  fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
+  return true;
+}
+
+void s_removePeerFiles() {
+  for (int port = 0; port < 3; ++port) {
+    if (s_aPorts[port].bUp) ::unlink(PLAT_SERIAL_sPeerFile(port).c_str());
+  }
+}
+
+bool s_publish(int port, const std::string& peerPath) {
+  std::string file = PLAT_SERIAL_sPeerFile(port);
+  PLAT_vMakeParents(file);
+  std::string tmp = file + ".tmp";
+  FILE* pFile = std::fopen(tmp.c_str(), "w");
+  if (pFile == nullptr) return false;
+  std::fprintf(pFile, "%s\n", peerPath.c_str());
+  bool bOk = std::fclose(pFile) == 0 && std::rename(tmp.c_str(), file.c_str()) == 0;
+  std::call_once(s_cleanupOnce, [] { std::atexit(s_removePeerFiles); });
+  return bOk;
+}
+
+// Program -> peer: a line with nobody reading loses what does not fit.
+void s_forwardToPeer(Port& port) {
+  char ac[4096];
+  ssize_t n;
+  while ((n = ::read(port.program.master, ac, sizeof ac)) > 0) {
+    ssize_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(port.peer.master, ac + done, static_cast<size_t>(n - done));
+      if (w <= 0) break;
+      done += w;
+    }
+  }
+}
+
+// Peer -> program: kept until the program's terminal takes it.
+void s_forwardToProgram(Port& port) {
+  char ac[4096];
+  if (port.toProgram.empty()) {
+    ssize_t n = ::read(port.peer.master, ac, sizeof ac);
+    if (n > 0) port.toProgram.assign(ac, ac + n);
+  }
+  while (!port.toProgram.empty()) {
+    ssize_t w = ::write(port.program.master, port.toProgram.data(), port.toProgram.size());
+    if (w <= 0) break;
+    port.toProgram.erase(port.toProgram.begin(), port.toProgram.begin() + w);
+  }
+}
+
+void s_relayLoop() {
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<int> owners;
+    fds.push_back({s_wakeFd, POLLIN, 0});
+    owners.push_back(-1);
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      for (int i = 0; i < 3; ++i) {
+        const Port& port = s_aPorts[i];
+        if (!port.bUp) continue;
+        fds.push_back({port.program.master, POLLIN, 0});
+        owners.push_back(i);
+        short peerEvents = port.toProgram.empty() ? POLLIN : 0;
+        fds.push_back({port.peer.master, peerEvents, 0});
+        owners.push_back(i);
+        if (!port.toProgram.empty()) {
+          fds.push_back({port.program.master, POLLOUT, 0});
+          owners.push_back(i);
+        }
+      }
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents & POLLIN) {
+      uint64_t u64;
+      (void)!::read(s_wakeFd, &u64, sizeof u64);
+    }
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (size_t k = 1; k < fds.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      Port& port = s_aPorts[owners[k]];
+      if (fds[k].fd == port.program.master) s_forwardToPeer(port);
+      s_forwardToProgram(port);
+    }
+  }
+}
+
+// Caller holds s_mutex.
+bool s_setUp(int index) {
+  Port& port = s_aPorts[index];
+  if (port.bUp) return true;
+  if (s_wakeFd < 0) s_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  Port fresh;
+  if (s_wakeFd < 0 || !s_openPty(fresh.program) || !s_openPty(fresh.peer)) {
+    for (Pty* pty : {&fresh.program, &fresh.peer}) {
+      if (pty->heldSlave >= 0) ::close(pty->heldSlave);
+      if (pty->master >= 0) ::close(pty->master);
+    }
+    return false;
+  }
+  fresh.bUp = true;
+  port = std::move(fresh);
+  s_publish(index, port.peer.slavePath);
+  if (!s_bRelayRunning) {
+    std::thread(s_relayLoop).detach();
+    s_bRelayRunning = true;
+  }
+  uint64_t one = 1;
+  (void)!::write(s_wakeFd, &one, sizeof one);
+  return true;
+}
+
+}  // namespace
+
+std::string PLAT_SERIAL_sPeerFile(int port) {
+  return PLAT_sRoot() + "/dev/tty" + std::to_string(port) + ".peer";
+}
+
+std::string PLAT_SERIAL_sPeerPath(int port) {
+  if (port < 0 || port > 2) return std::string();
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_aPorts[port].bUp ? s_aPorts[port].peer.slavePath : std::string();
+}
+
+int PLAT_SERIAL_iOpen(const char* pcPath, int flags) {
+  int index = s_portOf(pcPath);
+  std::string slavePath;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (index < 0 || !s_setUp(index)) {
+      errno = ENODEV;
+      return -1;
+    }
+    slavePath = s_aPorts[index].program.slavePath;
+  }
+  return ::open(slavePath.c_str(), flags | O_NOCTTY | O_CLOEXEC);
+}

@@ -1,0 +1,280 @@
+// Host device models: keypad FIFO, serial relay, sonar coprocessor, ADC, paddle wheel,
+// buzzer, board files, and tools/unitctl against them.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "host_root.h"
+#include "platform/plat_board.h"
+#include "platform/plat_coproc.h"
+#include "platform/plat_dev.h"
+#include "platform/plat_keypad.h"
+#include "platform/plat_serial.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads exactly n bytes from fd or gives up after a generous deadline.
+std::string s_readExactly(int fd, size_t n, std::chrono::milliseconds limit = 5000ms) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (got.size() < n && std::chrono::steady_clock::now() < deadline) {
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, 50) <= 0) continue;
+    char ac[512];
+    ssize_t r = read(fd, ac, std::min(sizeof ac, n - got.size()));
+    if (r > 0) got.append(ac, static_cast<size_t>(r));
+  }
+  return got;
+}
+
+std::string s_unitctl() {
+  std::string exe = UNIT_EXE;
+  return exe.substr(0, exe.rfind('/')) + "/unitctl";
+}
+
+TEST(PlatKeypad, FifoCarriesSixteenByteKeyRecords) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
+  ASSERT_GT(fd, 0);
+  struct stat st;
+  ASSERT_EQ(stat((root + "/dev/input/event6").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(50, 1));
+  std::string bytes = s_readExactly(fd, 32);
+  ASSERT_EQ(bytes.size(), 32u);
+  PLAT_INPUT_EVENT ev[2];
+  std::memcpy(ev, bytes.data(), 32);
+  EXPECT_EQ(ev[0].u16Type, 1);  // key
+  EXPECT_EQ(ev[0].u16Code, 50);
+  EXPECT_EQ(ev[0].s32Value, 1);
+  EXPECT_EQ(ev[1].u16Type, 0);  // synchronisation
+  // The platform's own writer stays open: no end of file while nobody writes.
+  pollfd pfd{fd, POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 100), 0);
+  PLAT_devClose(fd);
+}
+
+TEST(PlatKeypad, KeyNamesMapToTheBoardCodes) {
+  struct {
+    const char* name;
+    int code;
+  } cases[] = {{"POWER", 46}, {"menu", 50}, {"EXIT", 30}, {"VIEW", 28}, {"UP", 105},
+               {"DOWN", 108}, {"LEFT", 23}, {"RIGHT", 49}, {"ENTER", -1}};
+  for (auto& c : cases) EXPECT_EQ(PLAT_KEYPAD_iKeyCode(c.name), c.code) << c.name;
+}
+
+TEST(PlatKeypad, UnitctlPressesAndReleasesAKey) {
+  TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
+  ASSERT_GT(fd, 0);
+  std::string cmd = s_unitctl() + " hold VIEW 30";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string bytes = s_readExactly(fd, 64);
+  ASSERT_EQ(bytes.size(), 64u);
+  PLAT_INPUT_EVENT ev[4];
+  std::memcpy(ev, bytes.data(), 64);
+  EXPECT_EQ(ev[0].u16Code, 28);
+  EXPECT_EQ(ev[0].s32Value, 1);
+  EXPECT_EQ(ev[2].u16Code, 28);
+  EXPECT_EQ(ev[2].s32Value, 0);
+  EXPECT_NE(std::system((s_unitctl() + " key NOSUCHKEY 2>/dev/null").c_str()), 0);
+}
+
+TEST(PlatKeypad, UnitctlReportsAUnitThatIsNotRunning) {
+  TEST_sUseFreshRoot();
+  EXPECT_NE(std::system((s_unitctl() + " key MENU 2>/dev/null").c_str()), 0);
+}
+
+class PlatSerial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = TEST_sUseFreshRoot();
+    program = PLAT_devOpen("/dev/ttyO1", O_RDWR);
+    ASSERT_GT(program, 0);
+    std::string published = TEST_sReadFile(root + "/dev/tty1.peer");
+    ASSERT_FALSE(published.empty());
+    ASSERT_EQ(published.back(), '\n');
+    peerPath = published.substr(0, published.size() - 1);
+    EXPECT_EQ(peerPath, PLAT_SERIAL_sPeerPath(1));
+  }
+  int openPeer() { return open(peerPath.c_str(), O_RDWR | O_NOCTTY); }
+  std::string root, peerPath;
+  int program = -1;
+};
+
+TEST_F(PlatSerial, BytesCrossInBothDirections) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(write(peer, "$GPGLL\r\n", 8), 8);
+  EXPECT_EQ(s_readExactly(program, 8), "$GPGLL\r\n");
+  ASSERT_EQ(write(program, "#ACK\r", 5), 5);
+  EXPECT_EQ(s_readExactly(peer, 5), "#ACK\r");
+  close(peer);
+}
+
+TEST_F(PlatSerial, APeerThatClosesCausesNoHangUpOnTheProgramSide) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  close(peer);
+  pollfd pfd{program, POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 200), 0);  // no hang-up, no error, nothing to read
+  ASSERT_EQ(write(program, "x", 1), 1);
+  peer = openPeer();
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(write(peer, "y", 1), 1);
+  EXPECT_EQ(s_readExactly(program, 1), "y");
+  close(peer);
+}
+
+TEST_F(PlatSerial, UnitctlWritesInputAndPrintsTheReply) {
+  // A stand-in for the unit's reply: echo in upper case what arrives.
+  std::thread responder([this] {
+    std::string got = s_readExactly(program, 3);
+    for (char& c : got) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    (void)!write(program, got.data(), got.size());
+  });
+  std::string out = root + "/reply.txt";
+  std::string cmd = "printf abc | " + s_unitctl() + " serial 1 500 > " + out;
+  int status = std::system(cmd.c_str());
+  responder.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(TEST_sReadFile(out), "ABC");
+}
+
+// A command of n sequences with the given sample and noise counts.
+std::vector<uint8_t> s_command(std::vector<std::pair<uint16_t, uint16_t>> sequences) {
+  std::vector<uint8_t> cmd(247, 0);
+  for (size_t k = 0; k < sequences.size(); ++k) {
+    uint8_t* p = &cmd[41 * k];
+    p[0] = 200;  // pulse frequency, so the echo is recognisable
+    p[33] = sequences[k].first & 0xff;
+    p[34] = sequences[k].first >> 8;
+    p[35] = sequences[k].second & 0xff;
+    p[36] = sequences[k].second >> 8;
+    p[40] = 1;  // a stale failure flag that the device clears in its echo
+  }
+  cmd[246] = static_cast<uint8_t>(sequences.size());
+  return cmd;
+}
+
+TEST(PlatCoproc, AnswersEachPingWithItsBlock) {
+  TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/sonar0", O_RDWR);
+  ASSERT_GT(fd, 0);
+  std::vector<uint8_t> buf(99251);
+  EXPECT_EQ(PLAT_devRead(fd, buf.data(), buf.size()), 0);  // no command yet
+  EXPECT_EQ(PLAT_devWrite(fd, buf.data(), 246), -1);       // a command is 247 bytes
+  std::vector<uint8_t> cmd = s_command({{1000, 50}, {2000, 20}});
+  ASSERT_EQ(PLAT_devWrite(fd, cmd.data(), cmd.size()), 247);
+  struct {
+    size_t asked;
+    ssize_t got;
+    uint8_t sequence;
+  } reads[] = {
+      {buf.size(), 45 + 3 * 1050, 0},
+      {buf.size(), 45 + 3 * 2020, 1},
+      {100, 100, 0},  // a short read takes the first bytes of the block
+  };
+  for (auto& r : reads) {
+    ASSERT_EQ(PLAT_devRead(fd, buf.data(), r.asked), r.got);
+    EXPECT_EQ(std::memcmp(&buf[4], &cmd[41 * r.sequence], 40), 0);
+    EXPECT_EQ(buf[4 + 40], 0);  // transmit did not fail
+    EXPECT_EQ(buf[45], PLAT_COPROC_NOISE_FLOOR);
+  }
+  EXPECT_EQ(buf[0], 2);  // header: the running block count
+  std::vector<uint8_t> none = s_command({});
+  ASSERT_EQ(PLAT_devWrite(fd, none.data(), none.size()), 247);
+  EXPECT_EQ(PLAT_devRead(fd, buf.data(), buf.size()), 0);
+  EXPECT_EQ(PLAT_COPROC_u32CommandCount(), 2u);
+  PLAT_devClose(fd);
+}
+
+TEST(PlatCoproc, UsesTheWaterColumnModelSet) {
+  TEST_sUseFreshRoot();
+  PLAT_COPROC_vSetWaterColumn([](const uint8_t*, uint8_t* pFrames, uint16_t noise, uint16_t samples) {
+    std::memset(pFrames, 0, 3 * (noise + samples));
+    pFrames[3 * (noise + samples) - 1] = 0xEE;  // channel 2 of the last sample
+  });
+  int fd = PLAT_devOpen("/dev/sonar0", O_RDWR);
+  std::vector<uint8_t> cmd = s_command({{10, 5}});
+  ASSERT_EQ(PLAT_devWrite(fd, cmd.data(), cmd.size()), 247);
+  std::vector<uint8_t> buf(200);
+  ASSERT_EQ(PLAT_devRead(fd, buf.data(), buf.size()), 45 + 45);
+  EXPECT_EQ(buf[89], 0xEE);
+}
+
+TEST(PlatBoard, DefaultsGiveAPlausibleUnit) {
+  std::string root = TEST_sUseFreshRoot();
+  PLAT_sResolve("/dev/ainput0");  // the first device path prepares the root
+  EXPECT_EQ(TEST_sReadFile(root + "/dev/ainput0"), "1992\n");
+  EXPECT_EQ(TEST_sReadFile(root + "/dev/ainput2"), "2400\n");
+  EXPECT_EQ(TEST_sReadFile(root + "/dev/paddlewheel"), "0\n");
+  EXPECT_EQ(TEST_sReadFile(root + "/sys/class/pwm/ehrpwm.2:0/run"), "1");
+  EXPECT_FALSE(TEST_sReadFile(root + "/sys/module/board_am335x_lumisto/parameters/system_id").empty());
+}
+
+TEST(PlatBoard, AdcReadReturnsTheFilesCurrentValue) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/ainput2", O_RDONLY);
+  ASSERT_GT(fd, 0);
+  uint8_t ab[2];
+  ASSERT_EQ(PLAT_devRead(fd, ab, 2), 2);
+  EXPECT_EQ(ab[0] | (ab[1] << 8), 2400);
+  TEST_vWriteFile(root + "/dev/ainput2", "3000\n");
+  ASSERT_EQ(PLAT_devRead(fd, ab, 2), 2);
+  EXPECT_EQ(ab[0] | (ab[1] << 8), 3000);
+  TEST_vWriteFile(root + "/dev/ainput2", "garbage\n");
+  EXPECT_EQ(PLAT_devRead(fd, ab, 2), -1);
+  PLAT_devClose(fd);
+
+  unlink((root + "/dev/ainput1").c_str());
+  errno = 0;
+  EXPECT_EQ(PLAT_devOpen("/dev/ainput1", O_RDONLY), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(PlatBoard, PaddleWheelCountsPulsesAtTheFilesRate) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/paddlewheel", O_RDONLY);
+  ASSERT_GT(fd, 0);
+  uint8_t ab[4];
+  ASSERT_EQ(PLAT_devRead(fd, ab, 4), 4);
+  EXPECT_EQ(ab[0] | ab[1] | ab[2] | ab[3], 0);  // no speed
+  TEST_vWriteFile(root + "/dev/paddlewheel", "1000\n");
+  auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(PLAT_devRead(fd, ab, 4), 4);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  uint32_t count = ab[0] | (ab[1] << 8) | (ab[2] << 16) | (static_cast<uint32_t>(ab[3]) << 24);
+  EXPECT_GE(count, 90u);                                      // at least ~the time slept
+  EXPECT_LE(count, static_cast<uint32_t>(seconds * 1000) + 1);  // never more than elapsed
+}
+
+TEST(PlatBoard, BuzzerLogsEachToneWithItsTime) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd = PLAT_devOpen("/dev/buzzer0", O_WRONLY);
+  ASSERT_GT(fd, 0);
+  int32_t hz = 2800;
+  ASSERT_EQ(PLAT_devWrite(fd, &hz, 4), 4);
+  EXPECT_EQ(PLAT_devWrite(fd, &hz, 2), -1);
+  PLAT_devClose(fd);
+  std::string log = TEST_sReadFile(PLAT_BOARD_sBuzzerLog());
+  unsigned long long t1 = 0, t2 = 0;
+  int f1 = -1, f2 = -1;
+  ASSERT_EQ(std::sscanf(log.c_str(), "%llu %d\n%llu %d\n", &t1, &f1, &t2, &f2), 4) << log;
+  EXPECT_EQ(f1, 2800);
+  EXPECT_EQ(f2, 0);  // closing silences it
+  EXPECT_LE(t1, t2);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Host framebuffer model: screen information, mapping, pan at vertical sync, screenshots.
+#include <cerrno>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fb.h>
+#include <sys/mman.h>
+#include <vector>
+
+#include "host_root.h"
+#include "platform/plat_dev.h"
+#include "platform/plat_fb.h"
+#include "platform/plat_omapfb.h"
+#include "platform/plat_png.h"
+
+namespace {
+
+class PlatFb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = TEST_sUseFreshRoot();
+    fd = PLAT_devOpen("/dev/fb0", O_RDWR);
+    ASSERT_GT(fd, 0);
+  }
+  std::string root;
+  int fd = -1;
+};
+
+TEST_F(PlatFb, AnswersTheScreenInformationOfFourPages) {
+  fb_fix_screeninfo fix{};
+  fb_var_screeninfo var{};
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_FSCREENINFO, &fix), 0);
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var), 0);
+  EXPECT_EQ(fix.line_length, 1600u);
+  EXPECT_EQ(fix.smem_len, 1600u * 1920u);
+  EXPECT_EQ(var.xres, 800u);
+  EXPECT_EQ(var.yres, 480u);
+  EXPECT_EQ(var.xres_virtual, 800u);
+  EXPECT_EQ(var.yres_virtual, 1920u);
+  EXPECT_EQ(var.bits_per_pixel, 16u);
+  EXPECT_EQ(var.red.offset, 11u);
+  EXPECT_EQ(var.green.length, 6u);
+
+  var.bits_per_pixel = 32;  // a mode the panel does not have
+  errno = 0;
+  EXPECT_EQ(PLAT_devIoctl(fd, FBIOPUT_VSCREENINFO, &var), -1);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(PlatFb, PanShowsTheMappedPageFromTheNextVsync) {
+  void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* pPixels = static_cast<uint16_t*>(p);
+  uint16_t* pPage2 = pPixels + 2 * 800 * 480;
+  for (int i = 0; i < 800 * 480; ++i) pPage2[i] = static_cast<uint16_t>(i * 7);
+
+  fb_var_screeninfo var{};
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var), 0);
+  var.yoffset = 960;
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), 0);
+  uint64_t before = PLAT_FB_u64VsyncCount();
+  uint32_t arg = 0;
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg), 0);
+  EXPECT_GT(PLAT_FB_u64VsyncCount(), before);
+  EXPECT_EQ(PLAT_FB_iShownRow(), 960);
+  std::vector<uint16_t> shown = PLAT_FB_vecShownPage();
+  ASSERT_EQ(shown.size(), 800u * 480u);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pPage2));
+
+  var.yoffset = 1441;  // past the last page
+  EXPECT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), -1);
+  EXPECT_EQ(PLAT_devMunmap(p, 1600 * 1920), 0);
+}
+
+TEST_F(PlatFb, ScreenshotHoldsThePageShown) {
+  void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* pPixels = static_cast<uint16_t*>(p);
+  // Pure colours survive the 565 -> 888 -> 565 round trip exactly.
+  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i % 3 == 0) ? 0xF800 : (i % 3 == 1) ? 0x07E0 : 0x001F;
+  std::string file = root + "/shot.png";
+  ASSERT_TRUE(PLAT_FB_bScreenshot(file));
+  std::vector<uint16_t> read;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PLAT_PNG_bReadRgb565(file, read, w, h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 480);
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), pPixels));
+  PLAT_devMunmap(p, 1600 * 1920);
+}
+
+TEST_F(PlatFb, KeepsTheColourKey) {
+  omapfb_color_key key{};
+  ASSERT_EQ(PLAT_devIoctl(fd, OMAPFB_GET_COLOR_KEY, &key), 0);
+  key.trans_key = 0x8401;
+  key.key_type = OMAPFB_COLOR_KEY_VID_SRC;
+  ASSERT_EQ(PLAT_devIoctl(fd, OMAPFB_SET_COLOR_KEY, &key), 0);
+  omapfb_color_key back{};
+  ASSERT_EQ(PLAT_devIoctl(fd, OMAPFB_GET_COLOR_KEY, &back), 0);
+  EXPECT_EQ(back.trans_key, 0x8401u);
+  EXPECT_EQ(back.key_type, OMAPFB_COLOR_KEY_VID_SRC);
+}
+
+TEST(PlatFbAbsent, OpenFailsWhenMarkedAbsent) {
+  TEST_sUseFreshRoot();
+  setenv("UNIT_ABSENT", "/dev/sonar0, /dev/fb0", 1);
+  errno = 0;
+  EXPECT_EQ(PLAT_devOpen("/dev/fb0", O_RDWR), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(PLAT_bIsDeviceAbsent("/dev/sonar0"));
+  PLAT_vSetDeviceAbsent("/dev/fb0", false);
+  int fd = PLAT_devOpen("/dev/fb0", O_RDWR);
+  EXPECT_GT(fd, 0);
+  EXPECT_EQ(PLAT_devClose(fd), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the framebuffer, maps it and fills page 0 with a pattern; returns the mapping.
+uint16_t* s_fillPageZero(int& fd) {
+  fd = PLAT_devOpen("/dev/fb0", O_RDWR);
+  if (fd <= 0) return nullptr;
+  void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return nullptr;
+  auto* pPixels = static_cast<uint16_t*>(p);
+  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i / 800) % 2 ? 0xFFFF : 0x0000;
+  return pPixels;
+}
+
+bool s_waitForFile(const std::string& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool s_pngShowsPageZero(const std::string& path, const uint16_t* pPixels) {
+  std::vector<uint16_t> read;
+  int w = 0, h = 0;
+  return PLAT_PNG_bReadRgb565(path, read, w, h) && w == 800 && h == 480 &&
+         std::equal(read.begin(), read.end(), pPixels);
+}
+
+TEST(PlatFbOutput, HeadlessWritesTheScreenFile) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd;
+  uint16_t* pPixels = s_fillPageZero(fd);
+  ASSERT_NE(pPixels, nullptr);
+  ASSERT_TRUE(s_waitForFile(root + "/screen.png"));
+  EXPECT_TRUE(s_pngShowsPageZero(root + "/screen.png", pPixels));
+}
+
+TEST(PlatFbOutput, UnitctlScreenshotWritesAtOnce) {
+  std::string root = TEST_sUseFreshRoot();
+  int fd;
+  uint16_t* pPixels = s_fillPageZero(fd);
+  ASSERT_NE(pPixels, nullptr);
+  std::string exe = UNIT_EXE;
+  std::string cmd = "cd " + root + " && UNIT_ROOT=" + root + " " +
+                    exe.substr(0, exe.rfind('/')) + "/unitctl screenshot now.png";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_TRUE(s_pngShowsPageZero(root + "/now.png", pPixels));
+}
+
+TEST(PlatFbOutput, ScreenshotAtExit) {
+  std::string root = TEST_sUseFreshRoot();
+  std::string file = root + "/exit.png";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("UNIT_SCREENSHOT", file.c_str(), 1);
+    int fd;
+    std::exit(s_fillPageZero(fd) != nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<uint16_t> expected(800 * 480);
+  for (int i = 0; i < 800 * 480; ++i) expected[i] = (i / 800) % 2 ? 0xFFFF : 0x0000;
+  EXPECT_TRUE(s_pngShowsPageZero(file, expected.data()));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// unitctl: drives a unit program running on this PC with the host stand-ins, through the
+// devices it publishes under UNIT_ROOT (default ./unit-root).
+//
+//   unitctl key NAME            press and release a key (held 100 ms, four keypad polls)
+//   unitctl hold NAME MS        press a key, hold it MS milliseconds, release it
+//   unitctl screenshot FILE.png write the page on display to FILE.png now
+//   unitctl serial N [QUIET_MS] write standard input to serial port N's peer, then print
+//                               what comes back until QUIET_MS (default 1000) pass quietly
+// Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/plat_fs.h"
+#include "platform/plat_keypad.h"
+
+namespace {
+
+int s_usage() {
+  std::fprintf(stderr,
+               "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS]\n");
+  return 2;
+}
+
+// Opens a FIFO of the running unit for writing without blocking: with no unit holding it
+// open the open fails with ENXIO.
+int s_openUnitFifo(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "unitctl: %s: %s\n", path.c_str(),
+                 errno == ENXIO || errno == ENOENT ? "the unit is not running" : std::strerror(errno));
+  }
+  return fd;
+}
+
+bool s_writeKey(int fd, int code, int value) {
+  PLAT_INPUT_EVENT aEvents[2];
+  PLAT_KEYPAD_vMakeKeyEvent(static_cast<uint16_t>(code), value, aEvents);
+  return ::write(fd, aEvents, sizeof aEvents) == static_cast<ssize_t>(sizeof aEvents);
+}
+
+int s_key(const char* pcName, long holdMs) {
+  int code = PLAT_KEYPAD_iKeyCode(pcName);
+  if (code < 0) {
+    std::fprintf(stderr, "unitctl: unknown key %s\n", pcName);
+    return 2;
+  }
+  if (holdMs < 0) return s_usage();
+  int fd = s_openUnitFifo(PLAT_sRoot() + "/dev/input/event6");
+  if (fd < 0) return 1;
+  bool bOk = s_writeKey(fd, code, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+  bOk = s_writeKey(fd, code, 0) && bOk;
+  ::close(fd);
+  if (!bOk) std::fprintf(stderr, "unitctl: the key could not be written\n");
+  return bOk ? 0 : 1;
+}
+
+int s_screenshot(const char* pcFile) {
+  std::string file = pcFile;
+  if (file.empty()) return s_usage();
+  if (file[0] != '/') {
+    char acCwd[PATH_MAX];
+    if (getcwd(acCwd, sizeof acCwd) == nullptr) return 1;
+    file = std::string(acCwd) + "/" + file;
+  }
+  if (file.find('\n') != std::string::npos) return s_usage();
+  ::unlink(file.c_str());
+  int fd = s_openUnitFifo(PLAT_sRoot() + "/control");
+  if (fd < 0) return 1;
+  std::string line = "screenshot " + file + "\n";
+  bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (bSent && std::chrono::steady_clock::now() < deadline) {
+    if (::access(file.c_str(), F_OK) == 0) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::fprintf(stderr, "unitctl: no screenshot from the unit\n");
+  return 1;
+}
+
+int s_serial(const char* pcPort, long quietMs) {
+  char* pcEnd = nullptr;
+  long port = std::strtol(pcPort, &pcEnd, 10);
+  if (*pcEnd != '\0' || port < 0 || port > 2 || quietMs < 0) return s_usage();
+  std::string peerFile = PLAT_sRoot() + "/dev/tty" + std::to_string(port) + ".peer";
+  FILE* pFile = std::fopen(peerFile.c_str(), "r");
+  char acPeer[256] = "";
+  if (pFile == nullptr || std::fgets(acPeer, sizeof acPeer, pFile) == nullptr) {
+    std::fprintf(stderr, "unitctl: %s: the port is not open\n", peerFile.c_str());
+    if (pFile) std::fclose(pFile);
+    return 1;
+  }
+  std::fclose(pFile);
+  acPeer[std::strcspn(acPeer, "\n")] = '\0';
+  int fd = ::open(acPeer, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "unitctl: %s: %s\n", acPeer, std::strerror(errno));
+    return 1;
+  }
+  termios t{};
+  if (tcgetattr(fd, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
+  tcflush(fd, TCIFLUSH);  // only the replies to this input are printed
+  char ac[4096];
+  ssize_t n;
+  while ((n = ::read(STDIN_FILENO, ac, sizeof ac)) > 0) {
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(fd, ac + done, static_cast<size_t>(n - done));
+      if (w <= 0) return 1;
+      done += w;
+    }
+  }
+  pollfd pfd{fd, POLLIN, 0};
+  while (::poll(&pfd, 1, static_cast<int>(quietMs)) > 0) {
+    n = ::read(fd, ac, sizeof ac);
+    if (n <= 0) break;
+    std::fwrite(ac, 1, static_cast<size_t>(n), stdout);
+    std::fflush(stdout);
+  }
+  ::close(fd);
+  return 0;
+}
+
+long s_number(const char* pc) {
+  char* pcEnd = nullptr;
+  long value = std::strtol(pc, &pcEnd, 10);
+  return (*pc == '\0' || *pcEnd != '\0') ? -1 : value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return s_usage();
+  std::string command = argv[1];
+  if (command == "key" && argc == 3) return s_key(argv[2], 100);
+  if (command == "hold" && argc == 4) return s_key(argv[2], s_number(argv[3]));
+  if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
+  if (command == "serial" && (argc == 3 || argc == 4)) {
+    return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);
+  }
+  return s_usage();
+}

@@ -6,19 +6,21 @@
 
 #include <time.h>
 
+#include <atomic>
+
 #include "system/types.h"
 #include "tasklayer/l_tables.h"
 
 // One timer. A timer handle is the address of its TIMER_INFO; callers never touch the fields.
 typedef struct tag_TIMER_INFO {
-  volatile U8 u8TimerState;    // 0 idle, 1 running once, 2 running periodically
-  volatile U8 u8TimerSignal;   // expiries not yet passed on by the timer thread
-  TASK OwningTaskID;           // 0 when free
-  SEMA Semaphore;              // signalled on expiry, 0 none
-  timer_t TimerID;             // the platform timer, created once per entry
-  volatile U32 timer_fired_count;  // expiries seen
-  volatile U32 timer_queue_count;  // expiries queued to the timer thread
-  BOOLEAN bCreated;            // TimerID exists
+  std::atomic<U8> u8TimerState;        // 0 idle, 1 running once, 2 running periodically
+  std::atomic<U8> u8TimerSignal;       // expiries not yet passed on by the timer thread
+  TASK OwningTaskID;                   // 0 when free; written under the timer lock
+  SEMA Semaphore;                      // signalled on expiry, 0 none
+  timer_t TimerID;                     // the platform timer, created once per entry
+  std::atomic<U32> timer_fired_count;  // expiries seen
+  std::atomic<U32> timer_queue_count;  // expiries queued to the timer thread
+  BOOLEAN bCreated;                    // TimerID exists
 } TIMER_INFO;
 // The name some modules use for a timer handle's target.
 typedef TIMER_INFO CLKBLK;

@@ -14,7 +14,9 @@
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "system/u_reset.h"
+#include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
 
 namespace {
 std::mutex s_mutex;
@@ -102,4 +104,8 @@ __attribute__((weak)) const char *get_queue_name(int n) { return nameIn(str_queu
 __attribute__((weak)) const char *get_memory_name(int n) { return nameIn(str_memblocks, 1, n); }
 __attribute__((weak)) void rtxcbug(void) {}
 
-void tl_initLayer() { TASK_Init(); }
+void tl_initLayer() {
+  SEMA_Init();
+  TIMER_Init();
+  TASK_Init();
+}

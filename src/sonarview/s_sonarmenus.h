@@ -1,0 +1,60 @@
+// Sonar menus: the enable functions through which a transducer brings its sonar menu items.
+// Each takes bEnable: TRUE registers the items, FALSE removes them; the imaging-frequency
+// functions take the transducer id being enabled. The transducer switch calls them from its
+// enable table.
+#pragma once
+
+#include "system/types.h"
+
+void vMenuFrequencyLabel(BOOLEAN bEnable);
+void vMenuSensitivity(BOOLEAN bEnable);
+void vMenuChartSpeed(BOOLEAN bEnable);
+void vMenuFishAlarm(BOOLEAN bEnable);
+void vMenuDepthAlarm(BOOLEAN bEnable);
+void vMenuFishSensitivity(BOOLEAN bEnable);
+void vMenuFishId(BOOLEAN bEnable);
+void vMenuBottomView(BOOLEAN bEnable);
+void vMenuSurfaceClutter(BOOLEAN bEnable);
+void vMenuLPWWindow(BOOLEAN bEnable);
+void vMenuDepthLines(BOOLEAN bEnable);
+void vMenuWaterType(BOOLEAN bEnable);
+void vMenuDepthOffset(BOOLEAN bEnable);
+void vMenu200kHzFrequency(BOOLEAN bEnable);
+void vMenuZoomWidthWindow(BOOLEAN bEnable);
+void vMenuSuperUserExtras(BOOLEAN bEnable);
+void vMenu2DSonarColors(BOOLEAN bEnable);
+void vMenuColorIntensityBar(BOOLEAN bEnable);
+void vMenuBottomLockZoom(BOOLEAN bEnable);
+void vMenuDebugDepthLine(BOOLEAN bEnable);
+void vMenuLowerRange240ft(BOOLEAN bEnable);
+void vMenuUpperRange240ft(BOOLEAN bEnable);
+void vMenuLowerRange600ft(BOOLEAN bEnable);
+void vMenuUpperRange600ft(BOOLEAN bEnable);
+void vMenuNoiseFilter(BOOLEAN bEnable);
+void vMenuBeam83kHzSelect(BOOLEAN bEnable);
+void vMenuBeam50kHzSelect(BOOLEAN bEnable);
+void vMenuBeam200kHzSelect(BOOLEAN bEnable);
+void vMenu83kHzSensitivity(BOOLEAN bEnable);
+void vMenu50kHzSensitivity(BOOLEAN bEnable);
+void vMenu455kHzSensitivity(BOOLEAN bEnable);
+void vMenuDisplaySpectrumSelect(BOOLEAN bEnable);
+void vMenuConeAngleSelect(BOOLEAN bEnable);
+void vMenuInterferenceRejection(BOOLEAN bEnable);
+void vMenuSideView(BOOLEAN bEnable);
+void vMenuSideScanRange(BOOLEAN bEnable);
+void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN bEnable);
+void vMenuSideScanSettingsNormal(BOOLEAN bEnable);
+void vMenuSideScanSettingsCompact(BOOLEAN bEnable);
+void vMenuSideScanSettingsHiDef(BOOLEAN bEnable);
+void vMenuSideScanSettingsVora(BOOLEAN bEnable);
+void vMenuSideScanSettingsVoraXR(BOOLEAN bEnable);
+void vMenuSideScanSettingsVora500kHz(BOOLEAN bEnable);
+void vMenuMaxPV(BOOLEAN bEnable);
+void vMenuImagingAutoPingOff(BOOLEAN bEnable);
+void vMenuPVSettings(BOOLEAN bEnable);
+void vDigitalDepthSelectMenu(BOOLEAN bEnable);
+void vPVPingsMenu(BOOLEAN bEnable);
+
+// The imaging-frequency items of transducer u8Transducer (plumbview and flankview).
+void vMenuPVFrequency(U8 u8Transducer);
+void vMenuFVFrequency(U8 u8Transducer);

@@ -1,0 +1,71 @@
+// Icons: the small pictures of the user interface, compiled in as constant data. Five
+// encodings hold 4-bit indices into the 16-colour icon palette (plain or nibble run-length
+// coded, with a mask or a transparent index); the sixth holds 32-bit RGBA pixels and is
+// drawn by the image blitters. Icon pixel (x, y) has x = 0 at the left and y = 0 at the
+// bottom; the 4-bit data begin with the top row.
+#pragma once
+
+#include "graphics/g_bitmap.h"
+
+typedef enum {
+  ICON_PADDED_BITMAPS = 0,         // pBitmap: BITMAP record of nibbles, 8 per 32-bit word
+  ICON_UNPADDED_BUFFERS = 1,       // continuous nibble stream; pMask: mask nibbles or null
+  ICON_TRANSPARENT_COLOR = 2,      // continuous nibble stream; pMask: one transparent index
+  ICON_RLE_BUFFERS = 3,            // nibble-RLE stream; pMask: nibble-RLE mask or null
+  ICON_RLE_TRANSPARENT_COLOR = 4,  // nibble-RLE stream; pMask: one transparent index
+  ICON_PNG_IMAGE32 = 5,            // RGBA image stream, bottom row first
+} ICON_COMPRESSION;
+
+typedef struct tag_ICON {
+  const void* pBitmap;  // pixel data, laid out as the encoding says
+  const void* pMask;    // mask or transparent index as the encoding says; may be null
+  S32 nWidth;
+  S32 nHeight;
+  ICON_COMPRESSION eCompression;
+} ICON;
+
+// Quarter-turn rotations of 4-bit icons (clockwise).
+typedef enum {
+  G_ICON_ROTATE_0 = 0,
+  G_ICON_ROTATE_90 = 1,
+  G_ICON_ROTATE_180 = 2,
+  G_ICON_ROTATE_270 = 3,
+} G_ICON_ROTATION;
+
+// Puts icon pixel (nX, nY) relative to the anchor; vpOther is passed along unread.
+typedef void (*G_ICON_PUT_PIXEL_FUNCTION)(BITMAP* pDest, const POINT* pptAnchor, S32 nX,
+                                          S32 nY, COLOR color, void* vpOther);
+
+// The four placements, each through the clipped pixel put: unrotated (anchor = lower-left
+// corner), a quarter turn clockwise, a half turn and a quarter turn counter-clockwise.
+void G_ICON_vRot0PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                          void* vpOther);
+void G_ICON_vRot90PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY,
+                           COLOR color, void* vpOther);
+void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY,
+                            COLOR color, void* vpOther);
+void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY,
+                            COLOR color, void* vpOther);
+
+// Draws the icon with its lower-left corner at the point: RGBA icons through
+// G_IMAGE32_vPutOld, 4-bit icons unrotated. A null icon draws nothing.
+void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
+
+// Draws a 4-bit icon turned by the quarter turn (other values: unrotated) about the
+// anchor. An RGBA icon draws nothing.
+void G_ICON_vPutRotated(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                        G_ICON_ROTATION eRotation);
+
+// RGBA icons: turned counter-clockwise by dRotateAngle (radians) about their point
+// *pptRotateCenter, which lands on *pptAnchor (G_IMAGE32_vPutRotatedOld). 4-bit icons: the
+// angle snaps to a clockwise quarter turn ((degrees + 45) / 90, truncated; 1..3 turn,
+// anything else unrotated) about *pptAnchor; pptRotateCenter is not used.
+void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                             const POINT* pptRotateCenter, double dRotateAngle);
+
+// Width and height of the icon; 0 for a null icon.
+U32 G_ICON_u32GetWidth(const ICON* pIcon);
+U32 G_ICON_u32GetHeight(const ICON* pIcon);
+
+// Points the icon palette at 16 colours (start-up points it at colour-table entry 80).
+void G_ICON_vSetIconPalette(const COLOR* pcolorTable);

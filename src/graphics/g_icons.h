@@ -1,0 +1,48 @@
+// The icons of the program, generated at build time by tools/icongen (drawn procedurally
+// and encoded into the icon encodings). Sizes in pixels, width x height.
+#pragma once
+
+#include "graphics/g_icon.h"
+
+// Start-up picture, 800 x 480, RGBA stream with runs (drawn upright only).
+extern const ICON StartupSplash_icon;
+// Model badge shown on the splash for model 593, 160 x 40, RGBA.
+extern const ICON ModelBadge_icon;
+// Cursor-key hint of the start-up menu, 36 x 36, RGBA.
+extern const ICON CursorKey;
+
+// Main-menu tab icons, 32 x 32, 4-bit nibble run-length coded (every pixel drawn).
+extern const ICON ViewTab_icon;
+extern const ICON Alarm_icon;
+extern const ICON Setup_icon;
+extern const ICON acc_icon;
+
+// Hot-menu icons, 24 x 24, 4-bit run-length coded with transparent index 1.
+extern const ICON select_active_side;
+extern const ICON adjust_screen_size;
+
+// Active-pane marker, 20 x 34, RGBA.
+extern const ICON active_pane_icon;
+
+// Moon phases, 24 x 24, 4-bit run-length coded with transparent index 1. aMoonPhaseIcon is
+// indexed by the almanac's phase index 1..8 (1 new, 3 first quarter, 5 full, 7 last
+// quarter); entry 0 has no icon.
+extern const ICON MoonPhase1_icon, MoonPhase2_icon, MoonPhase3_icon, MoonPhase4_icon;
+extern const ICON MoonPhase5_icon, MoonPhase6_icon, MoonPhase7_icon, MoonPhase8_icon;
+extern const ICON* const aMoonPhaseIcon[9];
+
+// Sunrise/sunset pictogram and its white variant, 32 x 20, 4-bit run-length coded with
+// transparent index 2.
+extern const ICON SunriseSunset_icon;
+extern const ICON SunriseSunset_white_icon;
+
+// Cursor cross and its white variant (imaging views), 21 x 21, RGBA.
+extern const ICON Cursor_icon;
+extern const ICON Cursor_white_icon;
+
+// Cross-track bar of the chart-instrument view, RGBA streams without runs so that they can
+// be turned: bearing needle 14 x 20, boats 28 x 56.
+extern const ICON Bearing_needle_icon;
+extern const ICON XTE_boat_icon;
+extern const ICON XTE_boat_inverted_icon;
+extern const ICON XTE_boat_red_icon;

@@ -1,0 +1,159 @@
+// 32-bit RGBA image blitters: the start-up picture, RGBA icons, chart overlay pictures and
+// rotated text scratch images are drawn with them on the drawing thread.
+#include "graphics/g_image32.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/g_image32_stream.h"
+
+namespace {
+
+const U8* s_pu8Pixels(const void* pv) { return static_cast<const U8*>(pv); }
+
+void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptLowerLeft) {
+  if (h <= 0 || w <= 0) return;
+  const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
+  G_IMAGE32_vDecodeStream(pu8Data, w, h, [&](S32 col, S32 row, G_RGBA p) {
+    if (p.a == 0) return;
+    const S32 x = x0 + col, y = y0 + row;
+    if (p.a == 255) {
+      G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+      return;
+    }
+    const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, x, y);
+    G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorBlend(p, d, true));
+  });
+}
+
+void s_vPutFast(BITMAP* pDest, const IMAGE32* pImage, const POINT* pptLowerLeft) {
+  const S32 w = pImage->s32Width, h = pImage->s32Height;
+  const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
+  if (h == 0 || w <= 0 || h < 0) return;
+  if (x0 < pDest->s32ClipLeft || x0 + w - 1 > pDest->s32ClipRight ||
+      y0 < pDest->s32ClipBottom || y0 + h - 1 > pDest->s32ClipTop)
+    return;
+  const U32 u32Wide = static_cast<U32>(pDest->pixels_wide);
+  const U32 u32High = static_cast<U32>(pDest->pixels_high);
+  G_IMAGE32_vDecodeStream(s_pu8Pixels(pImage->data), w, h, [&](S32 col, S32 row, G_RGBA p) {
+    const S32 x = x0 + col, y = y0 + row;
+    if (p.a == 0 || static_cast<U32>(x) >= u32Wide || static_cast<U32>(y) >= u32High) return;
+    COLOR* pPixel = G_PIXEL_pAddress(pDest, x, y);
+    *pPixel = (p.a == 255) ? G_IMAGE32_colorFromRGB(p.r, p.g, p.b)
+                           : G_IMAGE32_colorBlend(p, *pPixel, false);
+  });
+}
+
+// Both rotating blitters: bilinear sampling of the turned image in 16.16 fixed point.
+void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptAnchor,
+                   const POINT* pptRotateCenter, double dAngle, bool bOld) {
+  if (w <= 0 || h <= 0) return;
+  const double s = std::sin(dAngle), c = std::cos(dAngle);
+  const S32 ax = pptAnchor->x, ay = pptAnchor->y;
+  const S32 cx = pptRotateCenter->x, cy = pptRotateCenter->y;
+
+  // Bounding box of the turned image, held inside the drawing area.
+  double dMinX = 1e300, dMaxX = -1e300, dMinY = 1e300, dMaxY = -1e300;
+  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+    const double X = ax + c * (u - cx) - s * (v - cy);
+    const double Y = ay + s * (u - cx) + c * (v - cy);
+    dMinX = std::min(dMinX, X); dMaxX = std::max(dMaxX, X);
+    dMinY = std::min(dMinY, Y); dMaxY = std::max(dMaxY, Y);
+  }
+  const S32 s32Wide = bOld ? G_SCREEN_WIDTH : pDest->pixels_wide;
+  const S32 s32High = bOld ? G_SCREEN_HEIGHT : pDest->pixels_high;
+  auto toInt = [](double d) {
+    return static_cast<S32>(std::clamp(d, -1.0e9, 1.0e9));
+  };
+  const S32 xFrom = std::clamp(toInt(dMinX) - 1, 0, s32Wide);
+  const S32 xTo = std::clamp(toInt(dMaxX) + 2, 0, s32Wide);
+  const S32 yFrom = std::clamp(toInt(dMinY) - 1, 0, s32High);
+  const S32 yTo = std::clamp(toInt(dMaxY) + 2, 0, s32High);
+
+  const S64 S = std::clamp<S64>(static_cast<S64>(s * 65536), -65536, 65536);
+  const S64 C = std::clamp<S64>(static_cast<S64>(c * 65536), -65536, 65536);
+  const S64 uMax = static_cast<S64>(w) * 65536 + 65535, vMax = static_cast<S64>(h) * 65536 + 65535;
+
+  for (S32 Y = yFrom; Y < yTo; ++Y) {
+    for (S32 X = xFrom; X < xTo; ++X) {
+      const S32 u = static_cast<S32>(static_cast<S64>(cx) * 65536 + C * (X - ax) + S * (Y - ay));
+      const S32 v = static_cast<S32>(static_cast<S64>(cy) * 65536 + C * (Y - ay) - S * (X - ax));
+      if (!(u > -65536 && u <= uMax && v >= -65535 && v <= vMax)) continue;
+      const S32 sx0 = u >> 16, sy0 = v >> 16;
+      const U32 wx0 = (65536u - (static_cast<U32>(u) & 0xFFFFu)) >> 8, wx1 = 256 - wx0;
+      const U32 wy0 = (65536u - (static_cast<U32>(v) & 0xFFFFu)) >> 8, wy1 = 256 - wy0;
+      U32 sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+      auto sample = [&](S32 sx, S32 sy, U32 k) {
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+        const U8* p = pu8Data + 4 * (static_cast<size_t>(sy) * w + sx);
+        if (p[3] == 0) return;
+        const U32 kA = k * p[3];
+        sumA += kA;
+        sumR += kA * p[0];
+        sumG += kA * p[1];
+        sumB += kA * p[2];
+      };
+      sample(sx0, sy0, wx0 * wy0);
+      sample(sx0, sy0 + 1, wx0 * wy1);
+      sample(sx0 + 1, sy0, wx1 * wy0);
+      sample(sx0 + 1, sy0 + 1, wx1 * wy1);
+      if (sumA <= 65536) continue;
+
+      U32 r, g, b;
+      const U32 sr = sumR >> 3, sg = sumG >> 2, sb = sumB >> 3;
+      if (sumA >= 254u * 65536u) {
+        if (bOld) {
+          r = sr / (255u * 65536u); g = sg / (255u * 65536u); b = sb / (255u * 65536u);
+        } else {
+          r = sumR >> 27; g = sumG >> 26; b = sumB >> 27;
+        }
+      } else {
+        const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, X, Y);
+        const U32 q = (1u << 24) - sumA;
+        const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+        if (bOld) {
+          r = (dr * q + sr) / (255u * 65536u);
+          g = (dg * q + sg) / (255u * 65536u);
+          b = (db * q + sb) / (255u * 65536u);
+        } else {
+          r = (dr * q + sr) >> 24;
+          g = (dg * q + sg) >> 24;
+          b = (db * q + sb) >> 24;
+        }
+      }
+      r = std::min(r, 31u); g = std::min(g, 63u); b = std::min(b, 31u);
+      G_PIXEL_vPut(pDest, X, Y, static_cast<COLOR>(r << 11 | g << 5 | b));
+    }
+  }
+}
+
+}  // namespace
+
+void G_IMAGE32_vPutOld(BITMAP* pDest, const ICON* pImage32, const POINT* pptLowerLeft) {
+  if (pImage32 == nullptr || pImage32->pBitmap == nullptr) return;
+  s_vPutOld(pDest, s_pu8Pixels(pImage32->pBitmap), pImage32->nWidth, pImage32->nHeight,
+            pptLowerLeft);
+}
+
+void G_IMAGE32_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft) {
+  if (pImage32 == nullptr || pImage32->data == nullptr) return;
+  s_vPutFast(pDest, pImage32, pptLowerLeft);
+}
+
+void G_IMAGE32_vPutBitmap(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft) {
+  G_IMAGE32_vPut(pDest, pImage32, pptLowerLeft);
+}
+
+void G_IMAGE32_vPutRotated(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptAnchor,
+                           const POINT* pptRotateCenter, double dRotateAngle) {
+  if (pImage32 == nullptr || pImage32->data == nullptr) return;
+  s_vPutRotated(pDest, s_pu8Pixels(pImage32->data), pImage32->s32Width, pImage32->s32Height,
+                pptAnchor, pptRotateCenter, dRotateAngle, false);
+}
+
+void G_IMAGE32_vPutRotatedOld(BITMAP* pDest, const ICON* pImage32, const POINT* pptAnchor,
+                              const POINT* pptRotateCenter, double dRotateAngle) {
+  if (pImage32 == nullptr || pImage32->pBitmap == nullptr) return;
+  s_vPutRotated(pDest, s_pu8Pixels(pImage32->pBitmap), pImage32->nWidth, pImage32->nHeight,
+                pptAnchor, pptRotateCenter, dRotateAngle, true);
+}

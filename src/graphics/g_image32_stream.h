@@ -1,0 +1,48 @@
+// Decoding of the 32-bit RGBA image stream, shared by the image blitters. Internal to the
+// raster library.
+#pragma once
+
+#include "system/types.h"
+
+struct G_RGBA {
+  U8 r, g, b, a;
+};
+
+// Calls fPixel(column, row, pixel) for every pixel of a width x height stream, rows from
+// the bottom (row 0) up, runs expanded: a run element (R 'Z', A 0) repeats the previous
+// plain element G + 256 * B times, cut at the row's end; the previous element starts as
+// opaque black and carries over between rows.
+template <typename F>
+void G_IMAGE32_vDecodeStream(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fPixel) {
+  G_RGBA prev{0, 0, 0, 255};
+  for (S32 row = 0; row < s32Height; ++row) {
+    S32 col = 0;
+    while (col < s32Width) {
+      const G_RGBA e{pu8Data[0], pu8Data[1], pu8Data[2], pu8Data[3]};
+      pu8Data += 4;
+      if (e.r == 0x5A && e.a == 0) {
+        const S32 n = e.g + 256 * e.b;
+        const S32 end = (n < s32Width - col) ? col + n : s32Width;
+        for (; col < end; ++col) fPixel(col, row, prev);
+      } else {
+        prev = e;
+        fPixel(col, row, e);
+        ++col;
+      }
+    }
+  }
+}
+
+// Blends 8-bit source channels with opacity a over an RGB565 pixel, per channel
+// ((255 - a) * D + a * S) / 255 (bDivide) or >> 8, S being the channel reduced to 5/6/5 bits.
+inline COLOR G_IMAGE32_colorBlend(G_RGBA s, COLOR d, bool bDivide) {
+  const U32 a = s.a, na = 255 - s.a;
+  const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+  U32 r = na * dr + a * (s.r >> 3u), g = na * dg + a * (s.g >> 2u), b = na * db + a * (s.b >> 3u);
+  if (bDivide) {
+    r /= 255; g /= 255; b /= 255;
+  } else {
+    r >>= 8; g >>= 8; b >>= 8;
+  }
+  return static_cast<COLOR>(r << 11 | g << 5 | b);
+}

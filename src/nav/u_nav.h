@@ -1,0 +1,66 @@
+// Integer geometry of the chart and highway panes: fixed-point sine and cosine, rotation,
+// Mercator metres to pixels (plain and in perspective), segment intersection and
+// clipping, a cheap distance test and the Mercator scale per band of northing. Integer
+// arithmetic only, no allocation: these run per drawn vertex on the view task.
+#pragma once
+
+#include "system/types.h"
+
+// The chart rotation as the chart kit's rotation setup fills it. These helpers read only
+// the sine and cosine of the rotation, scaled by 1024.
+typedef struct tag_GP_ROTCONTEXT {
+  S32 IntSinAngle;
+  S32 IntCosAngle;
+} GP_ROTCONTEXT;
+
+// floor(log2 |nVal|); 0 for 0 and +-1.
+S32 U_NAV_nIntLog2(S32 nVal);
+
+// Sine of a whole-degree angle (any value) scaled by 65,536.
+S32 U_NAV_nIntSin(S32 nAngle);
+
+// Cosine of a whole-degree angle scaled by 65,536 (the sine of nAngle + 90).
+S32 U_NAV_nIntCos(S32 nAngle);
+
+// Rotates a point by the context: x' = (x cos - y sin + 512) >> 10,
+// y' = (y cos + x sin + 512) >> 10 (64-bit products).
+void U_NAV_vRotatePoint(const GP_ROTCONTEXT *pRot, const POINT *pBefore, POINT *pAfter);
+
+// Replaces *pPoint, an offset from the pane centre in Mercator metres, by its pixel:
+// rotated when pRot is given, scaled by nPixelsPerMMM (pixels per Mercator metre x 2^20)
+// and moved to the pane centre *pCenterOffset.
+void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
+                             S32 nPixelsPerMMM);
+
+// As U_NAV_vConvertMMToPixel without the rotation.
+void U_NAV_vConvertMMToPixelNoRotation(POINT *pPoint, const POINT *pCenterOffset, S32 nPixelsPerMMM);
+
+// Perspective projection of the highway view: *pPoint, an offset from the boat in
+// Mercator metres, seen from an eye nEyeOffsetMM behind the boat at height nAltitude.
+// A point at or behind the eye becomes the pixel (0, 0).
+void U_NAV_vConvertMMToHighwayViewPixel(POINT *pPoint, S32 nAltitude, const GP_ROTCONTEXT *pRot,
+                                        const POINT *pCenterOffset, S32 nPixelsPerMMM,
+                                        S32 nEyeOffsetMM);
+
+// Clips the segment *ppt0 -> *ppt1 (offsets from the boat) to the visible pentagon of the
+// highway view. FALSE (points unchanged) when nothing of it is visible; else TRUE with
+// the points moved onto the visible part.
+BOOLEAN U_NAV_bClipLineToHighwayView(POINT *ppt0, POINT *ppt1, const GP_ROTCONTEXT *pRot,
+                                     S32 nEyeOffsetMM);
+
+// Keeps the segment inside the square [nLowerLimit, nUpperLimit] on both axes. Never
+// rejects: a segment that misses the square ends as two points on its border.
+void U_NAV_vClipLineToBox(POINT *ppt0, POINT *ppt1, S32 nLowerLimit, S32 nUpperLimit);
+
+// Fraction (16.16) along pt1 -> pt2 at which the line through pt3 and pt4 is crossed,
+// saturated to S32; 0x7FFFFFFF for parallel lines. *ps32CrossProduct (when given)
+// receives the cross product of the two directions, saturated to S32: negative when
+// pt1 -> pt2 crosses from the right of pt3 -> pt4 to its left.
+S32 U_NAV_s32LineSegmentIntersection(POINT pt1, POINT pt2, POINT pt3, POINT pt4,
+                                     S32 *ps32CrossProduct);
+
+// TRUE when the offset ptMM lies within nThresholdMM of the origin (integer test).
+BOOLEAN U_NAV_bDistanceLessThanOrEqual(POINT ptMM, S32 nThresholdMM);
+
+// Mercator scale F at a northing: Mercator metres = ground metres x F / 1024.
+U16 U_NAV_u16ScalingMMPerKm(S32 nLatMM);

@@ -1,0 +1,200 @@
+// Integer trigonometry, projections to pixels, clipping and the scale lookup.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "nav/u_nav.h"
+
+TEST(UNavTrig, SineCosineAndLog2) {
+  struct Case {
+    S32 angle, sin, cos;
+  } cases[] = {
+      {0, 0, 65536},        {30, 32768, 56756},    {-30, -32768, 56756}, {390, 32768, 56756},
+      {750, 32768, 56756},  {90, 65536, 0},        {180, 0, -65536},     {270, -65536, 0},
+      {-90, -65536, 0},     {359, -1144, 65526},   {1000, -64540, 11380},  // 1000 = 280
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(U_NAV_nIntSin(c.angle), c.sin) << c.angle;
+    EXPECT_EQ(U_NAV_nIntCos(c.angle), c.cos) << c.angle;
+  }
+  // Extreme angles reduce without overflow.
+  EXPECT_EQ(U_NAV_nIntSin(INT_MIN), -U_NAV_nIntSin(static_cast<S32>(2147483648LL % 360)));
+  EXPECT_EQ(U_NAV_nIntCos(INT_MAX), U_NAV_nIntSin(static_cast<S32>((2147483647LL + 90) % 360)));
+
+  struct LogCase {
+    S32 in, out;
+  } logs[] = {{0, 0}, {1, 0}, {-1, 0}, {2, 1}, {65535, 15}, {-65536, 16}, {INT_MAX, 30}, {INT_MIN, 31}};
+  for (const auto &c : logs) EXPECT_EQ(U_NAV_nIntLog2(c.in), c.out) << c.in;
+}
+
+TEST(UNavProjection, RotateAndScaleToPixels) {
+  const GP_ROTCONTEXT quarter{1024, 0};  // 90 degrees
+  POINT out{};
+  POINT in{100, 0};
+  U_NAV_vRotatePoint(&quarter, &in, &out);
+  EXPECT_EQ(out.x, 0);
+  EXPECT_EQ(out.y, 100);
+
+  const POINT centre{400, 240};
+  struct Case {
+    POINT mm;
+    S32 scale;
+    POINT px;
+  } cases[] = {
+      {{100, -50}, 1 << 20, {500, 190}},      // one pixel per metre (large-scale path)
+      {{3200, -3200}, 0x8000, {500, 140}},    // 1/32 pixel per metre: +100.5 -> 100, -99.5 -> -100
+      {{0, 0}, 0x8000, {400, 240}},
+  };
+  for (const auto &c : cases) {
+    POINT p = c.mm;
+    U_NAV_vConvertMMToPixelNoRotation(&p, &centre, c.scale);
+    EXPECT_EQ(p.x, c.px.x) << c.mm.x;
+    EXPECT_EQ(p.y, c.px.y) << c.mm.x;
+  }
+  POINT p{3200, 0};
+  U_NAV_vConvertMMToPixel(&p, &quarter, &centre, 0x8000);
+  EXPECT_EQ(p.x, 400);
+  EXPECT_EQ(p.y, 340);
+  // Far off the pane: saturated, never wrapped back onto it.
+  p = {INT_MAX, INT_MIN};
+  U_NAV_vConvertMMToPixel(&p, nullptr, &centre, 0x7FFFFFFF);
+  EXPECT_GT(p.x, 800);
+  EXPECT_LT(p.y, 0);
+}
+
+TEST(UNavProjection, HighwayPerspective) {
+  const POINT centre{400, 100};
+  const S32 e = 1000, a = 300, scale = 1 << 16;  // 1/16 pixel per metre
+  POINT boat{0, 0};
+  U_NAV_vConvertMMToHighwayViewPixel(&boat, a, nullptr, &centre, scale, e);
+  EXPECT_EQ(boat.x, 400);
+  EXPECT_EQ(boat.y, 100 + (((a - e / 2) * scale + 0x80000) >> 20));
+
+  POINT eye{123, -e};
+  U_NAV_vConvertMMToHighwayViewPixel(&eye, a, nullptr, &centre, scale, e);
+  EXPECT_EQ(eye.x, 0);
+  EXPECT_EQ(eye.y, 0);
+
+  // A point E ahead sits at half its offset: X = (E x +- D/2) / D with D = 2E.
+  POINT ahead{1600, e};
+  U_NAV_vConvertMMToHighwayViewPixel(&ahead, a, nullptr, &centre, scale, e);
+  EXPECT_EQ(ahead.x, 400 + 50);  // 800 m -> 50 pixels
+  POINT left{-1600, e};
+  U_NAV_vConvertMMToHighwayViewPixel(&left, a, nullptr, &centre, scale, e);
+  EXPECT_EQ(left.x, 400 - 50);
+}
+
+TEST(UNavClip, SegmentIntersection) {
+  S32 cross = 0;
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {10, 0}, {5, -1}, {5, 1}, &cross), 32768);
+  EXPECT_EQ(cross, 20);
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {10, 0}, {5, 1}, {5, -1}, &cross), 32768);
+  EXPECT_EQ(cross, -20);
+  // The edge is a line: the crossing may lie beyond the segment.
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {10, 0}, {20, -1}, {20, 1}, nullptr), 131072);
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {10, 0}, {0, 5}, {10, 5}, &cross), 0x7FFFFFFF);
+  EXPECT_EQ(cross, 0);
+  // Full-range coordinates stay exact.
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({-2000000000, 0}, {2000000000, 0}, {0, -5}, {0, 5}, nullptr),
+            32768);
+  // A numerator of 61 bits over an almost-parallel edge (cross product -1) saturates.
+  const S32 g = 1 << 29;
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({g, -g}, {g + 1, -g + 1}, {-g, g},
+                                             {g, (1 << 30) + g - 1}, &cross),
+            0x7FFFFFFF);
+  EXPECT_EQ(cross, -1);
+  // 47 bits and more: both terms lose low bits, the fraction stays right.
+  EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {1 << 20, 0}, {1 << 28, -(1 << 28)},
+                                             {1 << 28, 1 << 28}, nullptr),
+            1 << 24);  // crossed at 256 segment lengths
+}
+
+TEST(UNavClip, HighwayView) {
+  const S32 e = 1000;
+  struct Case {
+    POINT p0, p1;
+    BOOLEAN visible;
+  } cases[] = {
+      {{-100, -2000}, {100, -2000}, FALSE},  // wholly behind the eye
+      {{-10, -700}, {10, -700}, FALSE},      // between the eye and the near edge, parallel to it
+      {{0, 5000}, {100, 6000}, FALSE},       // beyond the far corner
+      {{-10, 0}, {10, 0}, TRUE},             // inside
+  };
+  for (const auto &c : cases) {
+    POINT p0 = c.p0, p1 = c.p1;
+    EXPECT_EQ(U_NAV_bClipLineToHighwayView(&p0, &p1, nullptr, e), c.visible) << c.p0.y;
+    EXPECT_EQ(p0.x, c.p0.x);  // unchanged when rejected or wholly inside
+    EXPECT_EQ(p1.x, c.p1.x);
+  }
+  // Crossing the near edge: starts on it.
+  POINT p0{0, -900}, p1{0, 1000};
+  EXPECT_TRUE(U_NAV_bClipLineToHighwayView(&p0, &p1, nullptr, e));
+  EXPECT_GE(p0.y, -500);
+  EXPECT_LE(p0.y, -495);
+  EXPECT_EQ(p1.y, 1000);
+  // Leaving through the right side (x = (y + E) / 2 there).
+  p0 = {0, 0};
+  p1 = {10000, 0};
+  EXPECT_TRUE(U_NAV_bClipLineToHighwayView(&p0, &p1, nullptr, e));
+  EXPECT_EQ(p0.x, 0);
+  EXPECT_GE(p1.x, 499);
+  EXPECT_LE(p1.x, 500);
+  // The rotation applies to the test, the cut to the input coordinates: rotated by 90
+  // degrees, a segment along +x runs straight ahead, out through the apex at 4E.
+  const GP_ROTCONTEXT quarter{1024, 0};
+  p0 = {0, 0};
+  p1 = {10000, 0};
+  EXPECT_TRUE(U_NAV_bClipLineToHighwayView(&p0, &p1, &quarter, e));
+  EXPECT_GE(p1.x, 3990);
+  EXPECT_LE(p1.x, 4000);
+  EXPECT_EQ(p1.y, 0);
+}
+
+TEST(UNavClip, Box) {
+  struct Case {
+    POINT p0, p1, out0, out1;
+  } cases[] = {
+      {{10, 10}, {20, 20}, {10, 10}, {20, 20}},
+      {{-50, 50}, {150, 50}, {0, 50}, {99, 50}},
+      {{150, 50}, {-50, 50}, {99, 50}, {0, 50}},
+      {{-50, 200}, {150, 200}, {0, 100}, {99, 100}},  // misses: ends on the border
+      {{50, -100}, {50, 300}, {50, 0}, {50, 99}},
+  };
+  for (const auto &c : cases) {
+    POINT p0 = c.p0, p1 = c.p1;
+    U_NAV_vClipLineToBox(&p0, &p1, 0, 100);
+    EXPECT_EQ(p0.x, c.out0.x) << c.p0.x << "," << c.p0.y;
+    EXPECT_EQ(p0.y, c.out0.y) << c.p0.x << "," << c.p0.y;
+    EXPECT_NEAR(p1.x, c.out1.x, 1) << c.p0.x << "," << c.p0.y;
+    EXPECT_NEAR(p1.y, c.out1.y, 1) << c.p0.x << "," << c.p0.y;
+  }
+  // A full-range diagonal: 2.30 fractions of a 2^32 span are good to a few units.
+  POINT p0{INT_MIN, INT_MIN}, p1{INT_MAX, INT_MAX};
+  U_NAV_vClipLineToBox(&p0, &p1, 0, 100);
+  EXPECT_LE(p0.x, 5);
+  EXPECT_EQ(p0.x, p0.y);
+  EXPECT_GE(p1.x, 95);
+  EXPECT_EQ(p1.x, p1.y);
+}
+
+TEST(UNavDistance, ThresholdTestAndScale) {
+  struct Case {
+    POINT pt;
+    S32 threshold;
+    BOOLEAN result;
+  } cases[] = {
+      {{3, 4}, 5, TRUE},           {{3, 4}, 4, FALSE},          {{30000, 40000}, 50000, TRUE},
+      {{30000, 40000}, 49999, FALSE}, {{-3, -4}, 5, TRUE},     {{0, 6}, 5, FALSE},
+      {{INT_MIN, 0}, INT_MAX, FALSE}, {{1, 1}, -1, FALSE},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(U_NAV_bDistanceLessThanOrEqual(c.pt, c.threshold), c.result)
+        << c.pt.x << "," << c.pt.y << " " << c.threshold;
+  }
+  struct Scale {
+    S32 y;
+    U16 f;
+  } scales[] = {{0, 1019}, {15433198, 5820}, {-15433198, 5820}, {20000000, 7129},
+                {INT_MIN, 7129}, {50 * 65536, 1160}, {100 * 65536 + 32767, 1619}};
+  for (const auto &c : scales) EXPECT_EQ(U_NAV_u16ScalingMMPerKm(c.y), c.f) << c.y;
+}

@@ -8,3 +8,6 @@
 // feed (description, reporting source file, line), and logs the record line. Does not stop
 // the process: every caller follows it with U_RESET_vReset(0, 0).
 void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription);
+
+// Writes the fatal record "rt_raise" (line 514) and resets. Never returns.
+[[noreturn]] void __rt_raise();

@@ -12,3 +12,24 @@
 // task layer exists. The first call takes over SIGINT and SIGTERM (a thread waits for them).
 // Also ends the process with status 4 once `quit_sec` has run out.
 void log_me(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// Logs "exit from file %s line #%d status %d" and ends the process with that status.
+[[noreturn]] void lm_exit(const char* pcFile, int nLine, int nStatus);
+
+// For main's option errors: logs the message even with `no_log`, then the exit line, and
+// ends the process with status 1.
+[[noreturn]] void bail_out(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// The monotonic clock in milliseconds (seconds * 1000 + ns / 1e6, kept to 32 bits); fills
+// pTime with seconds and microseconds when it is given.
+S32 lm_gettime(struct timeval* pTime);
+
+// Begins a state dump: the log moves to standard error for good, other tasks that log are
+// held 60 s per line, and the task layer's state is written (tasks, timers, semaphores,
+// queues, resources, mailboxes, memory). The caller ends the process afterwards.
+void LM_vStateDump();
+
+// Called by main after the options: arms the `quit_sec` deadline (counted from process
+// start), so a quiet process also ends on time with "quit seconds expired" and status 4,
+// and starts the debug watchdog when `debug_sec` was given.
+void LM_vArmTimers();

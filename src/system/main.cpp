@@ -1,2 +1,22 @@
-// Process entry of the unit program. Filled in by the process-entry module.
-int main() { return 0; }
+// Process entry of the unit program: reads the options, initialises the task layer and
+// hands over to Main on the main thread.
+#include <csignal>
+
+#include "system/app_main.h"
+#include "system/lm_log.h"
+#include "system/lm_options.h"
+
+namespace {
+// The build's name, first word of the log.
+constexpr const char* s_pcBuildName = "sonarplot";
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::signal(SIGPIPE, SIG_IGN);
+  log_me("%s start", s_pcBuildName);
+  LM_vParseOptions(argc, argv);
+  LM_vArmTimers();
+  Main();
+  log_me("main exited");
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Fatal-error file: every module reports an unrecoverable fault here before it resets the
+// program. Runs on the reporting thread.
+#include "system/error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/plat_fs.h"
+#include "system/l_utils.h"
+#include "system/lm_log.h"
+#include "system/u_reset.h"
+
+namespace {
+
+// The path and each record line fit a 128-byte area; longer ones are cut.
+constexpr size_t s_nAreaSize = 128;
+
+void s_writeAll(int fd, const char* pc, size_t n) {
+  while (n > 0) {
+    ssize_t nDone = ::write(fd, pc, n);
+    if (nDone < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    pc += nDone;
+    n -= static_cast<size_t>(nDone);
+  }
+}
+
+}  // namespace
+
+void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription) {
+  time_t now = time(nullptr);
+  char acPath[s_nAreaSize];
+  std::snprintf(acPath, sizeof acPath, "%s/FATAL.LOG", L_UTILS_cpGetPathnamePtr());
+
+  // The record line always ends in its line feed, even when the texts are cut.
+  char acRecord[s_nAreaSize];
+  std::snprintf(acRecord, sizeof acRecord - 1, "error: %s in %s at %d",
+                pDescription != nullptr ? pDescription : "",
+                pFilename != nullptr ? pFilename : "", static_cast<int>(u32LineNumber));
+  std::strcat(acRecord, "\n");
+
+  int fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0) fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    char acTime[32];
+    struct tm tmNow;
+    localtime_r(&now, &tmNow);
+    asctime_r(&tmNow, acTime);  // ctime layout: 24 characters and a line feed
+    s_writeAll(fd, acTime, std::strlen(acTime));
+    s_writeAll(fd, acRecord, std::strlen(acRecord));
+    close(fd);
+  } else {
+    int nErrno = errno;
+    log_me(" Error opening %s, Result = %d, error %d, %s", acPath, fd, nErrno,
+           std::strerror(nErrno));
+  }
+  log_me("%s", acRecord);
+}
+
+void __rt_raise() {
+  ERROR_error(__FILE_NAME__, 514, "rt_raise");
+  U_RESET_vReset(0, 0);
+}

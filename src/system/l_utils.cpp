@@ -13,6 +13,7 @@
 
 #include "platform/plat_fs.h"
 #include "system/lm_log.h"
+#include "tasklayer/l_tables.h"
 
 namespace {
 
@@ -96,12 +97,21 @@ void L_UTILS_vSetSysDate(U32 u32DateTime) {
   (void)nResult;
 }
 
-const char* get_task_name(int nTask) { return nTask == 72 ? "MAINTHREAD" : "INVALID"; }
-const char* get_semaphore_name(int nSema) { return nSema == -1 ? "RC_TIMEOUT" : "INVALID"; }
-const char* get_mailbox_name(int) { return "INVALID"; }
-const char* get_mutex_name(int) { return "INVALID"; }
-const char* get_queue_name(int) { return "INVALID"; }
-const char* get_memory_name(int nMap) { return nMap == 0 ? "" : "INVALID"; }
+namespace {
+// Looks a number up in a name table of nEntries entries.
+const char* s_name(const char* const* ppcTable, int nEntries, int n) {
+  return (n >= 0 && n < nEntries) ? ppcTable[n] : "INVALID";
+}
+}  // namespace
+
+const char* get_task_name(int nTask) { return s_name(str_tasks, ntasks + 2, nTask); }
+const char* get_semaphore_name(int nSema) {
+  return nSema == -1 ? "RC_TIMEOUT" : s_name(str_semaphores, nsemas + 1, nSema);
+}
+const char* get_mailbox_name(int nMbox) { return s_name(str_mailboxes, nmboxes + 1, nMbox); }
+const char* get_mutex_name(int nMutex) { return s_name(str_mutexes, nres + 1, nMutex); }
+const char* get_queue_name(int nQueue) { return s_name(str_queues, nqueues + 1, nQueue); }
+const char* get_memory_name(int nMap) { return s_name(str_memblocks, 1, nMap); }
 
 char* itoa(int nValue, char* pcOut, int nRadix) {
   if (nRadix < 2 || nRadix > 36) {

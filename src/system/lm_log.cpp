@@ -18,6 +18,9 @@
 
 #include "system/l_utils.h"
 #include "system/lm_options.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ std::atomic<bool> s_bWatchdogStarted{false};
 std::atomic<bool> s_bQuitting{false};
 std::once_flag s_firstLine;
 
-TASK s_callerTask() { return 72; }
+TASK s_callerTask() { return L_TASK_GetID(0); }
 
 // Writes the whole buffer to fd, retrying after interruptions and partial writes.
 void s_writeAll(int fd, const char* pc, size_t n) {
@@ -232,6 +235,9 @@ void LM_vStateDump() {
   std::call_once(s_firstLine, s_firstLineSetUp);
   s_outputFd.store(2);
   s_debugTaskNo.store(s_callerTask());
+  L_TASK_Debug();
+  L_TIMER_Debug();
+  L_SEMA_Debug();
 }
 
 void LM_vArmTimers() {

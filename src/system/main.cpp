@@ -5,6 +5,9 @@
 #include "system/app_main.h"
 #include "system/lm_log.h"
 #include "system/lm_options.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
 
 namespace {
 // The build's name, first word of the log.
@@ -16,6 +19,10 @@ int main(int argc, char* argv[]) {
   log_me("%s start", s_pcBuildName);
   LM_vParseOptions(argc, argv);
   LM_vArmTimers();
+  // The task layer, in dependency order; the main thread becomes task 72.
+  SEMA_Init();
+  TIMER_Init();
+  TASK_Init();
   Main();
   log_me("main exited");
   return 0;

@@ -14,6 +14,10 @@
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "system/u_reset.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
@@ -71,6 +75,7 @@ __attribute__((weak)) void log_me(const char *pcFormat, ...) {
 }
 
 __attribute__((weak)) void ERROR_error(const char *pFilename, U32 u32LineNumber, const char *pDescription) {
+  fprintf(stderr, "error: %s in %s at %u\n", pDescription, pFilename, u32LineNumber);
   std::lock_guard<std::mutex> lock(s_mutex);
   s_fatal.push_back(std::string(pDescription) + " in " + pFilename + " at " + std::to_string(u32LineNumber));
 }
@@ -105,7 +110,11 @@ __attribute__((weak)) const char *get_memory_name(int n) { return nameIn(str_mem
 __attribute__((weak)) void rtxcbug(void) {}
 
 void tl_initLayer() {
+  MUTEX_Init();
   SEMA_Init();
+  MEM_Init();
   TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
   TASK_Init();
 }

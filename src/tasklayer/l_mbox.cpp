@@ -1,0 +1,198 @@
+// Mailboxes: priority-ordered lists of messages linked through their headers, never copied.
+// Any thread sends; one task receives from each mailbox. Each list is guarded by the mailbox's
+// recursive lock; the wake-up semaphore is signalled under it (mailbox lock, then semaphore
+// lock, then task slot lock).
+#include "tasklayer/l_mbox.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include "system/lm_log.h"
+#include "tasklayer/l_clock.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+
+namespace {
+
+typedef struct tag_MBOX_INFO {
+  MSGHEADER *MboxHeadPtr;  // first message, none when empty
+  SEMA MboxSemaphore;      // wake-up semaphore, 0 none
+  pthread_mutex_t MboxMutex;
+  pthread_condattr_t MboxCondAttr;
+  pthread_cond_t MboxCond;  // monotonic clock; signalled when a message arrives in an empty box
+} MBOX_INFO;
+
+MBOX_INFO s_mboxes[nmboxes + 1];
+std::atomic<bool> s_bInit{false};
+
+bool s_valid(MBOX mbox) { return s_bInit.load() && mbox >= 1 && mbox <= nmboxes; }
+
+bool s_validSema(SEMA sema) { return sema >= 0 && sema <= nsemas; }
+
+// Inserts in priority order (equal priorities keep sending order); the mailbox lock is held.
+void s_insertLocked(MBOX_INFO &box, MSGHEADER *msg) {
+  MSGHEADER *head = box.MboxHeadPtr;
+  if (head == nullptr) {
+    msg->MsgNext = nullptr;
+    box.MboxHeadPtr = msg;
+    if (box.MboxSemaphore != 0) L_SEMA_Signal(box.MboxSemaphore);
+    pthread_cond_broadcast(&box.MboxCond);
+    return;
+  }
+  if (msg->MsgPriority < head->MsgPriority) {
+    msg->MsgNext = head;
+    box.MboxHeadPtr = msg;
+    return;
+  }
+  MSGHEADER *after = head;
+  while (after->MsgNext != nullptr && after->MsgNext->MsgPriority <= msg->MsgPriority) after = after->MsgNext;
+  msg->MsgNext = after->MsgNext;
+  after->MsgNext = msg;
+}
+
+MSGHEADER *s_popLocked(MBOX_INFO &box) {
+  MSGHEADER *msg = box.MboxHeadPtr;
+  if (msg != nullptr) {
+    box.MboxHeadPtr = msg->MsgNext;
+    msg->MsgNext = nullptr;
+  }
+  return msg;
+}
+
+// Receives, waiting until the deadline (none: without limit).
+void *s_receiveWait(MBOX mbox, const struct timespec *deadline) {
+  if (!s_valid(mbox)) return nullptr;
+  MBOX_INFO &box = s_mboxes[mbox];
+  pthread_mutex_lock(&box.MboxMutex);
+  if (box.MboxHeadPtr == nullptr) {
+    L_TASK_Deactivate();
+    while (box.MboxHeadPtr == nullptr) {
+      const int rc = deadline != nullptr ? pthread_cond_timedwait(&box.MboxCond, &box.MboxMutex, deadline)
+                                         : pthread_cond_wait(&box.MboxCond, &box.MboxMutex);
+      if (rc != 0) break;
+    }
+    L_TASK_Activate();
+  }
+  MSGHEADER *msg = s_popLocked(box);
+  pthread_mutex_unlock(&box.MboxMutex);
+  return msg;
+}
+
+// Sends with an acknowledgement and waits for it: without limit, or for limit ms.
+ERC s_sendWait(MBOX mbox, void *msg, PRIORITY priority, SEMA ack, const TICKS *limit) {
+  // Without a valid semaphore of its own the sender could never learn of the answer.
+  if (ack < 1 || ack > nsemas) return -lsSEMA_INVALID;
+  L_SEMA_SetPending(ack);
+  const ERC rc = L_MBOX_Send(mbox, msg, priority, ack);
+  if (rc != lsSUCCESS) return rc;
+  return limit == nullptr ? L_SEMA_Wait(ack) : L_SEMA_WaitTicks(ack, *limit);
+}
+
+}  // namespace
+
+ERC MBOX_Init(void) {
+  if (s_bInit.load()) return lsSUCCESS;
+  for (MBOX mbox = 1; mbox <= nmboxes; ++mbox) {
+    MBOX_INFO &box = s_mboxes[mbox];
+    box.MboxHeadPtr = nullptr;
+    box.MboxSemaphore = 0;
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&box.MboxMutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    pthread_condattr_init(&box.MboxCondAttr);
+    pthread_condattr_setclock(&box.MboxCondAttr, CLOCK_MONOTONIC);
+    pthread_cond_init(&box.MboxCond, &box.MboxCondAttr);
+  }
+  s_bInit.store(true);
+  return lsSUCCESS;
+}
+
+ERC L_MBOX_Send(MBOX mbox, void *msg, PRIORITY priority, SEMA ack) {
+  if (!s_valid(mbox)) return -lsMBOX_INVALID;
+  if (msg == nullptr) return -lsMBOX_INVALID;
+  MSGHEADER *header = static_cast<MSGHEADER *>(msg);
+  header->sema = ack;
+  header->MsgPriority = priority;
+  header->task = L_TASK_GetID(0);
+  MBOX_INFO &box = s_mboxes[mbox];
+  pthread_mutex_lock(&box.MboxMutex);
+  s_insertLocked(box, header);
+  pthread_mutex_unlock(&box.MboxMutex);
+  return lsSUCCESS;
+}
+
+ERC L_MBOX_SendWait(MBOX mbox, void *msg, PRIORITY priority, SEMA ack) {
+  return s_sendWait(mbox, msg, priority, ack, nullptr);
+}
+
+ERC L_MBOX_SendWaitTicks(MBOX mbox, void *msg, PRIORITY priority, SEMA ack, TICKS ticks) {
+  return s_sendWait(mbox, msg, priority, ack, &ticks);
+}
+
+ERC L_MBOX_SendWaitSeconds(MBOX mbox, void *msg, PRIORITY priority, SEMA ack, U32 seconds) {
+  const TICKS ticks = seconds >= 0xFFFFFFFFu / 1000 ? 0xFFFFFFFFu : seconds * 1000;
+  return s_sendWait(mbox, msg, priority, ack, &ticks);
+}
+
+void *L_MBOX_Receive(MBOX mbox) {
+  if (!s_valid(mbox)) return nullptr;
+  MBOX_INFO &box = s_mboxes[mbox];
+  pthread_mutex_lock(&box.MboxMutex);
+  MSGHEADER *msg = s_popLocked(box);
+  pthread_mutex_unlock(&box.MboxMutex);
+  return msg;
+}
+
+void *L_MBOX_ReceiveWait(MBOX mbox) { return s_receiveWait(mbox, nullptr); }
+
+void *L_MBOX_ReceiveWaitTicks(MBOX mbox, TICKS ticks) {
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutTicks(&deadline, ticks);
+  return s_receiveWait(mbox, &deadline);
+}
+
+void *L_MBOX_ReceiveWaitSeconds(MBOX mbox, U32 seconds) {
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutSeconds(&deadline, seconds);
+  return s_receiveWait(mbox, &deadline);
+}
+
+ERC L_MBOX_AckMessage(void *msg) {
+  if (msg == nullptr) return -lsMBOX_INVALID;
+  const SEMA ack = static_cast<MSGHEADER *>(msg)->sema;
+  return ack != 0 ? L_SEMA_Signal(ack) : lsSUCCESS;
+}
+
+ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema) {
+  if (!s_valid(mbox)) return -lsMBOX_INVALID;
+  if (!s_validSema(sema)) return -lsSEMA_INVALID;
+  MBOX_INFO &box = s_mboxes[mbox];
+  pthread_mutex_lock(&box.MboxMutex);
+  box.MboxSemaphore = sema;
+  pthread_mutex_unlock(&box.MboxMutex);
+  return lsSUCCESS;
+}
+
+void L_MBOX_Debug(void) {
+  log_me("mbox information (%d total)", nmboxes);
+  if (!s_bInit.load()) return;
+  for (MBOX mbox = 1; mbox <= nmboxes; ++mbox) {
+    MBOX_INFO &box = s_mboxes[mbox];
+    const int lockWord = box.MboxMutex.__data.__lock;
+    pthread_mutex_lock(&box.MboxMutex);
+    log_me("  %02d %s: sema #%d (%s) mutex.lock %d", mbox, str_mailboxes[mbox], box.MboxSemaphore,
+           str_semaphores[box.MboxSemaphore], lockWord);
+    int place = 1;
+    for (const MSGHEADER *msg = box.MboxHeadPtr; msg != nullptr; msg = msg->MsgNext, ++place) {
+      const bool semaKnown = msg->sema >= 0 && msg->sema <= nsemas;
+      const bool taskKnown = msg->task >= 0 && msg->task <= MAIN_THREAD_TASK;
+      log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", place, msg->sema,
+             semaKnown ? str_semaphores[msg->sema] : "INVALID", msg->MsgPriority, msg->task,
+             taskKnown ? str_tasks[msg->task] : "INVALID");
+    }
+    pthread_mutex_unlock(&box.MboxMutex);
+  }
+}

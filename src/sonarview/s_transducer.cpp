@@ -8,12 +8,13 @@
 
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviews.h"
+#include "system/lm_log.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Data-store, log and menu-request access of this module, kept in one place: the data store,
-// the log and the menu requests are not part of the build yet. Until they are, every item
+// Data-store and menu-request access of this module, kept in one place: the data store and
+// the menu requests are not part of the build yet. Until they are, every item
 // reads as missing (open water, no transducer setting, no detection requirement) and the
 // "Sonar" tab and express-menu requests go nowhere.
 
@@ -32,9 +33,6 @@ U32 s_u32LowFrequencykHz() { return 0; }
 // Step 1 of the switch: in normal run (3) or start-up (1) with the demo setting 'SDEN' on, a
 // transducer must have been detected ('ITXD' valid, neither 0 nor 0xFFFFFFFF).
 bool s_bSwitchAllowed() { return true; }
-
-// Log line of S_TRANSDUCER_bIsSupportedTransducer.
-void s_vLogSupported(U8 /*u8Transducer*/, bool /*bSupported*/) {}
 
 // The "Sonar" tab of the main menu (tab priority 1, SonarTab_icon, basic level).
 void s_vRegisterSonarTab() {}
@@ -357,7 +355,8 @@ BOOLEAN S_TRANSDUCER_bIsDefaultTransducer() {
 
 BOOLEAN S_TRANSDUCER_bIsSupportedTransducer(U8 u8Transducer) {
   const bool bSupported = u8Transducer == S_TRANSDUCER_u32GetDefaultTransducer();
-  s_vLogSupported(u8Transducer, bSupported);
+  log_me("[%d]%s: transducer %d is %s", __LINE__, __func__, u8Transducer,
+         bSupported ? "supported" : "not supported");
   return bSupported;
 }
 

@@ -258,10 +258,10 @@ TEST(Coproc, PlannedSampleCountIsCappedAtTheDescriptorSize) {
     EXPECT_EQ(S_COPROC_u16StoredSamples(r.planned), r.stored) << r.planned;
     MULTI_TX tx;
     S_COPROC_vBuildTxSequenceForSingleDown(&tx, 9, TXPOWER_MED, 1, r.planned, 200, 0, FALSE, 236, 0);
-    EXPECT_EQ(tx.MultiSonar[0].u16Samples, r.stored) << r.planned;
+    EXPECT_EQ(U16(tx.MultiSonar[0].u16Samples), r.stored) << r.planned;
     const COPROC_PULSE lf{83, 9, TXPOWER_LOW, 2, r.planned};
     S_COPROC_vBuildTxSequence200kHzParLF(&tx, &HF, &lf, FALSE);
-    EXPECT_EQ(tx.MultiSonar[0].u16Samples, std::max<U16>(r.stored, 2000)) << r.planned;
+    EXPECT_EQ(U16(tx.MultiSonar[0].u16Samples), std::max<U16>(r.stored, 2000)) << r.planned;
   }
 }
 
@@ -285,6 +285,6 @@ TEST(Coproc, HelpersFollowTheFormat) {
   S_COPROC_vCopyAndConvertEndianTxSequence(&a, &b);
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
   S_COPROC_vCopyAndConvertEndianTxSequence(&a, &a);  // same place: left as it is
-  EXPECT_EQ(a.u16Samples, 1234);
+  EXPECT_EQ(U16(a.u16Samples), 1234);
   EXPECT_EQ(S_COPROC_u32GetLastSetDepth(), 0u);
 }

@@ -139,7 +139,7 @@ TEST(Demultiplex, ReturnBlockDemultiplexedIntoADescriptor) {
   const BEAM beam = S_DEMULTIPLEX_beamClassifySideScan(got.TxPulse[0].u16TxFreq, got.bRxEnable, 15, 200, 0);
   S_DEMULTIPLEX_vFillDescriptor(&got, beam, 15, &ping);
   U8 noise[50];
-  S_DEMULTIPLEX_vGetExtractRxData(pData, 0, std::min<U16>(got.u16NoiseSamples, 50), ping.u32NumberOfSamples,
+  S_DEMULTIPLEX_vGetExtractRxData(pData, 0, std::min<U16>(U16(got.u16NoiseSamples), 50), ping.u32NumberOfSamples,
                                   noise, ping.pu8RawSonarData);
   EXPECT_EQ(ping.Beam, 0);
   EXPECT_EQ(ping.u32SamplePeriodMicroSeconds, 26u);

@@ -2,7 +2,10 @@
 // evaluation of the same coefficient file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "../../data/wmm2015.h"
 #include "nav/u_geomag.h"
@@ -81,4 +84,22 @@ TEST(Geomag, FiniteEverywhereIncludingThePoles) {
       EXPECT_LE(std::fabs(d), 180.0) << lat << " " << lon;
     }
   }
+}
+
+TEST(Geomag, ConcurrentCallsDoNotDisturbEachOther) {
+  // The navigation and NMEA tasks evaluate the model at the same time.
+  const double places[4][2] = {{60, 5}, {-33.86, 151.21}, {25.77, -80.13}, {64.1, -21.9}};
+  double expected[4];
+  for (int i = 0; i < 4; ++i) expected[i] = dMagneticVariation(0, places[i][0], places[i][1], 1500000000);
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 2000; ++k) {
+        if (dMagneticVariation(0, places[i][0], places[i][1], 1500000000) != expected[i]) ++mismatches;
+      }
+    });
+  }
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }

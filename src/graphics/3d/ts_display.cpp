@@ -125,7 +125,9 @@ S32 TS_s32Outcode(S64 x, S64 y, S64 z, S64 w) {
 
 U32 TS_u32Reciprocal(S32 w) {
   if (w <= 0) return 0;
-  const U64 r = (U64{1} << 32) / static_cast<U64>(w);
+  // Rounded up, so that a point on a side plane (x = -w or x = w) projects onto or beyond
+  // the target's edge and the span there reaches the first or last column.
+  const U64 r = ((U64{1} << 32) + static_cast<U64>(w) - 1) / static_cast<U64>(w);
   return static_cast<U32>(std::min<U64>(r, 0xFFFFFFFFu));
 }
 

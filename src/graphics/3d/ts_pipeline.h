@@ -12,7 +12,7 @@ typedef struct {
 // Outcode of a clip-space point (TS_CLIP_...); exactly TS_CLIP_W_ZERO when w is 0.
 S32 TS_s32Outcode(S64 x, S64 y, S64 z, S64 w);
 
-// 2^32 / w for a 16.16 w > 0, held to 32 bits; 0 for w <= 0.
+// 2^32 / w rounded up, for a 16.16 w > 0, held to 32 bits; 0 for w <= 0.
 U32 TS_u32Reciprocal(S32 w);
 
 // Screen x or y in 16.16 pixels of a clip coordinate, given iw = TS_u32Reciprocal(w).

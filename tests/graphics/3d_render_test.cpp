@@ -8,6 +8,7 @@
 #include "graphics/3d/ts_raster.h"
 #include "graphics/3d/ts_texture.h"
 #include "graphics/g_bitmap.h"
+#include "tasklayer/l_mem.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ S32 Px(S32 p) { return 64 * (p - 32); }
 class Render3d : public ::testing::Test {
  protected:
   void SetUp() override {
+    MEM_Init();  // the renderer's vertex arrays come from the memory partitions
     bmp = G_BUFFERS_pCreateBitmap(SIZE, SIZE, nullptr, nullptr);
     front.assign(SIZE * SIZE / 2, 0);
     d = std::make_unique<tsDisplay>();

@@ -3,6 +3,7 @@
 // task, or a task drawing into an off-screen bitmap of its own).
 #include "graphics/g_bitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,17 +123,17 @@ void G_BMP_vSet(const BITMAP* pDest, COLOR color) {
   if (pDest->pBuffer == nullptr) return;
   const size_t nPixels =
       static_cast<size_t>(pDest->__u32PixelWidthOfBuffer) * pDest->__u32PixelHeightOfBuffer;
+  // The first block is stored two pixels per 32-bit word; the rest of the buffer is copied
+  // from it block by block, which runs at the speed of the C library's copy.
+  constexpr size_t s_kBlockPixels = 2048;
   COLOR* p = reinterpret_cast<COLOR*>(pDest->pBuffer);
-  // Two pixels per 32-bit store, 64-bit stores once aligned: the compiler vectorises this.
-  size_t i = 0;
-  if ((reinterpret_cast<uintptr_t>(p) & 7) != 0 && nPixels >= 2) {
-    const U32 u32Word = color * 0x10001u;
-    std::memcpy(p, &u32Word, 4);
-    i = 2;
-  }
-  const U64 u64Quad = color * 0x0001000100010001ull;
-  for (; i + 4 <= nPixels; i += 4) std::memcpy(p + i, &u64Quad, 8);
-  for (; i < nPixels; ++i) p[i] = color;
+  const size_t nFirst = std::min(nPixels, s_kBlockPixels);
+  const U32 u32Pair = color * 0x10001u;
+  U32* pu32 = pDest->pBuffer;
+  for (size_t i = 0; i < nFirst / 2; ++i) pu32[i] = u32Pair;
+  if (nFirst % 2 != 0) p[nFirst - 1] = color;
+  for (size_t i = nFirst; i < nPixels; i += s_kBlockPixels)
+    std::memcpy(p + i, p, std::min(s_kBlockPixels, nPixels - i) * sizeof(COLOR));
 }
 
 void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL pixSource,

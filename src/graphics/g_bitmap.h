@@ -8,6 +8,8 @@
 // A BITMAP is a value: to draw into a pane, copy the record and narrow the copy's clip.
 #pragma once
 
+#include <cstring>
+
 #include "system/types.h"
 
 // One coordinate in pixels.
@@ -86,6 +88,16 @@ inline COLOR G_PIXEL_colorBlend(COLOR src, COLOR dst, U8 u8Alpha) {
   const U32 g = (((src >> 5) & 0x3F) * b + ((dst >> 5) & 0x3F) * a) >> 8;
   const U32 bl = ((src & 0x1F) * b + (dst & 0x1F) * a) >> 8;
   return static_cast<COLOR>(r << 11 | g << 5 | bl);
+}
+
+// Fills n consecutive buffer pixels from p on with colour (eight per vector store); no
+// clipping.
+inline void G_PIXEL_vFillSpan(COLOR* p, S32 n, COLOR color) {
+  typedef U16 V8 __attribute__((vector_size(16)));
+  const V8 v = {color, color, color, color, color, color, color, color};
+  S32 i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(p + i, &v, sizeof v);
+  for (; i < n; ++i) p[i] = color;
 }
 
 // Writes colour at logical (nX, nY) when it passes the clip rule; otherwise nothing.

@@ -14,33 +14,48 @@ const U8* s_pu8Pixels(const void* pv) { return static_cast<const U8*>(pv); }
 void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptLowerLeft) {
   if (h <= 0 || w <= 0) return;
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
-  G_IMAGE32_vDecodeStream(pu8Data, w, h, [&](S32 col, S32 row, G_RGBA p) {
+  G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
     if (p.a == 0) return;
-    const S32 x = x0 + col, y = y0 + row;
+    const S32 y = y0 + row;
     if (p.a == 255) {
-      G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+      // An opaque span is the clipped pixel put of each pixel, done as one clipped fill.
+      if (y < pDest->s32ClipBottom || y > pDest->s32ClipTop) return;
+      const S32 lo = std::max(x0 + col, pDest->s32ClipLeft);
+      const S32 hi = std::min(x0 + col + n - 1, pDest->s32ClipRight);
+      if (lo <= hi)
+        G_PIXEL_vFillSpan(G_PIXEL_pAddress(pDest, lo, y), hi - lo + 1,
+                          G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
       return;
     }
-    const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, x, y);
-    G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorBlend(p, d, true));
+    for (S32 x = x0 + col; x < x0 + col + n; ++x) {
+      const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, x, y);
+      G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorBlend(p, d, true));
+    }
   });
 }
 
 void s_vPutFast(BITMAP* pDest, const IMAGE32* pImage, const POINT* pptLowerLeft) {
   const S32 w = pImage->s32Width, h = pImage->s32Height;
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
-  if (h == 0 || w <= 0 || h < 0) return;
+  if (h <= 0 || w <= 0) return;
   if (x0 < pDest->s32ClipLeft || x0 + w - 1 > pDest->s32ClipRight ||
       y0 < pDest->s32ClipBottom || y0 + h - 1 > pDest->s32ClipTop)
     return;
   const U32 u32Wide = static_cast<U32>(pDest->pixels_wide);
   const U32 u32High = static_cast<U32>(pDest->pixels_high);
-  G_IMAGE32_vDecodeStream(s_pu8Pixels(pImage->data), w, h, [&](S32 col, S32 row, G_RGBA p) {
-    const S32 x = x0 + col, y = y0 + row;
-    if (p.a == 0 || static_cast<U32>(x) >= u32Wide || static_cast<U32>(y) >= u32High) return;
-    COLOR* pPixel = G_PIXEL_pAddress(pDest, x, y);
-    *pPixel = (p.a == 255) ? G_IMAGE32_colorFromRGB(p.r, p.g, p.b)
-                           : G_IMAGE32_colorBlend(p, *pPixel, false);
+  G_IMAGE32_vDecodeSpans(s_pu8Pixels(pImage->data), w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
+    const S32 y = y0 + row;
+    if (p.a == 0 || static_cast<U32>(y) >= u32High) return;
+    COLOR* pRow = G_PIXEL_pAddress(pDest, 0, y);
+    if (p.a == 255 && x0 + col >= 0 && static_cast<U32>(x0 + col + n - 1) < u32Wide) {
+      G_PIXEL_vFillSpan(pRow + x0 + col, n, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+      return;
+    }
+    for (S32 x = x0 + col; x < x0 + col + n; ++x) {
+      if (static_cast<U32>(x) >= u32Wide) continue;
+      pRow[x] = (p.a == 255) ? G_IMAGE32_colorFromRGB(p.r, p.g, p.b)
+                             : G_IMAGE32_colorBlend(p, pRow[x], false);
+    }
   });
 }
 

@@ -8,12 +8,12 @@ struct G_RGBA {
   U8 r, g, b, a;
 };
 
-// Calls fPixel(column, row, pixel) for every pixel of a width x height stream, rows from
-// the bottom (row 0) up, runs expanded: a run element (R 'Z', A 0) repeats the previous
-// plain element G + 256 * B times, cut at the row's end; the previous element starts as
-// opaque black and carries over between rows.
+// Calls fSpan(column, row, count, pixel) for every plain element (count 1) and every run
+// of a width x height stream, rows from the bottom (row 0) up: a run element (R 'Z', A 0)
+// repeats the previous plain element G + 256 * B times, cut at the row's end; the previous
+// element starts as opaque black and carries over between rows. Runs of 0 are skipped.
 template <typename F>
-void G_IMAGE32_vDecodeStream(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fPixel) {
+void G_IMAGE32_vDecodeSpans(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fSpan) {
   G_RGBA prev{0, 0, 0, 255};
   for (S32 row = 0; row < s32Height; ++row) {
     S32 col = 0;
@@ -22,15 +22,25 @@ void G_IMAGE32_vDecodeStream(const U8* pu8Data, S32 s32Width, S32 s32Height, F&&
       pu8Data += 4;
       if (e.r == 0x5A && e.a == 0) {
         const S32 n = e.g + 256 * e.b;
-        const S32 end = (n < s32Width - col) ? col + n : s32Width;
-        for (; col < end; ++col) fPixel(col, row, prev);
+        const S32 count = (n < s32Width - col) ? n : s32Width - col;
+        if (count > 0) fSpan(col, row, count, prev);
+        col += count;
       } else {
         prev = e;
-        fPixel(col, row, e);
+        fSpan(col, row, 1, e);
         ++col;
       }
     }
   }
+}
+
+// Calls fPixel(column, row, pixel) for every pixel of the stream, runs expanded.
+template <typename F>
+void G_IMAGE32_vDecodeStream(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fPixel) {
+  G_IMAGE32_vDecodeSpans(pu8Data, s32Width, s32Height,
+                         [&](S32 col, S32 row, S32 count, G_RGBA p) {
+                           for (S32 k = 0; k < count; ++k) fPixel(col + k, row, p);
+                         });
 }
 
 // Blends 8-bit source channels with opacity a over an RGB565 pixel, per channel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,8 @@ bool s_bClampSpan(PIXEL& lo, PIXEL& hi, PIXEL min, PIXEL max) {
   hi = std::min(hi, max);
   return true;
 }
+
+typedef U16 V8 __attribute__((vector_size(16)));
 
 void line_FastVertical(const BITMAP* pDest, COLOR color, PIXEL x, PIXEL y0, PIXEL y1) {
   if (x < pDest->s32ClipLeft || x > pDest->s32ClipRight) return;
@@ -29,7 +32,7 @@ void line_FastHorizontal(const BITMAP* pDest, COLOR color, PIXEL x0, PIXEL x1, P
   if (y < pDest->s32ClipBottom || y > pDest->s32ClipTop) return;
   PIXEL lo = std::min(x0, x1), hi = std::max(x0, x1);
   if (!s_bClampSpan(lo, hi, pDest->s32ClipLeft, pDest->s32ClipRight)) return;
-  std::fill_n(G_PIXEL_pAddress(pDest, lo, y), hi - lo + 1, color);
+  G_PIXEL_vFillSpan(G_PIXEL_pAddress(pDest, lo, y), hi - lo + 1, color);
 }
 
 void line_FastVerticalAlpha(const BITMAP* pDest, COLOR color, PIXEL x, PIXEL y0, PIXEL y1,
@@ -50,15 +53,26 @@ void line_FastHorizontalAlpha(const BITMAP* pDest, COLOR color, PIXEL x0, PIXEL 
   COLOR* p = G_PIXEL_pAddress(pDest, lo, y);
   const S32 n = hi - lo + 1;
   if (u8Alpha == 0) {
-    std::fill_n(p, n, color);
+    G_PIXEL_vFillSpan(p, n, color);
     return;
   }
-  // Source terms are constant over the span; the loop is plain per-channel integer
-  // arithmetic, which the compiler turns into 16-bit vector lanes.
-  const U32 a = u8Alpha, b = 256 - a;
-  const U32 sr = ((color >> 11) & 0x1F) * b, sg = ((color >> 5) & 0x3F) * b,
-            sb = (color & 0x1F) * b;
-  for (S32 i = 0; i < n; ++i) {
+  // Source terms are constant over the span. Eight pixels at a time in 16-bit lanes (the
+  // sums stay below 2^16: 63 * 256 + 63 * 255), then the rest singly; same arithmetic.
+  const U16 a = u8Alpha, b = static_cast<U16>(256 - a);
+  const U16 sr = static_cast<U16>(((color >> 11) & 0x1F) * b);
+  const U16 sg = static_cast<U16>(((color >> 5) & 0x3F) * b);
+  const U16 sb = static_cast<U16>((color & 0x1F) * b);
+  S32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    V8 d;
+    std::memcpy(&d, p + i, sizeof d);
+    const V8 r = (((d >> 11) & 0x1F) * a + sr) >> 8;
+    const V8 g = (((d >> 5) & 0x3F) * a + sg) >> 8;
+    const V8 bl = ((d & 0x1F) * a + sb) >> 8;
+    const V8 out = (r << 11) | (g << 5) | bl;
+    std::memcpy(p + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) {
     const U32 d = p[i];
     const U32 r = (sr + ((d >> 11) & 0x1F) * a) >> 8;
     const U32 g = (sg + ((d >> 5) & 0x3F) * a) >> 8;

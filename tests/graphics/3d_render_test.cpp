@@ -149,6 +149,14 @@ TEST_F(Render3d, VertexPipelineProjectsAndCodesVertices) {
   // An empty batch too.
   EXPECT_FALSE(tsDisplay_ProcessVertices(d.get(), 2, 2));
 
+  // With the identity no depth moves a point on the screen: the inverse has a zero divisor
+  // and answers 1.0 or -1.0 by the sign of the numerator.
+  S32 z = 0;
+  tsDisplay_CalcZ(d.get(), 48, 0, 0, &z);  // row 48 is y / w = 0.5: numerator 0.5
+  EXPECT_EQ(z, ONE);
+  tsDisplay_CalcZ(d.get(), 16, 0, 0, &z);
+  EXPECT_EQ(z, -ONE);
+
   // w = 0: outcode 0x40 only.
   tsMatrix zero{};
   tsDisplay_MatrixMode(d.get(), TS_MODELVIEW);

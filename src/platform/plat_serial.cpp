@@ -191,6 +191,12 @@ std::string PLAT_SERIAL_sPeerPath(int port) {
   return s_aPorts[port].bUp ? s_aPorts[port].peer.slavePath : std::string();
 }
 
+std::string PLAT_SERIAL_sProgramPath(int port) {
+  if (port < 0 || port > 2) return std::string();
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_aPorts[port].bUp ? s_aPorts[port].program.slavePath : std::string();
+}
+
 int PLAT_SERIAL_iOpen(const char* pcPath, int flags) {
   int index = s_portOf(pcPath);
   std::string slavePath;

@@ -19,5 +19,9 @@ int PLAT_SERIAL_iOpen(const char* pcPath, int flags);
 // The peer's terminal path of port 0..2; empty when the port is not set up.
 std::string PLAT_SERIAL_sPeerPath(int port);
 
+// The program side's terminal path of port 0..2 (for tests that look at its settings); empty
+// when the port is not set up.
+std::string PLAT_SERIAL_sProgramPath(int port);
+
 // The published file that names the peer of a port under the current UNIT_ROOT.
 std::string PLAT_SERIAL_sPeerFile(int port);

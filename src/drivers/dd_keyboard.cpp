@@ -1,0 +1,107 @@
+// Keypad device layer: the reader thread ("keyboard", real-time FIFO priority 98) that turns
+// the keypad's input events into 13 raw key slots, and the copy the key task's poll takes of
+// them. The reader is the only writer of the slots apart from the fake key, which the poller
+// writes; each slot is one byte written and read whole (relaxed atomics, no lock).
+#include "drivers/dd_keyboard.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include "platform/plat_dev.h"
+#include "system/l_utils.h"
+#include "system/lm_options.h"
+
+namespace {
+
+// Input key code of each slot.
+constexpr std::array<U16, DKEY_NUM_KEYS> s_aKeyCodes = {46, 50, 30, 28, 106, 103, 36,
+                                                       18, 24, 105, 108, 23, 49};
+constexpr U16 s_kEventKey = 1;
+constexpr size_t s_kEventBytes = 16;  // the board's input event: sec, usec, type, code, value
+
+std::array<std::atomic<U8>, DKEY_NUM_KEYS> s_au8Keys{};
+std::atomic<pthread_t> s_readerThread{0};
+// Fake key: next toggle in monotonic milliseconds, and its present state.
+U64 s_u64FakeToggleMs = 200;
+U8 s_u8FakeState = 0;
+
+U64 s_u64MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<U64>(ts.tv_sec) * 1000 + static_cast<U64>(ts.tv_nsec) / 1000000;
+}
+
+// Reads one whole event; a read cut short by the device is completed by the next reads.
+// FALSE at end of file or on a read error other than an interrupted call.
+bool s_bReadEvent(int fd, U8* pEvent) {
+  size_t got = 0;
+  while (got < s_kEventBytes) {
+    ssize_t n = PLAT_devRead(fd, pEvent + got, s_kEventBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void s_playFakeKey() {
+  S32 slot = opt_fakekey;
+  // A slot number outside the table is ignored.
+  if (slot < 0 || slot >= DKEY_NUM_KEYS) return;
+  U64 now = s_u64MonotonicMs();
+  if (now <= s_u64FakeToggleMs) return;
+  s_u8FakeState = s_u8FakeState ? 0 : 1;
+  s_au8Keys[slot].store(s_u8FakeState, std::memory_order_relaxed);
+  s_u64FakeToggleMs = now + (s_u8FakeState ? 100 : 250);
+}
+
+}  // namespace
+
+int DD_KEYBOARD_iSlotOfCode(U16 u16Code) {
+  for (int i = 0; i < DKEY_NUM_KEYS; ++i) {
+    if (s_aKeyCodes[i] == u16Code) return i;
+  }
+  return -1;
+}
+
+void DD_KEYBOARD_vInit(void) {
+  if (s_readerThread.load() != 0) return;
+  for (auto& slot : s_au8Keys) slot.store(0, std::memory_order_relaxed);
+  s_readerThread.store(L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr));
+}
+
+void DD_KEYBOARD_vGetState(U8* pbList) {
+  s_playFakeKey();
+  for (int i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_au8Keys[i].load(std::memory_order_relaxed);
+}
+
+void* DD_KEYBOARD_vThread(void*) {
+  sched_param param{};
+  param.sched_priority = 98;
+  // Without the right to real-time scheduling (a PC) the thread runs at normal priority.
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  // The thread was started detached (L_UTILS_threadCreateSimpleThread).
+  show_linux_priority("key thread");
+  int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
+  if (fd <= 0) return nullptr;
+  U8 au8Event[s_kEventBytes];
+  while (s_bReadEvent(fd, au8Event)) {
+    U16 u16Type = static_cast<U16>(au8Event[8] | (au8Event[9] << 8));
+    U16 u16Code = static_cast<U16>(au8Event[10] | (au8Event[11] << 8));
+    S32 s32Value = static_cast<S32>(au8Event[12] | (au8Event[13] << 8) | (au8Event[14] << 16) |
+                                    (static_cast<U32>(au8Event[15]) << 24));
+    // Value 2 is the device's own auto-repeat: repeats are made by the poller.
+    if (u16Type != s_kEventKey || (s32Value != 0 && s32Value != 1)) continue;
+    int slot = DD_KEYBOARD_iSlotOfCode(u16Code);
+    if (slot >= 0) s_au8Keys[slot].store(static_cast<U8>(s32Value), std::memory_order_relaxed);
+  }
+  PLAT_devClose(fd);
+  return nullptr;
+}
+
+void DD_KEYBOARD_vPhasedScan(void) {}

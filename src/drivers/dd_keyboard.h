@@ -1,0 +1,34 @@
+// Keypad device layer: a reader thread keeps the pressed (1) or released (0) state of 13 key
+// slots from the keypad's input-event device; the poller copies them.
+#pragma once
+
+#include "system/types.h"
+
+// Key slots (the input key code of each in dd_keyboard.cpp).
+enum DKEY_ID {
+  DKEY_POWER = 0,
+  DKEY_MENU = 1,
+  DKEY_EXIT = 2,
+  DKEY_VIEW = 3,
+  DKEY_ZOOM_IN = 4,
+  DKEY_ZOOM_OUT = 5,
+  DKEY_MARK = 6,
+  DKEY_GOTO = 7,
+  DKEY_INFO = 8,
+  DKEY_CURSOR_UP = 9,
+  DKEY_CURSOR_DOWN = 10,
+  DKEY_CURSOR_LEFT = 11,
+  DKEY_CURSOR_RIGHT = 12,
+  DKEY_NUM_KEYS = 13,
+};
+
+// Clears the slots and starts the reader thread "keyboard"; nothing when it already runs.
+void DD_KEYBOARD_vInit(void);
+// Plays the fake_key option (when set), then copies the 13 slots into pbList[0..12].
+void DD_KEYBOARD_vGetState(U8* pbList);
+// Reader thread body: reads the keypad device until it cannot be opened or read.
+void* DD_KEYBOARD_vThread(void* pArg);
+// Does nothing.
+void DD_KEYBOARD_vPhasedScan(void);
+// The slot of an input key code, or -1 for a code of no slot.
+int DD_KEYBOARD_iSlotOfCode(U16 u16Code);

@@ -1,0 +1,187 @@
+// Keypad driver over the host keypad FIFO: key records reach the slots and the wrapper's
+// events, with the repeat timings, cursor folding and the edge cases of sampling.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "drivers/dd_keyboard.h"
+#include "drivers/h_keyboard.h"
+#include "platform/host_root.h"
+#include "platform/plat_dev.h"
+#include "platform/plat_keypad.h"
+#include "tasklayer/l_clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr U16 kPower = 46, kMenu = 50, kUp = 105, kDown = 108, kLeft = 23;
+
+struct Event {
+  U32 key;
+  KEY_STATE state;
+  U32 count;
+  CURSOR_POSITION cursor;
+  U64 ms;  // task-layer clock at the poll that found it
+};
+
+class HKeyboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    DD_KEYBOARD_vInit();
+  }
+  // Writes a key record and waits until the reader thread has stored it in its slot.
+  static void key(U16 code, int value) {
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(code, value));
+    int slot = DD_KEYBOARD_iSlotOfCode(code);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    U8 au8[DKEY_NUM_KEYS];
+    do {
+      DD_KEYBOARD_vGetState(au8);
+      if (au8[slot] == value) return;
+      std::this_thread::sleep_for(1ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    FAIL() << "key code " << code << " never reached its slot";
+  }
+  // One poll and every event it makes available.
+  static std::vector<Event> poll() {
+    std::vector<Event> events;
+    H_KEYBOARD_bProcessKeys();
+    Event e{};
+    while (H_KEYBOARD_bFetchKeyEvent(&e.key, &e.state, &e.count, &e.cursor)) {
+      e.ms = L_CLOCK_qwGetTimeInMillis();
+      events.push_back(e);
+    }
+    return events;
+  }
+  // Polls every 25 ms for the given time, collecting events.
+  static std::vector<Event> pollFor(std::chrono::milliseconds span) {
+    std::vector<Event> events;
+    auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      for (const Event& e : poll()) events.push_back(e);
+      std::this_thread::sleep_for(25ms);
+    }
+    return events;
+  }
+};
+
+TEST_F(HKeyboard, HeldMenuRepeatsAfter500msThenEvery125ms) {
+  H_KEYBOARD_vInit();
+  for (BOOLEAN bAccelerate : {FALSE, TRUE}) {
+    H_KEYBOARD_vSetupKey(HKEY_MENU, TRUE, bAccelerate, NOT_CURSOR_KEY);
+    key(kMenu, 1);
+    std::vector<Event> events = pollFor(1000ms);
+    key(kMenu, 0);
+    std::vector<Event> release = poll();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].state, KEY_DOWN);
+    EXPECT_EQ(events[0].count, 1u);
+    for (size_t i = 1; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_MENU));
+      EXPECT_EQ(events[i].state, KEY_DOWN);
+      // A repeat never comes before its time: 500 ms, then a 125 ms grid from the press.
+      EXPECT_GE(events[i].ms - events[0].ms + 2, 500u + 125u * (i - 1)) << i;  // 2: clock grain
+      EXPECT_EQ(events[i].count, bAccelerate ? i + 1 : 1u);
+    }
+    EXPECT_LE(events[1].ms - events[0].ms, 500u + 250u);  // generous: a busy machine
+    ASSERT_EQ(release.size(), 1u);
+    EXPECT_EQ(release[0].state, KEY_UP);
+    EXPECT_EQ(release[0].count, events.back().count);  // a release reports the last count
+  }
+}
+
+TEST_F(HKeyboard, CursorPadFirstRepeatDependsOnTheMenuMode) {
+  H_KEYBOARD_vInit();
+  struct {
+    U32 mode;
+    U64 firstRepeatMs;
+  } cases[] = {{3, 200}, {1, 400}};
+  for (auto& c : cases) {
+    H_KEYBOARD_vSetCursorKeyMode(c.mode);
+    H_KEYBOARD_vSetupKey(HKEY_CURSOR, TRUE, FALSE, CURSOR_4);
+    key(kUp, 1);
+    std::vector<Event> events = pollFor(std::chrono::milliseconds(c.firstRepeatMs + 300));
+    key(kUp, 0);
+    poll();
+    ASSERT_GE(events.size(), 2u) << c.mode;
+    EXPECT_EQ(events[0].cursor, CURSOR_NORTH);
+    EXPECT_GE(events[1].ms - events[0].ms + 2, c.firstRepeatMs) << c.mode;
+    EXPECT_LE(events[1].ms - events[0].ms, c.firstRepeatMs + 250) << c.mode;
+  }
+}
+
+TEST_F(HKeyboard, CursorSwitchesFoldIntoDirections) {
+  H_KEYBOARD_vInit();
+  struct {
+    CURSOR_MODE mode;
+    std::vector<U16> keys;
+    CURSOR_POSITION expected;
+  } cases[] = {
+      {CURSOR_4, {kUp, kLeft}, CURSOR_ILLEGAL},
+      {CURSOR_8, {kUp, kLeft}, CURSOR_NORTH_WEST},
+      {CURSOR_8, {kUp, kDown}, CURSOR_ILLEGAL},
+      {CURSOR_4, {kDown}, CURSOR_SOUTH},
+  };
+  for (auto& c : cases) {
+    H_KEYBOARD_vSetupKey(HKEY_CURSOR, FALSE, FALSE, c.mode);
+    for (U16 code : c.keys) key(code, 1);
+    std::vector<Event> pressed = poll();
+    for (U16 code : c.keys) key(code, 0);
+    std::vector<Event> released = poll();
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].state, KEY_DOWN);
+    EXPECT_EQ(pressed[0].cursor, c.expected);
+    EXPECT_EQ(pressed[0].count, 0u);  // no repeat: count 0
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].state, KEY_UP);
+    EXPECT_EQ(released[0].cursor, CURSOR_UP);
+  }
+}
+
+TEST_F(HKeyboard, SamplingEdgeCases) {
+  key(kPower, 1);  // held while the wrapper starts
+  H_KEYBOARD_vInit();
+  EXPECT_TRUE(H_KEYBOARD_bIsDown(HKEY_POWER));
+  EXPECT_TRUE(H_KEYBOARD_bIsPowerPressed());
+  EXPECT_TRUE(poll().empty());  // no press reported
+  key(kPower, 0);
+  std::vector<Event> events = poll();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].state, KEY_UP);
+
+  // Pressed and released between two polls: nothing.
+  key(kMenu, 1);
+  key(kMenu, 0);
+  EXPECT_FALSE(H_KEYBOARD_bProcessKeys());
+
+  // POWER and MENU in the same poll: two fetches, POWER first.
+  key(kPower, 1);
+  key(kMenu, 1);
+  events = poll();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key, static_cast<U32>(HKEY_POWER));
+  EXPECT_EQ(events[1].key, static_cast<U32>(HKEY_MENU));
+
+  // Setting a key up drops its pending event.
+  key(kMenu, 0);
+  EXPECT_TRUE(H_KEYBOARD_bProcessKeys());
+  H_KEYBOARD_vSetupKey(HKEY_MENU, FALSE, FALSE, NOT_CURSOR_KEY);
+  U32 u32Key;
+  KEY_STATE state;
+  EXPECT_FALSE(H_KEYBOARD_bFetchKeyEvent(&u32Key, &state, nullptr, nullptr));
+}
+
+TEST(HKeyboardAbsent, WithoutTheDeviceNoKeyEverChanges) {
+  TEST_sUseFreshRoot();
+  PLAT_vSetDeviceAbsent("/dev/input/event6", true);
+  H_KEYBOARD_vInit();
+  PLAT_KEYPAD_bInject(kMenu, 1);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(H_KEYBOARD_bProcessKeys());
+  EXPECT_FALSE(H_KEYBOARD_bIsDown(HKEY_MENU));
+}
+
+}  // namespace

@@ -35,7 +35,7 @@ TEST(HPpiMotor, StepsWrapAroundTheTurn) {
       {TRUE, 500, 100},     // 1200 + 500 wraps past 1599
       {TRUE, 1700, 1300},   // more than a turn
       {FALSE, 1300, 1500},  // anticlockwise below 0
-      {FALSE, 5000, 1200},  // more than three turns back still lands in 0..1599
+      {FALSE, 5000, 1000},  // more than three turns back still lands in 0..1599
       {TRUE, 0, 1200},
   };
   for (auto& c : cases) {

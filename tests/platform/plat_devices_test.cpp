@@ -248,10 +248,11 @@ TEST(PlatBoard, PaddleWheelCountsPulsesAtTheFilesRate) {
   int fd = PLAT_devOpen("/dev/paddlewheel", O_RDONLY);
   ASSERT_GT(fd, 0);
   uint8_t ab[4];
+  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(PLAT_devRead(fd, ab, 4), 4);
   EXPECT_EQ(ab[0] | ab[1] | ab[2] | ab[3], 0);  // no speed
+  // The rate read at the next read stands for the whole time since this one.
   TEST_vWriteFile(root + "/dev/paddlewheel", "1000\n");
-  auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(100ms);
   ASSERT_EQ(PLAT_devRead(fd, ab, 4), 4);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

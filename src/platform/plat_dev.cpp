@@ -67,8 +67,13 @@ constexpr HostDevice s_aHostDevices[] = {
     {"/dev/ttyO3", PLAT_SERIAL_iOpen},
 };
 
+// The tables are made on first use and never destroyed: device threads (keypad reader,
+// window, relay) may still call in while the process ends.
 std::mutex s_tableMutex;
-std::map<int, std::shared_ptr<PlatDevice>> s_models;  // descriptor -> model
+std::map<int, std::shared_ptr<PlatDevice>>& s_models() {
+  static auto* s_pModels = new std::map<int, std::shared_ptr<PlatDevice>>;  // descriptor -> model
+  return *s_pModels;
+}
 std::set<std::string>* s_pAbsent = nullptr;            // created on first use, never freed
 bool s_bAbsentLoaded = false;
 
@@ -94,8 +99,8 @@ std::set<std::string>& s_absent() {
 
 std::shared_ptr<PlatDevice> s_model(int fd) {
   std::lock_guard<std::mutex> lock(s_tableMutex);
-  auto it = s_models.find(fd);
-  return it == s_models.end() ? nullptr : it->second;
+  auto it = s_models().find(fd);
+  return it == s_models().end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -136,7 +141,7 @@ int PLAT_devAttach(std::shared_ptr<PlatDevice> pModel) {
   int fd = eventfd(0, EFD_CLOEXEC);
   if (fd < 0) return -1;
   std::lock_guard<std::mutex> lock(s_tableMutex);
-  s_models[fd] = std::move(pModel);
+  s_models()[fd] = std::move(pModel);
   return fd;
 }
 
@@ -166,10 +171,10 @@ int PLAT_devClose(int fd) {
   std::shared_ptr<PlatDevice> model;
   {
     std::lock_guard<std::mutex> lock(s_tableMutex);
-    auto it = s_models.find(fd);
-    if (it != s_models.end()) {
+    auto it = s_models().find(fd);
+    if (it != s_models().end()) {
       model = std::move(it->second);
-      s_models.erase(it);
+      s_models().erase(it);
     }
   }
   if (model) model->close(fd);

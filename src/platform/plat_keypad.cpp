@@ -21,7 +21,9 @@ namespace {
 
 std::mutex s_mutex;
 int s_writerFd = -1;
-std::string s_writerPath;  // the FIFO the writer belongs to (UNIT_ROOT may change in tests)
+// The FIFO the writer belongs to (UNIT_ROOT may change in tests); never destroyed, since the
+// window thread may still inject while the process ends.
+std::string& s_writerPath = *new std::string;
 
 struct KeyName {
   std::string_view name;

@@ -36,8 +36,9 @@ struct Port {
   std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
 };
 
+// Made on first use and never destroyed: the relay thread runs until the process is gone.
 std::mutex s_mutex;
-std::array<Port, 3> s_aPorts;
+std::array<Port, 3>& s_aPorts = *new std::array<Port, 3>;
 int s_wakeFd = -1;  // tells the relay that a port was added
 bool s_bRelayRunning = false;
 std::once_flag s_cleanupOnce;

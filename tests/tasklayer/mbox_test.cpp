@@ -13,7 +13,6 @@
 #include "tl_fixture.h"
 
 namespace {
-constexpr TICKS LONG_WAIT = 20000;
 
 struct MSG_TEST {
   GENERIC_MESSAGE hdr;

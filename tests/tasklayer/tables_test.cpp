@@ -50,3 +50,7 @@ TEST(Tables, CommandNumbers) {
   EXPECT_EQ(sizeof(CMD_ID), 4u);
   EXPECT_EQ(offsetof(GENERIC_MESSAGE, msghdr), 0u);
 }
+
+// The tables are compile-time data.
+static_assert(QueueParams[Q_PING].QParamDepth == 64);
+static_assert(str_semaphores[SEMA_CLEAR_ALARMS][5] == 'C');

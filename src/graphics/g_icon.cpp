@@ -60,7 +60,7 @@ static void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, c
                                              G_ICON_PUT_PIXEL_FUNCTION pPutPixel, void* vpOther) {
   if (pIcon == nullptr || pIcon->pBitmap == nullptr) return;
   const ICON_COMPRESSION e = pIcon->eCompression;
-  if (e < ICON_PADDED_BITMAPS || e > ICON_RLE_TRANSPARENT_COLOR) return;
+  if (e > ICON_RLE_TRANSPARENT_COLOR) return;
   const bool bTransparentIndex = e == ICON_TRANSPARENT_COLOR || e == ICON_RLE_TRANSPARENT_COLOR;
   if (bTransparentIndex && pIcon->pMask == nullptr) return;
   const S32 w = pIcon->nWidth, h = pIcon->nHeight;

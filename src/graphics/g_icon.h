@@ -7,7 +7,8 @@
 
 #include "graphics/g_bitmap.h"
 
-typedef enum {
+// A fixed 32-bit type: a record may carry any value, and unknown ones draw nothing.
+typedef enum : U32 {
   ICON_PADDED_BITMAPS = 0,         // pBitmap: BITMAP record of nibbles, 8 per 32-bit word
   ICON_UNPADDED_BUFFERS = 1,       // continuous nibble stream; pMask: mask nibbles or null
   ICON_TRANSPARENT_COLOR = 2,      // continuous nibble stream; pMask: one transparent index
@@ -25,7 +26,7 @@ typedef struct tag_ICON {
 } ICON;
 
 // Quarter-turn rotations of 4-bit icons (clockwise).
-typedef enum {
+typedef enum : U32 {
   G_ICON_ROTATE_0 = 0,
   G_ICON_ROTATE_90 = 1,
   G_ICON_ROTATE_180 = 2,

@@ -10,6 +10,7 @@
 #include "platform/host_root.h"
 #include "platform/plat_dev.h"
 #include "platform/plat_keypad.h"
+#include "system/lm_options.h"
 #include "tasklayer/l_clock.h"
 
 namespace {
@@ -172,6 +173,23 @@ TEST_F(HKeyboard, SamplingEdgeCases) {
   U32 u32Key;
   KEY_STATE state;
   EXPECT_FALSE(H_KEYBOARD_bFetchKeyEvent(&u32Key, &state, nullptr, nullptr));
+}
+
+TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {
+  opt_fakekey = DKEY_VIEW;
+  H_KEYBOARD_vInit();  // its poll is the first toggle: VIEW pressed
+  EXPECT_TRUE(H_KEYBOARD_bIsDown(HKEY_VIEW));
+  std::vector<Event> events = pollFor(800ms);
+  opt_fakekey = -1;
+  ASSERT_GE(events.size(), 3u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_VIEW));
+    EXPECT_EQ(events[i].state, i % 2 == 0 ? KEY_UP : KEY_DOWN) << i;
+    if (i > 0) {  // 100 ms down, 250 ms up, each ended by the first poll after it
+      U64 held = events[i].ms - events[i - 1].ms + 2;
+      EXPECT_GE(held, events[i].state == KEY_UP ? 100u : 250u) << i;
+    }
+  }
 }
 
 TEST(HKeyboardAbsent, WithoutTheDeviceNoKeyEverChanges) {

@@ -141,6 +141,13 @@ void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL 
   if (u32Length == 0 || pbitmapSource->pixels_high_full_screen <= 0) return;
   const COLOR* pSrc = reinterpret_cast<const COLOR*>(pbitmapSource->pBuffer) + pixSource;
   COLOR* pDst = reinterpret_cast<COLOR*>(pbitmapDestination->pBuffer) + pixDestination;
+  if (u32Length == pbitmapSource->__u32PixelWidthOfBuffer &&
+      u32Length == pbitmapDestination->__u32PixelWidthOfBuffer) {
+    // Whole rows of equal pitch are one contiguous block.
+    std::memcpy(pDst, pSrc,
+                static_cast<size_t>(u32Length) * pbitmapSource->pixels_high_full_screen * sizeof(COLOR));
+    return;
+  }
   for (S32 r = 0; r < pbitmapSource->pixels_high_full_screen; ++r) {
     std::memcpy(pDst, pSrc, u32Length * sizeof(COLOR));
     pSrc += pbitmapSource->__u32PixelWidthOfBuffer;

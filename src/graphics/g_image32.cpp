@@ -90,9 +90,13 @@ void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* 
   const S64 uMax = static_cast<S64>(w) * 65536 + 65535, vMax = static_cast<S64>(h) * 65536 + 65535;
 
   for (S32 Y = yFrom; Y < yTo; ++Y) {
-    for (S32 X = xFrom; X < xTo; ++X) {
-      const S32 u = static_cast<S32>(static_cast<S64>(cx) * 65536 + C * (X - ax) + S * (Y - ay));
-      const S32 v = static_cast<S32>(static_cast<S64>(cy) * 65536 + C * (Y - ay) - S * (X - ax));
+    // u and v step by C and -S per column; the sums are kept wide and taken as 32-bit
+    // values, as the 32-bit arithmetic of the formula gives them.
+    S64 u64 = static_cast<S64>(cx) * 65536 + C * (xFrom - ax) + S * (Y - ay);
+    S64 v64 = static_cast<S64>(cy) * 65536 + C * (Y - ay) - S * (xFrom - ax);
+    for (S32 X = xFrom; X < xTo; ++X, u64 += C, v64 -= S) {
+      const S32 u = static_cast<S32>(u64);
+      const S32 v = static_cast<S32>(v64);
       if (!(u > -65536 && u <= uMax && v >= -65535 && v <= vMax)) continue;
       const S32 sx0 = u >> 16, sy0 = v >> 16;
       const U32 wx0 = (65536u - (static_cast<U32>(u) & 0xFFFFu)) >> 8, wx1 = 256 - wx0;

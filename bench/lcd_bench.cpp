@@ -11,6 +11,8 @@
 
 namespace {
 
+U32* s_apPages[4];  // the four page addresses, learnt once
+
 void s_openLcd() {
   static bool s_bOpen = [] {
     char acTemplate[] = "/tmp/unit-bench-XXXXXX";
@@ -20,17 +22,24 @@ void s_openLcd() {
     setenv("UNIT_DISPLAY", "headless", 1);
     PLAT_vReloadEnvironment();
     DD_LCD_vInit();
+    for (U32*& p : s_apPages) p = DD_LCD_pu32GetDisplayBuffer();
     return frame_buffer_fd == 1;
   }();
   (void)s_bOpen;
 }
 
+// Gives every page back, so that each run starts from an idle pool.
+void s_resetPool() {
+  for (U32* p : s_apPages) DD_LCD_vFreeDisplayBuffer(p);
+}
+
 void BM_PageFlipPoolStep(benchmark::State& state) {
   s_openLcd();
+  s_resetPool();
   U32* pA = DD_LCD_pu32GetDisplayBuffer();
   U32* pB = DD_LCD_pu32GetDisplayBuffer();
   if (pA == nullptr || pB == nullptr) {
-    state.SkipWithError("no framebuffer");
+    state.SkipWithError(frame_buffer_fd == 1 ? "no idle page" : "no framebuffer");
     return;
   }
   bool bToA = true;
@@ -47,6 +56,7 @@ BENCHMARK(BM_PageFlipPoolStep);
 
 void BM_TakeAndGiveBackPage(benchmark::State& state) {
   s_openLcd();
+  if (state.thread_index() == 0) s_resetPool();
   for (auto _ : state) {
     U32* p = DD_LCD_pu32GetDisplayBuffer();
     benchmark::DoNotOptimize(p);

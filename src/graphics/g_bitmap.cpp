@@ -13,10 +13,10 @@ namespace {
 // before pBuffer; the buffer is 8-byte aligned after that word.
 constexpr size_t s_kBlockSlack = sizeof(void*) + 7;
 
-void* s_pvAllocate(size_t n) {
-  void* pv = std::malloc(n);
-  return pv;
-}
+// Records and pixel blocks come from the C heap, not the memory partitions: a full-screen
+// block (768,000 bytes) is larger than the largest partition, and off-screen bitmaps would
+// otherwise hold the few large partition blocks that messages and views need.
+void* s_pvAllocate(size_t n) { return std::malloc(n); }
 
 U32* s_pu32AllocatePixels(U32 u32Pitch, U32 u32Rows) {
   const size_t nBytes = static_cast<size_t>(u32Pitch) * u32Rows * sizeof(COLOR);

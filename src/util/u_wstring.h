@@ -63,7 +63,7 @@ void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen,
 
 // Wide mode only: widens an 8-bit pString in place (its buffer must hold 2 x length + 2
 // bytes); a string that is already wide stays as it is. Nothing for NULL or narrow mode.
-// Only the first 79 units of the string are taken.
+// Only the first 158 bytes of the string are taken (the 160-byte work area).
 void U_WSTRING_vReplaceNarrowWithWide(char* pString);
 
 // TRUE when the string is empty: its first byte (narrow) or first unit (wide) is 0.

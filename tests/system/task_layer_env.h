@@ -1,0 +1,24 @@
+// Brings up the task layer in a test process (mutexes, semaphores, partitions, timers,
+// mailboxes, queues, tasks) and empties the data store: what Main has done before any
+// data-store call.
+#pragma once
+
+#include "system/h_database.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
+
+inline void InitTaskLayerAndDatabase() {
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+}

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "lang_messages.h"
 #include "system/error.h"
@@ -16,6 +17,7 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "tasklayer/l_task.h"
 
 namespace {
 
@@ -45,13 +47,31 @@ struct LlistDatabase {
   LlistDatabase* pNext;
 };
 
-// Holds resource 1 for a scope.
+// The table's own lock. Resource 1 is owned by task number, and every thread that is not
+// a task counts as task 72, so it does not keep two such threads apart (and their nesting
+// would upset its count); this lock does, for every thread. Taken after resource 1.
+std::recursive_mutex s_tableMutex;
+
+// Holds resource 1 (on task threads) and the table lock for a scope.
 class DatabaseLock {
  public:
-  DatabaseLock() { L_MUTEX_LockWait(RES_DATABASE); }
-  ~DatabaseLock() { L_MUTEX_Unlock(RES_DATABASE); }
+  DatabaseLock() : m_bTask(L_TASK_GetID(0) != MAIN_THREAD_TASK) {
+    if (m_bTask) {
+      L_MUTEX_LockWait(RES_DATABASE);
+    }
+    s_tableMutex.lock();
+  }
+  ~DatabaseLock() {
+    s_tableMutex.unlock();
+    if (m_bTask) {
+      L_MUTEX_Unlock(RES_DATABASE);
+    }
+  }
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+ private:
+  const bool m_bTask;
 };
 
 }  // namespace
@@ -461,9 +481,10 @@ static bool s_bSubscribes(const DATABASE_ELEMENT& e, MBOX mbox) {
   return false;
 }
 
-// The replays walk without resource 1: nodes are never freed, so the walk is safe; a value
-// written meanwhile may be replayed before or after the write.
+// The replays do not take resource 1, so a value written meanwhile may be replayed before
+// or after the write; the table lock keeps each item's fields whole while it is read.
 void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX mbox) {
+  std::lock_guard<std::recursive_mutex> lock(s_tableMutex);
   for (U32 b = 0; b < s_u32Buckets; ++b) {
     for (const LlistDatabase* p = s_pDataBase[b]; p != nullptr; p = p->pNext) {
       if (p->Element.bCreated && s_bSubscribes(p->Element, mbox)) {
@@ -474,6 +495,7 @@ void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX mbox) {
 }
 
 void H_DATABASE_vSendMailboxAllItemsBeginningWith(BYTE cLetter, MBOX mbox) {
+  std::lock_guard<std::recursive_mutex> lock(s_tableMutex);
   for (U32 b = 0; b < s_u32Buckets; ++b) {
     for (const LlistDatabase* p = s_pDataBase[b]; p != nullptr; p = p->pNext) {
       const DATABASE_ELEMENT& e = p->Element;

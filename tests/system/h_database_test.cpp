@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "lang_messages.h"
@@ -360,6 +361,57 @@ TEST_F(DatabaseTest, HashSpreadsIdsOverBuckets) {
   for (size_t i = 0; i < ids.size(); ++i) {
     EXPECT_EQ(Fetch(ids[i]), i);
   }
+}
+
+TEST_F(DatabaseTest, WalkFollowsTheHashBuckets) {
+  // Items come in bucket order, (id ^ id >> 10 ^ id >> 5) & 0x1FF, then in the order their
+  // chain got them.
+  std::vector<FOURCHARID> written;
+  for (FOURCHARID id : {FCID_SLNG, FCID_SMDL, FCID_SUDP, FCID_SUTE, FCID_SIMT, FCID_SFVR, FCID_SAGS, FCID_SAGE,
+                        FOURCHARID_MAKE("S000"), FOURCHARID_MAKE("SZZZ")}) {
+    written.push_back(id);
+    H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
+  }
+  auto bucket = [](FOURCHARID id) { return (id ^ (id >> 10) ^ (id >> 5)) & 0x1FF; };
+  std::vector<FOURCHARID> expected = written;
+  std::stable_sort(expected.begin(), expected.end(), [&](FOURCHARID a, FOURCHARID b) { return bucket(a) < bucket(b); });
+  MULTI_FETCH_CONTROL_STRUCTURE c{};
+  c.cMatch = 'S';
+  std::vector<FOURCHARID> seen;
+  while (H_DATABASE_bFetchNextBeginningWith(&c)) {
+    seen.push_back(c.id);
+  }
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(DatabaseTest, ConcurrentWritersKeepTheTableWhole) {
+  // Eight threads (none of them a task) make new items in the same chains and rewrite one
+  // shared item; every item stays reachable and the shared one saw every accepted write.
+  H_DATABASE_bRegisterForDataWithConditions(ID_TEST, MBOX_A, FALSE, FALSE, TRUE);
+  constexpr int kThreads = 8;
+  constexpr int kItems = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kItems; ++i) {
+        const FOURCHARID id = FOURCHARID_MAKE("X000") + (static_cast<U32>(t) << 24) + (static_cast<U32>(i) << 8);
+        H_DATABASE_bUpdateValueU32(id, static_cast<U32>(i), P_NORMAL);
+        H_DATABASE_bUpdateValueU32(ID_TEST, static_cast<U32>(i), P_NORMAL);
+        U32 u32 = 0;
+        H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr);
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kItems; ++i) {
+      const FOURCHARID id = FOURCHARID_MAKE("X000") + (static_cast<U32>(t) << 24) + (static_cast<U32>(i) << 8);
+      ASSERT_EQ(Fetch(id), static_cast<U32>(i));
+    }
+  }
+  EXPECT_EQ(Drain(MBOX_A).size(), static_cast<size_t>(kThreads * kItems));
 }
 
 TEST(DatabaseFormatTest, DataTypeFormatsAndUnitTexts) {

@@ -252,3 +252,19 @@ TEST_F(WideTest, Placeholders) {
 }
 
 }  // namespace
+
+#include "tasklayer/h_memory.h"
+#include "util/u_utils.h"
+
+namespace {
+
+TEST(StrdupTest, CopiesIntoPartitionMemory) {
+  InitTaskLayerAndDatabase();
+  char* p = U_UTILS_strdup("Depth \xBA");
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p, "Depth \xBA");
+  H_MEMORY_vFree(p);
+  EXPECT_EQ(U_UTILS_strdup(nullptr), nullptr);
+}
+
+}  // namespace

@@ -508,6 +508,10 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(BYTE cLetter, MBOX mbox) {
 
 void H_DATABASE_vReadOrSetDefault(FOURCHARID id, DB_DATA_TYPE* pValue, U32 u32Priority,
                                   const DB_ATTRIBUTES* pAttributes) {
+  // The attributes must be given; none stands for "no attributes" rather than a crash.
+  if (pAttributes == nullptr) {
+    pAttributes = &s_NoAttributes;
+  }
   DatabaseLock lock;
   LlistDatabase* p = s_pFind(id);
   if (p != nullptr && p->Element.bCreated) {

@@ -47,6 +47,11 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
 
   int fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    // A fresh unit root has no data directory yet: make it, so the record is not lost.
+    PLAT_mkdir(L_UTILS_cpGetPathnamePtr(), 0777);
+    fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  }
   if (fd >= 0) {
     char acTime[32];
     struct tm tmNow;

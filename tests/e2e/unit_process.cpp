@@ -1,0 +1,130 @@
+// End-to-end harness: one run of the real program in its own temporary folders.
+#include "unit_process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::chrono::milliseconds s_poll{20};
+
+}  // namespace
+
+std::string e2e_readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+UnitProcess::UnitProcess() {
+  char acTemplate[] = "/tmp/e2e-unit-XXXXXX";
+  m_base = mkdtemp(acTemplate);
+  m_unitRoot = m_base + "/unit-root";
+  m_dataDir = m_base + "/data";
+  mkdir(m_unitRoot.c_str(), 0777);
+  mkdir(m_dataDir.c_str(), 0777);
+}
+
+UnitProcess::~UnitProcess() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(m_base, ec);
+}
+
+void UnitProcess::start(const std::vector<std::string>& args) {
+  std::string out = m_base + "/stdout";
+  std::string err = m_base + "/stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The child gets a clean signal state, whatever the test program did.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    setenv("UNIT_ROOT", m_unitRoot.c_str(), 1);
+    setenv("TESSIL_CWD", m_dataDir.c_str(), 1);
+    setenv("UNIT_PLATFORM", "host", 1);
+    unsetenv("DISPLAY");
+    unsetenv("UNIT_DISPLAY");
+    int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(fdOut, 1);
+    dup2(fdErr, 2);
+    if (chdir(m_base.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(UNIT_EXE));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(UNIT_EXE, argv.data());
+    _exit(127);
+  }
+  m_pid = pid;
+}
+
+bool UnitProcess::waitForLine(const std::string& text, std::chrono::milliseconds deadline,
+                              bool bStderr) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string all = bStderr ? stderrText() : stdoutText();
+    if (all.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(s_poll);
+  }
+  return false;
+}
+
+void UnitProcess::signal(int nSignal) {
+  if (m_pid > 0) kill(m_pid, nSignal);
+}
+
+int UnitProcess::waitExit(std::chrono::milliseconds deadline) {
+  if (m_pid <= 0) return m_status;
+  auto end = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) break;
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(s_poll);
+  }
+  m_pid = -1;
+  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return m_status;
+}
+
+std::string UnitProcess::stdoutText() const { return e2e_readFile(m_base + "/stdout"); }
+
+std::string UnitProcess::stderrText() const { return e2e_readFile(m_base + "/stderr"); }
+
+std::vector<std::string> UnitProcess::stdoutLines() const {
+  std::vector<std::string> lines;
+  std::string all = stdoutText();
+  size_t start = 0;
+  for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1) {
+    std::string line = all.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string UnitProcess::readDataFile(const std::string& name) const {
+  return e2e_readFile(m_dataDir + "/" + name);
+}

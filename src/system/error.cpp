@@ -65,7 +65,8 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
     log_me(" Error opening %s, Result = %d, error %d, %s", acPath, fd, nErrno,
            std::strerror(nErrno));
   }
-  log_me("%s", acRecord);
+  // The log line carries the record without its own line feed.
+  log_me("%.*s", static_cast<int>(std::strlen(acRecord) - 1), acRecord);
 }
 
 void __rt_raise() {

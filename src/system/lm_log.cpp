@@ -18,6 +18,10 @@
 
 #include "system/l_utils.h"
 #include "system/lm_options.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
@@ -238,6 +242,10 @@ void LM_vStateDump() {
   L_TASK_Debug();
   L_TIMER_Debug();
   L_SEMA_Debug();
+  L_QUEUE_Debug();
+  L_MUTEX_Debug();
+  L_MBOX_Debug();
+  L_MEM_Debug();
 }
 
 void LM_vArmTimers() {

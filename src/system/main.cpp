@@ -5,6 +5,10 @@
 #include "system/app_main.h"
 #include "system/lm_log.h"
 #include "system/lm_options.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
@@ -20,8 +24,12 @@ int main(int argc, char* argv[]) {
   LM_vParseOptions(argc, argv);
   LM_vArmTimers();
   // The task layer, in dependency order; the main thread becomes task 72.
+  MUTEX_Init();
   SEMA_Init();
+  MEM_Init();
   TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
   TASK_Init();
   Main();
   log_me("main exited");

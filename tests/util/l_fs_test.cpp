@@ -10,6 +10,7 @@
 #include "util_fixture.h"
 
 TEST(LFs, ListingGivesFullNamesSizesAndTheDirectoryFlag) {
+  util_initTaskLayer();
   std::string dir = util_tempDir();
   util_writeFile(dir + "/a", "12345");
   util_writeFile(dir + "/b", "");
@@ -66,6 +67,7 @@ TEST(LFs, SizeAttributesAndEndOfFile) {
 }
 
 TEST(LFs, ManyClosesMakeOneFlush) {
+  util_initTaskLayer();
   std::string dir = util_tempDir();
   for (int i = 0; i < 20; ++i) {
     std::string name = dir + "/n" + std::to_string(i);

@@ -4,6 +4,7 @@
 
 #include "tasklayer/h_memory.h"
 #include "util/u_file.h"
+#include "util_fixture.h"
 
 namespace {
 std::string take(char* pc) {
@@ -14,6 +15,7 @@ std::string take(char* pc) {
 }  // namespace
 
 TEST(UFile, DeviceNames) {
+  util_initTaskLayer();
   struct Case {
     const char* device;
     int unit;
@@ -27,6 +29,7 @@ TEST(UFile, DeviceNames) {
 }
 
 TEST(UFile, ComposeKeepsTheBlockBound) {
+  util_initTaskLayer();
   EXPECT_EQ(take(U_FILE_psComposeFileName("/mnt/mmc0/", "POSDemo.txt")), "/mnt/mmc0/POSDemo.txt");
   std::string longName(200, 'n');
   std::string joined = take(U_FILE_psComposeFileName("/usr/tessil/", longName.c_str()));

@@ -10,6 +10,7 @@
 namespace {
 
 struct MmcTest : testing::Test {
+  void SetUp() override { util_initTaskLayer(); }
   std::string dir = util_tempDir();
   std::string path(const char* pcName) const { return dir + "/" + pcName; }
 };

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+
 inline std::string util_tempDir() {
   char acTemplate[] = "/tmp/util-test-XXXXXX";
   return mkdtemp(acTemplate);
@@ -28,4 +31,13 @@ inline std::string util_pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
   return s;
+}
+
+// The memory partitions and resources the helpers allocate from and lock, as main sets them up.
+inline void util_initTaskLayer() {
+  static bool s_bDone = false;
+  if (s_bDone) return;
+  s_bDone = true;
+  MUTEX_Init();
+  MEM_Init();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/error.h"
@@ -112,7 +113,10 @@ TEST(ProcessE2e, SigtermEndsWithStatusTwoWithoutDump) {
 TEST(ProcessE2e, SigintDumpsTheTaskLayerAndEndsWithStatusTwo) {
   UnitProcess unit;
   unit.start({});
-  ASSERT_TRUE(unit.waitForLine("sonarplot start"));
+  // The timer thread starts in the middle of the task layer's start-up, which then takes
+  // microseconds; the pause only keeps the signal clear of it on a loaded machine.
+  ASSERT_TRUE(unit.waitForLine("pthread_create (timer)"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   unit.signal(SIGINT);
   EXPECT_EQ(unit.waitExit(), 2);
   EXPECT_TRUE(std::regex_search(unit.stdoutText(),

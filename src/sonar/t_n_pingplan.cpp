@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/h_coproc.h"
+
 namespace {
 
 constexpr double METRES_PER_FOOT = 0.3048;
@@ -161,12 +163,7 @@ U8 T_N_PING_u8PVBandwidth(const PING_PLAN_SETTINGS* p, BEAM beam, U32 u32Frequen
 TXPOWER T_N_PING_eTransmitPower(const PING_PLAN_SETTINGS* p, float fPingDepth) {
   if (p->bBurnIn) return TXPOWER_MED;
   if (p->eFixedPower != TXPOWER_AUTO) return p->eFixedPower;
-  // Ice mode: 10 ft and 60 ft.
-  const float fLow = p->bIceMode ? 3.048f : 15.0f;
-  const float fHigh = p->bIceMode ? 18.288f : 55.0f;
-  if (fPingDepth < fLow) return TXPOWER_LOW;
-  if (fPingDepth > fHigh) return TXPOWER_HI;
-  return TXPOWER_MED;
+  return H_XMITPOWER_eSelectTransmitPower(fPingDepth, p->bIceMode);
 }
 
 U32 T_N_PING_u32SampleCount(float fListenDepthMetres, U32 u32SpeedOfSound) {

@@ -78,8 +78,7 @@ U8 T_N_PING_u8Bandwidth(const PING_PLAN_SETTINGS* pSettings, BEAM beam);
 U8 T_N_PING_u8PVBandwidth(const PING_PLAN_SETTINGS* pSettings, BEAM beam, U32 u32FrequencyHertz);
 
 // Transmit power of a down pulse planned for fPingDepth: medium in burn-in, else the fixed
-// setting, else by depth (ice mode: low below 3.048 m, high above 18.288 m; otherwise low
-// below 15 m, high above 55 m; medium between, bounds included).
+// setting, else the board's choice for the depth (H_XMITPOWER_eSelectTransmitPower).
 TXPOWER T_N_PING_eTransmitPower(const PING_PLAN_SETTINGS* pSettings, float fPingDepth);
 
 // Samples to acquire for a listen depth: (truncate(depth x 2,000,000 / speed) + 13) / 26,

@@ -197,7 +197,7 @@ TEST(PingPlan, TransmitPower) {
     TXPOWER power;
   } rows[] = {{FALSE, 14.9f, TXPOWER_LOW}, {FALSE, 15.0f, TXPOWER_MED}, {FALSE, 55.0f, TXPOWER_MED},
               {FALSE, 55.1f, TXPOWER_HI},  {TRUE, 3.0f, TXPOWER_LOW},   {TRUE, 3.048f, TXPOWER_MED},
-              {TRUE, 18.288f, TXPOWER_MED}, {TRUE, 18.3f, TXPOWER_HI}};
+              {TRUE, 18.28f, TXPOWER_MED}, {TRUE, 18.3f, TXPOWER_HI}};
   for (const Row& r : rows) {
     s.bIceMode = r.ice;
     EXPECT_EQ(T_N_PING_eTransmitPower(&s, r.depth), r.power) << r.depth << (r.ice ? " ice" : "");

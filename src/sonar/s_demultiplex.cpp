@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+
 namespace {
 
 constexpr U8 RXENABLE_SECOND_RECEIVER = 1 << 2;  // set: the return came in on the narrow side
@@ -91,4 +94,28 @@ void S_DEMULTIPLEX_vFillDescriptor(const TX_SEQUENCE* pTxSequence, BEAM Beam, U8
   pPing->u8TransmitCycles = first.u8TxCycles;
   pPing->u8TransmitPower = 1;
   pPing->u8Transducer = u8Transducer;
+}
+
+namespace {
+
+U32 s_u32Item(FOURCHARID id) {
+  U32 u32Value = 0;
+  H_DATABASE_bFetchU32(id, &u32Value, nullptr, nullptr);
+  return u32Value;
+}
+
+}  // namespace
+
+void vConvertSideScanTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing) {
+  const U8 u8Transducer = static_cast<U8>(s_u32Item(FCID_SSTS));
+  const BEAM beam = S_DEMULTIPLEX_beamClassifySideScan(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable,
+                                                       u8Transducer, s_u32Item(FCID_CSF2), s_u32Item(FCID_SFVO));
+  S_DEMULTIPLEX_vFillDescriptor(pTxSequence, beam, u8Transducer, pPing);
+}
+
+void vConvertPVTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing) {
+  const U8 u8Transducer = static_cast<U8>(s_u32Item(FCID_SSTS));
+  const BEAM beam = S_DEMULTIPLEX_beamClassifyPlumbview(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable,
+                                                        u8Transducer, s_u32Item(FCID_CSF2), s_u32Item(FCID_CSFL));
+  S_DEMULTIPLEX_vFillDescriptor(pTxSequence, beam, u8Transducer, pPing);
 }

@@ -41,3 +41,11 @@ BEAM S_DEMULTIPLEX_beamClassifyPlumbview(U16 u16FrequencykHz, U8 bRxEnable, U8 u
 // cycles, power 1 and the transducer id. For BEAM_NONE nothing else is written.
 void S_DEMULTIPLEX_vFillDescriptor(const TX_SEQUENCE* pTxSequence, BEAM Beam, U8 u8Transducer,
                                    PING_DESCRIPTOR* pPing);
+
+// Beam classification of the 2-D, all-beams and flankview paths with the live items: 'CSF2',
+// the flankview orientation 'SFVO' and the transducer 'SSTS'; fills the descriptor as
+// S_DEMULTIPLEX_vFillDescriptor does.
+void vConvertSideScanTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing);
+
+// The same for the plumbview path, with 'CSF2' and 'CSFL'.
+void vConvertPVTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing);

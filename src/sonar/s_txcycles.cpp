@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "sonarview/s_transducer.h"
 #include "system/error.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/u_reset.h"
 
 namespace {
@@ -105,4 +108,13 @@ U8 S_TXCYCLES_u8CyclesFor(BEAM Beam, float d, U32 t, const TXCYCLES_INPUTS* pInp
       ERROR_error(__FILE__, __LINE__, "Invalid beam");
       U_RESET_vReset(0, 0);
   }
+}
+
+U8 S_TXCYCLES_u8CalculateTxCycles(BEAM Beam, float fDepthInMetres, float /*fSpeedInMPH*/, U32 u32Transducer) {
+  TXCYCLES_INPUTS inputs{S_TRANSDUCER_u32LFBeamFrequencyHertz(), FALSE};
+  U32 u32Key = 0;
+  BOOLEAN bValid = FALSE;
+  inputs.bFlankview800kHz =
+      H_DATABASE_bFetchU32(FCID_SFVF, &u32Key, &bValid, nullptr) && bValid && u32Key == FCID_SSF5;
+  return S_TXCYCLES_u8CyclesFor(Beam, fDepthInMetres, u32Transducer, &inputs);
 }

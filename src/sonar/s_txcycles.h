@@ -26,3 +26,7 @@ typedef struct tag_TXCYCLES_INPUTS {
 // above 3 is fatal ("Invalid beam"). The speed is not used.
 U8 S_TXCYCLES_u8CyclesFor(BEAM Beam, float fDepthInMetres, U32 u32Transducer,
                           const TXCYCLES_INPUTS* pInputs);
+
+// As S_TXCYCLES_u8CyclesFor with the live low-frequency beam ('CSFL') and flankview frequency
+// ('SFVF'). The speed is not used.
+U8 S_TXCYCLES_u8CalculateTxCycles(BEAM Beam, float fDepthInMetres, float fSpeedInMPH, U32 u32Transducer);

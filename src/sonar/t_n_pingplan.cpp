@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "drivers/h_coproc.h"
+#include "sonarview/s_transducer.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/u_ping.h"
 
 namespace {
 
@@ -56,6 +60,9 @@ float s_fListenFactor(const PING_PLAN_SETTINGS* p, float fBase, float f) {
   if (fBase < SHALLOW_BASE_METRES) return fBase * (1.0f + f);
   return fBase * f;
 }
+
+// The planner's own counters, shared by all ping paths for the whole run (ping task only).
+PING_PLAN_STATE s_PlanState{};
 
 }  // namespace
 
@@ -179,4 +186,60 @@ U32 T_N_PING_u32SampleCountForBeam(BEAM beam, float fListenDepthMetres, U32 u32S
   if (beam == BEAM_HIGH_FREQUENCY)
     fListenDepthMetres = std::min(fListenDepthMetres, PLAN_HIGH_FREQUENCY_LISTEN_CAP_METRES);
   return T_N_PING_u32SampleCount(fListenDepthMetres, u32SpeedOfSound);
+}
+
+void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* p) {
+  *p = PING_PLAN_SETTINGS{};
+  BOOLEAN bValid = FALSE;
+  p->bDepthValid = H_DATABASE_bFetchFloat(FCID_IDEP, &p->fDepthMetres, &bValid, nullptr) && bValid;
+  p->bLowerDisplayedPresent = H_DATABASE_bFetchFloat(FCID_CSLD, &p->fLowerDisplayedMetres, nullptr, nullptr);
+  H_DATABASE_bFetchFloat(FCID_SSMD, &p->fMaximumDepthMetres, nullptr, nullptr);
+  p->u32DepthUnits = PLAN_UNITS_FEET;
+  H_DATABASE_bFetchU32(FCID_SUDP, &p->u32DepthUnits, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID_SICE, &p->bIceMode, nullptr, nullptr);
+  U32 u32Transducer = 0;
+  H_DATABASE_bFetchU32(FCID_SSTS, &u32Transducer, nullptr, nullptr);
+  p->u8Transducer = static_cast<U8>(u32Transducer);
+  p->s32CurrentView = U_PING_layeridGetCurrentView();
+  p->fTransducerMaximumRange = S_TRANSDUCER_fMaximumDepthRangeMetres();
+  H_DATABASE_bFetchU32(FCID_CSFL, &p->u32LowFrequencykHz, nullptr, nullptr);
+  p->bTvgView = TRUE;  // on unless the setting says otherwise
+  H_DATABASE_bFetchBoolean(FCID_STVG, &p->bTvgView, nullptr, nullptr);
+  float fLowerSetting = 0.0f;
+  p->bAutoLowerRange = !H_DATABASE_bFetchFloat(FCID_SSLD, &fLowerSetting, nullptr, nullptr) ||
+                       T_N_PING_bAutoDepthRange(fLowerSetting, p->u32DepthUnits);
+  U32 u32Code = 0;
+  if (H_DATABASE_bFetchU32(FCID_SSW1, &u32Code, nullptr, nullptr)) p->u8Bandwidth1 = static_cast<U8>(u32Code);
+  u32Code = 0;
+  if (H_DATABASE_bFetchU32(FCID_SSW2, &u32Code, nullptr, nullptr)) p->u8Bandwidth2 = static_cast<U8>(u32Code);
+  u32Code = 0;
+  if (H_DATABASE_bFetchU32(FCID_SSW3, &u32Code, nullptr, nullptr)) p->u8Bandwidth3 = static_cast<U8>(u32Code);
+  p->bBurnIn = U_PING_eGetSystemState() == 2;
+  U32 u32Power = 0;
+  H_DATABASE_bFetchU32(FCID_SSTP, &u32Power, nullptr, nullptr);
+  p->eFixedPower = static_cast<TXPOWER>(u32Power);
+}
+
+float fLocalFindDepthToPing(float* pfDepthToListen) {
+  PING_PLAN_SETTINGS settings;
+  T_N_PING_vReadPlanSettings(&settings);
+  s_PlanState.u32DepthKnownCount = U_PING_u32GetDepthKnownCnt();
+  s_PlanState.bDeepWaterMode = U_PING_bGetDeepWaterMode();
+  const float fPingDepth = T_N_PING_fPlanDepthToPing(&settings, &s_PlanState, pfDepthToListen);
+  U_PING_vSetDepthKnownCnt(s_PlanState.u32DepthKnownCount);
+  U_PING_vSetDeepWaterMode(s_PlanState.bDeepWaterMode);
+  U_PING_vSetCurrentDepth(s_PlanState.fCurrentDepth);
+  return fPingDepth;
+}
+
+U8 u8FetchBandwidth(BEAM beam) {
+  PING_PLAN_SETTINGS settings;
+  T_N_PING_vReadPlanSettings(&settings);
+  return T_N_PING_u8Bandwidth(&settings, beam);
+}
+
+U8 u8FetchPVBandwidth(BEAM beam, U32 u32Frequency) {
+  PING_PLAN_SETTINGS settings;
+  T_N_PING_vReadPlanSettings(&settings);
+  return T_N_PING_u8PVBandwidth(&settings, beam, u32Frequency);
 }

@@ -86,3 +86,17 @@ TXPOWER T_N_PING_eTransmitPower(const PING_PLAN_SETTINGS* pSettings, float fPing
 // receive block). For the 200 kHz beam the depth is capped at 350 m first.
 U32 T_N_PING_u32SampleCount(float fListenDepthMetres, U32 u32SpeedOfSound);
 U32 T_N_PING_u32SampleCountForBeam(BEAM beam, float fListenDepthMetres, U32 u32SpeedOfSound);
+
+// ---- The same rules on the live settings (ping task only).
+
+// Fills the snapshot from the data store, the shared ping state and the transducer table.
+// fLowerRangeForDisplay is left 0: the history task's lower range is read by the caller.
+void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* pSettings);
+
+// The ping depth of the next ping; writes its listen depth. Keeps the planner's counters for
+// the whole run and the shared depth-known count, deep-water mode and current depth.
+float fLocalFindDepthToPing(float* pfDepthToListen);
+
+// Receive bandwidth codes from the live settings.
+U8 u8FetchBandwidth(BEAM beam);
+U8 u8FetchPVBandwidth(BEAM beam, U32 u32Frequency);

@@ -8,31 +8,55 @@
 
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviews.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/lm_log.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Data-store and menu-request access of this module, kept in one place: the data store and
-// the menu requests are not part of the build yet. Until they are, every item
-// reads as missing (open water, no transducer setting, no detection requirement) and the
-// "Sonar" tab and express-menu requests go nowhere.
+// Data-store items of this module.
 
-// 'SICE': ice mode. In ice mode a query also writes 'SCFE' (2-D chirp) FALSE at priority 2.
-bool s_bIceMode() { return false; }
+// 'SICE': ice mode. A query that depends on it also turns the 2-D chirp setting 'SCFE' off in
+// ice mode (priority 2): the ice transducers have no chirp.
+bool s_bIceMode() {
+  BOOLEAN bIce = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID_SICE, &bIce, nullptr, nullptr) || !bIce) return false;
+  H_DATABASE_bUpdateValueBoolean(FCID_SCFE, FALSE, 2);
+  return true;
+}
 
-// 'SSTS', the selected transducer.
-bool s_bFetchTransducerSelect(U32* /*pu32Transducer*/) { return false; }
+bool s_bFetchTransducerSelect(U32* pu32Transducer) {
+  return H_DATABASE_bFetchU32(FCID_SSTS, pu32Transducer, nullptr, nullptr);
+}
 
-// 'SSTD', the default-transducer item.
-bool s_bFetchDefaultTransducerItem(U32* /*pu32Transducer*/) { return false; }
+bool s_bFetchDefaultTransducerItem(U32* pu32Transducer) {
+  return H_DATABASE_bFetchU32(FCID_SSTD, pu32Transducer, nullptr, nullptr);
+}
 
-// 'CSFL', the low-frequency beam's frequency in kHz.
-U32 s_u32LowFrequencykHz() { return 0; }
+U32 s_u32LowFrequencykHz() {
+  U32 u32kHz = 0;
+  H_DATABASE_bFetchU32(FCID_CSFL, &u32kHz, nullptr, nullptr);
+  return u32kHz;
+}
 
 // Step 1 of the switch: in normal run (3) or start-up (1) with the demo setting 'SDEN' on, a
 // transducer must have been detected ('ITXD' valid, neither 0 nor 0xFFFFFFFF).
-bool s_bSwitchAllowed() { return true; }
+bool s_bSwitchAllowed() {
+  U32 u32State = 0;
+  H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr);
+  if (u32State != 3 && u32State != 1) return true;
+  BOOLEAN bDemo = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID_SDEN, &bDemo, nullptr, nullptr) || !bDemo) return true;
+  U32 u32Detected = 0;
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(FCID_ITXD, &u32Detected, &bValid, nullptr) && bValid && u32Detected != 0 &&
+         u32Detected != 0xFFFFFFFF;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menu requests of the switch. The menu request module is not part of the build yet: until
+// it is, the "Sonar" tab and the express menus are not requested.
 
 // The "Sonar" tab of the main menu (tab priority 1, SonarTab_icon, basic level).
 void s_vRegisterSonarTab() {}

@@ -12,6 +12,9 @@
 
 #include "drivers/h_board.h"
 #include "platform/plat_dev.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "tasklayer/h_memory.h"
@@ -34,6 +37,11 @@ constexpr U32 s_kReturnHeaderBytes = 45;
 constexpr ssize_t s_kAdcRefreshAfterBytes = 8;  // a receive of more bytes refreshes the ADC items
 constexpr U64 s_kAdcPeriodMs = 500;
 
+constexpr U32 s_kAdcItemPriority = 2;
+constexpr U32 s_kAdcItemTimeOutSeconds = 4000;
+// The items of ainput0, ainput1, ainput2.
+constexpr std::array<FOURCHARID, 3> s_aAdcItems = {FCID_AD05, FCID_AD00, FCID_AD02};
+
 constexpr std::array<const char*, 3> s_apcAdcDevices = {"/dev/ainput0", "/dev/ainput1",
                                                        "/dev/ainput2"};
 
@@ -53,10 +61,11 @@ bool s_bAdcWritten = false;
 U16 s_u16At(const U8* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
 
 // Writes one ADC item: U32, priority 2, no unit, no label, stale after 4,000 s.
-// The data store call joins here when the data store is part of the program.
 void s_vWriteAdcItem(int index, U32 u32Value) {
   s_au32AdcWritten[index] = u32Value;
   s_bAdcWritten = true;
+  H_DATABASE_bUpdateEverythingU32(s_aAdcItems[index], u32Value, s_kAdcItemPriority, D_UNKNOWN, nullptr,
+                                  s_kAdcItemTimeOutSeconds);
 }
 
 void s_vReadAdc(int device, U16& u16Value) {

@@ -9,7 +9,10 @@
 #include "drivers/h_coproc.h"
 #include "platform/host_root.h"
 #include "platform/plat_dev.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/lm_options.h"
+#include "system/task_layer_env.h"
 
 namespace {
 
@@ -29,9 +32,20 @@ std::vector<U8> command(std::vector<std::pair<U16, U16>> sequences) {
   return cmd;
 }
 
+// The task layer and an empty data store.
+void s_initStore() { InitTaskLayerAndDatabase(); }
+
+// The value of a data-store item, or 0xDEADBEEF when it was never written.
+U32 s_fetch(FOURCHARID id, BOOLEAN* pbValid = nullptr) {
+  U32 u32 = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(id, &u32, pbValid, nullptr);
+  return u32;
+}
+
 class HCoproc : public ::testing::Test {
  protected:
   void SetUp() override {
+    s_initStore();
     root = TEST_sUseFreshRoot();
     opt_noadc = FALSE;
     H_COPROC_vInitialize();
@@ -77,6 +91,16 @@ TEST_F(HCoproc, AdcReadingsAreRefreshedByReceivesAndSeenWhenTheFileChanges) {
   ASSERT_TRUE(H_COPROC_bGetAdcValues(au32));
   EXPECT_EQ(au32[0], 1992u * 16);  // AD05: 12 V supply
   EXPECT_EQ(au32[2], 2400u * 16);  // AD02: 17 degrees C
+  BOOLEAN bValid = FALSE;
+  EXPECT_EQ(s_fetch(FCID_AD05, &bValid), 1992u * 16);
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(s_fetch(FCID_AD00), 2400u * 16);
+  EXPECT_EQ(s_fetch(FCID_AD02), 2400u * 16);
+  DB_ATTRIBUTES attributes{};
+  U32 u32;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_AD05, &u32, nullptr, &attributes));
+  EXPECT_EQ(attributes.u32TimeOut, 4000u);
+  EXPECT_EQ(attributes.ppcText, nullptr);
 
   TEST_vWriteFile(root + "/dev/ainput2", "3000\n");
   H_COPROC_vReadAdcInputs();  // within 500 ms of the last read: nothing
@@ -86,9 +110,11 @@ TEST_F(HCoproc, AdcReadingsAreRefreshedByReceivesAndSeenWhenTheFileChanges) {
   H_COPROC_vReadAdcInputs();
   ASSERT_TRUE(H_COPROC_bGetAdcValues(au32));
   EXPECT_EQ(au32[2], 3000u * 16);
+  EXPECT_EQ(s_fetch(FCID_AD02), 3000u * 16);
 }
 
 TEST(HCoprocDevices, NoAdcOptionWritesNoItem) {
+  s_initStore();
   TEST_sUseFreshRoot();
   opt_noadc = TRUE;
   H_COPROC_vInitialize();
@@ -98,9 +124,11 @@ TEST(HCoprocDevices, NoAdcOptionWritesNoItem) {
   H_COPROC_vReadAdcInputs();
   U32 au32[3];
   EXPECT_FALSE(H_COPROC_bGetAdcValues(au32));
+  EXPECT_FALSE(H_DATABASE_bFetchU32(FCID_AD05, &au32[0], nullptr, nullptr));
 }
 
 TEST(HCoprocDevices, AMissingAdcDeviceTurnsAdcReadingOff) {
+  s_initStore();
   TEST_sUseFreshRoot();
   opt_noadc = FALSE;
   PLAT_vSetDeviceAbsent("/dev/ainput1", true);

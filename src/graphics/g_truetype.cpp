@@ -1,0 +1,412 @@
+// TrueType text engine: opens the three embedded faces on demand through FreeType's cache
+// manager, keeps the 162 size records per face, maps 8-bit and UTF-16BE text to glyphs and
+// measures and draws strings into RGB565 bitmaps with kerning and coverage blending.
+// Called on the view task's thread (draw callbacks) and by any task that measures text;
+// every FreeType call is made holding resource 106 (RES_TRUETYPE_FONT), which is
+// recursive, so drawing measures under the lock it already holds.
+#include "graphics/g_truetype.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CACHE_H
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "system/lm_log.h"
+#include "system/model.h"
+#include "tasklayer/l_mutex.h"
+#include "util/u_wstring.h"
+
+struct tag_FontInfo {
+  FTC_ScalerRec scaler;
+  FTC_ImageTypeRec imageType;
+};
+
+namespace {
+
+// One opened face: its bytes and, once the cache manager asked for it, the face handle.
+// The descriptor's address is the face id the caches know the face by.
+struct FontFaceDescriptor {
+  U8* pData;
+  long nSize;
+  FT_Face face;
+};
+
+// A glyph's coverage bitmap as the caches hand it over.
+struct GlyphBitmap {
+  int nWidth;
+  int nRows;
+  int nTop;
+  int nPitch;
+  bool bMono;
+  const U8* pBuffer;
+};
+
+constexpr int FACE_BOLD = 0;
+constexpr int FACE_REGULAR = 1;
+constexpr int FACE_UNICODE = 2;
+constexpr int NUMBER_OF_FACES = 3;
+constexpr U32 MAX_WIDE_SIZE = 130;
+constexpr FT_Int32 LOAD_RENDER = 4;  // FT_LOAD_RENDER
+
+// Sizes and pixel heights of the size tables: entry N is size N, floor(N * 60 / 44) pixels.
+constexpr auto s_s32Sizes = [] {
+  std::array<S32, G_TRUETYPE_NUMBER_OF_SIZES> a{};
+  for (int n = 0; n < G_TRUETYPE_NUMBER_OF_SIZES; ++n) a[n] = n;
+  return a;
+}();
+constexpr auto s_s32Heights = [] {
+  std::array<S32, G_TRUETYPE_NUMBER_OF_SIZES> a{};
+  for (int n = 0; n < G_TRUETYPE_NUMBER_OF_SIZES; ++n) a[n] = n * 60 / 44;
+  return a;
+}();
+static_assert(s_s32Heights[12] == 16 && s_s32Heights[17] == 23 && s_s32Heights[161] == 219);
+
+FontFaceDescriptor s_FontFaceDesciptor[NUMBER_OF_FACES];
+tag_FontInfo s_FontInfo[NUMBER_OF_FACES][G_TRUETYPE_NUMBER_OF_SIZES];
+
+FT_Library s_FontLibrary = nullptr;
+FTC_Manager s_ftc_Manager = nullptr;
+FTC_SBitCache s_sbits_cache = nullptr;
+FTC_CMapCache s_cmap_cache = nullptr;
+// Glyphs too large for a small bitmap (rows, width, top or advance beyond a byte) are
+// rendered through this cache instead, so the biggest sizes draw whole.
+FTC_ImageCache s_image_cache = nullptr;
+int s_nCharmap = 0;
+BOOLEAN s_bASCII = FALSE;
+BOOLEAN s_bMove = TRUE;
+bool s_bStarted = false;
+
+// Holds resource 106 for a scope.
+class TrueTypeLock {
+ public:
+  TrueTypeLock() { L_MUTEX_LockWait(RES_TRUETYPE_FONT); }
+  ~TrueTypeLock() { L_MUTEX_Unlock(RES_TRUETYPE_FONT); }
+  TrueTypeLock(const TrueTypeLock&) = delete;
+  TrueTypeLock& operator=(const TrueTypeLock&) = delete;
+};
+
+}  // namespace
+
+FONT_DEF myriad_pro_fonts[2][G_TRUETYPE_NUMBER_OF_SIZES];
+FONT_DEF arialuni_fonts[G_TRUETYPE_NUMBER_OF_SIZES];
+
+#define G_TRUETYPE_DEFINE_SIZE(N)                                                    \
+  const FONT_DEF* const arialuni_size##N##_font_def_ptr = &arialuni_fonts[N];        \
+  const FONT_DEF* const myriad_pro_bold_size##N##_font_def_ptr = &myriad_pro_fonts[0][N];
+#define G_TRUETYPE_DEFINE_REGULAR(N) \
+  const FONT_DEF* const myriad_pro_size##N##_font_def_ptr = &myriad_pro_fonts[1][N];
+G_TRUETYPE_DEFINE_SIZE(9)
+G_TRUETYPE_DEFINE_SIZE(12)
+G_TRUETYPE_DEFINE_SIZE(14)
+G_TRUETYPE_DEFINE_SIZE(16)
+G_TRUETYPE_DEFINE_SIZE(17)
+G_TRUETYPE_DEFINE_SIZE(19)
+G_TRUETYPE_DEFINE_SIZE(21)
+G_TRUETYPE_DEFINE_SIZE(26)
+G_TRUETYPE_DEFINE_SIZE(32)
+G_TRUETYPE_DEFINE_SIZE(38)
+G_TRUETYPE_DEFINE_SIZE(44)
+G_TRUETYPE_DEFINE_SIZE(57)
+G_TRUETYPE_DEFINE_SIZE(62)
+G_TRUETYPE_DEFINE_SIZE(71)
+G_TRUETYPE_DEFINE_SIZE(76)
+G_TRUETYPE_DEFINE_SIZE(100)
+G_TRUETYPE_DEFINE_SIZE(133)
+G_TRUETYPE_DEFINE_SIZE(161)
+G_TRUETYPE_DEFINE_REGULAR(12)
+G_TRUETYPE_DEFINE_REGULAR(14)
+G_TRUETYPE_DEFINE_REGULAR(16)
+G_TRUETYPE_DEFINE_REGULAR(17)
+G_TRUETYPE_DEFINE_REGULAR(19)
+G_TRUETYPE_DEFINE_REGULAR(21)
+G_TRUETYPE_DEFINE_REGULAR(26)
+G_TRUETYPE_DEFINE_REGULAR(32)
+G_TRUETYPE_DEFINE_REGULAR(38)
+G_TRUETYPE_DEFINE_REGULAR(44)
+G_TRUETYPE_DEFINE_REGULAR(57)
+G_TRUETYPE_DEFINE_REGULAR(62)
+G_TRUETYPE_DEFINE_REGULAR(71)
+G_TRUETYPE_DEFINE_REGULAR(76)
+G_TRUETYPE_DEFINE_REGULAR(100)
+G_TRUETYPE_DEFINE_REGULAR(133)
+G_TRUETYPE_DEFINE_REGULAR(161)
+
+// ---- Faces and sizes --------------------------------------------------------------------
+
+// Face-opening callback of the cache manager: opens a descriptor's face from memory once
+// and keeps it (the manager's limits never evict one); the Unicode face gets its Unicode map.
+static FT_Error G_TRUETYPE_FaceRequester(FTC_FaceID face_id, FT_Library library,
+                                         FT_Pointer /*request_data*/, FT_Face* aface) {
+  FontFaceDescriptor* pDesc = nullptr;
+  for (auto& desc : s_FontFaceDesciptor) {
+    if (&desc == face_id) pDesc = &desc;
+  }
+  if (pDesc == nullptr) {
+    log_me("Unknown face id: %p", face_id);
+    return 1;
+  }
+  if (pDesc->pData == nullptr) return FT_Err_Invalid_Argument;
+  if (pDesc->face == nullptr) {
+    FT_Error error = FT_New_Memory_Face(library, pDesc->pData, pDesc->nSize, 0, &pDesc->face);
+    if (error) {
+      pDesc->face = nullptr;
+      return error;
+    }
+    if (pDesc == &s_FontFaceDesciptor[FACE_UNICODE]) {
+      FT_Select_Charmap(pDesc->face, FT_ENCODING_UNICODE);
+    }
+  }
+  *aface = pDesc->face;
+  return 0;
+}
+
+static FT_Face s_faceOf(int nFace) {
+  FT_Face face = nullptr;
+  if (s_ftc_Manager == nullptr ||
+      FTC_Manager_LookupFace(s_ftc_Manager, &s_FontFaceDesciptor[nFace], &face) != 0) {
+    return nullptr;
+  }
+  return face;
+}
+
+// The size of a handle made current, or null when it cannot be set up.
+static FT_Size s_lookupSize(const FONT_DEF* pFont) {
+  if (s_ftc_Manager == nullptr || pFont == nullptr || pFont->pFontInfo == nullptr) return nullptr;
+  FT_Size size = nullptr;
+  if (FTC_Manager_LookupSize(s_ftc_Manager, &pFont->pFontInfo->scaler, &size) != 0) return nullptr;
+  return size;
+}
+
+static void G_TRUETYPE_vSetMetrics(FONT_DEF* pFont) {
+  FT_Size size = s_lookupSize(pFont);
+  if (size == nullptr) return;
+  pFont->u32Ascender = static_cast<U32>(size->metrics.height / 64);
+  pFont->u32Descender = static_cast<U32>(-(size->metrics.descender / 64));
+  pFont->u32MaxWidth = static_cast<U32>(size->metrics.max_advance / 64);
+}
+
+static void s_buildSizeTable(int nFace, FONT_DEF* pTable) {
+  FTC_FaceID faceId = &s_FontFaceDesciptor[nFace];
+  for (int n = 0; n < G_TRUETYPE_NUMBER_OF_SIZES; ++n) {
+    const FT_UInt px = static_cast<FT_UInt>(s_s32Heights[n]);
+    tag_FontInfo& info = s_FontInfo[nFace][n];
+    info.scaler = FTC_ScalerRec{faceId, px, px, 1, 0, 0};
+    info.imageType = FTC_ImageTypeRec{faceId, px, px, LOAD_RENDER};
+    pTable[n] = FONT_DEF{};
+    pTable[n].pFontInfo = &info;
+    pTable[n].u32Height = static_cast<U32>(s_s32Sizes[n]);
+  }
+}
+
+BOOLEAN G_TRUETYPE_bInit(void) {
+  TrueTypeLock lock;
+  if (s_bStarted) return TRUE;
+  const bool bDomestic = MODEL_bDomesticModel();
+  const FONT_DEF* apFaces[NUMBER_OF_FACES] = {&MyriadPro_Bold_CVcoding,
+                                              &MyriadPro_Regular_CVcoding, &ARIALUNI};
+  const int nFaces = bDomestic ? 2 : 3;
+  for (int f = 0; f < NUMBER_OF_FACES; ++f) {
+    s_FontFaceDesciptor[f] = FontFaceDescriptor{nullptr, 0, nullptr};
+    if (f < nFaces) {
+      s_FontFaceDesciptor[f].pData = apFaces[f]->pu8TTFdata;
+      s_FontFaceDesciptor[f].nSize = static_cast<long>(apFaces[f]->u32MaxWidth);
+    }
+  }
+  s_buildSizeTable(FACE_BOLD, myriad_pro_fonts[0]);
+  s_buildSizeTable(FACE_REGULAR, myriad_pro_fonts[1]);
+  if (!bDomestic) s_buildSizeTable(FACE_UNICODE, arialuni_fonts);
+
+  if (FT_Init_FreeType(&s_FontLibrary) != 0) return FALSE;
+  const FT_UInt maxFaces = bDomestic ? 2 : 3;
+  const FT_UInt maxSizes = bDomestic ? 4 : 1;
+  const FT_ULong maxBytes = bDomestic ? 262144 : 32768;
+  if (FTC_Manager_New(s_FontLibrary, maxFaces, maxSizes, maxBytes, G_TRUETYPE_FaceRequester,
+                      nullptr, &s_ftc_Manager) != 0) {
+    s_ftc_Manager = nullptr;
+    return FALSE;
+  }
+  if (FTC_SBitCache_New(s_ftc_Manager, &s_sbits_cache) != 0 ||
+      FTC_CMapCache_New(s_ftc_Manager, &s_cmap_cache) != 0 ||
+      FTC_ImageCache_New(s_ftc_Manager, &s_image_cache) != 0) {
+    FTC_Manager_Done(s_ftc_Manager);
+    s_ftc_Manager = nullptr;
+    return FALSE;
+  }
+  for (int n = 0; n < G_TRUETYPE_NUMBER_OF_SIZES; ++n) {
+    G_TRUETYPE_vSetMetrics(&myriad_pro_fonts[0][n]);
+    G_TRUETYPE_vSetMetrics(&myriad_pro_fonts[1][n]);
+    if (!bDomestic) G_TRUETYPE_vSetMetrics(&arialuni_fonts[n]);
+  }
+  s_bStarted = true;
+  return TRUE;
+}
+
+void G_TRUETYPE_vSelectFontSet(int nSelectSet) {
+  s_nCharmap = (nSelectSet == 1 || nSelectSet == 2) ? nSelectSet : 0;
+}
+
+void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII) { s_bASCII = bASCII; }
+
+void U_FONTS_vSelectFontSet(U32 /*u32Language*/) {}
+
+// ---- Glyphs -----------------------------------------------------------------------------
+
+// Glyph index of one character as the current mode maps it (0: no glyph).
+static FT_UInt s_glyphIndex(const FONT_DEF* pFont, U32 u32Char, bool bWide) {
+  if (bWide) {
+    FT_Face face = s_faceOf(FACE_UNICODE);
+    return face ? FT_Get_Char_Index(face, u32Char) : 0;
+  }
+  if (s_bASCII) {
+    FT_Face face = s_faceOf(FACE_BOLD);  // its default map is Unicode
+    return face ? FT_Get_Char_Index(face, u32Char) : 0;
+  }
+  return FTC_CMapCache_Lookup(s_cmap_cache, pFont->pFontInfo->imageType.face_id, s_nCharmap,
+                              u32Char);
+}
+
+// The glyph's coverage bitmap from the small-bitmap cache, or from the image cache when the
+// glyph is too large for a small bitmap. FALSE when there is none.
+static bool s_glyphBitmap(const FONT_DEF* pFont, FT_UInt g, GlyphBitmap* pOut) {
+  FTC_ImageType type = &pFont->pFontInfo->imageType;
+  FTC_SBit sbit = nullptr;
+  if (FTC_SBitCache_Lookup(s_sbits_cache, type, g, &sbit, nullptr) != 0 || sbit == nullptr) {
+    return false;
+  }
+  if (sbit->buffer != nullptr || sbit->width != 255) {
+    *pOut = GlyphBitmap{sbit->width, sbit->height, sbit->top, sbit->pitch,
+                        sbit->format == FT_PIXEL_MODE_MONO, sbit->buffer};
+    return true;
+  }
+  FT_Glyph glyph = nullptr;
+  if (FTC_ImageCache_Lookup(s_image_cache, type, g, &glyph, nullptr) != 0 || glyph == nullptr ||
+      glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+    return false;
+  }
+  const FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(glyph);
+  *pOut = GlyphBitmap{static_cast<int>(bg->bitmap.width), static_cast<int>(bg->bitmap.rows),
+                      bg->top, bg->bitmap.pitch, bg->bitmap.pixel_mode == FT_PIXEL_MODE_MONO,
+                      bg->bitmap.buffer};
+  return true;
+}
+
+static S32 s_kerning(FT_Size size, FT_UInt p, FT_UInt g) {
+  FT_Vector delta{0, 0};
+  if (FT_Get_Kerning(size->face, p, g, FT_KERNING_UNFITTED, &delta) != 0) return 0;
+  return static_cast<S32>(delta.x >> 6);  // rounded down
+}
+
+// Walks the text as measuring and drawing do: calls visit(glyph bitmap, x) for every glyph
+// that has one, where x is its left column counted from 0; visit returns false to stop.
+// Returns the x reached.
+template <typename Visit>
+static S32 s_walk(const char* pText, const FONT_DEF* pFont, FT_Size size, Visit visit) {
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  const U32 u32Length = U_WSTRING_u32w_strlen(pText, FALSE);
+  const U32 u32Step = bWide ? 2 : 1;
+  const S32 s32Space = static_cast<S32>(pFont->u32Height / 2);
+  const S32 s32Extra = static_cast<S32>(pFont->u32Height / 64 + 1);
+  const U8* pu8 = reinterpret_cast<const U8*>(pText);
+  S32 x = 0;
+  FT_UInt p = 0;
+  for (U32 i = 0; i + u32Step <= u32Length; i += u32Step) {
+    const U32 c = bWide ? (U32{pu8[i]} << 8 | pu8[i + 1]) : pu8[i];
+    if (c == 0x20 || (bWide && c == 0x3000)) {
+      x += s32Space;
+      p = 0;
+      continue;
+    }
+    const FT_UInt g = s_glyphIndex(pFont, c, bWide);
+    if (g != 0) {
+      if (p != 0) x += s_kerning(size, p, g);
+      GlyphBitmap bm;
+      if (s_glyphBitmap(pFont, g, &bm)) {
+        if (!visit(bm, x)) return x;
+        x += bm.nWidth + s32Extra;
+      }
+    }
+    p = g;
+  }
+  return x;
+}
+
+U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
+  if (pText == nullptr || pFontPtr == nullptr) return 0;
+  TrueTypeLock lock;
+  FT_Size size = s_lookupSize(pFontPtr);
+  if (size == nullptr) return 0;
+  const S32 x = s_walk(pText, pFontPtr, size, [](const GlyphBitmap&, S32) { return true; });
+  return static_cast<U32>(x < 0 ? 0 : x);
+}
+
+// Blends one channel-split text colour into a pixel with coverage a (1..254).
+static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U32 r, U32 g, U32 b, U32 a) {
+  const U32 na = 255 - a;
+  const U32 br = (background >> 11) & 0x1F, bg = (background >> 5) & 0x3F, bb = background & 0x1F;
+  return static_cast<COLOR>(((a * r + na * br) / 255) << 11 | ((a * g + na * bg) / 255) << 5 |
+                            ((a * b + na * bb) / 255));
+}
+
+void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                       const FONT_DEF* pFontPtr) {
+  if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr || pFontPtr == nullptr) return;
+  if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
+  TrueTypeLock lock;
+  FT_Size size = s_lookupSize(pFontPtr);
+  if (size == nullptr) return;
+  const S32 s32Width = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(pText, pFontPtr));
+  if (pAnchor->x + s32Width == 0 || pAnchor->x >= pBmp->pixels_wide) return;
+  size = s_lookupSize(pFontPtr);  // measuring may have displaced it in a one-size cache
+  if (size == nullptr) return;
+
+  const U32 r = colorText >> 11, g = (colorText >> 5) & 0x3F, b = colorText & 0x1F;
+  const S32 x0 = pAnchor->x, y = pAnchor->y;
+  const S32 s32LastColumn = pBmp->pixels_wide - 1;
+  const S32 xEnd = s_walk(pText, pFontPtr, size, [&](const GlyphBitmap& bm, S32 xRel) {
+    const S32 x = x0 + xRel;
+    const S32 y0 = y + bm.nTop - bm.nRows;
+    if (y0 < 0 || y0 + bm.nRows >= pBmp->pixels_high) return false;
+    const S32 cFrom = x < 0 ? -x : 0;
+    const S32 cTo = std::min<S32>(bm.nWidth, s32LastColumn - x + 1);
+    for (S32 i = 0; i < bm.nRows; ++i) {
+      const U8* pSrc = bm.pBuffer + static_cast<ptrdiff_t>(bm.nRows - 1 - i) * bm.nPitch;
+      COLOR* pDst = G_PIXEL_pAddress(pBmp, x, y0 + i);
+      for (S32 c = cFrom; c < cTo; ++c) {
+        const U32 a = bm.bMono ? ((pSrc[c >> 3] >> (7 - (c & 7))) & 1) * 255 : pSrc[c];
+        if (a == 0) continue;
+        pDst[c] = a == 255 ? colorText : G_TRUETYPE_GetBlendedColor(pDst[c], r, g, b, a);
+      }
+    }
+    return true;
+  });
+  if (s_bMove) pAnchor->x = x0 + xEnd;
+}
+
+// ---- Size-based wrappers ----------------------------------------------------------------
+
+static const FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {
+  if (u32Size < 1 || u32Size >= static_cast<U32>(G_TRUETYPE_NUMBER_OF_SIZES)) return nullptr;
+  if (U_WSTRING_bIsUnicodeLanguage()) return &arialuni_fonts[u32Size];
+  return &myriad_pro_fonts[u32FontStyle == 1 ? 1 : 0][u32Size];
+}
+
+U32 G_TRUETYPE_u32GetWidth(const char* pText, U32 u32Size, U32 u32FontStyle) {
+  const FONT_DEF* pFont = G_TRUETYPE_pGetFont(u32Size, u32FontStyle);
+  return pFont ? G_TRUETYPE_M_u32GetWidth(pText, pFont) : 0;
+}
+
+void G_TRUETYPE_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                     U32 u32Height, U32 u32FontStyle) {
+  if (U_WSTRING_bIsUnicodeLanguage() && u32Height > MAX_WIDE_SIZE &&
+      u32Height < static_cast<U32>(G_TRUETYPE_NUMBER_OF_SIZES)) {
+    u32Height = MAX_WIDE_SIZE;
+  }
+  const FONT_DEF* pFont = G_TRUETYPE_pGetFont(u32Height, u32FontStyle);
+  if (pFont == nullptr) return;
+  s_bMove = FALSE;
+  G_TRUETYPE_M_vPut(pBmp, pText, pAnchor, colorText, pFont);
+  s_bMove = TRUE;
+}

@@ -1,0 +1,269 @@
+// Text engine: the embedded faces and their character maps, sizes and metrics, the advance
+// rule, kerning, placement and blending of glyphs, the ends of a string, and wide text.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+
+#include "lang_messages.h"
+#include "text_fixture.h"
+#include "util/language.h"
+
+namespace {
+
+U32 Width(const char* s, const FONT_DEF* f) { return G_TRUETYPE_M_u32GetWidth(s, f); }
+
+// Renders one glyph straight through FreeType, as the engine's caches load it.
+struct DirectGlyph {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  DirectGlyph(const FONT_DEF& faceRecord, U32 u32Size) {
+    FT_Init_FreeType(&lib);
+    FT_New_Memory_Face(lib, faceRecord.pu8TTFdata, faceRecord.u32MaxWidth, 0, &face);
+    FT_Set_Pixel_Sizes(face, u32Size * 60 / 44, u32Size * 60 / 44);
+  }
+  ~DirectGlyph() {
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  FT_GlyphSlot Render(U32 u32CodePoint) {
+    FT_Load_Char(face, u32CodePoint, FT_LOAD_RENDER);
+    return face->glyph;
+  }
+};
+
+}  // namespace
+
+TEST(TrueTypeFaces, EightBitFacesCarryBothCodePagesThenUnicode) {
+  for (const FONT_DEF* pFace : {&MyriadPro_Bold_CVcoding, &MyriadPro_Regular_CVcoding}) {
+    DirectGlyph d(*pFace, 17);
+    ASSERT_EQ(d.face->num_charmaps, 3);
+    EXPECT_EQ(d.face->charmaps[2]->encoding, FT_ENCODING_UNICODE);
+    EXPECT_EQ(d.face->charmap, d.face->charmaps[2]);  // the default map is Unicode
+    for (int set = 0; set < 2; ++set) {
+      int nMapped = 0;
+      for (U32 code = 1; code < 256; ++code) {
+        const U16 cp = g_au16FontSetCharMap[set][code];
+        FT_Set_Charmap(d.face, d.face->charmaps[set]);
+        const FT_UInt gCode = FT_Get_Char_Index(d.face, code);
+        FT_Set_Charmap(d.face, d.face->charmaps[2]);
+        const FT_UInt gUni = cp >= 0x20 ? FT_Get_Char_Index(d.face, cp) : 0;
+        EXPECT_EQ(gCode, gUni) << "set " << set + 1 << " code " << code;
+        EXPECT_TRUE(cp < 0x20 || gUni != 0) << "no glyph for U+" << std::hex << cp;
+        nMapped += gCode != 0;
+      }
+      EXPECT_GT(nMapped, 150);
+    }
+  }
+}
+
+TEST(TrueTypeFaces, UnicodeFaceDrawsTheWideLanguages) {
+  DirectGlyph d(ARIALUNI, 17);
+  ASSERT_NE(d.face, nullptr);
+  for (U32 cp : {0x65E5u, 0xAE30u, 0x4E2Du, 0x9EDEu, 0x3042u}) {  // kanji, hangul, hanzi, kana
+    EXPECT_NE(FT_Get_Char_Index(d.face, cp), 0u) << std::hex << cp;
+  }
+}
+
+TEST_F(TextTest, SizeTablesAndMetrics) {
+  const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
+  EXPECT_EQ(f, &myriad_pro_fonts[1][17]);
+  EXPECT_EQ(myriad_pro_bold_size9_font_def_ptr, &myriad_pro_fonts[0][9]);
+  EXPECT_EQ(arialuni_size161_font_def_ptr, &arialuni_fonts[161]);
+  EXPECT_EQ(f->u32Height, 17u);
+  EXPECT_EQ(f->u32InterCharSpacing, 0u);
+  DirectGlyph d(MyriadPro_Regular_CVcoding, 17);  // 23 pixels
+  EXPECT_EQ(d.face->size->metrics.y_ppem, 23);
+  EXPECT_EQ(f->u32Ascender, static_cast<U32>(d.face->size->metrics.height / 64));
+  EXPECT_EQ(f->u32Descender, static_cast<U32>(-(d.face->size->metrics.descender / 64)));
+  EXPECT_EQ(f->u32MaxWidth, static_cast<U32>(d.face->size->metrics.max_advance / 64));
+  EXPECT_GT(f->u32Ascender, 23u);  // a line height, not the ascender
+  EXPECT_GT(arialuni_size17_font_def_ptr->u32Ascender, 0u);
+}
+
+TEST_F(TextTest, AdvanceIsBitmapWidthPlusSizeOver64PlusOne) {
+  for (U32 size : {17u, 62u, 133u}) {
+    const FONT_DEF* f = &myriad_pro_fonts[1][size];
+    DirectGlyph d(MyriadPro_Regular_CVcoding, size);
+    const U32 w = d.Render('H')->bitmap.width;
+    EXPECT_EQ(Width("H", f), w + size / 64 + 1) << size;
+    EXPECT_EQ(Width("HH", f), 2 * (w + size / 64 + 1)) << size;
+  }
+  // Spaces: half the size number each, and they break kerning.
+  EXPECT_EQ(Width("   ", myriad_pro_size17_font_def_ptr), 3u * 8);
+  EXPECT_EQ(Width("A V", myriad_pro_size62_font_def_ptr),
+            Width("A", myriad_pro_size62_font_def_ptr) + 31 + Width("V", myriad_pro_size62_font_def_ptr));
+  EXPECT_EQ(Width("", myriad_pro_size17_font_def_ptr), 0u);
+  EXPECT_EQ(Width(nullptr, myriad_pro_size17_font_def_ptr), 0u);
+}
+
+TEST_F(TextTest, KerningPairsComeCloser) {
+  const FONT_DEF* f = myriad_pro_size62_font_def_ptr;
+  DirectGlyph d(MyriadPro_Regular_CVcoding, 62);
+  FT_Vector k;
+  FT_Get_Kerning(d.face, FT_Get_Char_Index(d.face, 'A'), FT_Get_Char_Index(d.face, 'V'),
+                 FT_KERNING_UNFITTED, &k);
+  ASSERT_LT(k.x, 0);
+  EXPECT_EQ(static_cast<S32>(Width("AV", f)),
+            static_cast<S32>(Width("A", f) + Width("V", f)) + static_cast<S32>(k.x >> 6));
+}
+
+TEST_F(TextTest, GlyphIsPlacedBottomRowFirstAndBlended) {
+  const COLOR bg = 0x8410, text = 0xF800;
+  TestBitmap t(60, 40, bg);
+  POINT anchor{5, 10};
+  G_TRUETYPE_M_vPut(t.p, "O", &anchor, text, myriad_pro_size17_font_def_ptr);
+  DirectGlyph d(MyriadPro_Regular_CVcoding, 17);
+  const FT_GlyphSlot g = d.Render('O');
+  const int h = g->bitmap.rows, w = g->bitmap.width, top = g->bitmap_top;
+  int nChecked = 0;
+  for (int row = 0; row < h; ++row) {
+    for (int col = 0; col < w; ++col) {
+      const U32 a = g->bitmap.buffer[row * g->bitmap.pitch + col];
+      COLOR expect = bg;
+      if (a == 255) expect = text;
+      else if (a != 0) {
+        const U32 r = (a * 31 + (255 - a) * 16) / 255, gr = (255 - a) * 32 / 255,
+                  b = (255 - a) * 16 / 255;
+        expect = static_cast<COLOR>(r << 11 | gr << 5 | b);
+      }
+      EXPECT_EQ(t.at(5 + col, 10 + top - 1 - row), expect) << row << "," << col;
+      ++nChecked;
+    }
+  }
+  EXPECT_GT(nChecked, 100);
+  EXPECT_EQ(t.changed(bg).size(), static_cast<size_t>(std::count_if(
+      g->bitmap.buffer, g->bitmap.buffer + h * g->bitmap.pitch, [](U8 a) { return a != 0; })));
+  EXPECT_EQ(anchor.x, 5 + static_cast<S32>(Width("O", myriad_pro_size17_font_def_ptr)));
+}
+
+TEST_F(TextTest, AnchorAndEndsOfTheString) {
+  const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
+  {  // drawing moves the anchor by the measured width
+    TestBitmap t(200, 40);
+    POINT a{10, 10};
+    G_TRUETYPE_M_vPut(t.p, "AB", &a, 0xFFFF, f);
+    EXPECT_EQ(a.x, 10 + static_cast<S32>(Width("AB", f)));
+    EXPECT_FALSE(t.changed().empty());
+  }
+  {  // right of the clip: nothing, anchor unchanged
+    TestBitmap t(200, 40);
+    t.p->s32ClipRight = 100;
+    POINT a{101, 10};
+    G_TRUETYPE_M_vPut(t.p, "AB", &a, 0xFFFF, f);
+    EXPECT_EQ(a.x, 101);
+    EXPECT_TRUE(t.changed().empty());
+  }
+  {  // runs past the last column: cut there, the anchor reaches the full width
+    TestBitmap t(30, 40);
+    POINT a{10, 10};
+    G_TRUETYPE_M_vPut(t.p, "WWWW", &a, 0xFFFF, f);
+    EXPECT_EQ(a.x, 10 + static_cast<S32>(Width("WWWW", f)));
+    EXPECT_FALSE(t.row(15).empty());
+    EXPECT_LE(*t.row(15).rbegin(), 29);
+  }
+  {  // a glyph whose lowest row falls below 0 ends the string there
+    TestBitmap t(200, 40);
+    POINT a{10, 2};
+    G_TRUETYPE_M_vPut(t.p, "Ag", &a, 0xFFFF, f);
+    EXPECT_EQ(a.x, 10 + static_cast<S32>(Width("A", f)));
+    for (auto [x, y] : t.changed()) EXPECT_LT(x, a.x);
+  }
+  {  // a glyph that reaches the top row ends the string
+    TestBitmap t(200, 20);
+    POINT a{10, 5};
+    G_TRUETYPE_M_vPut(t.p, "xH", &a, 0xFFFF, f);  // H is taller than x
+    EXPECT_EQ(a.x, 10 + static_cast<S32>(Width("x", f)));
+  }
+  {  // a string of spaces moves the anchor and draws nothing
+    TestBitmap t(200, 40);
+    POINT a{10, 10};
+    G_TRUETYPE_M_vPut(t.p, "  ", &a, 0xFFFF, f);
+    EXPECT_EQ(a.x, 26);
+    EXPECT_TRUE(t.changed().empty());
+  }
+}
+
+TEST_F(TextTest, FontSetSelectsTheCharacterMap) {
+  const FONT_DEF* f = myriad_pro_bold_size32_font_def_ptr;
+  // a code whose glyph differs in the three maps
+  U8 code = 0;
+  for (int c = 0x80; c < 0x100 && code == 0; ++c) {
+    const U16 cp1 = g_au16FontSetCharMap[0][c], cp2 = g_au16FontSetCharMap[1][c];
+    if (cp1 && cp2 && cp1 != cp2 && cp1 != c && cp2 != c) code = static_cast<U8>(c);
+  }
+  ASSERT_NE(code, 0);
+  const char text[2] = {static_cast<char>(code), 0};
+  auto widthIn = [&](int set) {
+    G_TRUETYPE_vSelectFontSet(set);
+    TestBitmap t(80, 60);
+    POINT a{2, 15};
+    G_TRUETYPE_M_vPut(t.p, text, &a, 0xFFFF, f);
+    return t.changed();
+  };
+  const auto set0 = widthIn(0), set1 = widthIn(1), set2 = widthIn(2);
+  EXPECT_NE(set0, set1);
+  EXPECT_NE(set0, set2);
+  EXPECT_NE(set1, set2);
+  EXPECT_EQ(widthIn(3), set0);
+  EXPECT_EQ(widthIn(-1), set0);
+  // ASCII mode reads the byte as a code point through the Unicode map, like map 2
+  G_TRUETYPE_vSelectFontSet(0);
+  G_TRUETYPE_vSetASCIIMode(TRUE);
+  TestBitmap t(80, 60);
+  POINT a{2, 15};
+  G_TRUETYPE_M_vPut(t.p, text, &a, 0xFFFF, f);
+  G_TRUETYPE_vSetASCIIMode(FALSE);
+  EXPECT_EQ(t.changed(), set2);
+}
+
+TEST_F(TextTest, WideTextUsesTheUnicodeFace) {
+  TextSetLanguage(LANGUAGE_JAPANESE);
+  const FONT_DEF* f = arialuni_size17_font_def_ptr;
+  const std::string kanji = TextWide(u"日本");
+  const std::string spaced = TextWide(u"日\u3000本 ");
+  EXPECT_GT(Width(kanji.c_str(), f), 30u);
+  EXPECT_EQ(Width(spaced.c_str(), f), Width(kanji.c_str(), f) + 2 * 8);
+  TestBitmap t(120, 40);
+  POINT a{5, 10};
+  G_TRUETYPE_M_vPut(t.p, kanji.c_str(), &a, 0xFFFF, f);
+  EXPECT_EQ(a.x, 5 + static_cast<S32>(Width(kanji.c_str(), f)));
+  EXPECT_GT(t.changed().size(), 40u);
+}
+
+TEST_F(TextTest, SizeBasedCallsChooseTheHandleAndKeepTheAnchor) {
+  EXPECT_EQ(G_TRUETYPE_u32GetWidth("Depth", 32, 1), Width("Depth", myriad_pro_size32_font_def_ptr));
+  EXPECT_EQ(G_TRUETYPE_u32GetWidth("Depth", 32, 0),
+            Width("Depth", myriad_pro_bold_size32_font_def_ptr));
+  EXPECT_EQ(G_TRUETYPE_u32GetWidth("Depth", 0, 0), 0u);
+  EXPECT_EQ(G_TRUETYPE_u32GetWidth("Depth", 162, 0), 0u);
+  TestBitmap t(200, 60);
+  POINT a{4, 10};
+  G_TRUETYPE_vPut(t.p, "12.5", &a, 0xFFFF, 32, 0);
+  EXPECT_EQ(a.x, 4);
+  EXPECT_FALSE(t.changed().empty());
+  // the anchor moves again for the handle-based call
+  G_TRUETYPE_M_vPut(t.p, "1", &a, 0xFFFF, myriad_pro_size17_font_def_ptr);
+  EXPECT_GT(a.x, 4);
+}
+
+TEST_F(TextTest, LargestSizesDrawWholeGlyphs) {
+  // glyphs beyond a small bitmap's byte limits still measure and draw
+  const FONT_DEF* f = myriad_pro_bold_size161_font_def_ptr;
+  DirectGlyph d(MyriadPro_Bold_CVcoding, 161);
+  EXPECT_EQ(Width("W", f), d.Render('W')->bitmap.width + 161 / 64 + 1);
+  TestBitmap t(400, 300);
+  POINT a{0, 60};
+  G_TRUETYPE_M_vPut(t.p, "W", &a, 0xFFFF, f);
+  EXPECT_GT(t.changed().size(), 5000u);
+}
+
+TEST(TrueTypeDomestic, DomesticModelsHaveNoUnicodeFace) {
+  InitTaskLayerAndDatabase();
+  H_DATABASE_bUpdateValueU32(FCID_SMDL, 471, P_NORMAL);  // a domestic model
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  EXPECT_GT(Width("Depth", myriad_pro_size17_font_def_ptr), 0u);
+  EXPECT_EQ(arialuni_size17_font_def_ptr->u32Ascender, 0u);
+  TextSetLanguage(LANGUAGE_JAPANESE);
+  EXPECT_EQ(Width(TextWide(u"日本").c_str(), arialuni_size17_font_def_ptr), 0u);
+}

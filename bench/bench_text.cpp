@@ -1,0 +1,90 @@
+// Text engine speed under the non-domestic cache limits (3 faces, 1 size, 32 KB): measuring
+// and drawing a readout in sizes 14, 32 and 62 with a warm cache, the first draw of a size
+// that is not in the cache, and a frame that alternates the three sizes.
+#include <benchmark/benchmark.h>
+
+#include "graphics/g_bitmap.h"
+#include "graphics/g_truetype.h"
+#include "system/h_database.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
+
+namespace {
+
+constexpr const char* s_kReadout = "12.5 kts";
+
+void s_vStart() {
+  static const bool s_bStarted = [] {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    TASK_Init();
+    H_DATABASE_vInit();
+    return G_TRUETYPE_bInit() == TRUE;
+  }();
+  (void)s_bStarted;
+}
+
+struct Screen {
+  BITMAP* p = G_BUFFERS_pCreateFullScreenBitmap();
+  ~Screen() { G_BUFFERS_vFreeFullScreenBitmap(p); }
+};
+
+void BM_MeasureReadout(benchmark::State& state) {
+  s_vStart();
+  const FONT_DEF* f = &myriad_pro_fonts[0][state.range(0)];
+  G_TRUETYPE_M_u32GetWidth(s_kReadout, f);
+  for (auto _ : state) benchmark::DoNotOptimize(G_TRUETYPE_M_u32GetWidth(s_kReadout, f));
+}
+BENCHMARK(BM_MeasureReadout)->Arg(14)->Arg(32)->Arg(62);
+
+void BM_DrawReadout(benchmark::State& state) {
+  s_vStart();
+  Screen s;
+  const FONT_DEF* f = &myriad_pro_fonts[0][state.range(0)];
+  POINT a{100, 200};
+  G_TRUETYPE_M_vPut(s.p, s_kReadout, &a, 0xFFFF, f);
+  for (auto _ : state) {
+    a = POINT{100, 200};
+    G_TRUETYPE_M_vPut(s.p, s_kReadout, &a, 0xFFFF, f);
+  }
+}
+BENCHMARK(BM_DrawReadout)->Arg(14)->Arg(32)->Arg(62);
+
+// Each draw uses the next of 120 sizes, so the size and its glyphs are not cached.
+void BM_FirstDrawOfSize(benchmark::State& state) {
+  s_vStart();
+  Screen s;
+  int n = 10;
+  for (auto _ : state) {
+    POINT a{100, 200};
+    G_TRUETYPE_M_vPut(s.p, s_kReadout, &a, 0xFFFF, &myriad_pro_fonts[0][n]);
+    n = n >= 129 ? 10 : n + 1;
+  }
+}
+BENCHMARK(BM_FirstDrawOfSize);
+
+// One frame: a readout in each of the three sizes, the cache keeping only one size.
+void BM_FrameAlternatingSizes(benchmark::State& state) {
+  s_vStart();
+  Screen s;
+  const FONT_DEF* fonts[3] = {&myriad_pro_fonts[0][14], &myriad_pro_fonts[0][32],
+                              &myriad_pro_fonts[0][62]};
+  for (auto _ : state) {
+    for (const FONT_DEF* f : fonts) {
+      POINT a{100, 200};
+      G_TRUETYPE_M_vPut(s.p, s_kReadout, &a, 0xFFFF, f);
+    }
+  }
+}
+BENCHMARK(BM_FrameAlternatingSizes);
+
+}  // namespace

@@ -388,6 +388,27 @@ IndexCanvas drawSunriseSunset(bool bWhite) {
   return c;
 }
 
+// Fish symbol of the sonar views: body, tail and eye on a transparent ground (index 1).
+// bFacingLeft turns the head to the left; the sizes are small, medium and large.
+IndexCanvas drawFish(int w, int h, bool bFacingLeft, int body) {
+  IndexCanvas c(w, h, 1);
+  auto mx = [&](double x) { return bFacingLeft ? x : w - x; };
+  const double cy = h / 2.0;
+  c.fill(polygon({{mx(w * 0.62), cy}, {mx(w - 0.5), 0.5}, {mx(w - 0.5), h - 0.5}}), body);
+  c.fill(ellipse(mx(w * 0.38), cy, w * 0.36, h * 0.36), body);
+  c.fill(circle(mx(w * 0.2), cy - h * 0.08, std::max(0.8, h * 0.08)), 0);
+  return c;
+}
+// Fish seen head-up for the vertical views.
+IndexCanvas drawVertFish(int w, int h) {
+  IndexCanvas c(w, h, 1);
+  const double cx = w / 2.0;
+  c.fill(polygon({{cx, h * 0.62}, {0.5, h - 0.5}, {w - 0.5, h - 0.5}}), 8);
+  c.fill(ellipse(cx, h * 0.38, w * 0.36, h * 0.36), 8);
+  c.fill(circle(cx, h * 0.2, std::max(0.8, w * 0.08)), 0);
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -425,6 +446,17 @@ int main(int argc, char** argv) {
     emitIndexed(wr, "MoonPhase" + std::to_string(phase) + "_icon", drawMoon(phase), 1);
   emitIndexed(wr, "SunriseSunset_icon", drawSunriseSunset(false), 2);
   emitIndexed(wr, "SunriseSunset_white_icon", drawSunriseSunset(true), 2);
+  const int fishW[3] = {12, 16, 20}, fishH[3] = {7, 9, 11};
+  const char* const fishSize[3] = {"Sm", "Med", "Lrg"};
+  const char* const sideSize[3] = {"s", "m", "l"};
+  const char* const vertSize[3] = {"S", "M", "L"};
+  for (int k = 0; k < 3; ++k) {
+    emitIndexed(wr, std::string(fishSize[k]) + "fishClr_icon", drawFish(fishW[k], fishH[k], true, 10), 1);
+    emitIndexed(wr, std::string(fishSize[k]) + "fish_icon", drawFish(fishW[k], fishH[k], true, 8), 1);
+    emitIndexed(wr, "fish_" + std::string(sideSize[k]) + "cl_icon", drawFish(fishW[k], fishH[k], true, 8), 1);
+    emitIndexed(wr, "fish_" + std::string(sideSize[k]) + "cr_icon", drawFish(fishW[k], fishH[k], false, 8), 1);
+    emitIndexed(wr, "VertFish" + std::string(vertSize[k]) + "_icon", drawVertFish(fishH[k], fishW[k]), 1);
+  }
   wr.out += "const ICON* const aMoonPhaseIcon[9] = {nullptr";
   for (int phase = 1; phase <= 8; ++phase) wr.out += ", &MoonPhase" + std::to_string(phase) + "_icon";
   wr.out += "};\n";

@@ -46,3 +46,13 @@ extern const ICON Bearing_needle_icon;
 extern const ICON XTE_boat_icon;
 extern const ICON XTE_boat_inverted_icon;
 extern const ICON XTE_boat_red_icon;
+
+// Fish symbols of the sonar views, 4-bit run-length coded with transparent index 1: small
+// 12 x 7, medium 16 x 9, large 20 x 11. The down beams' fish face left (low frequency in
+// the coloured variant); the side views' fish face their side; the vertical views' fish
+// stand head-up (7 x 12, 9 x 16, 11 x 20).
+extern const ICON SmfishClr_icon, MedfishClr_icon, LrgfishClr_icon;
+extern const ICON Smfish_icon, Medfish_icon, Lrgfish_icon;
+extern const ICON fish_scl_icon, fish_mcl_icon, fish_lcl_icon;
+extern const ICON fish_scr_icon, fish_mcr_icon, fish_lcr_icon;
+extern const ICON VertFishS_icon, VertFishM_icon, VertFishL_icon;

@@ -10,3 +10,76 @@ inline constexpr LAYER_ID UNKNOWN_VIEW = -3;      // no such view; the current v
 inline constexpr LAYER_ID NO_VIEW_PRIORITY = -2;  // no current view
 inline constexpr LAYER_ID USED_BY_ALL = -1;
 inline constexpr LAYER_ID USED_BY_NONE = 0;
+
+// Start-up and special full-screen views.
+inline constexpr LAYER_ID STARTUP_SPLASH_VIEW_PRIORITY = 1;
+inline constexpr LAYER_ID STARTUP_MENU_VIEW_PRIORITY = 2;
+inline constexpr LAYER_ID STARTUP_CHART_DISCLAIMER = 3;
+inline constexpr LAYER_ID DIAGNOSTIC_A_SCOPE = 4;
+inline constexpr LAYER_ID PC_CONNECT_VIEW = 5;
+inline constexpr LAYER_ID INTENTIONAL_BURN_IN_VIEW = 6;
+inline constexpr LAYER_ID CRASH_DEBUG = 7;
+// Sonar, imaging, chart, instrument and combination views; 60..70 the ice-fishing variants.
+inline constexpr LAYER_ID NORMAL_VIEW_PRIORITIES = 20;
+inline constexpr LAYER_ID SONAR_VIEW_PRIORITY = 21;
+inline constexpr LAYER_ID MEGA_DIGIT_VIEW_PRIORITY = 22;
+inline constexpr LAYER_ID PLUMBVIEW_VIEW_PRIORITY = 23;
+inline constexpr LAYER_ID SONAR_SIDEVIEW = 24;
+inline constexpr LAYER_ID PLUMBVIEW_PLUS_2D_VIEW_PRIORITY = 26;
+inline constexpr LAYER_ID SONAR_ZOOM_VIEW_PRIORITY = 32;
+inline constexpr LAYER_ID SONAR_DUAL_BEAM_VIEW_PRIORITY = 33;
+inline constexpr LAYER_ID SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY = 36;
+inline constexpr LAYER_ID FV_ON_TOP_AND_PV_ON_BOTTOM_VIEW_PRIORITY = 39;
+inline constexpr LAYER_ID FV_ON_TOP_AND_2D_PV_ON_BOTTOM_VIEW_PRIORITY = 40;
+inline constexpr LAYER_ID CHART_ON_LEFT_PLUS_FV_PV_ON_RIGHT_VIEW_PRIORITY = 41;
+inline constexpr LAYER_ID CHART_VIEW_PRIORITY = 54;
+inline constexpr LAYER_ID CHART_INSTRUMENT_VIEW_PRIORITY = 55;
+inline constexpr LAYER_ID CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY = 57;
+inline constexpr LAYER_ID SONAR_2D_PLUS_FLASHER_ICE_PRIORITY = 60;
+inline constexpr LAYER_ID SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY = 61;
+inline constexpr LAYER_ID SONAR_FLASHER_ICE_PRIORITY = 62;
+inline constexpr LAYER_ID SONAR_ICE_VIEW_PRIORITY = 63;
+inline constexpr LAYER_ID SONAR_ZOOM_ICE_VIEW_PRIORITY = 64;
+inline constexpr LAYER_ID MEGA_DIGIT_ICE_VIEW_PRIORITY = 65;
+inline constexpr LAYER_ID SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY = 66;
+inline constexpr LAYER_ID CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY = 68;
+// Accessory and development views.
+inline constexpr LAYER_ID DOWNRIGGER_VIEW_PRIORITY = 103;
+// Diagnostic and special full-screen views.
+inline constexpr LAYER_ID DIAGNOSTIC_SELF_TEST = 151;
+inline constexpr LAYER_ID DIAGNOSTIC_GPS_CARTOGRAPHY = 152;
+inline constexpr LAYER_ID DIAGNOSTIC_ACCESSORY_CATALOG = 153;
+inline constexpr LAYER_ID MMC_FULL_SCREEN = 154;
+inline constexpr LAYER_ID CAPTURE_REVIEW_VIEW_PRIORITY = 155;
+inline constexpr LAYER_ID NMEA2K_GAGUE_VIEW = 156;
+inline constexpr LAYER_ID NMEA2K_ONEENGINE_VIEW = 157;
+inline constexpr LAYER_ID NMEA2K_ENGINE_VIEW = 158;
+inline constexpr LAYER_ID NMEA2K_DATA_VIEW = 159;
+inline constexpr LAYER_ID RADAR_VIEW_PRIORITY = 160;
+// Information layers and overlays.
+inline constexpr LAYER_ID INFO_SELF_TEST_LAYER = 258;
+inline constexpr LAYER_ID EXPRESS_MENU_LAYER = 283;
+inline constexpr LAYER_ID MAIN_MENU_LAYER = 284;
+inline constexpr LAYER_ID SUB_MENU_LAYER = 285;
+inline constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = 319;
+inline constexpr LAYER_ID ALARM_TIMER_LAYER = 328;
+inline constexpr LAYER_ID ALARM_TIMER_WARNING_LAYER = 329;
+inline constexpr LAYER_ID ALARM_LAYER = 330;
+inline constexpr LAYER_ID CONTRAST_LAYER = 342;
+inline constexpr LAYER_ID POS_MESSAGE_LAYER = 343;
+inline constexpr LAYER_ID SIMULATION_MESSAGE_LAYER = 344;
+inline constexpr LAYER_ID PRESS_POWER_LAYER = 345;
+inline constexpr LAYER_ID SHUTDOWN_LAYER = 347;
+inline constexpr LAYER_ID IN_LINE_TEST_LAYER = 348;
+inline constexpr LAYER_ID VIRTUAL_DISPLAY_VIEW_LAYER = 351;
+
+// Pane of a view. In a horizontally split view the left pane is the upper one and the right
+// pane the lower one. CVAS holds the active pane.
+typedef enum tag_SPLIT_WINDOW_TYPE : S32 {
+  UNKNOWN_SPLIT = -3,
+  NO_SPLIT_WINDOW = -2,
+  SPLIT_FULL_WINDOW = 1,
+  SPLIT_LEFT_WINDOW = 2,
+  SPLIT_RIGHT_WINDOW = 3,
+  SPLIT_QUICK_WINDOW = 4,
+} SPLIT_WINDOW_TYPE;

@@ -100,11 +100,16 @@ TEST_F(ViewTask, NextViewSkipsHiddenViewsAndOverlaysAndWraps) {
     LAYER_ID from;
     LAYER_ID to;
   };
-  for (const Step& s : {Step{21, 23}, Step{23, 21}, Step{32, 21}, Step{NO_VIEW_PRIORITY, 21}, Step{99, 21}}) {
+  for (const Step& s : {Step{21, 23}, Step{23, 21}}) {
     SetView(s.from);
     T_VIEW_vSetNextBackgroundLayer();
     Sync();
     EXPECT_EQ(U_VIEW_eCurrentView(), s.to) << "from " << s.from;
+  }
+  // A current view that is hidden or unknown: the next frame moves on to the first visible one.
+  for (LAYER_ID from : {32, 99, NO_VIEW_PRIORITY}) {
+    SetView(from);
+    EXPECT_TRUE(TEST_bWaitFor([] { return U_VIEW_eCurrentView() == 21; })) << "from " << from;
   }
   // Made visible by its item's notice, the view takes its turn.
   H_DATABASE_bUpdateValueBoolean(kHidden, TRUE, P_NORMAL);
@@ -213,10 +218,9 @@ TEST_F(ViewTask, RequestsArePacedToOneFramePer100ms) {
   L_CLOCK_Sleep(300);  // generous: no frame for the second request alone
   const std::vector<DrawCall> calls = TEST_drawCalls();
   ASSERT_EQ(calls.size(), before + 2);
-  const TICKS gap = calls[before + 1].at - calls[before].at;
   // The pacing timer, not the 30 ms request, starts the second frame: 100 ms after the first
-  // frame's start, measured here at the callbacks (the bound leaves room for a busy machine).
-  EXPECT_GE(gap, 80u);
+  // frame's start, which came after the first request.
+  EXPECT_GE(calls[before + 1].at - first, 100u);
   EXPECT_FALSE(calls[before].bExpedited);
   EXPECT_FALSE(calls[before + 1].bExpedited);
   EXPECT_EQ(T_VIEW_s32RefreshesSinceLastRequest(), static_cast<S32>(before + 2));

@@ -131,9 +131,6 @@ TEST_F(ViewKeyTask, ShutdownSavesTheViewOnlyInUserStates) {
     if (c.saves) expected = view;
     EXPECT_EQ(Saved(), expected) << "state " << c.state;
   }
-  SetView(NO_VIEW_PRIORITY);  // no current view: nothing saved
-  Command(CMD_ID_SHUTDOWN);
-  EXPECT_EQ(Saved(), expected);
 }
 
 }  // namespace

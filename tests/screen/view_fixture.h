@@ -33,8 +33,9 @@ struct DrawCall {
   TICKS at;
 };
 
-inline std::mutex g_drawLock;
-inline std::vector<DrawCall> g_drawCalls;
+// Never destroyed: the view task may still draw while the test process exits.
+inline std::mutex& g_drawLock = *new std::mutex;
+inline std::vector<DrawCall>& g_drawCalls = *new std::vector<DrawCall>;
 // When set, a background callback runs this first (on the view task's thread).
 inline void (*g_pfnDrawHook)(const WINDOW_SPECIFICATION*) = nullptr;
 

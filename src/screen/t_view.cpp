@@ -40,7 +40,9 @@
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
 #include "lang_messages.h"
-#include "screen/t_view_text.h"
+#include "ui/t_info.h"
+#include "ui/u_dialog.h"
+#include "util/u_file.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ static void s_vWriteCurrentView(LAYER_ID layer) {
 }
 
 // The split point's offset: P(W - X)/100 + X, divisions unsigned as on the unit.
-static U32 s_u32XForSplit() { return s_eDataBoxOption == kDataBoxColumnOn ? VIEW_TEXT_u32XOrigin() : 0; }
+static U32 s_u32XForSplit() { return s_eDataBoxOption == kDataBoxColumnOn ? T_INFO_u32XOrigin() : 0; }
 
 static S32 s_s32SplitPoint(S32 s32Width, S32 s32Percent) {
   const U32 x = s_u32XForSplit();
@@ -277,7 +279,7 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** ppBitmap, const char* pcName, SEMA
   auto* pcFile = static_cast<char*>(H_MEMORY_pvMalloc(len + sizeof(".PNG")));
   memcpy(pcFile, pcName, len);
   pcFile[len] = '\0';
-  VIEW_TEXT_vAddExtension(pcFile, "PNG");
+  U_FILE_vAddExtension(pcFile, "PNG");
   auto* pMsg = static_cast<MSG_LOAD_BITMAP*>(H_MEMORY_pvCalloc(1, sizeof(MSG_LOAD_BITMAP)));
   pMsg->Header.Cmd = CMD_ID_LOAD_BMP;
   pMsg->pBitmap = *ppBitmap;
@@ -369,7 +371,7 @@ S32 T_VIEW_s32SplitViewRightWidth(S32 s32Width, S32 s32Percent) {
 
 S32 T_VIEW_s32SplitViewClipLeft(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit) {
   if (eSplit == SPLIT_RIGHT_WINDOW) return s_s32SplitPoint(s32Width, s32Percent) + 3;
-  return static_cast<S32>(VIEW_TEXT_u32XOrigin());
+  return static_cast<S32>(T_INFO_u32XOrigin());
 }
 
 S32 T_VIEW_s32SplitViewClipRight(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit) {
@@ -410,7 +412,7 @@ static void s_vDrawDivider(BITMAP* pFrame, const LAYER_ITEM* pHead) {
     POINT a, b;
     if (pHead->bHorizontalSplit) {
       const S32 y = s_s32SplitRow(pFrame->pixels_high, P) - 2 + i;
-      a = {static_cast<S32>(VIEW_TEXT_u32XOrigin()), y};
+      a = {static_cast<S32>(T_INFO_u32XOrigin()), y};
       b = {pFrame->s32ClipRight, y};
     } else {
       const S32 x = s_s32SplitPoint(pFrame->pixels_wide, P) - 2 + i;
@@ -467,13 +469,13 @@ static void s_vDrawActivePaneMarker(BITMAP* pFrame, const LAYER_ITEM* pPane) {
   }
   if (T_NAV_bIsMyInstrumentView(view)) {
     y -= 81;
-    if (VIEW_TEXT_bFCIDNonZero(FCID_ICAC)) y -= 56;
+    if (T_INFO_bFCIDNonZero(FCID_ICAC)) y -= 56;
   }
   S32 x;
   if (s_windowSpec.activeWindow == SPLIT_LEFT_WINDOW) {
     x = r.s32ClipRight - 14 - static_cast<S32>(G_ICON_u32GetWidth(&active_pane_icon));
   } else if (s_windowSpec.activeWindow == SPLIT_RIGHT_WINDOW) {
-    x = pPane->bHorizontalSplit ? std::max(r.s32ClipLeft, static_cast<S32>(VIEW_TEXT_u32XOrigin())) + 14
+    x = pPane->bHorizontalSplit ? std::max(r.s32ClipLeft, static_cast<S32>(T_INFO_u32XOrigin())) + 14
                                 : r.s32ClipLeft + 14;
   } else {
     return;
@@ -785,7 +787,7 @@ static void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   if (s_state == STATE_SIMULATION) pText = pView->pSimString;
   if (s_state == STATE_POINT_OF_SALE) pText = pView->pPOSString;
   if (pText == nullptr) return;
-  VIEW_TEXT_vDrawNotification(pBitmap, pText[nCurrentLanguage()]);
+  U_DIALOG_vDrawDialogGenericNotification(pBitmap, pText[nCurrentLanguage()]);
 }
 
 // ---- Messages ----------------------------------------------------------------------------------

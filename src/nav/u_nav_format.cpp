@@ -3,6 +3,10 @@
 // helpers. Runs on the caller's task; no state.
 #include "nav/u_nav_format.h"
 
+#include "lang_messages.h"
+#include "util/language.h"
+#include "util/u_wstring.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -187,4 +191,47 @@ U16 U_NAV_nHeadingSum(U16 nHeading, S16 nOffset) {
   S32 s = (static_cast<S32>(nHeading) + nOffset) % 360;
   if (s < 0) s += 360;
   return static_cast<U16>(s);
+}
+
+namespace {
+
+// The hemisphere letters of one coordinate in one language: the first character of the
+// direction messages, as one-character UI strings.
+struct HemisphereLetters {
+  char acPositive[4];
+  char acNegative[4];
+  NAV_HEMISPHERE_TEXTS texts;
+};
+
+void s_vFirstCharacter(char *psOut, const char *psText, bool bWide) {
+  std::memset(psOut, 0, 4);
+  if (psText == nullptr) return;
+  psOut[0] = psText[0];
+  if (bWide) psOut[1] = psText[1];
+}
+
+void s_vLetters(HemisphereLetters *pLetters, DATA_TYPE eType, U32 nLang) {
+  if (nLang >= NUMBER_OF_LANGUAGES) nLang = LANGUAGE_ENGLISH;
+  const bool bWide = nLang >= static_cast<U32>(FIRST_UNICODE_LANGUAGE);
+  const bool bLatitude = eType != D_POSITION_LON;
+  s_vFirstCharacter(pLetters->acPositive, (bLatitude ? Direction_N : Direction_E)[nLang], bWide);
+  s_vFirstCharacter(pLetters->acNegative, (bLatitude ? Direction_S : Direction_W)[nLang], bWide);
+  pLetters->texts = {pLetters->acPositive, pLetters->acNegative, static_cast<BOOLEAN>(bWide)};
+}
+
+}  // namespace
+
+void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char *sValue, NAV_FORMAT_ENUM eFormat,
+                           U32 nLang, INFO_POSITION_SPACING ePositionHasSpace) {
+  HemisphereLetters letters;
+  s_vLetters(&letters, eType, nLang);
+  U_NAV_vFormatPositionText(eType != D_POSITION_LON ? TRUE : FALSE, dValue, sValue, eFormat,
+                            &letters.texts, ePositionHasSpace);
+}
+
+BOOLEAN U_NAV_bParsePosition(DATA_TYPE eType, const char *sValue, double *pdValue,
+                             NAV_FORMAT_ENUM /*eFormat*/) {
+  HemisphereLetters letters;
+  s_vLetters(&letters, eType, static_cast<U32>(nCurrentLanguage()));
+  return U_NAV_bParsePositionText(sValue, pdValue, &letters.texts);
 }

@@ -3,6 +3,7 @@
 // or UTF-16 big-endian in the wide languages.
 #pragma once
 
+#include "system/data_types.h"
 #include "system/types.h"
 
 // Date, time and position display formats; the last three are the position formats.
@@ -54,6 +55,19 @@ void U_NAV_vFormatPositionText(BOOLEAN bLatitude, double dValue, char *sValue,
 // TRUE when the first character is one of the two letters, FALSE when it is neither.
 BOOLEAN U_NAV_bParsePositionText(const char *sValue, double *pdValue,
                                  const NAV_HEMISPHERE_TEXTS *pTexts);
+
+// Writes a latitude (eType D_POSITION_LAT) or longitude (D_POSITION_LON) in degrees,
+// south and west negative, as a UI string of language nLang: the first character of
+// Direction_N/Direction_S (latitude) or Direction_E/Direction_W (longitude) in that
+// language, then as U_NAV_vFormatPositionText. sValue holds NAV_POSITION_TEXT_BYTES.
+void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char *sValue, NAV_FORMAT_ENUM eFormat,
+                           U32 nLang, INFO_POSITION_SPACING ePositionHasSpace);
+
+// Reads a coordinate of eType back from a UI string of the current language, with that
+// language's hemisphere letters (see U_NAV_bParsePositionText). eFormat is not used: the
+// text decides which parts are present.
+BOOLEAN U_NAV_bParsePosition(DATA_TYPE eType, const char *sValue, double *pdValue,
+                             NAV_FORMAT_ENUM eFormat);
 
 // nHeading1 - nHeading2 in (-180, 180] degrees.
 S16 U_NAV_nHeadingDiff(U16 nHeading1, U16 nHeading2);

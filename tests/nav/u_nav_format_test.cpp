@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nav/u_nav_format.h"
+#include "util/language.h"
 
 namespace {
 
@@ -122,4 +123,25 @@ TEST(NavFormat, HeadingArithmetic) {
     U16 s;
   } sums[] = {{350, 20, 10}, {10, -20, 350}, {0, 0, 0}, {359, 1, 0}, {0, -720, 0}, {65535, 32767, 22}};
   for (const auto &c : sums) EXPECT_EQ(U_NAV_nHeadingSum(c.h, c.off), c.s) << c.h << " " << c.off;
+}
+
+TEST(NavFormat, LanguageLettersComeFromTheDirectionMessages) {
+  char buf[NAV_POSITION_TEXT_BYTES];
+  U_NAV_vFormatPosition(D_POSITION_LAT, -33.25, buf, F_DD_MM_MMM, LANGUAGE_ENGLISH, IPS_SPACE);
+  EXPECT_EQ(std::string(buf), Format(true, -33.25, F_DD_MM_MMM, IPS_SPACE));
+  U_NAV_vFormatPosition(D_POSITION_LON, 12.5, buf, F_DD_DDDDD, LANGUAGE_ENGLISH, IPS_NO_SPACE);
+  EXPECT_EQ(std::string(buf), Format(false, 12.5, F_DD_DDDDD));
+
+  // A wide language writes UTF-16BE, its letter first.
+  U_NAV_vFormatPosition(D_POSITION_LON, -1.0, buf, F_DD_DDDDD, LANGUAGE_JAPANESE, IPS_SPACE);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_EQ(buf[1], 'W');
+  EXPECT_EQ(buf[3], ' ');
+
+  // Without a language setting the current language is English.
+  double v = 0;
+  U_NAV_vFormatPosition(D_POSITION_LON, -100.5, buf, F_DD_MM_SS, LANGUAGE_ENGLISH, IPS_SPACE);
+  EXPECT_TRUE(U_NAV_bParsePosition(D_POSITION_LON, buf, &v, F_DD_MM_SS));
+  EXPECT_NEAR(v, -100.5, 1e-9);
+  EXPECT_FALSE(U_NAV_bParsePosition(D_POSITION_LAT, buf, &v, F_DD_MM_SS));  // "W" is no latitude letter
 }

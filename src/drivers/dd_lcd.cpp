@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "drivers/dd_child.h"
+#include "drivers/dd_util.h"
 #include "platform/plat_dev.h"
 #include "platform/plat_omapfb.h"
 #include "system/lm_log.h"
@@ -310,7 +311,7 @@ void DD_LCD_vDisplayScreen(U32* pu32Buffer) {
       if (DD_LCD_bMarkOnDisplay(pu32Buffer)) omapfb_putpbuff(&g_lcdSurface, &g_displayBuffers[page].buf);
     } else if (pOnDisplay != nullptr && pu32Buffer != nullptr) {
       // A picture drawn elsewhere: copied into the page on display, no flip.
-      std::memcpy(pOnDisplay, pu32Buffer, static_cast<size_t>(displaySize));
+      DD_UTIL_Memcpy(pOnDisplay, pu32Buffer, static_cast<size_t>(displaySize));
     }
   }
   DD_CHILD_bReapOne();
@@ -335,7 +336,7 @@ void DD_LCD_vScreenDump(void* pDest) {
   if (pDest == nullptr) return;
   U32* pShown = DD_LCD_pu32GetFrameBufferPointer();
   if (pShown == nullptr) return;
-  std::memcpy(pDest, pShown, static_cast<size_t>(s_kWidth) * s_kHeight * 2);
+  DD_UTIL_Memcpy(pDest, pShown, static_cast<size_t>(s_kWidth) * s_kHeight * 2);
 }
 
 DISPLAY_BUFFER_STATUS DD_LCD_eBufferStatus(int nPage) {

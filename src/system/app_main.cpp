@@ -1,11 +1,65 @@
-// The application's start routine on the main thread (task 72). This build starts no task
-// yet: the process runs until its options or a signal end it.
+// The application's start routine on the main thread (task 72, "MAINTHREAD"): prepares the
+// shared services, binds the task mailboxes to their wake-up semaphores, starts the tasks in
+// their fixed order and then sleeps for ever.
 #include "system/app_main.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+
+#include "system/h_database.h"
+#include "system/h_platform.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_task.h"
+#include "util/u_convert.h"
+
 BOOLEAN bStartupTaskInitialized = FALSE;
 
+namespace {
+
+// Mailbox -> wake-up semaphore, in binding order.
+constexpr struct {
+  MBOX mbox;
+  SEMA sema;
+} s_aMailboxSemas[] = {
+    {2, 34},   {3, 36},   {4, 35},   {5, 55},   {6, 56},   {10, 41},  {7, 25},   {11, 51},  {9, 50},
+    {31, 37},  {8, 48},   {15, 42},  {12, 38},  {13, 31},  {16, 44},  {14, 46},  {17, 52},  {18, 54},
+    {19, 45},  {20, 26},  {21, 47},  {22, 28},  {24, 53},  {25, 27},  {26, 40},  {23, 23},  {27, 24},
+    {29, 43},  {32, 30},  {33, 57},  {34, 58},  {35, 59},  {36, 60},  {37, 61},  {39, 29},  {40, 32},
+    {41, 33},  {45, 139}, {80, 297}, {46, 165}, {53, 190}, {54, 192}, {57, 204}, {58, 206}, {62, 234},
+    {72, 269}, {71, 264}, {77, 39},  {81, 305},
+};
+static_assert(sizeof s_aMailboxSemas / sizeof s_aMailboxSemas[0] == 49);
+
+// Started before the start-up task finishes its initialisation: 2 UARTTASK, 18 STARTTASK.
+// Neither task is in this build yet, so none is started and Main does not wait for the
+// start-up task's initialisation (it also starts the display, view, ADC, view-key, settings,
+// key and menu tasks).
+constexpr TASK s_aFirstTasks[] = {0};
+
+// Started after the start-up task's initialisation, in this order. Of the full order
+//   27 INLINETESTTASK, 19 TONETASK, 10 INFOTASK, 24 ACCTASK, 64 MESSAGEBOXTASK, 9 SPEEDTASK,
+//   29 MMCTASK, 13 CHARTTASK, 16 NAVTASK, 20 NMEATASK, 21 ALARMTASK, 26 BATTTASK, 22 PCCTASK,
+//   25 WTEMPTASK, 12 PINGTASK, 11 PROCESSTASK, 30 HISTORYTASK, 63 BTREMOTETASK, 17 BTNCTASK,
+//   71 PIVEXNETWORKTASK
+// only the last two (which end at once) are in this build; the others join the list as they
+// land.
+constexpr TASK s_aLaterTasks[] = {17, 71, 0};
+
+}  // namespace
+
 void Main() {
+  H_DATABASE_vInit();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  H_PLATFORM_vSetup();
+  for (const auto& bind : s_aMailboxSemas) L_MBOX_DefineSema(bind.mbox, bind.sema);
+  U_CONVERT_vInitialiseConversionUtility();
+  // The "sync" thread (LS_sync_vInit) is not in this build yet.
+  for (const TASK* p = s_aFirstTasks; *p != 0; ++p) L_TASK_Start(*p);
+  if (s_aFirstTasks[0] != 0) {
+    while (!__atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE)) usleep(1);
+  }
+  for (const TASK* p = s_aLaterTasks; *p != 0; ++p) L_TASK_Start(*p);
   for (;;) sleep(3600);
 }

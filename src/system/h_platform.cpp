@@ -1,0 +1,8 @@
+// Platform set-up of the board layer, run once by Main on the main thread before any task.
+#include "system/h_platform.h"
+
+#include "graphics/g_color.h"
+#include "graphics/g_icon.h"
+
+// The chart kit, which takes its palette from entry 148, is not part of this build.
+void H_PLATFORM_vSetup() { G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80); }

@@ -1,0 +1,5 @@
+// The board layer's one platform set-up call.
+#pragma once
+
+// Points the icon palette at colour-table entry 80. Called once by Main.
+void H_PLATFORM_vSetup();

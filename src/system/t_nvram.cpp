@@ -1,0 +1,251 @@
+// Settings task (task 14): owns the settings files. At start it checks their format and
+// loads the unit header and every stored setting into the data store at writer priority 2,
+// then publishes TNVR; afterwards it saves changed settings every 600 s, on semaphore 102
+// and at shutdown, writes header items as soon as they change, and serves requests.
+#include "system/t_nvram.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "drivers/h_backlight.h"
+#include "system/data_types.h"
+#include "system/error.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/system_state.h"
+#include "system/u_reset.h"
+#include "tasklayer/h_memory.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "tasklayer/l_timer.h"
+
+namespace {
+
+constexpr FOURCHARID s_4chSaveAlways[] = {
+    FOURCHARID_MAKE("SCUO"), FOURCHARID_MAKE("CREV"), FOURCHARID_MAKE("SCFO"), FOURCHARID_MAKE("SFVR"),
+    FOURCHARID_MAKE("SMDL"), FOURCHARID_MAKE("SENB"), FOURCHARID_MAKE("SENU"), FOURCHARID_MAKE("SEDB"),
+    FOURCHARID_MAKE("SEDU"), FOURCHARID_MAKE("SEIB"), FOURCHARID_MAKE("SEIU"), FOURCHARID_MAKE("SETB"),
+    FOURCHARID_MAKE("SLNG"), FOURCHARID_MAKE("SIMT"), FOURCHARID_MAKE("SCOM"), FOURCHARID_MAKE("SCOP"),
+    FOURCHARID_MAKE("SNNS"), FOURCHARID_MAKE("SFID"), FOURCHARID_MAKE("SFSR"), FOURCHARID_MAKE("STMD"),
+    FOURCHARID_MAKE("SDBV"), FOURCHARID_MAKE("SDEN"), FOURCHARID_MAKE("SNNT"), FOURCHARID_MAKE("SMAC"),
+    FOURCHARID_MAKE("SNMV"), 0};
+
+constexpr U32 SAVE_PERIOD_MS = 600000;
+
+TIMER_INFO* s_pSaveSettings = nullptr;
+
+[[noreturn]] void vFatal(U32 u32Line, const char* pcText) {
+  ERROR_error(__FILE__, u32Line, pcText);
+  U_RESET_vReset(FALSE, FALSE);
+}
+
+BOOLEAN bSaveAlways(FOURCHARID id) {
+  for (const FOURCHARID* p = s_4chSaveAlways; *p != 0; ++p)
+    if (*p == id) return TRUE;
+  return FALSE;
+}
+
+// Writes a loaded value into the data store at priority 2, creating the item when missing.
+void vLoad(const NVR_ENTRY& entry) {
+  DB_DATA_TYPE value{};
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetch(entry.id, &value, &bValid, nullptr)) {
+    H_DATABASE_bUpdateValue(entry.id, entry.data, P_NORMAL);
+  } else {
+    H_DATABASE_bUpdateEverything(entry.id, entry.data, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+}
+
+BOOLEAN bWriteItem(FOURCHARID id, DB_DATA_TYPE value) {
+  NVR_ENTRY entry{id, value};
+  return H_NVRAM_bWriteFCID(&entry);
+}
+
+// Writes a header item's current data-store value to the file when it exists and is valid.
+void vWriteHeaderFromStore(FOURCHARID id, U32 u32Line) {
+  DB_DATA_TYPE value{};
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetch(id, &value, &bValid, nullptr) && bValid) {
+    if (!bWriteItem(id, value)) vFatal(u32Line, "NVRAM - error writing header");
+  }
+  H_NVRAM_vFlashWriteBack();
+}
+
+void vLoadHeader() {
+  for (U32 n = 0; n < NVRAM_HEADER_ROWS; ++n) {
+    UNIT_HEADER_CONTROL& row = s_4chHeader[n];
+    if (row.id == NVRAM_HEADER_EMPTY || row.id == FOURCHARID_MAKE("NVER")) continue;
+    NVR_ENTRY entry{row.id, {}};
+    if (H_NVRAM_bReadUnitHeaderEntry(n, &entry)) {
+      vLoad(entry);
+      if (!row.bRegistered) {
+        if (!H_DATABASE_bRegisterForDataWithConditions(row.id, M_NVRAM, TRUE, FALSE, FALSE))
+          vFatal(__LINE__, "Database: problem registering");
+        row.bRegistered = TRUE;
+      }
+    } else if (!row.bRegistered && H_DATABASE_bRegisterForDataWithConditions(row.id, M_NVRAM, TRUE, FALSE, FALSE)) {
+      vWriteHeaderFromStore(row.id, __LINE__);
+      row.bRegistered = TRUE;
+    }
+  }
+}
+
+void vHandleMessage(GENERIC_MESSAGE* pMsg) {
+  switch (pMsg->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      if (s_pSaveSettings != nullptr) {
+        L_TIMER_Stop(s_pSaveSettings);
+        L_TIMER_Release(s_pSaveSettings);
+        s_pSaveSettings = nullptr;
+      }
+      T_NVRAM_vHandleDataSave();
+      break;
+    case CMD_ID_NEW_DATA: {
+      auto* pNew = reinterpret_cast<MESSAGE_NEW_DATA*>(pMsg);
+      if (H_NVRAM_bIsHeaderId(pNew->FourCharId)) {
+        bWriteItem(pNew->FourCharId, pNew->dbValue);
+        H_NVRAM_vFlashWriteBack();
+      }
+      break;
+    }
+    case CMD_ID_RESET_POS: {
+      NVR_ENTRY entry{FOURCHARID_MAKE("SLNG"), {}};
+      if (H_NVRAM_bGetItemByID(&entry)) H_DATABASE_bUpdateValue(FOURCHARID_MAKE("SLNG"), entry.data, P_NORMAL);
+      break;
+    }
+    case CMD_ID_WRITE_TO_HEADER: {
+      FOURCHARID id = reinterpret_cast<MSG_NVR_ID*>(pMsg)->id;
+      U32 u32Row = T_NVRAM_u32FetchItemNumber(id);
+      if (u32Row == 0xFFFFFFFFu || s_4chHeader[u32Row].bRegistered) break;
+      if (H_DATABASE_bRegisterForDataWithConditions(id, M_NVRAM, TRUE, FALSE, FALSE)) {
+        vWriteHeaderFromStore(id, __LINE__);
+      }
+      s_4chHeader[u32Row].bRegistered = TRUE;
+      break;
+    }
+    case CMD_ID_WRITE_TO_NVR: {
+      FOURCHARID id = reinterpret_cast<MSG_NVR_ID*>(pMsg)->id;
+      DB_DATA_TYPE value{};
+      BOOLEAN bValid = FALSE;
+      if ((id & 0xFF) == 'S' && H_DATABASE_bFetch(id, &value, &bValid, nullptr)) {
+        bWriteItem(id, value);
+        H_NVRAM_vFlashWriteBack();
+      }
+      break;
+    }
+    case CMD_ID_SCRATCH_NVR:
+      H_NVRAM_bScratchNVR(NVRAM_SCRATCH_CODE1, NVRAM_SCRATCH_CODE2);
+      break;
+    case CMD_ID_READ_SONAR_DATA: {
+      auto* p = reinterpret_cast<MSG_SONAR_DATA*>(pMsg);
+      p->bSuccess = p->pSonarData != nullptr ? H_NVRAM_bReadSonarData(p->pSonarData) : FALSE;
+      break;
+    }
+    case CMD_ID_WRITE_SONAR_DATA: {
+      auto* p = reinterpret_cast<MSG_SONAR_DATA*>(pMsg);
+      p->bSuccess = p->pSonarData != nullptr ? H_NVRAM_bWriteSonarData(p->pSonarData) : FALSE;
+      H_NVRAM_vFlashWriteBack();
+      break;
+    }
+    case CMD_ID_READ_PERSONALIZED: {
+      auto* p = reinterpret_cast<MSG_READ_PERSONALIZED*>(pMsg);
+      p->bSuccess = p->pPersonData != nullptr ? H_NVRAM_bReadPersonalizationData(p->pPersonData) : FALSE;
+      break;
+    }
+    case CMD_ID_WRITE_PERSONALIZED: {
+      auto* p = reinterpret_cast<MSG_READ_PERSONALIZED*>(pMsg);
+      p->bSuccess = p->pPersonData != nullptr ? H_NVRAM_bWritePersonalizationData(p->pPersonData) : FALSE;
+      H_NVRAM_vFlashWriteBack();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id) {
+  for (U32 n = 0; n < NVRAM_HEADER_ROWS; ++n) {
+    if (s_4chHeader[n].id == NVRAM_HEADER_EMPTY) break;
+    if (s_4chHeader[n].id == id) return n;
+  }
+  return 0xFFFFFFFFu;
+}
+
+void T_NVRAM_vInitHardware() {
+  NVR_STATE eState = H_NVRAM_eInit();
+  if (eState == STATE_HARDWARE_FAILURE) vFatal(__LINE__, "NVR Hardware Failure");
+  H_DATABASE_bUpdateValueBoolean(FCID_CNVR, TRUE, P_NORMAL);
+  DB_DATA_TYPE version{};
+  version.RawData = NVRAM_VERSION;
+  if (eState == STATE_VIRGIN) {
+    bWriteItem(FCID_NVER, version);
+    H_NVRAM_vFlashWriteBack();
+  }
+  NVR_ENTRY entry{};
+  if (H_NVRAM_bReadUnitHeaderEntry(0, &entry) && entry.id == FCID_NVER) {
+    if (entry.data.RawData == NVRAM_VERSION) return;
+    // A file set of another format: keep the model and the configuration through the data
+    // store, erase everything, and start fresh files (the handles on the deleted files are
+    // closed so that the next writes create new ones).
+    H_NVRAM_vVersionChangeFindAndSave(FCID_SMDL);
+    H_NVRAM_vVersionChangeFindAndSave(FOURCHARID_MAKE("SCFO"));
+    H_NVRAM_bScratchNVR(NVRAM_SCRATCH_CODE1, NVRAM_SCRATCH_CODE2);
+    H_NVRAM_vCloseAll();
+    H_NVRAM_eInit();
+    bWriteItem(FCID_NVER, version);
+    H_NVRAM_vFlashWriteBack();
+    return;
+  }
+  vFatal(__LINE__, "NVRAM - no NVR version number");
+}
+
+void T_NVRAM_vHandleDataSave() {
+  U32 u32State = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_CCST, &u32State, &bValid, nullptr)) return;
+  BOOLEAN bRestricted = (u32State == STATE_BURN_IN || u32State == STATE_POINT_OF_SALE) ? TRUE : FALSE;
+  MULTI_FETCH_CONTROL_STRUCTURE control{};
+  control.cMatch = 'S';
+  while (H_DATABASE_bFetchNextBeginningWith(&control)) {
+    if (bRestricted && !bSaveAlways(control.id)) continue;
+    if (!H_NVRAM_bIsHeaderId(control.id)) {
+      NVR_ENTRY stored{control.id, {}};
+      if (H_NVRAM_bGetItemByID(&stored) && stored.data.RawData == control.data.RawData) continue;
+    }
+    bWriteItem(control.id, control.data);
+  }
+  H_NVRAM_vFlashWriteBack();
+}
+
+void T_NVRAM_vMain() {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  DB_DATA_TYPE value{};
+  if (H_DATABASE_bUpdateEverything(FCID_CNVR, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE))
+    vFatal(__LINE__, "Somebody else registered the NVR status");
+  T_NVRAM_vInitHardware();
+  vLoadHeader();
+  NVR_ENTRY entry{};
+  for (U32 n = 0; H_NVRAM_bReadFEntry(n, &entry); ++n) vLoad(entry);
+  for (U32 n = 0; H_NVRAM_bReadSEntry(n, &entry); ++n) vLoad(entry);
+  if (H_DATABASE_bUpdateEverythingU32(FCID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
+    vFatal(__LINE__, "Somebody else registered the NVR Task Maibox");
+  s_pSaveSettings = L_TIMER_Allocate();
+  if (s_pSaveSettings != nullptr) L_TIMER_Start(s_pSaveSettings, SAVE_PERIOD_MS, SAVE_PERIOD_MS, SEMA_NVRAM_UPDATE);
+  H_BACKLIGHT_vSetup(M_DISPLAY);
+  const SEMA asWait[] = {SEMA_MBOX_NVRAM, SEMA_NVRAM_UPDATE, 0};
+  for (;;) {
+    S32 s32Sema = L_SEMA_WaitMultiple(asWait);
+    if (s32Sema == SEMA_NVRAM_UPDATE) {
+      T_NVRAM_vHandleDataSave();
+      continue;
+    }
+    while (void* pv = L_MBOX_Receive(M_NVRAM)) {
+      vHandleMessage(static_cast<GENERIC_MESSAGE*>(pv));
+      H_MEMORY_vDumpMail(pv);
+    }
+  }
+}

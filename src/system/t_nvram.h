@@ -1,0 +1,41 @@
+// Settings task (task 14, mailbox 14): loads the stored settings at start, saves changed
+// settings every 600 s, on semaphore 102 and at shutdown, and serves the settings requests.
+#pragma once
+
+#include "system/h_nvram.h"
+#include "system/message.h"
+#include "system/types.h"
+
+// Request naming one item (CMD_ID_WRITE_TO_HEADER, CMD_ID_WRITE_TO_NVR).
+typedef struct tag_MSG_NVR_ID {
+  GENERIC_MESSAGE Header;
+  FOURCHARID id;
+} MSG_NVR_ID;
+
+// CMD_ID_READ_SONAR_DATA / CMD_ID_WRITE_SONAR_DATA: the block and the result.
+typedef struct tag_MSG_SONAR_DATA {
+  GENERIC_MESSAGE Header;
+  SONAR_DATA_BLOCK* pSonarData;
+  BOOLEAN bSuccess;
+} MSG_SONAR_DATA;
+
+// CMD_ID_READ_PERSONALIZED / CMD_ID_WRITE_PERSONALIZED: the owner text and the result.
+typedef struct tag_MSG_READ_PERSONALIZED {
+  GENERIC_MESSAGE Header;
+  PERSONALIZATION_DATA_BLOCK* pPersonData;
+  BOOLEAN bSuccess;
+} MSG_READ_PERSONALIZED;
+
+// Task body of task 14.
+void T_NVRAM_vMain();
+
+// The format check: creates or checks the settings files; a file set of another format is
+// erased, keeping SMDL and SCFO through the data store.
+void T_NVRAM_vInitHardware();
+
+// Saves the settings that changed (header items always); in burn-in and shop demo only the
+// save-always list.
+void T_NVRAM_vHandleDataSave();
+
+// Row of the id in the unit header, 0xFFFFFFFF when absent.
+U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id);

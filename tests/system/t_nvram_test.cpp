@@ -1,0 +1,173 @@
+// Settings task on the real task layer: first run, load at priority 2, saves (full and
+// restricted), header items written at once, the format change, the language kept on reset.
+#include "system/t_nvram.h"
+
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/nvram_env.h"
+#include "system/system_state.h"
+#include "tasklayer/h_memory.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+
+namespace {
+
+constexpr FOURCHARID SAAA = FOURCHARID_MAKE("SAAA");
+constexpr FOURCHARID SDEN = FOURCHARID_MAKE("SDEN");
+constexpr FOURCHARID SENB = FOURCHARID_MAKE("SENB");
+
+class SettingsTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = NvrSetUpDirectories();
+    InitTaskLayerAndDatabase();
+  }
+  void Start() {
+    volatile auto pKeep = &T_NVRAM_vMain;  // links the task body into this program
+    (void)pKeep;
+    L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);  // as Main binds it
+    ASSERT_EQ(L_TASK_Start(NVRTASK), 0);
+    ASSERT_TRUE(NvrWaitFor([] {
+      U32 v = 0;
+      BOOLEAN b = FALSE;
+      return H_DATABASE_bFetchU32(FCID_TNVR, &v, &b, nullptr) == TRUE;
+    }));
+  }
+  // Sends a bare command and waits for the task to handle it.
+  void Command(CMD_ID cmd) {
+    auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(MSG_NVR_ID)));
+    p->Cmd = cmd;
+    ASSERT_EQ(L_MBOX_SendWaitTicks(M_NVRAM, p, NORMAL_PRIORITY, 200, 20000), 0);
+    H_MEMORY_vFree(p);
+  }
+  U32 FileValue(FOURCHARID id) {
+    NVR_ENTRY e{id, {}};
+    return H_NVRAM_bGetItemByID(&e) ? e.data.RawData : 0xDEADDEADu;
+  }
+  std::string dir;
+};
+
+BOOLEAN Write(FOURCHARID id, U32 value) {
+  NVR_ENTRY e{id, {}};
+  e.data.RawData = value;
+  return H_NVRAM_bWriteFCID(&e);
+}
+
+TEST_F(SettingsTask, FirstRunCreatesTheFilesAndASaveStoresAChangedSetting) {
+  Start();
+  BOOLEAN bReady = FALSE, bValid = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID_CNVR, &bReady, &bValid, nullptr));
+  EXPECT_TRUE(bReady);
+  auto bits = NvrReadFile(dir + "/nvr_statbit.dat");
+  ASSERT_EQ(bits.size(), 5836u);
+  EXPECT_EQ(NvrWordAt(bits, 1458 * 4), 1u);  // NVER's bit
+  auto entries = NvrReadFile(dir + "/nvr_entries.dat");
+  EXPECT_EQ(entries.size(), 46657u * 4);
+  EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
+
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(SAAA, 1234, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  EXPECT_TRUE(NvrWaitFor([&] { return FileValue(SAAA) == 1234; }));
+  H_DATABASE_bUpdateValueU32(SAAA, 99, P_NORMAL);
+  Command(CMD_ID_SHUTDOWN);  // saves before it acknowledges
+  EXPECT_EQ(FileValue(SAAA), 99u);
+  EXPECT_EQ(NvrWordAt(NvrReadFile(dir + "/nvr_entries.dat"), H_NVRAM_u32XlatID(SAAA) * 4), 99u);
+}
+
+TEST_F(SettingsTask, StoredSettingsLoadAtPriorityTwoBeforeTheMailboxIsPublished) {
+  DB_DATA_TYPE ver{};
+  Write(FCID_NVER, NVRAM_VERSION);
+  Write(SAAA, 555);
+  Write(FCID_SMDL, 12);
+  H_NVRAM_vCloseAll();
+  Start();
+  U32 v = 0;
+  BOOLEAN b = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(SAAA, &v, &b, nullptr));
+  EXPECT_EQ(v, 555u);
+  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(SAAA, 1, P_DEFAULT_SETTING));  // the owner's default does not take
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SMDL, &v, &b, nullptr));
+  EXPECT_EQ(v, 12u);
+  (void)ver;
+}
+
+TEST_F(SettingsTask, ShopDemoSavesOnlyTheSaveAlwaysList) {
+  Start();
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_POINT_OF_SALE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(SAAA, 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(SDEN, 8, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  Command(CMD_ID_SHUTDOWN);
+  EXPECT_EQ(FileValue(SDEN), 8u);
+  EXPECT_EQ(FileValue(FCID_SLNG), 3u);
+  EXPECT_EQ(FileValue(SAAA), 0xDEADDEADu);
+  // without CCST nothing is saved at all
+  H_DATABASE_vDeleteEntry(FCID_CCST);
+  H_DATABASE_bUpdateValueU32(SDEN, 9, P_NORMAL);
+  Command(CMD_ID_SHUTDOWN);
+  EXPECT_EQ(FileValue(SDEN), 8u);
+}
+
+TEST_F(SettingsTask, HeaderItemIsWrittenAtOnceAndTheLanguageSurvivesTheFactoryReset) {
+  Start();
+  H_DATABASE_bUpdateEverythingU32(SENB, 42, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  EXPECT_TRUE(NvrWaitFor([&] { return FileValue(SENB) == 42; }));
+
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  Command(CMD_ID_SHUTDOWN);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, P_NORMAL);
+  Command(CMD_ID_RESET_POS);
+  U32 v = 0;
+  BOOLEAN b = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SLNG, &v, &b, nullptr));
+  EXPECT_EQ(v, 4u);
+}
+
+TEST_F(SettingsTask, AnotherFormatIsErasedButModelAndConfigurationSurvive) {
+  Write(FCID_NVER, 1);
+  Write(FCID_SMDL, 21);
+  Write(FCID_SCFO, 5);
+  Write(SAAA, 77);
+  H_NVRAM_vCloseAll();
+  Start();
+  U32 v = 0;
+  BOOLEAN b = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SMDL, &v, &b, nullptr));
+  EXPECT_EQ(v, 21u);
+  EXPECT_FALSE(H_DATABASE_bFetchU32(SAAA, &v, &b, nullptr));
+  // the fresh files hold the new format mark; the model returns with the next save
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  Command(CMD_ID_SHUTDOWN);
+  H_NVRAM_vCloseAll();
+  auto entries = NvrReadFile(dir + "/nvr_entries.dat");
+  EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
+  EXPECT_EQ(NvrWordAt(entries, 29001 * 4), 21u);
+  EXPECT_EQ(NvrFileSize(dir + "/nvr_statbit.dat"), 5836);
+  EXPECT_EQ(FileValue(SAAA), 0xDEADDEADu);
+  EXPECT_EQ(FileValue(FCID_SCFO), 5u);
+}
+
+TEST_F(SettingsTask, BlockRequestsReplyThroughTheRecord) {
+  Start();
+  SONAR_DATA_BLOCK block{};
+  block.data[0] = 0xBEEF;
+  auto* p = static_cast<MSG_SONAR_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_SONAR_DATA)));
+  p->Header.Cmd = CMD_ID_WRITE_SONAR_DATA;
+  p->pSonarData = &block;
+  p->bSuccess = FALSE;
+  ASSERT_EQ(L_MBOX_SendWaitTicks(M_NVRAM, p, NORMAL_PRIORITY, 200, 20000), 0);
+  EXPECT_TRUE(p->bSuccess);
+  SONAR_DATA_BLOCK back{};
+  p->Header.Cmd = CMD_ID_READ_SONAR_DATA;
+  p->pSonarData = &back;
+  ASSERT_EQ(L_MBOX_SendWaitTicks(M_NVRAM, p, NORMAL_PRIORITY, 200, 20000), 0);
+  EXPECT_TRUE(p->bSuccess);
+  EXPECT_EQ(back.data[0], 0xBEEF);
+  H_MEMORY_vFree(p);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "system/h_platform.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_task.h"
+#include "util/l_fs.h"
 #include "util/u_convert.h"
 
 BOOLEAN bStartupTaskInitialized = FALSE;
@@ -55,7 +56,7 @@ void Main() {
   H_PLATFORM_vSetup();
   for (const auto& bind : s_aMailboxSemas) L_MBOX_DefineSema(bind.mbox, bind.sema);
   U_CONVERT_vInitialiseConversionUtility();
-  // The "sync" thread (LS_sync_vInit) is not in this build yet.
+  LS_sync_vInit();
   for (const TASK* p = s_aFirstTasks; *p != 0; ++p) L_TASK_Start(*p);
   if (s_aFirstTasks[0] != 0) {
     while (!__atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE)) usleep(1);

@@ -101,12 +101,15 @@ TEST(ProcessE2e, QuitSecZeroIsOff) {
 TEST(ProcessE2e, SigtermEndsWithStatusTwoWithoutDump) {
   UnitProcess unit;
   unit.start({});
-  ASSERT_TRUE(unit.waitForLine("sonarplot start"));
+  // Signal once start-up has logged its last line (Main starts the sync thread last), so
+  // the exit line is the last one written.
+  ASSERT_TRUE(unit.waitForLine("pthread_create (sync)"));
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
   std::vector<std::string> lines = unit.stdoutLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(std::regex_search(lines.back(), std::regex("exit from file \\S+ line #\\d+ status 2$")));
+  EXPECT_TRUE(std::regex_search(lines.back(), std::regex("exit from file \\S+ line #\\d+ status 2$")))
+      << unit.stdoutText();
   EXPECT_EQ(unit.stderrText(), "");
 }
 

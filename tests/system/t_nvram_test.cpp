@@ -23,11 +23,17 @@ class SettingsTask : public ::testing::Test {
     dir = NvrSetUpDirectories();
     InitTaskLayerAndDatabase();
   }
+  // A started settings task finishes what it is doing before the process ends: its
+  // thread would otherwise still use module state that exit is tearing down.
+  void TearDown() override {
+    if (bStarted) Command(CMD_ID_SHUTDOWN);
+  }
   void Start() {
     volatile auto pKeep = &T_NVRAM_vMain;  // links the task body into this program
     (void)pKeep;
     L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);  // as Main binds it
     ASSERT_EQ(L_TASK_Start(NVRTASK), 0);
+    bStarted = true;
     ASSERT_TRUE(NvrWaitFor([] {
       U32 v = 0;
       BOOLEAN b = FALSE;
@@ -46,6 +52,7 @@ class SettingsTask : public ::testing::Test {
     return H_NVRAM_bGetItemByID(&e) ? e.data.RawData : 0xDEADDEADu;
   }
   std::string dir;
+  bool bStarted = false;
 };
 
 BOOLEAN Write(FOURCHARID id, U32 value) {

@@ -288,6 +288,22 @@ U16 s_wrapEnglishUnicode(const char* pText, LINEOFTEXT* pLines, const FONT_DEF* 
 
 // ---- Layout helpers ----------------------------------------------------------------------
 
+// Height of a message box's text area (M) and the drop from its top to the first
+// baseline (T) for n lines, with or without a choice row.
+void s_vMessageArea(S32 n, bool bChoice, S32* pM, S32* pT) {
+  if (bChoice) {
+    *pM = std::max<S32>(LINE_PITCH * n + 40, 80), *pT = n <= 1 ? 22 : 14;
+  } else if (n == 0) {
+    *pM = 80, *pT = 30;
+  } else if (n == 1) {
+    *pM = 112, *pT = 40;
+  } else if (n == 2) {
+    *pM = 112, *pT = 21;
+  } else {
+    *pM = LINE_PITCH * n + 49, *pT = 30;
+  }
+}
+
 S32 s_boxY(const BITMAP* pBitmap, JUSTIFICATION eBox, S32 s32Total) {
   const S32 H = pBitmap->pixels_high;
   switch (eBox) {
@@ -429,17 +445,8 @@ void U_DIALOG_vDrawGenericDialog(BITMAP* pBitmap, const char* pTitle,
   if (bChoice && u32HeightOverride != 0) {
     M = static_cast<S32>(u32HeightOverride);
     T = (M - (LINE_PITCH * n + 40)) / 2 + 14;
-  } else if (bChoice) {
-    M = std::max<S32>(LINE_PITCH * n + 40, 80);
-    T = n <= 1 ? 22 : 14;
-  } else if (n == 0) {
-    M = 80, T = 30;
-  } else if (n == 1) {
-    M = 112, T = 40;
-  } else if (n == 2) {
-    M = 112, T = 21;
   } else {
-    M = LINE_PITCH * n + 49, T = 30;
+    s_vMessageArea(n, bChoice, &M, &T);
   }
   const S32 s32Total = M + 16 + (pTitle ? 39 : 0) + (bTrailer ? 39 : 0);
   const S32 s32Box = u32WidthOverride != 0 ? static_cast<S32>(u32WidthOverride) : E;
@@ -743,17 +750,7 @@ void U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(
   const S32 n = l.n;
   const bool bChoice = NoOption || YesOption;
   S32 M, T;
-  if (bChoice) {
-    M = std::max<S32>(LINE_PITCH * n + 40, 80), T = n <= 1 ? 22 : 14;
-  } else if (n == 0) {
-    M = 80, T = 30;
-  } else if (n == 1) {
-    M = 112, T = 40;
-  } else if (n == 2) {
-    M = 112, T = 21;
-  } else {
-    M = LINE_PITCH * n + 49, T = 30;
-  }
+  s_vMessageArea(n, bChoice, &M, &T);
   const S32 s32Total = M + 16 + (pTitle ? 39 : 0) + (bTrailer ? 39 : 0);
   const S32 s32Box = u32WidthOverride != 0 ? static_cast<S32>(u32WidthOverride) : l.s32Box;
   const S32 y = s_boxY(pBitmap, eBoxJustification, s32Total);

@@ -35,14 +35,6 @@ typedef struct tag_T_GAUGE_RANGE {
   U32 dataId;
 } T_GAUGE_RANGE;
 
-constexpr MENU_PRIORITY MENU_NMEA2K_DATA_VIEW = 688;
-constexpr MENU_PRIORITY MENU_NMEA2K_GAUGE_VIEW = 689;
-constexpr MENU_PRIORITY MENU_NMEA2K_ONE_ENGINE_VIEW = 690;
-constexpr MENU_PRIORITY MENU_NMEA2K_TWO_ENGINE_VIEW = 691;
-constexpr MENU_PRIORITY MENU_NMEA2K_TO_SONAR_VIEW = 692;
-constexpr MENU_PRIORITY MENU_NMEA2K_TO_SYSTEM_VIEW = 694;
-constexpr MENU_PRIORITY MENU_NMEA2K_TO_DATA_VIEW = 695;
-
 const MENU_TEXT subname[6] = {Sonar, Chart, Radar, NMEA_2000, Accessory, System};
 
 // Data items of the gauge table.

@@ -564,7 +564,7 @@ static void s_vRegisterHotItems(const MSG_REGISTER_LAYER* pMsg) {
   static constexpr MENU_TEXT kUpperLower[2] = {Upper, Lower};
   static constexpr MENU_TEXT kLeftRight[2] = {Left, Right};
   static constexpr U32 kPaneValues[2] = {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW};
-  static constexpr MENU_LIMITS kSplitLimits = {0, 20.0f, 80.0f, 10.0f};
+  static constexpr MENU_LIMITS kSplitLimits = {U_NONE, 20.0f, 80.0f, 10.0f};
   constexpr MENU_PRIORITY kMenuSelectActiveSide = 0;
   constexpr MENU_PRIORITY kMenuSetSplitLocation = 16;
   U_MENU_bRegisterExpressMenu(pMsg->layer, pMsg->eLocation);

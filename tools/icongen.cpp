@@ -302,6 +302,16 @@ Canvas drawNeedle() {
   return c;
 }
 
+// Trip log: a log line with a flag at its end.
+Canvas drawTripLog() {
+  Canvas c(26, 26);
+  c.fill(rect(2, 20, 24, 23), rgb(230, 230, 230));
+  c.fill(rect(18, 3, 20, 20), rgb(230, 230, 230));
+  c.fill(polygon({{20, 3}, {26, 6}, {20, 10}}), rgb(230, 60, 40));
+  c.fill(circle(5, 16, 3), rgb(230, 230, 230));
+  return c;
+}
+
 Canvas drawBoat(Rgba hull, Rgba edge) {
   Canvas c(28, 56);
   auto boat = [](double inset) {
@@ -435,6 +445,8 @@ int main(int argc, char** argv) {
   emitRgba(wr, "XTE_boat_icon", boat, false);
   emitRgba(wr, "XTE_boat_inverted_icon", boatInv, false);
   emitRgba(wr, "XTE_boat_red_icon", boatRed, false);
+  Canvas tripLog = drawTripLog();
+  emitRgba(wr, "TripLog_icon", tripLog, false);
 
   emitIndexed(wr, "ViewTab_icon", drawViewTab(), -1);
   emitIndexed(wr, "Alarm_icon", drawAlarm(), -1);

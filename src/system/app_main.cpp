@@ -44,9 +44,9 @@ constexpr TASK s_aFirstTasks[] = {0};
 //   29 MMCTASK, 13 CHARTTASK, 16 NAVTASK, 20 NMEATASK, 21 ALARMTASK, 26 BATTTASK, 22 PCCTASK,
 //   25 WTEMPTASK, 12 PINGTASK, 11 PROCESSTASK, 30 HISTORYTASK, 63 BTREMOTETASK, 17 BTNCTASK,
 //   71 PIVEXNETWORKTASK
-// only these are in this build (the last two end at once); the others join the list as they
-// land.
-constexpr TASK s_aLaterTasks[] = {19, 29, 17, 71, 0};
+// only these are in this build (the last two end at once); the others join the list in their
+// places as they land.
+constexpr TASK s_aLaterTasks[] = {19, 10, 9, 29, 17, 71, 0};
 
 }  // namespace
 

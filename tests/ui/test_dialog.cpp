@@ -143,8 +143,8 @@ TEST_F(DialogTest, ConfirmBoxSizes) {
 
 TEST_F(DialogTest, BoxesCentreRightOfTheDataBoxColumn) {
   H_DATABASE_bUpdateValueU32(FCID_CVEW, 10, P_NORMAL);
-  H_DATABASE_bUpdateValueU32(FCID_SDBO, 1, P_NORMAL);
-  H_DATABASE_bUpdateValueU32(FCID_SIS1, FCID_SDBO, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SDBO, 2, P_NORMAL);  // readout column on
+  H_DATABASE_bUpdateEverythingU32(FCID_SIS1, FCID_SDBO, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
   const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
   TestBitmap t(800, 480, BACKGROUND);
   U_DIALOG_vDrawDialogWithConfirm(t.p, "Confirm:", "Delete?", f, "No", "Yes", JUSTIFICATION_CENTER,

@@ -138,7 +138,7 @@ void vMergeLists() {
   const ChoiceList& b = s_aBox[INFO_CHOICES_B];
   for (U32 k = 0; k < b.count && merged.count < INFO_MAX_CHOICES; ++k) {
     U32 u32At = 0;
-    while (u32At < merged.count && s32Compare(merged.texts[u32At], b.texts[k]) > 0) ++u32At;
+    while (u32At < merged.count && s32Compare(b.texts[k], merged.texts[u32At]) > 0) ++u32At;
     if (u32At < merged.count && merged.ids[u32At] == b.ids[k]) continue;
     for (U32 i = merged.count; i > u32At; --i) {
       merged.texts[i] = merged.texts[i - 1];

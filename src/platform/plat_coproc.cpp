@@ -1,33 +1,98 @@
 // Host sonar coprocessor device model: takes the 247-byte transmit command and answers
-// reads with one return block per ping of the command. Used on the ping task's thread;
-// s_mutex guards the water-column model and the command count, each open device keeps its
-// own command under its own lock.
+// reads with one return block per ping of the command, drawn from the simulated water
+// column. Used on the ping task's thread (and the start-up task's for the detection);
+// s_mutex guards the model, the scene and the settings, each open device keeps its own
+// command under its own lock (taken first).
 #include "platform/plat_coproc.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/plat_dev.h"
+#include "sonar/s_synthsim.h"
+#include "sonar/s_tvg.h"
 
 namespace {
 
 constexpr size_t s_kSamplesAt = 33;  // offsets inside a sequence
 constexpr size_t s_kNoiseAt = 35;
+constexpr size_t s_kRxEnableAt = 39;
 constexpr size_t s_kCountAt = 246;   // offset of the number of sequences in the command
 constexpr uint8_t s_kMaxSequences = 6;
+constexpr uint32_t s_kSamplePeriodUs = 26;
+// Ring-down of the transducer after the pulse: samples past the pulse's own length, and
+// the raw level it starts from.
+constexpr uint32_t s_kRingDownSamples = 12;
+constexpr int s_kRingDownLevel = 250;
+constexpr uint32_t s_kDefaultSeed = 0x5EED1234u;
 
 std::mutex s_mutex;
 PLAT_COPROC_WATER_COLUMN s_waterColumn;
 uint32_t s_u32Commands = 0;
+bool s_bTransducer = true;
+bool s_bPaced = true;
+bool s_bEnvironmentRead = false;
+// The scene's time in tenths of a second, and the random state of the column.
+double s_dSceneCount = 0.0;
+uint32_t s_u32Random = s_kDefaultSeed;
 
 uint16_t s_u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-void s_quietColumn(const uint8_t*, uint8_t* pFrames, uint16_t u16Noise, uint16_t u16Samples) {
-  std::memset(pFrames, PLAT_COPROC_NOISE_FLOOR, 3 * (static_cast<size_t>(u16Noise) + u16Samples));
+uint8_t s_u8Noise(uint32_t* pu32Random) {
+  SYNTH_RANDOM r{*pu32Random};
+  const uint8_t u8 = static_cast<uint8_t>(PLAT_COPROC_NOISE_FLOOR + S_SYNTHSIM_u32Random(&r, PLAT_COPROC_NOISE_SPREAD));
+  *pu32Random = r.u32State;
+  return u8;
+}
+
+// Reads the environment once (under s_mutex).
+void s_vReadEnvironment() {
+  if (s_bEnvironmentRead) return;
+  s_bEnvironmentRead = true;
+  if (const char* pc = std::getenv("UNIT_TRANSDUCER"); pc != nullptr && std::string(pc) == "none") s_bTransducer = false;
+  if (const char* pc = std::getenv("UNIT_SONAR_PACING"); pc != nullptr && std::string(pc) == "off") s_bPaced = false;
+  if (const char* pc = std::getenv("UNIT_SONAR_SEED"); pc != nullptr) {
+    const uint32_t u32Seed = static_cast<uint32_t>(std::strtoul(pc, nullptr, 0));
+    s_u32Random = u32Seed != 0 ? u32Seed : s_kDefaultSeed;
+  }
+}
+
+// What each receive channel of a ping hears: a beam of the scene, or noise only (255).
+std::array<uint8_t, 3> s_aChannelBeams(uint16_t u16FrequencykHz, uint8_t u8RxEnable) {
+  if (u16FrequencykHz == 0) return {255, 255, 255};
+  if (u16FrequencykHz < 150) return {0, 255, 255};
+  if (u16FrequencykHz < 300) return {1, 255, 255};
+  const uint8_t u8Down = (u8RxEnable & 0x04) != 0 ? 4 : 0;
+  return {u8Down, 2, 3};
+}
+
+// The simulated water column of one ping into its frames (under s_mutex).
+void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16Noise, uint16_t u16Samples) {
+  const size_t nFrames = static_cast<size_t>(u16Noise) + u16Samples;
+  for (size_t i = 0; i < 3 * nFrames; ++i) pFrames[i] = s_u8Noise(&s_u32Random);
+  const uint16_t u16kHz = s_u16At(pSequence);
+  const uint8_t u8Cycles = pSequence[2];
+  const uint32_t u32Count = static_cast<uint32_t>(s_dSceneCount) % SIM_SCENE_COUNTS;
+  // The scene moves on by the time the ping takes.
+  s_dSceneCount += static_cast<double>(nFrames) * s_kSamplePeriodUs / 100000.0;
+  if (s_dSceneCount >= SIM_SCENE_COUNTS) s_dSceneCount -= SIM_SCENE_COUNTS;
+  if (!s_bTransducer || u16Samples == 0) return;
+  const std::array<uint8_t, 3> aBeams = s_aChannelBeams(u16kHz, pSequence[s_kRxEnableAt]);
+  std::vector<uint8_t> raw(u16Samples);
+  for (size_t c = 0; c < 3; ++c) {
+    if (aBeams[c] == 255) continue;
+    PLAT_COPROC_vRenderBeam(aBeams[c], u16kHz * 1000u, u8Cycles, u32Count, u16Samples, raw.data(), &s_u32Random);
+    uint8_t* pSample = pFrames + 3 * static_cast<size_t>(u16Noise) + c;
+    for (size_t i = 0; i < u16Samples; ++i) pSample[3 * i] = raw[i];
+  }
 }
 
 class CoprocDevice : public PlatDevice {
@@ -66,27 +131,38 @@ class CoprocDevice : public PlatDevice {
     std::memcpy(pEcho, pSequence, PLAT_COPROC_SEQUENCE_BYTES);
     pEcho[PLAT_COPROC_SEQUENCE_BYTES - 1] = 0;  // transmitting did not fail
     uint8_t* pFrames = pEcho + PLAT_COPROC_SEQUENCE_BYTES;
-    PLAT_COPROC_WATER_COLUMN model;
+    bool bPaced;
     {
       std::lock_guard<std::mutex> modelLock(s_mutex);
-      model = s_waterColumn;
+      s_vReadEnvironment();
+      bPaced = s_bPaced;
+      if (s_waterColumn) {
+        s_waterColumn(pEcho, pFrames, noise, samples);
+      } else {
+        s_vSimulatedColumn(pEcho, pFrames, noise, samples);
+      }
     }
-    if (model) {
-      model(pEcho, pFrames, noise, samples);
-    } else {
-      s_quietColumn(pEcho, pFrames, noise, samples);
-    }
+    if (bPaced) vPace(static_cast<size_t>(noise) + samples);
     size_t size = std::min(n, block.size());
     std::memcpy(pBuf, block.data(), size);
     return static_cast<ssize_t>(size);
   }
 
  private:
+  // The return is complete one ping's listening time after the previous one.
+  void vPace(size_t nFrames) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto start = std::max(now, m_lastReturn);
+    m_lastReturn = start + std::chrono::microseconds(nFrames * s_kSamplePeriodUs);
+    std::this_thread::sleep_until(m_lastReturn);
+  }
+
   std::mutex m_mutex;
   std::array<uint8_t, PLAT_COPROC_COMMAND_BYTES> m_aCommand{};
   bool m_bHaveCommand = false;
   size_t m_next = 0;  // sequence answered by the next read
   uint32_t m_u32Blocks = 0;
+  std::chrono::steady_clock::time_point m_lastReturn{};
 };
 
 }  // namespace
@@ -96,6 +172,48 @@ int PLAT_COPROC_iOpen(const char*, int) { return PLAT_devAttach(std::make_shared
 void PLAT_COPROC_vSetWaterColumn(PLAT_COPROC_WATER_COLUMN model) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_waterColumn = std::move(model);
+}
+
+void PLAT_COPROC_vSetTransducer(bool bConnected) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_vReadEnvironment();
+  s_bTransducer = bConnected;
+}
+
+void PLAT_COPROC_vSetPaced(bool bPaced) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_vReadEnvironment();
+  s_bPaced = bPaced;
+}
+
+void PLAT_COPROC_vRestartScene(uint32_t u32Seed) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_vReadEnvironment();
+  s_dSceneCount = 0.0;
+  s_u32Random = u32Seed != 0 ? u32Seed : s_kDefaultSeed;
+}
+
+void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t u8Cycles, uint32_t u32SceneCount,
+                             uint32_t u32Samples, uint8_t* pu8Raw, uint32_t* pu32Random) {
+  PING_DESCRIPTOR ping{};
+  ping.Beam = u8Beam;
+  ping.u32TransmitFrequencyHertz = u32FrequencyHertz;
+  ping.u32SamplePeriodMicroSeconds = s_kSamplePeriodUs;
+  ping.u32NumberOfSamples = u32Samples;
+  ping.pu8RawSonarData = pu8Raw;
+  SYNTH_RANDOM r{*pu32Random};
+  S_SYNTHSIM_fRenderScene(&ping, u32SceneCount, u32SceneCount, &r);
+  *pu32Random = r.u32State;
+  S_TVG_ReverseTvgSonar(&ping, pu8Raw, pu8Raw);
+  // The transducer rings after the pulse: strong at first, fading over a few samples.
+  const uint32_t u32PulseSamples =
+      u32FrequencyHertz != 0 ? static_cast<uint32_t>(u8Cycles * 1000000ull / u32FrequencyHertz / s_kSamplePeriodUs) : 0;
+  const uint32_t u32Ring = std::min(u32PulseSamples + s_kRingDownSamples, u32Samples);
+  for (uint32_t i = 0; i < u32Ring; ++i) {
+    const int nLevel = s_kRingDownLevel - static_cast<int>(150 * i / std::max<uint32_t>(u32Ring, 1));
+    pu8Raw[i] = std::max<uint8_t>(pu8Raw[i], static_cast<uint8_t>(nLevel));
+  }
+  for (uint32_t i = 0; i < u32Samples; ++i) pu8Raw[i] = std::max(pu8Raw[i], s_u8Noise(pu32Random));
 }
 
 uint32_t PLAT_COPROC_u32CommandCount() {

@@ -5,8 +5,22 @@
 // exactly 45 + 3 x (samples + noise samples) bytes of that ping, or the first bytes of it
 // when the read asks for fewer: a 4-byte header (a running block count, little-endian),
 // the 41-byte echo of the ping's sequence, then the noise frames and the sample frames of
-// three receive channels. Until a water-column model is set the column is quiet: every
-// frame holds the noise floor. A read with no command (or one of 0 pings) returns 0 bytes.
+// three receive channels. A read with no command (or one of 0 pings) returns 0 bytes.
+//
+// The returns are what a transducer in the water would give: raw levels of a simulated water
+// column (the sonar simulator's scene: bottom, fish, bait balls, thermocline, weed, surface
+// clutter), made with the engine's own reverse gain so that the engine's gain gives the scene
+// back, over water noise, with the transmit pulse's ring-down at the start. A ping below
+// 300 kHz is received on channel 0 (low-frequency beam below 150 kHz, else the 200 kHz
+// beam); an imaging ping gives the down-looking element on channel 0 (the plumbview element
+// when bit 2 of the receive enable byte is set) and the left and right side elements on
+// channels 1 and 2. Without a transducer every frame is water noise. The scene moves on by
+// the time each ping takes (tenths of a second) and its randomness comes from a seed, so a
+// run is repeatable. A read takes about (samples + noise samples) x 26 us after the previous
+// one, as the device's does, unless pacing is off.
+//
+// Environment: UNIT_TRANSDUCER=none starts without a transducer; UNIT_SONAR_PACING=off
+// answers at once; UNIT_SONAR_SEED=N sets the seed.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +30,9 @@
 constexpr size_t PLAT_COPROC_COMMAND_BYTES = 247;
 constexpr size_t PLAT_COPROC_SEQUENCE_BYTES = 41;
 constexpr size_t PLAT_COPROC_HEADER_BYTES = 4;
-constexpr uint8_t PLAT_COPROC_NOISE_FLOOR = 2;
+// Raw levels of water noise: NOISE_FLOOR up to NOISE_FLOOR + NOISE_SPREAD - 1.
+constexpr uint8_t PLAT_COPROC_NOISE_FLOOR = 4;
+constexpr uint8_t PLAT_COPROC_NOISE_SPREAD = 12;
 
 // Fills the frames of one return (3 bytes per frame, noise frames first) for the echoed
 // sequence; called on the reader's thread.
@@ -26,9 +42,22 @@ using PLAT_COPROC_WATER_COLUMN = std::function<void(
 // Opener of "/dev/sonar0" (see plat_dev.h).
 int PLAT_COPROC_iOpen(const char* pcPath, int flags);
 
-// Sets the water-column model used by every later read; an empty one restores the quiet
-// column.
+// Replaces the simulated water column by a model of the caller's for every later read; an
+// empty one restores the simulated water column.
 void PLAT_COPROC_vSetWaterColumn(PLAT_COPROC_WATER_COLUMN model);
+
+// A transducer is connected (the default) or not (every frame is water noise).
+void PLAT_COPROC_vSetTransducer(bool bConnected);
+// Reads wait for the ping's duration (the default) or answer at once.
+void PLAT_COPROC_vSetPaced(bool bPaced);
+// Restarts the scene at its beginning with the given seed (non-zero).
+void PLAT_COPROC_vRestartScene(uint32_t u32Seed);
+
+// One simulated return of a beam: u32Samples raw samples (26 us apart) of beam u8Beam (0..4)
+// at u32FrequencyHertz with a pulse of u8Cycles, at scene time u32SceneCount (tenths of a
+// second, 0..7199), with its ring-down and water noise; pu32Random is the random state.
+void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t u8Cycles, uint32_t u32SceneCount,
+                             uint32_t u32Samples, uint8_t* pu8Raw, uint32_t* pu32Random);
 
 // Number of commands written to the device since start.
 uint32_t PLAT_COPROC_u32CommandCount();

@@ -189,7 +189,8 @@ TEST(PlatCoproc, AnswersEachPingWithItsBlock) {
     ASSERT_EQ(PLAT_devRead(fd, buf.data(), r.asked), r.got);
     EXPECT_EQ(std::memcmp(&buf[4], &cmd[41 * r.sequence], 40), 0);
     EXPECT_EQ(buf[4 + 40], 0);  // transmit did not fail
-    EXPECT_EQ(buf[45], PLAT_COPROC_NOISE_FLOOR);
+    EXPECT_GE(buf[45], PLAT_COPROC_NOISE_FLOOR);  // a noise frame: water noise
+    EXPECT_LT(buf[45], PLAT_COPROC_NOISE_FLOOR + PLAT_COPROC_NOISE_SPREAD);
   }
   EXPECT_EQ(buf[0], 2);  // header: the running block count
   std::vector<uint8_t> none = s_command({});

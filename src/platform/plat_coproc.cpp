@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "platform/plat_dev.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_tvg.h"
 
 namespace {
 
@@ -33,9 +31,12 @@ constexpr uint32_t s_kSamplePeriodUs = 26;
 constexpr uint32_t s_kRingDownSamples = 12;
 constexpr int s_kRingDownLevel = 250;
 constexpr uint32_t s_kDefaultSeed = 0x5EED1234u;
+// The scene repeats after 7,200 tenths of a second.
+constexpr double s_kSceneCounts = 7200.0;
 
 std::mutex s_mutex;
 PLAT_COPROC_WATER_COLUMN s_waterColumn;
+PLAT_COPROC_SCENE s_pfScene = nullptr;
 uint32_t s_u32Commands = 0;
 bool s_bTransducer = true;
 bool s_bPaced = true;
@@ -47,10 +48,12 @@ uint32_t s_u32Random = s_kDefaultSeed;
 uint16_t s_u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint8_t s_u8Noise(uint32_t* pu32Random) {
-  SYNTH_RANDOM r{*pu32Random};
-  const uint8_t u8 = static_cast<uint8_t>(PLAT_COPROC_NOISE_FLOOR + S_SYNTHSIM_u32Random(&r, PLAT_COPROC_NOISE_SPREAD));
-  *pu32Random = r.u32State;
-  return u8;
+  uint32_t x = *pu32Random != 0 ? *pu32Random : s_kDefaultSeed;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  *pu32Random = x;
+  return static_cast<uint8_t>(PLAT_COPROC_NOISE_FLOOR + x % PLAT_COPROC_NOISE_SPREAD);
 }
 
 // Reads the environment once (under s_mutex).
@@ -80,10 +83,10 @@ void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16
   for (size_t i = 0; i < 3 * nFrames; ++i) pFrames[i] = s_u8Noise(&s_u32Random);
   const uint16_t u16kHz = s_u16At(pSequence);
   const uint8_t u8Cycles = pSequence[2];
-  const uint32_t u32Count = static_cast<uint32_t>(s_dSceneCount) % SIM_SCENE_COUNTS;
+  const uint32_t u32Count = static_cast<uint32_t>(s_dSceneCount);
   // The scene moves on by the time the ping takes.
   s_dSceneCount += static_cast<double>(nFrames) * s_kSamplePeriodUs / 100000.0;
-  if (s_dSceneCount >= SIM_SCENE_COUNTS) s_dSceneCount -= SIM_SCENE_COUNTS;
+  if (s_dSceneCount >= s_kSceneCounts) s_dSceneCount -= s_kSceneCounts;
   if (!s_bTransducer || u16Samples == 0) return;
   const std::array<uint8_t, 3> aBeams = s_aChannelBeams(u16kHz, pSequence[s_kRxEnableAt]);
   std::vector<uint8_t> raw(u16Samples);
@@ -174,6 +177,11 @@ void PLAT_COPROC_vSetWaterColumn(PLAT_COPROC_WATER_COLUMN model) {
   s_waterColumn = std::move(model);
 }
 
+void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_pfScene = pfScene;
+}
+
 void PLAT_COPROC_vSetTransducer(bool bConnected) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_vReadEnvironment();
@@ -195,16 +203,8 @@ void PLAT_COPROC_vRestartScene(uint32_t u32Seed) {
 
 void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t u8Cycles, uint32_t u32SceneCount,
                              uint32_t u32Samples, uint8_t* pu8Raw, uint32_t* pu32Random) {
-  PING_DESCRIPTOR ping{};
-  ping.Beam = u8Beam;
-  ping.u32TransmitFrequencyHertz = u32FrequencyHertz;
-  ping.u32SamplePeriodMicroSeconds = s_kSamplePeriodUs;
-  ping.u32NumberOfSamples = u32Samples;
-  ping.pu8RawSonarData = pu8Raw;
-  SYNTH_RANDOM r{*pu32Random};
-  S_SYNTHSIM_fRenderScene(&ping, u32SceneCount, u32SceneCount, &r);
-  *pu32Random = r.u32State;
-  S_TVG_ReverseTvgSonar(&ping, pu8Raw, pu8Raw);
+  std::memset(pu8Raw, 0, u32Samples);
+  if (s_pfScene != nullptr) s_pfScene(u8Beam, u32FrequencyHertz, u32SceneCount, u32Samples, pu8Raw, pu32Random);
   // The transducer rings after the pulse: strong at first, fading over a few samples.
   const uint32_t u32PulseSamples =
       u32FrequencyHertz != 0 ? static_cast<uint32_t>(u8Cycles * 1000000ull / u32FrequencyHertz / s_kSamplePeriodUs) : 0;

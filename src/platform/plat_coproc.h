@@ -7,10 +7,10 @@
 // the 41-byte echo of the ping's sequence, then the noise frames and the sample frames of
 // three receive channels. A read with no command (or one of 0 pings) returns 0 bytes.
 //
-// The returns are what a transducer in the water would give: raw levels of a simulated water
-// column (the sonar simulator's scene: bottom, fish, bait balls, thermocline, weed, surface
-// clutter), made with the engine's own reverse gain so that the engine's gain gives the scene
-// back, over water noise, with the transmit pulse's ring-down at the start. A ping below
+// The returns are what a transducer in the water would give: the raw levels of a simulated
+// water column (the scene set with PLAT_COPROC_vSetScene; the platform set-up gives it the
+// sonar simulator's scene), over water noise, with the transmit pulse's ring-down at the
+// start. Without a scene the column is water noise and ring-down. A ping below
 // 300 kHz is received on channel 0 (low-frequency beam below 150 kHz, else the 200 kHz
 // beam); an imaging ping gives the down-looking element on channel 0 (the plumbview element
 // when bit 2 of the receive enable byte is set) and the left and right side elements on
@@ -46,6 +46,14 @@ int PLAT_COPROC_iOpen(const char* pcPath, int flags);
 // empty one restores the simulated water column.
 void PLAT_COPROC_vSetWaterColumn(PLAT_COPROC_WATER_COLUMN model);
 
+// Renders the raw levels of one beam of the scene: u32Samples samples 26 us apart of beam
+// u8Beam (0..4) at u32FrequencyHertz, at scene time u32SceneCount (tenths of a second);
+// *pu32Random is the random state it draws from.
+using PLAT_COPROC_SCENE = void (*)(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint32_t u32SceneCount,
+                                   uint32_t u32Samples, uint8_t* pu8Raw, uint32_t* pu32Random);
+// Sets the scene of every later read (nullptr: none).
+void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene);
+
 // A transducer is connected (the default) or not (every frame is water noise).
 void PLAT_COPROC_vSetTransducer(bool bConnected);
 // Reads wait for the ping's duration (the default) or answer at once.
@@ -53,9 +61,8 @@ void PLAT_COPROC_vSetPaced(bool bPaced);
 // Restarts the scene at its beginning with the given seed (non-zero).
 void PLAT_COPROC_vRestartScene(uint32_t u32Seed);
 
-// One simulated return of a beam: u32Samples raw samples (26 us apart) of beam u8Beam (0..4)
-// at u32FrequencyHertz with a pulse of u8Cycles, at scene time u32SceneCount (tenths of a
-// second, 0..7199), with its ring-down and water noise; pu32Random is the random state.
+// One simulated return of a beam: the scene's raw samples (see PLAT_COPROC_SCENE) with the
+// ring-down of a pulse of u8Cycles and water noise.
 void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t u8Cycles, uint32_t u32SceneCount,
                              uint32_t u32Samples, uint8_t* pu8Raw, uint32_t* pu32Random);
 

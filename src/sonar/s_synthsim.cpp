@@ -442,6 +442,20 @@ float S_SYNTHSIM_fRenderScene(PING_DESCRIPTOR* p, U32 u32Prev, U32 u32Count, SYN
   return fDepth;
 }
 
+void S_SYNTHSIM_vRenderRawBeam(U8 u8Beam, U32 u32FrequencyHertz, U32 u32SceneCount, U32 u32Samples, U8* pu8Raw,
+                               U32* pu32Random) {
+  PING_DESCRIPTOR ping{};
+  ping.Beam = u8Beam <= BEAM_PLUMBVIEW ? u8Beam : BEAM_HIGH_FREQUENCY;
+  ping.u32TransmitFrequencyHertz = u32FrequencyHertz;
+  ping.u32SamplePeriodMicroSeconds = COPROC_SAMPLE_PERIOD_US;
+  ping.u32NumberOfSamples = u32Samples;
+  ping.pu8RawSonarData = pu8Raw;
+  SYNTH_RANDOM r{*pu32Random};
+  S_SYNTHSIM_fRenderScene(&ping, u32SceneCount % SIM_SCENE_COUNTS, u32SceneCount % SIM_SCENE_COUNTS, &r);
+  *pu32Random = r.u32State;
+  S_TVG_ReverseTvgSonar(&ping, pu8Raw, pu8Raw);
+}
+
 float fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
   const U64 u64Now = L_CLOCK_qwGetTimeInMillis();
   if (!s_bClockStarted) {

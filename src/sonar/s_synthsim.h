@@ -103,6 +103,13 @@ void vSearchAndAddFish(PING_DESCRIPTOR* pPing, U32 u32PrevPingCount, U32 u32Curr
 float S_SYNTHSIM_fRenderScene(PING_DESCRIPTOR* pPing, U32 u32PrevPingCount, U32 u32CurrentPingCount,
                               SYNTH_RANDOM* pRandom);
 
+// The raw levels of one beam of the scene, as the host coprocessor delivers them: the scene
+// rendered at u32SceneCount (26 us samples) and turned into raw levels with the reverse gain
+// of the current modes. *pu32Random is the random state. The platform set-up gives it to the
+// host coprocessor as its scene.
+void S_SYNTHSIM_vRenderRawBeam(U8 u8Beam, U32 u32FrequencyHertz, U32 u32SceneCount, U32 u32Samples, U8* pu8Raw,
+                               U32* pu32Random);
+
 // The generator: advances its clock by the time since the last call (tenths of a second);
 // with a descriptor renders 2,048 samples of the scene at the descriptor's beam and sample
 // period, turns them into raw levels with the reverse gain, sets the live position and

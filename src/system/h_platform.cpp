@@ -3,6 +3,12 @@
 
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"
+#include "platform/plat_coproc.h"
+#include "sonar/s_synthsim.h"
 
-// The chart kit, which takes its palette from entry 148, is not part of this build.
-void H_PLATFORM_vSetup() { G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80); }
+// The chart kit, which takes its palette from entry 148, is not part of this build. On the
+// host the sonar coprocessor answers from the sonar simulator's scene.
+void H_PLATFORM_vSetup() {
+  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+  PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
+}

@@ -1,5 +1,6 @@
 // The board layer's one platform set-up call.
 #pragma once
 
-// Points the icon palette at colour-table entry 80. Called once by Main.
+// Points the icon palette at colour-table entry 80 and gives the host sonar coprocessor the
+// sonar simulator's scene. Called once by Main.
 void H_PLATFORM_vSetup();

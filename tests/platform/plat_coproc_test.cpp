@@ -21,6 +21,7 @@ class CoprocColumn : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_sUseFreshRoot();
+    PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
     PLAT_COPROC_vSetPaced(false);
     PLAT_COPROC_vRestartScene(42);
     fd = PLAT_devOpen("/dev/sonar0", O_RDWR);

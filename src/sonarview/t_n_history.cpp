@@ -1,7 +1,8 @@
 // Sonar history task (task 30). Least body until the sonar views are built: it publishes its
 // mailbox item 'TSMG' (the ping task waits for it before pinging), tells waiters that its
 // (absent) history bitmaps exist, and releases every message it receives. No sonar view is
-// registered in this build yet, so no pane shows Flankview and no lower range is displayed.
+// registered in this build yet, so no pane shows Flankview or Plumbview, owns a sonar cursor or
+// has a zoom window open, and no lower range is displayed.
 #include "sonarview/t_n_history.h"
 
 #include <sys/syscall.h>
@@ -30,5 +31,16 @@ void T_N_HISTORY_vMain(void) {
 }
 
 BOOLEAN T_N_HISTORY_bInFlankviewView(void) { return FALSE; }
+
+BOOLEAN T_N_HISTORY_bInPlumbviewView(void) { return FALSE; }
+
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID, S32) { return FALSE; }
+
+BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP*, struct tag_WINDOW_SPECIFICATION*, S32* ps32ZoomFactor,
+                                      S32* ps32TopOffset) {
+  if (ps32ZoomFactor != nullptr) *ps32ZoomFactor = 0;
+  if (ps32TopOffset != nullptr) *ps32TopOffset = 0;
+  return FALSE;
+}
 
 float T_N_HISTORY_fGetLowerRangeForDisplay(void) { return 0.0f; }

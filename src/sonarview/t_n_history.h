@@ -2,13 +2,27 @@
 // composition and the sonar engine ask of the sonar views.
 #pragma once
 
+#include "graphics/g_bitmap.h"
+#include "system/layer_id.h"
 #include "system/types.h"
+
+struct tag_WINDOW_SPECIFICATION;
 
 // The task body.
 void T_N_HISTORY_vMain(void);
 
 // TRUE when the current view shows Flankview in its active pane.
 BOOLEAN T_N_HISTORY_bInFlankviewView(void);
+
+// TRUE when the current view shows the down-looking imaging beam in its active pane.
+BOOLEAN T_N_HISTORY_bInPlumbviewView(void);
+// TRUE when the pane (view, split side) is a sonar view whose cursor the sonar views own.
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID view, S32 nSplitSide);
+// When the down-looking imaging zoom window is open in this pane: draws the cursor icon and
+// the zoom window, writes the zoom factor (and the top offset when asked) and returns
+// TRUE; otherwise writes zeros and returns FALSE.
+BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP* pBitmap, struct tag_WINDOW_SPECIFICATION* psWindowSpec,
+                                      S32* ps32ZoomFactor, S32* ps32TopOffset);
 
 // The lower range of the sonar display in metres; 0 while no sonar view shows one.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);

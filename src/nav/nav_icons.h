@@ -1,0 +1,9 @@
+// Waypoint icons of the navigation store.
+#pragma once
+
+#include "graphics/g_icon.h"
+
+// Number of waypoint icon numbers.
+inline constexpr int NAV_ICON_COUNT = 30;
+// The large icon of each waypoint icon number (nullptr where there is no picture).
+extern const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT];

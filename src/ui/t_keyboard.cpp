@@ -52,19 +52,6 @@ constexpr size_t kShutdownTextSize = 100;
 
 }  // namespace
 
-// One client of one key, allocated from the partitions and owned by its list.
-typedef struct tag_KEY_USER {
-  U32 key_ID;  // the key bit
-  KEY_USAGE usage;
-  KEY_STATE state;  // events wanted: KEY_UP, KEY_DOWN or KEY_CHANGE
-  CURSOR_MODE cursor_mode;
-  BOOLEAN repeat;
-  BOOLEAN accelerate;
-  MBOX mailbox;
-  U32 flag;  // copied into every event for this client
-  struct tag_KEY_USER* next;
-} KEY_USER;
-
 // A key's bit and list head, by HKEY_ID.
 typedef struct tag_KEY_CROSS_REFERENCE {
   HKEY_ID hKey;
@@ -355,6 +342,12 @@ static BOOLEAN s_bIceMode() {
   BOOLEAN bIce = FALSE;
   BOOLEAN bValid = FALSE;
   return H_DATABASE_bFetchBoolean(FCID_SICE, &bIce, &bValid, nullptr) && bIce;
+}
+
+const KEY_USER* T_KEYBOARD_psKeyClients(U32 u32KeyBit) {
+  for (const auto& ref : s_aKeyCrossReference)
+    if (ref.KeyName == u32KeyBit) return *ref.pListHead;
+  return nullptr;
 }
 
 void T_KEYBOARD_vRestoreFactoryDefaults(void) {

@@ -6,6 +6,7 @@
 #include "screen/t_view.h"
 #include "system/message.h"
 #include "system/types.h"
+#include "ui/u_keyboard.h"
 
 // CMD_ID_INITIATE_SHUTDOWN: exactly one flag set asks for a power-off or a reset; both or
 // neither do nothing.
@@ -29,6 +30,24 @@ typedef enum tag_SHUTDOWN_TYPE {
   POWER_DOWN = 1,
   RESET = 2,
 } SHUTDOWN_TYPE;
+
+// One client of one key, allocated from the partitions and owned by its list.
+typedef struct tag_KEY_USER {
+  U32 key_ID;  // the key bit
+  KEY_USAGE usage;
+  KEY_STATE state;  // events wanted: KEY_UP, KEY_DOWN or KEY_CHANGE
+  CURSOR_MODE cursor_mode;
+  BOOLEAN repeat;
+  BOOLEAN accelerate;
+  MBOX mailbox;
+  U32 flag;  // copied into every event for this client
+  struct tag_KEY_USER* next;
+} KEY_USER;
+
+// The head of the client list of one key bit (POWER, VIEW, MENU, EXIT or CURSOR); NULL when
+// the key has no client or the bit is none of the five. Key task's thread only (the store
+// demo's simulated keys): only that thread changes the lists.
+const KEY_USER* T_KEYBOARD_psKeyClients(U32 u32KeyBit);
 
 // The task body. Never returns: the process ends in its shutdown sequence.
 void T_KEYBOARD_vMain(void);

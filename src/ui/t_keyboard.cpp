@@ -206,7 +206,7 @@ static void s_vRouteEvent(U32 hKey, KEY_STATE state, U32 u32Count, CURSOR_POSITI
   if (hKey >= HKEY_NUM_KEYS) return;
   if (hKey == HKEY_POWER) {
     if (state == KEY_DOWN) power_down_timer = s_ticksNow();
-    if (state == KEY_UP) U_VIEW_bUnRegisterLayer(SHUTDOWN_LAYER);
+    if (state == KEY_UP && U_VIEW_bUnRegisterLayer(SHUTDOWN_LAYER)) L_SEMA_Signal(SEMA_VIEW_UPDATE);
   }
   const KEY_USER* pHead = *s_aKeyCrossReference[hKey].pListHead;
   if (pHead == nullptr) {
@@ -240,9 +240,12 @@ static void s_vInitiateShutdown(const MSG_INITIATE_SHUTDOWN* pMsg) {
   if (pMsg->bReset && !pMsg->bPowerOff) T_KEYBOARD_vShutdown(RESET);
 }
 
+// The view task composes frames only when asked, so the notice's arrival (and, on the
+// release, its removal) asks for one.
 static void s_vShowShutdownLayer() {
-  U_VIEW_bRegisterLayer(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                        nullptr);
+  if (U_VIEW_bRegisterLayer(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                            nullptr, nullptr))
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 // POWER held: notices at 1 s and 2 s, the power-down sequence at 3 s.

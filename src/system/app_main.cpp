@@ -46,7 +46,7 @@ constexpr TASK s_aFirstTasks[] = {0};
 //   71 PIVEXNETWORKTASK
 // only these are in this build (the last two end at once); the others join the list in their
 // places as they land.
-constexpr TASK s_aLaterTasks[] = {19, 10, 9, 29, 12, 11, 30, 17, 71, 0};
+constexpr TASK s_aLaterTasks[] = {19, 10, 9, 29, 21, 26, 25, 12, 11, 30, 17, 71, 0};
 
 }  // namespace
 

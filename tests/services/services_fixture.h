@@ -1,0 +1,83 @@
+// Service-task tests: the task layer and data store in the test process, stand-in mailboxes
+// for the tasks a service talks to (their messages are collected by the test), and helpers
+// that send a task messages and wait until it has handled them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/host_root.h"
+#include "system/h_database.h"
+#include "system/task_layer_env.h"
+#include "tasklayer/h_memory.h"
+#include "tasklayer/l_clock.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "tasklayer/l_task.h"
+
+// The semaphore the test thread waits on for acknowledgements (no task of the tests uses it).
+inline constexpr SEMA kTestAck = 310;
+
+inline TICKS TEST_ticksNow() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }
+
+// Waits (generously) until pred holds; FALSE when it never did.
+template <typename Pred>
+bool TEST_bWaitFor(Pred pred, TICKS limit = 5000) {
+  const TICKS start = TEST_ticksNow();
+  while (!pred()) {
+    if (TEST_ticksNow() - start > limit) return false;
+    L_CLOCK_Sleep(2);
+  }
+  return true;
+}
+
+// Publishes a mailbox item the way a task does at its start.
+inline void TEST_vPublishMailbox(FOURCHARID id, MBOX mbox) {
+  H_DATABASE_bUpdateEverythingU32(id, mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+}
+
+// Waits until the task behind mbox has handled everything sent to it so far.
+inline void TEST_vSync(MBOX mbox) {
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_INVALID_ID;
+  L_MBOX_SendWait(mbox, pMsg, EXTREMELY_LOW_PRIORITY, kTestAck);
+  H_MEMORY_vFree(pMsg);
+}
+
+// Sends a copy of a message record and waits until the task has handled it.
+template <typename T>
+void TEST_vSendWait(MBOX mbox, const T& record, PRIORITY priority = NORMAL_PRIORITY) {
+  auto* pMsg = static_cast<T*>(H_MEMORY_pvCalloc(1, sizeof(T)));
+  *pMsg = record;
+  ASSERT_EQ(L_MBOX_SendWait(mbox, pMsg, priority, kTestAck), 0);
+  H_MEMORY_vFree(pMsg);
+}
+
+// Takes every message waiting in a stand-in mailbox, copying the ones of type T (by command)
+// and releasing all.
+template <typename T>
+std::vector<T> TEST_vTake(MBOX mbox, CMD_ID cmd) {
+  std::vector<T> out;
+  while (void* pv = L_MBOX_Receive(mbox)) {
+    if (static_cast<GENERIC_MESSAGE*>(pv)->Cmd == cmd) out.push_back(*static_cast<T*>(pv));
+    H_MEMORY_vDumpMail(pv);
+  }
+  return out;
+}
+
+// Consumes a pending signal of s (a key click); TRUE when there was one.
+inline bool TEST_bTakeSignal(SEMA s, TICKS wait = 0) { return L_SEMA_WaitTicks(s, wait == 0 ? 1 : wait) == 0; }
+
+class ServiceTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    InitTaskLayerAndDatabase();
+    // Main binds the mailboxes before any task starts.
+    L_MBOX_DefineSema(M_ALARM, SEMA_MBOX_ALARM);
+    L_MBOX_DefineSema(M_BATTERY, SEMA_MBOX_BATT);
+    L_MBOX_DefineSema(M_WTEMP, SEMA_MBOX_WTEMP);
+  }
+};

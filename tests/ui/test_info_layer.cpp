@@ -358,3 +358,43 @@ TEST_F(InfoLayer, CursorBarNeedsAnActiveCursorAndTheIconCentresOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The white pixels of the rows [y0, y1).
+PixelSet WhiteRows(const TestBitmap& t, int y0, int y1) {
+  PixelSet s;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < t.p->pixels_wide; ++x)
+      if (t.at(x, y) == gCOLOR_pcolColorTable[35]) s.insert({x, y});
+  return s;
+}
+
+TEST_F(InfoLayer, LargeDigitRowsDropTenthsFromAThousand) {
+  Start();
+  View(22);
+  H_DATABASE_bUpdateValueU32(FCID_SFMT, LARGE_TENTHS, P_NORMAL);
+  const struct {
+    float value;
+    const char* integer;
+    const char* tenths;  // drawn small (62 points) after the integer part
+  } cases[] = {{1234.5f, "1234", nullptr}, {123.4f, "123", ".4"}, {12.3f, "12", ".3"}};
+  for (const auto& c : cases) {
+    Value(FCID_ITMP, c.value, D_TEMPERATURE);
+    WINDOW_SPECIFICATION s = Spec(22, 0);
+    TestBitmap t(300, 480, BG);
+    T_INFO_vDrawInfoLayer_Instrumentation_SonarView(t.p, &s);
+    // the expected value: integer part right-aligned 5 pixels from the edge, leaving room
+    // for the tenths (small from 100, large below, none from 1000)
+    TestBitmap ref(300, 480, BG);
+    const FONT_DEF* f100 = T_INFO_pFont(100);
+    const FONT_DEF* fTenths = c.value >= 100 ? T_INFO_pFont(62) : f100;
+    const S32 nRoom = c.tenths != nullptr ? static_cast<S32>(G_STRING_u32GetWidth(fTenths, ".4")) : 0;
+    POINT a = {300 - 5 - nRoom - static_cast<S32>(G_STRING_u32GetWidth(f100, c.integer)), 160 + 20};
+    G_STRING_vPut(ref.p, gCOLOR_pcolColorTable[35], &a, f100, c.integer);
+    if (c.tenths != nullptr) G_STRING_vPut(ref.p, gCOLOR_pcolColorTable[35], &a, fTenths, c.tenths);
+    EXPECT_EQ(WhiteRows(t, 160, 160 + 120), WhiteRows(ref, 160, 160 + 120)) << c.value;
+  }
+}
+
+}  // namespace

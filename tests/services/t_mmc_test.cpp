@@ -315,3 +315,27 @@ TEST(UpdateTrailer, ModelAndVersionLines) {
 }
 
 }  // namespace
+
+#ifdef UNIT_DEMOPHOTOS
+namespace {
+
+// The photo tool's pictures are in the subset the loader reads: every pixel is drawn.
+TEST_F(PictureLoader, DemoPhotosOfThePhotoToolLoadWhole) {
+  const std::string folder = root + "/usr/tessil/posphoto/480_800";
+  ASSERT_EQ(std::system((std::string(UNIT_DEMOPHOTOS) + " " + folder + " > /dev/null").c_str()), 0);
+  int photos = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++photos;
+    (void)entry;
+  }
+  EXPECT_EQ(photos, 17);
+  for (const char* name : {"PHOTO2.PNG", "PHOTO7.PNG", "PHOTO28.PNG"}) {
+    G_BMP_vSet(bitmap, gCOLOR_pcolColorTable[34]);
+    Load((std::string("/usr/tessil/posphoto/480_800/") + name).c_str());
+    EXPECT_EQ(Drawn(), W * H) << name;
+    EXPECT_EQ(At(0, 0), Rgb565(250, 250, 250)) << name;  // the white frame
+  }
+}
+
+}  // namespace
+#endif

@@ -563,7 +563,7 @@ TICKS s_ticksExecute(const char* pcLine) {
 
 // ---- Balloon drawing --------------------------------------------------------------------
 
-constexpr U32 kColourFrame = 32, kColourText = 35;
+constexpr U32 kColourText = 35;
 constexpr S32 kLineStep = 34;
 
 COLOR s_colour(U32 u32Index) { return gCOLOR_pcolColorTable[u32Index]; }

@@ -34,19 +34,16 @@ constexpr struct {
 static_assert(sizeof s_aMailboxSemas / sizeof s_aMailboxSemas[0] == 49);
 
 // Started before the start-up task finishes its initialisation: 2 UARTTASK, 18 STARTTASK.
-// Neither task is in this build yet, so none is started and Main does not wait for the
-// start-up task's initialisation (it also starts the display, view, ADC, view-key, settings,
-// key and menu tasks).
-constexpr TASK s_aFirstTasks[] = {0};
+// The start-up task starts the display, view, ADC, view-key, settings, key and menu tasks.
+constexpr TASK s_aFirstTasks[] = {UARTTASK, STARTTASK, 0};
 
-// Started after the start-up task's initialisation, in this order. Of the full order
-//   27 INLINETESTTASK, 19 TONETASK, 10 INFOTASK, 24 ACCTASK, 64 MESSAGEBOXTASK, 9 SPEEDTASK,
-//   29 MMCTASK, 13 CHARTTASK, 16 NAVTASK, 20 NMEATASK, 21 ALARMTASK, 26 BATTTASK, 22 PCCTASK,
-//   25 WTEMPTASK, 12 PINGTASK, 11 PROCESSTASK, 30 HISTORYTASK, 63 BTREMOTETASK, 17 BTNCTASK,
-//   71 PIVEXNETWORKTASK
-// only these are in this build (the last two end at once); the others join the list in their
-// places as they land.
-constexpr TASK s_aLaterTasks[] = {19, 10, 9, 29, 21, 26, 25, 12, 11, 30, 17, 71, 0};
+// Started after the start-up task's initialisation, in this order; the last two end at once.
+// A slot whose task body is not in this program is reported by the task layer and skipped,
+// so tasks join the running system as their modules are built.
+constexpr TASK s_aLaterTasks[] = {
+    INLINETESTTASK, TONETASK,  INFOTASK,  ACCTASK,     MESSAGEBOXTASK, SPEEDTASK,   MMCTASK,
+    CHARTTASK,      NAVTASK,   NMEATASK,  ALARMTASK,   BATTTASK,       PCCTASK,     WTEMPTASK,
+    PINGTASK,       PROCESSTASK, HISTORYTASK, BTREMOTETASK, BTNCTASK,    PIVEXNETWORKTASK, 0};
 
 }  // namespace
 
@@ -58,9 +55,7 @@ void Main() {
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();
   for (const TASK* p = s_aFirstTasks; *p != 0; ++p) L_TASK_Start(*p);
-  if (s_aFirstTasks[0] != 0) {
-    while (!__atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE)) usleep(1);
-  }
+  while (!__atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE)) usleep(1);
   for (const TASK* p = s_aLaterTasks; *p != 0; ++p) L_TASK_Start(*p);
   for (;;) sleep(3600);
 }

@@ -59,6 +59,7 @@ inline constexpr LAYER_ID RADAR_VIEW_PRIORITY = 160;
 // Information layers and overlays.
 inline constexpr LAYER_ID INFO_SELF_TEST_LAYER = 258;
 inline constexpr LAYER_ID EXPRESS_MENU_LAYER = 283;
+inline constexpr LAYER_ID QUICK_CONFIGURE_LAYER = 297;
 inline constexpr LAYER_ID MAIN_MENU_LAYER = 284;
 inline constexpr LAYER_ID SUB_MENU_LAYER = 285;
 inline constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = 319;

@@ -118,7 +118,14 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
     case CMD_ID_WRITE_TO_HEADER: {
       FOURCHARID id = reinterpret_cast<MSG_NVR_ID*>(pMsg)->id;
       U32 u32Row = T_NVRAM_u32FetchItemNumber(id);
-      if (u32Row == 0xFFFFFFFFu || s_4chHeader[u32Row].bRegistered) break;
+      if (u32Row == 0xFFFFFFFFu) break;
+      if (s_4chHeader[u32Row].bRegistered) {
+        // A row registered at load time whose item was created later (the start-up task
+        // completes the header on first boot): store it once, while its slot is empty.
+        NVR_ENTRY stored{id, {}};
+        if (!H_NVRAM_bGetItemByID(&stored)) vWriteHeaderFromStore(id, __LINE__);
+        break;
+      }
       if (H_DATABASE_bRegisterForDataWithConditions(id, M_NVRAM, TRUE, FALSE, FALSE)) {
         vWriteHeaderFromStore(id, __LINE__);
       }

@@ -52,6 +52,7 @@
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
 #include "ui/t_info.h"
+#include "ui/t_menu.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
@@ -380,7 +381,7 @@ void T_STARTUP_vInit() {
     s_vFatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
   s_bTransducerConnected = FALSE;
   H_DATABASE_bUpdateEverythingU32(FCID_ITXD, 0xFFFFFFFFu, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
-  for (const char* pc : {"ECPM", "ELPM", "ENPM"}) s_vWriteNever(FOURCHARID_MAKE(pc), 0);
+  for (FOURCHARID id : {FOURCHARID_MAKE("ECPM"), FOURCHARID_MAKE("ELPM"), FOURCHARID_MAKE("ENPM")}) s_vWriteNever(id, 0);
   H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_DEFAULT_SETTING);
   H_DATABASE_bUpdateValueU32(FOURCHARID_MAKE("SLNS"), 0, P_DEFAULT_SETTING);
   s_vWriteNever(FCID_CCST, STATE_STARTUP);
@@ -853,7 +854,9 @@ void T_STARTUP_vFormatBurnInText(char* pcText, S32 s32Seconds) {
     std::snprintf(acText + n, sizeof acText - static_cast<size_t>(n), " %02d:%02d:%02d ", s / 3600, s / 60 % 60,
                   s % 60);
   }
-  std::snprintf(pcText, BURN_IN_TEXT_MAX + 1, "%s", acText);
+  const size_t u32Length = std::min<size_t>(std::strlen(acText), BURN_IN_TEXT_MAX);
+  std::memcpy(pcText, acText, u32Length);
+  pcText[u32Length] = 0;
 }
 
 void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {

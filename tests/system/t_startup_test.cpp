@@ -1,0 +1,397 @@
+// The start-up task inside one test process, with the display, view, view-key, ADC and
+// settings tasks it starts (the key and menu tasks are not linked here, so it skips their
+// waits): the first run state chosen from the stored items, the start by EXIT, by the 8 s
+// timer, by a CCST notice and by the start-up menu, the system-status keys, the stale sweep,
+// shutdown during the splash, the language check, and the owner-text and burn-in helpers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/host_root.h"
+#include "screen/t_display.h"
+#include "screen/t_view.h"
+#include "screen/t_viewkey.h"
+#include "drivers/h_coproc.h"
+#include "system/app_main.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/lm_options.h"
+#include "system/system_state.h"
+#include "system/t_nvram.h"
+#include "system/t_startup.h"
+#include "system/task_layer_env.h"
+#include "tasklayer/h_memory.h"
+#include "tasklayer/l_clock.h"
+#include "ui/u_keyboard.h"
+
+namespace {
+
+// The task bodies the start-up task starts are reached only through their slots' weak
+// entries: link their modules in.
+__attribute__((used)) void (*const kEntries[])(void) = {T_STARTUP_vMain, T_DISPLAY_vMain, T_VIEW_vMain,
+                                                        T_VIEWKEY_vMain, T_ADC_vMain, T_NVRAM_vMain};
+
+constexpr MBOX kTestMailbox = 60;  // no task of these tests reads it
+constexpr SEMA kTestAck = 310;     // acknowledgements to the test thread
+
+TICKS Now() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }
+
+template <typename Pred>
+bool WaitFor(Pred pred, TICKS limit = 30000) {
+  const TICKS start = Now();
+  while (!pred()) {
+    if (Now() - start > limit) return false;
+    L_CLOCK_Sleep(5);
+  }
+  return true;
+}
+
+// A data-store id from four characters (the first in the low byte).
+FOURCHARID Id(const char* pcId) {
+  return static_cast<FOURCHARID>(static_cast<U8>(pcId[0]) | static_cast<U8>(pcId[1]) << 8 |
+                                 static_cast<U8>(pcId[2]) << 16 | static_cast<U32>(static_cast<U8>(pcId[3])) << 24);
+}
+
+U32 Item(const char* pcId, U32 u32Missing = 0xDEADBEEFu) {
+  U32 u32 = 0;
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(Id(pcId), &u32, &bValid, nullptr) ? u32 : u32Missing;
+}
+
+void Put(const char* pcId, U32 u32Value) {
+  H_DATABASE_bUpdateEverythingU32(Id(pcId), u32Value, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
+}
+
+class StartupTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string root = TEST_sUseFreshRoot();
+    const std::string data = root + "/data";
+    mkdir(data.c_str(), 0777);
+    setenv("TESSIL_CWD", data.c_str(), 1);
+    PLAT_vReloadEnvironment();
+    InitTaskLayerAndDatabase();
+    const struct {
+      MBOX mbox;
+      SEMA sema;
+    } aBindings[] = {{M_DISPLAY, SEMA_MBOX_DISPLAY}, {M_VIEW, SEMA_MBOX_VIEW}, {M_VIEWKEY, SEMA_MBOX_VIEWKEY},
+                     {M_KEYB, SEMA_MBOX_KEYB},       {M_ADC, SEMA_MBOX_ADC},   {M_MENU, SEMA_MBOX_MENU},
+                     {M_NVRAM, SEMA_MBOX_NVRAM},     {M_STARTUP, SEMA_MBOX_STARTUP}};
+    for (const auto& b : aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
+    opt_fake_transducer = TRUE;
+  }
+
+  // Starts the task and waits for the end of its initialisation.
+  static void Start() {
+    ASSERT_EQ(L_TASK_Start(STARTTASK), 0);
+    ASSERT_TRUE(WaitFor([] { return __atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE) != 0; }));
+  }
+
+  // Waits until the view task has handled everything sent to it so far.
+  static void SyncView() {
+    auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    pMsg->Cmd = CMD_ID_INVALID_ID;
+    L_MBOX_SendWait(M_VIEW, pMsg, EXTREMELY_LOW_PRIORITY, kTestAck);
+    H_MEMORY_vFree(pMsg);
+  }
+
+  static bool Started() { return Item("CCST") != STATE_STARTUP && Item("CCST") != 0xDEADBEEFu; }
+
+  static void WaitStarted() { ASSERT_TRUE(WaitFor(Started)) << "CCST " << Item("CCST"); }
+
+  static void Key(U32 u32Key, KEY_STATE state = KEY_DOWN, CURSOR_POSITION cursor = CURSOR_UP) {
+    auto* pKey = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+    pKey->Header.Cmd = CMD_ID_KEY_CHANGE;
+    pKey->key = u32Key;
+    pKey->state = state;
+    pKey->cursor = cursor;
+    L_MBOX_Send(M_STARTUP, pKey, EXTREMELY_HIGH_PRIORITY, 0);
+  }
+
+  static void Cursor(CURSOR_POSITION cursor) { Key(KEY_BIT_CURSOR, KEY_DOWN, cursor); }
+};
+
+// ---- The first run state.
+
+struct FirstStateCase {
+  const char* pcName;
+  BOOLEAN bFakeTransducer;  // FALSE: the host's sonar device answers
+  U32 u32Serial;            // SENU; 0 leaves it unset
+  S32 s32Demo;              // SDEN; -1 leaves the default
+  S32 s32Sonar;             // SSEN; -1 leaves the default
+  U32 u32Transducer;        // SSTS; 0 leaves it unset
+  SYSTEM_STATE eState;
+  U32 u32Detected;          // ITXD
+  BOOLEAN bNotice;          // the no-transducer notice is registered during the splash
+};
+
+void PrintTo(const FirstStateCase& c, std::ostream* pOut) { *pOut << c.pcName; }
+
+const FirstStateCase kFirstStates[] = {
+    {"NewUnitWithoutTransducerBurnsIn", TRUE, 0, -1, -1, 0, STATE_BURN_IN, 1, TRUE},
+    {"SerialNumberWithoutTransducerIsShopDemo", TRUE, 4321, -1, -1, 0, STATE_POINT_OF_SALE, 0, TRUE},
+    {"DemoOffIsNormalRunAsIfConnected", TRUE, 4321, 0, -1, 0, STATE_NORMAL_RUN, 1, FALSE},
+    {"SonarOffIsNormalRunWithTheDetectorsAnswer", TRUE, 4321, -1, 0, 0, STATE_NORMAL_RUN, 0, FALSE},
+    {"IceTransducerWithDemoIsPreShopDemo", TRUE, 4321, -1, -1, 27, STATE_PRE_POINT_OF_SALE, 0, FALSE},
+    {"TransducerAndSerialNumberIsNormalRun", FALSE, 4321, -1, -1, 0, STATE_NORMAL_RUN, 1, FALSE},
+    {"TransducerWithoutSerialNumberBurnsIn", FALSE, 0, -1, -1, 0, STATE_BURN_IN, 1, TRUE},
+};
+
+class FirstRunState : public StartupTask, public ::testing::WithParamInterface<FirstStateCase> {};
+
+TEST_P(FirstRunState, ChosenAtInitialisationAndEnteredAtTheStart) {
+  const FirstStateCase& c = GetParam();
+  opt_fake_transducer = c.bFakeTransducer;
+  if (c.u32Serial != 0) Put("SENU", c.u32Serial);
+  if (c.s32Demo >= 0) Put("SDEN", static_cast<U32>(c.s32Demo));
+  if (c.s32Sonar >= 0) Put("SSEN", static_cast<U32>(c.s32Sonar));
+  if (c.u32Transducer != 0) Put("SSTS", c.u32Transducer);
+  Put("SICE", 1);
+  Start();
+  EXPECT_EQ(Item("CCST"), STATE_STARTUP);
+  EXPECT_EQ(Item("ITXD"), c.u32Detected);
+  SyncView();
+  EXPECT_EQ(T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER) != 0, c.bNotice != 0);
+  EXPECT_EQ(T_STARTUP_bIsSonarTransducerDetected() != 0,
+            c.eState == STATE_BURN_IN || c.u32Detected == 1);
+  Key(KEY_BIT_EXIT);
+  WaitStarted();
+  EXPECT_EQ(Item("CCST"), c.eState);
+  // The shop demo turns ice mode off on a model that is not an ice model.
+  EXPECT_EQ(Item("SICE"), c.eState == STATE_POINT_OF_SALE ? 0u : 1u);
+  ASSERT_TRUE(WaitFor([] { return T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY) == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstRunState, ::testing::ValuesIn(kFirstStates),
+                         [](const auto& info) { return std::string(info.param.pcName); });
+
+// ---- Initialisation and the start.
+
+TEST_F(StartupTask, FirstBootCompletesTheHeaderAndMarksTheQuickConfigurationDue) {
+  Start();
+  EXPECT_EQ(Item("TTAR"), static_cast<U32>(M_STARTUP));
+  EXPECT_EQ(Item("SMDL"), 593u);
+  EXPECT_EQ(Item("SENU"), 0xFFFFFFFFu);
+  EXPECT_EQ(Item("CREV"), 0u);
+  EXPECT_EQ(Item("SQCD"), 0u);
+  EXPECT_EQ(Item("SSRD"), 1u);
+  EXPECT_EQ(Item("SAGE"), 0u);
+  EXPECT_EQ(Item("SAGS"), 0u);
+  EXPECT_EQ(Item("CVEW"), static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY));
+  EXPECT_TRUE(T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY));
+}
+
+TEST_F(StartupTask, StoredUnitKeepsItsValuesAndRewritesModelZero) {
+  Put("SQCD", 1);
+  Put("SMDL", 0);
+  Put("SENU", 77);
+  Put("SAGE", 7200);
+  Start();
+  EXPECT_EQ(Item("SMDL"), 593u);
+  EXPECT_EQ(Item("SENU"), 77u);
+  EXPECT_EQ(Item("SQCD"), 1u);
+  EXPECT_EQ(Item("SSRD"), 0xDEADBEEFu);  // no first boot: the defaults are not restored
+  EXPECT_EQ(Item("SAGS"), 7200u);
+}
+
+TEST_F(StartupTask, StartsByItselfAfterEightSecondsAndSweepsStaleItems) {
+  Put("SQCD", 1);
+  Put("SDEN", 0);
+  // An item that goes stale after one second, watched by a test mailbox for invalidity.
+  H_DATABASE_bUpdateEverythingU32(FOURCHARID_MAKE("IXYZ"), 5, P_NORMAL, D_UNKNOWN, nullptr, 1);
+  H_DATABASE_bRegisterForDataWithConditions(FOURCHARID_MAKE("IXYZ"), kTestMailbox, FALSE, TRUE, FALSE);
+  const TICKS start = Now();
+  Start();
+  WaitStarted();
+  const TICKS elapsed = Now() - start;
+  EXPECT_GE(elapsed, 7500u);
+  EXPECT_EQ(Item("CCST"), STATE_NORMAL_RUN);
+  // No sweep runs before the start; the first comes 2 s after it.
+  EXPECT_EQ(L_MBOX_Receive(kTestMailbox), nullptr);
+  void* pv = nullptr;
+  ASSERT_TRUE(WaitFor([&pv] { return (pv = L_MBOX_Receive(kTestMailbox)) != nullptr; }, 10000));
+  const auto* pNew = static_cast<MESSAGE_NEW_DATA*>(pv);
+  EXPECT_EQ(pNew->FourCharId, FOURCHARID_MAKE("IXYZ"));
+  EXPECT_FALSE(pNew->bValid);
+  H_MEMORY_vDumpMail(pv);
+}
+
+TEST_F(StartupTask, RunStateNoticeDuringTheSplashStartsInThatState) {
+  Start();
+  SyncView();
+  ASSERT_TRUE(T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER));
+  Put("CCST", STATE_INLINE_TEST);
+  ASSERT_TRUE(WaitFor([] { return T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY) == 0; }));
+  EXPECT_EQ(Item("CCST"), STATE_INLINE_TEST);
+  EXPECT_FALSE(T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER));
+}
+
+TEST_F(StartupTask, ShutdownDuringTheSplashPreventsTheStart) {
+  Start();
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_SHUTDOWN;
+  ASSERT_EQ(L_MBOX_SendWait(M_STARTUP, pMsg, NORMAL_PRIORITY, kTestAck), 0);
+  H_MEMORY_vFree(pMsg);
+  L_CLOCK_Sleep(10000);  // well past the 8 s timer
+  EXPECT_EQ(Item("CCST"), STATE_STARTUP);
+  Key(KEY_BIT_EXIT);  // freed unread after shutdown
+  L_CLOCK_Sleep(200);
+  EXPECT_EQ(Item("CCST"), STATE_STARTUP);
+}
+
+// ---- The start-up menu.
+
+TEST_F(StartupTask, MenuOpensOnSimulatorWithoutTransducerAndEastStartsTheHighlightedLine) {
+  Put("SENU", 12);
+  Start();
+  Key(KEY_BIT_MENU);
+  ASSERT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(STARTUP_MENU_VIEW_PRIORITY); }));
+  EXPECT_TRUE(T_VIEW_bIsLayerActive(STARTUP_MENU_VIEW_PRIORITY));
+  EXPECT_FALSE(T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER));
+  Key(KEY_BIT_MENU);                   // a second MENU only clicks bad
+  Cursor(CURSOR_NORTH);                // Simulator -> Normal
+  Cursor(CURSOR_NORTH);                // already on the first line
+  Cursor(CURSOR_SOUTH);                // Normal -> Simulator
+  Cursor(CURSOR_EAST);
+  WaitStarted();
+  EXPECT_EQ(Item("CCST"), STATE_SIMULATION);
+  ASSERT_TRUE(WaitFor([] { return T_VIEW_bIsLayerActive(STARTUP_MENU_VIEW_PRIORITY) == 0; }));
+}
+
+TEST_F(StartupTask, IdleMenuStartsTheHighlightedLineAfterFiveSeconds) {
+  Put("SDEN", 0);  // a connected transducer: Normal is highlighted
+  Start();
+  Key(KEY_BIT_MENU);
+  ASSERT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(STARTUP_MENU_VIEW_PRIORITY); }));
+  const TICKS opened = Now();
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_SOUTH);  // System Status
+  Cursor(CURSOR_SOUTH);  // the last line: clicks bad, stays
+  Cursor(CURSOR_NORTH);  // Simulator
+  WaitStarted();
+  EXPECT_GE(Now() - opened, 4500u);
+  EXPECT_EQ(Item("CCST"), STATE_SIMULATION);
+}
+
+// Waits for a change notice of CVEW with the view in the test mailbox (the view task moves
+// off views that nobody registered, so the value itself may not stay).
+bool SawView(LAYER_ID view) {
+  return WaitFor([view] {
+    while (void* pv = L_MBOX_Receive(kTestMailbox)) {
+      const auto* pNew = static_cast<MESSAGE_NEW_DATA*>(pv);
+      const bool bSeen = pNew->FourCharId == FCID_CVEW && pNew->dbValue.s32Val == view;
+      H_MEMORY_vDumpMail(pv);
+      if (bSeen) return true;
+    }
+    return false;
+  });
+}
+
+TEST_F(StartupTask, SystemStatusStateCyclesItsViewsAndTakesTheSuperUserSequences) {
+  Put("SDEN", 0);
+  Put("SVST", 0);
+  H_DATABASE_bRegisterForDataWithConditions(FCID_CVEW, kTestMailbox, TRUE, FALSE, FALSE);
+  Start();
+  Key(KEY_BIT_MENU);
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_EAST);
+  WaitStarted();
+  EXPECT_EQ(Item("CCST"), STATE_DIAGNOSTIC);
+  ASSERT_TRUE(SawView(DIAGNOSTIC_SELF_TEST));
+  Key(KEY_BIT_VIEW);
+  ASSERT_TRUE(SawView(DIAGNOSTIC_ACCESSORY_CATALOG));
+  Key(KEY_BIT_VIEW, KEY_UP);
+  Key(KEY_BIT_EXIT);
+  ASSERT_TRUE(SawView(DIAGNOSTIC_SELF_TEST));
+  EXPECT_EQ(Item("SVST"), 1u);
+  Key(KEY_BIT_VIEW);
+  ASSERT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(DIAGNOSTIC_ACCESSORY_CATALOG); }));
+  Key(KEY_BIT_VIEW, KEY_UP);
+  Key(KEY_BIT_EXIT);
+  ASSERT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(DIAGNOSTIC_SELF_TEST); }));
+  // A broken sequence starts again; the whole one sets SMSU, the other clears it.
+  for (CURSOR_POSITION c : {CURSOR_NORTH, CURSOR_EAST, CURSOR_NORTH, CURSOR_NORTH, CURSOR_SOUTH, CURSOR_SOUTH,
+                            CURSOR_EAST, CURSOR_WEST})
+    Cursor(c);
+  ASSERT_TRUE(WaitFor([] { return Item("SMSU") == 1u; }));
+  for (CURSOR_POSITION c : {CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_NORTH, CURSOR_NORTH, CURSOR_WEST, CURSOR_EAST})
+    Cursor(c);
+  ASSERT_TRUE(WaitFor([] { return Item("SMSU") == 0u; }));
+  // Shutdown gives SVST its value from before the system-status state.
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_SHUTDOWN;
+  ASSERT_EQ(L_MBOX_SendWait(M_STARTUP, pMsg, NORMAL_PRIORITY, kTestAck), 0);
+  H_MEMORY_vFree(pMsg);
+  EXPECT_EQ(Item("SVST"), 0u);
+}
+
+// ---- The language check (model 593 is an international model).
+
+struct LanguageCase {
+  const char* pcName;
+  S32 s32Region;  // SLNS; -1 unset
+  U32 u32Stored;
+  U32 u32Expected;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* pOut) { *pOut << c.pcName; }
+
+const LanguageCase kLanguages[] = {
+    {"AsianModeEntryOnWesternUnit", 0, 26, 0},
+    {"WesternLanguageKept", 0, 16, 16},
+    {"EnglishOnAsianUnitBecomesUnicodeEnglish", 1, 0, 26},
+    {"AsianLanguageKept", 1, 23, 23},
+    {"RegionAboveOneChecksAsWestern", 2, 5, 5},
+    {"JapaneseWithoutRegionIsReset", -1, 22, 0},
+};
+
+class LanguageCheck : public StartupTask, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageCheck, StoredLanguageFitsTheRegion) {
+  const LanguageCase& c = GetParam();
+  if (c.s32Region >= 0) Put("SLNS", static_cast<U32>(c.s32Region));
+  Put("SLNG", c.u32Stored);
+  Start();
+  EXPECT_EQ(Item("SLNG"), c.u32Expected);
+  if (c.s32Region >= 0) {
+    EXPECT_EQ(Item("SLNS"), static_cast<U32>(c.s32Region));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageCheck, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.pcName); });
+
+// ---- Helpers of the screens.
+
+TEST(StartupScreens, OwnerTextSplitsIntoAtMostFourLinesKeepingEmptyOnes) {
+  char aacLines[4][241];
+  const char acText[] = "Name\x03\x03Phone";
+  ASSERT_EQ(T_STARTUP_u32SplitOwnerText(acText, sizeof acText, aacLines), 3u);
+  EXPECT_STREQ(aacLines[0], "Name");
+  EXPECT_STREQ(aacLines[1], "");
+  EXPECT_STREQ(aacLines[2], "Phone");
+  const char acMany[] = "a\x03" "b\x03" "c\x03" "d\x03" "e";
+  ASSERT_EQ(T_STARTUP_u32SplitOwnerText(acMany, sizeof acMany, aacLines), 4u);
+  EXPECT_STREQ(aacLines[3], "d");
+  // Without a terminator the text ends with the block.
+  const char acFull[3] = {'x', 'y', 'z'};
+  ASSERT_EQ(T_STARTUP_u32SplitOwnerText(acFull, sizeof acFull, aacLines), 1u);
+  EXPECT_STREQ(aacLines[0], "xyz");
+  EXPECT_EQ(T_STARTUP_u32SplitOwnerText("", 1, aacLines), 0u);
+}
+
+TEST(StartupScreens, BurnInTextCapsTheClock) {
+  char acText[64];
+  T_STARTUP_vFormatBurnInText(acText, -1);
+  EXPECT_STREQ(acText, "Burn-In MoviNAND Blank");
+  T_STARTUP_vFormatBurnInText(acText, 3 * 3600 + 25 * 60 + 7);
+  EXPECT_STREQ(acText, "Burn-In MoviNAND Blank 03:25:07 ");
+  T_STARTUP_vFormatBurnInText(acText, 100 * 3600);
+  EXPECT_STREQ(acText, "Burn-In MoviNAND Blank 99:59:59 ");
+}
+
+}  // namespace

@@ -52,10 +52,11 @@
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
 #include "ui/t_info.h"
-#include "ui/t_menu.h"
+#include "ui/t_info_layer.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu_control.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
 
@@ -555,6 +556,7 @@ void T_STARTUP_vHandleDBPOLLTimer() {
     if (s_s32TransducerConnectedTimer <= 0) {
       s_vRemoveTransducerNotice();
       s_vRedraw();
+      log_me("STARTUP: no-transducer notice removed");
     }
   }
 }

@@ -35,3 +35,5 @@ void T_MENU_vMain(void) {
 }
 
 U32 T_MENU_u32GetHotMenuView(void) { return 0; }
+
+void T_MENU_vActivateQuickMenu(void) {}

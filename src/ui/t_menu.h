@@ -7,3 +7,7 @@
 
 // Task body; never returns.
 void T_MENU_vMain(void);
+
+// Opens the quick-configuration menu on the caller's thread (the start-up task's). Least body
+// until the menu lists are built: the menu stays closed.
+void T_MENU_vActivateQuickMenu(void);

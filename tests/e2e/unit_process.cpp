@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/plat_keypad.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds s_poll{20};
@@ -47,6 +49,11 @@ UnitProcess::~UnitProcess() {
 void UnitProcess::start(const std::vector<std::string>& args) {
   std::string out = m_base + "/stdout";
   std::string err = m_base + "/stderr";
+  // Empty the output of an earlier run here, so that no wait can read it after start returns.
+  for (const std::string& path : {out, err}) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) close(fd);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     // The child gets a clean signal state, whatever the test program did.
@@ -123,6 +130,22 @@ std::vector<std::string> UnitProcess::stdoutLines() const {
     lines.push_back(line);
   }
   return lines;
+}
+
+bool UnitProcess::pressKey(const std::string& name, std::chrono::milliseconds hold) {
+  const int nCode = PLAT_KEYPAD_iKeyCode(name);
+  if (nCode < 0) return false;
+  const int fd = ::open((m_unitRoot + "/dev/input/event6").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool bOk = true;
+  for (int32_t s32Value : {1, 0}) {
+    PLAT_INPUT_EVENT aEvents[2];
+    PLAT_KEYPAD_vMakeKeyEvent(static_cast<uint16_t>(nCode), s32Value, aEvents);
+    bOk = ::write(fd, aEvents, sizeof aEvents) == static_cast<ssize_t>(sizeof aEvents) && bOk;
+    if (s32Value == 1) std::this_thread::sleep_for(hold);
+  }
+  ::close(fd);
+  return bOk;
 }
 
 std::string UnitProcess::readDataFile(const std::string& name) const {

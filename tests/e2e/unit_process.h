@@ -45,6 +45,10 @@ class UnitProcess {
   const std::string& dataDir() const { return m_dataDir; }
   const std::string& unitRoot() const { return m_unitRoot; }
 
+  // Presses a key of the unit's keypad (POWER, MENU, EXIT, VIEW, UP, DOWN, LEFT, RIGHT), holds
+  // it for the time given and releases it; FALSE when the keypad cannot be written.
+  bool pressKey(const std::string& name, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
+
   // Reads a file of the data directory (empty when missing).
   std::string readDataFile(const std::string& name) const;
 

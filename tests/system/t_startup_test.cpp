@@ -1,6 +1,5 @@
-// The start-up task inside one test process, with the display, view, view-key, ADC and
-// settings tasks it starts (the key and menu tasks are not linked here, so it skips their
-// waits): the first run state chosen from the stored items, the start by EXIT, by the 8 s
+// The start-up task inside one test process, with the tasks it starts (display, view,
+// view-key, ADC, settings, key and menu tasks): the first run state chosen from the stored items, the start by EXIT, by the 8 s
 // timer, by a CCST notice and by the start-up menu, the system-status keys, the stale sweep,
 // shutdown during the splash, the language check, and the owner-text and burn-in helpers.
 #include <gtest/gtest.h>
@@ -180,7 +179,9 @@ TEST_F(StartupTask, FirstBootCompletesTheHeaderAndMarksTheQuickConfigurationDue)
   EXPECT_EQ(Item("SSRD"), 1u);
   EXPECT_EQ(Item("SAGE"), 0u);
   EXPECT_EQ(Item("SAGS"), 0u);
-  EXPECT_EQ(Item("CVEW"), static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY));
+  // The factory reset also resets the view; the view task comes back to the splash, the
+  // only background view.
+  EXPECT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY); }));
   EXPECT_TRUE(T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY));
 }
 
@@ -291,6 +292,7 @@ bool SawView(LAYER_ID view) {
 }
 
 TEST_F(StartupTask, SystemStatusStateCyclesItsViewsAndTakesTheSuperUserSequences) {
+  Put("SQCD", 1);  // not a first boot: no factory reset puts SVST back to its default
   Put("SDEN", 0);
   Put("SVST", 0);
   H_DATABASE_bRegisterForDataWithConditions(FCID_CVEW, kTestMailbox, TRUE, FALSE, FALSE);

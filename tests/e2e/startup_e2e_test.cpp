@@ -1,0 +1,170 @@
+// Start-up through the real program: the splash in "screen.png", the first-boot factory
+// reset and the unit header in the settings files, the run state about 8 s after the start,
+// the splash removed, the no-transducer notice removed by the first 2 s poll in the shop
+// demo, and a second start on the same files that does not restore the defaults again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/g_bitmap.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
+#include "platform/plat_png.h"
+#include "system/fourcharid.h"
+#include "system/h_nvram.h"
+#include "unit_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr U32 kEntryWords = NVRAM_SLOT_CREV + 1;
+
+// The settings files as raw words: one value per slot and the bitmap of filled slots.
+struct SettingsFiles {
+  std::vector<U32> entries = std::vector<U32>(kEntryWords, 0);
+  std::vector<U32> bits = std::vector<U32>(NVRAM_STATBIT_WORDS, 0);
+
+  void set(FOURCHARID id, U32 u32Value) {
+    const U32 u32Slot = H_NVRAM_u32XlatID(id);
+    entries[u32Slot] = u32Value;
+    bits[u32Slot / 32] |= 1u << (u32Slot % 32);
+  }
+
+  // A file set of this format holding the values set.
+  void write(const std::string& dir) {
+    set(FOURCHARID_MAKE("NVER"), NVRAM_VERSION);
+    std::ofstream(dir + "/nvr_entries.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(entries.data()), static_cast<std::streamsize>(entries.size() * 4));
+    std::ofstream(dir + "/nvr_statbit.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size() * 4));
+  }
+};
+
+// The stored value of a setting; FALSE when its slot holds none.
+bool StoredValue(const UnitProcess& unit, FOURCHARID id, U32* pu32Value) {
+  const std::string entries = unit.readDataFile("nvr_entries.dat");
+  const std::string bits = unit.readDataFile("nvr_statbit.dat");
+  const U32 u32Slot = H_NVRAM_u32XlatID(id);
+  if (bits.size() < (u32Slot / 32 + 1) * 4 || entries.size() < (u32Slot + 1) * 4) return false;
+  U32 u32Word = 0;
+  std::memcpy(&u32Word, bits.data() + u32Slot / 32 * 4, 4);
+  if (((u32Word >> (u32Slot % 32)) & 1u) == 0) return false;
+  std::memcpy(pu32Value, entries.data() + u32Slot * 4, 4);
+  return true;
+}
+
+// Points of the start-up picture that neither the prompt nor a notice covers (logical, y up).
+constexpr POINT kSplashPoints[] = {{20, 470}, {780, 420}, {60, 120}, {740, 110}, {400, 465}};
+
+// TRUE when the screen shot shows the start-up picture at every sample point.
+bool ShowsSplash(const std::string& png) {
+  static BITMAP* s_pSplash = [] {
+    BITMAP* p = G_BUFFERS_pCreateFullScreenBitmap();
+    const POINT origin{0, 0};
+    G_ICON_vPut(p, &StartupSplash_icon, &origin);
+    return p;
+  }();
+  std::vector<uint16_t> pixels;
+  int width = 0, height = 0;
+  if (!PLAT_PNG_bReadRgb565(png, pixels, width, height) || width != 800 || height != 480) return false;
+  for (const POINT& pt : kSplashPoints) {
+    if (pixels[static_cast<size_t>((479 - pt.y) * 800 + pt.x)] != G_PIXEL_colorGetLogicalPixelProtected(s_pSplash, pt.x, pt.y))
+      return false;
+  }
+  return true;
+}
+
+// Waits (generously) until the screen shot shows or no longer shows the splash.
+bool WaitForSplash(const UnitProcess& unit, bool bShown) {
+  const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ShowsSplash(unit.unitRoot() + "/screen.png") == bShown) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// The log's clock (second column, seconds since the process started) of the first line that
+// contains the text; -1 when there is none.
+double LogTime(const UnitProcess& unit, const std::string& text) {
+  static const std::regex s_time(R"(^ *[0-9]+\.[0-9]{3} +([0-9]+\.[0-9]{3}) )");
+  for (const std::string& line : unit.stdoutLines()) {
+    std::smatch m;
+    if (line.find(text) != std::string::npos && std::regex_search(line, m, s_time)) return std::stod(m[1]);
+  }
+  return -1;
+}
+
+TEST(StartupE2e, FirstBootShowsTheSplashCompletesTheHeaderAndStartsInBurnIn) {
+  UnitProcess unit;
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: first boot, restoring the factory defaults"));
+  EXPECT_TRUE(WaitForSplash(unit, true));
+  // The unit header is stored at once, before any save of the settings.
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 2"));
+  U32 u32 = 0;
+  EXPECT_TRUE(StoredValue(unit, FCID_SMDL, &u32));
+  EXPECT_EQ(u32, 593u);
+  EXPECT_TRUE(StoredValue(unit, FCID_SENU, &u32));
+  EXPECT_EQ(u32, 0xFFFFFFFFu);
+  // About 8 s after the start-up task began (the timer starts early in its initialisation).
+  const double dSplash = LogTime(unit, "T_STARTUP_vMain: LWP ID");
+  const double dStart = LogTime(unit, "STARTUP: system start");
+  EXPECT_GE(dStart - dSplash, 7.5);
+  EXPECT_LE(dStart - dSplash, 40.0);
+  EXPECT_TRUE(WaitForSplash(unit, false));
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+TEST(StartupE2e, ShopDemoDropsTheNoTransducerNoticeAtTheFirstPoll) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("STARTUP: no-transducer notice removed"));
+  const double dDelay = LogTime(unit, "notice removed") - LogTime(unit, "STARTUP: system start");
+  EXPECT_GE(dDelay, 1.5);
+  EXPECT_LE(dDelay, 30.0);
+  EXPECT_EQ(unit.stdoutText().find("first boot"), std::string::npos);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+TEST(StartupE2e, SecondStartOnTheSameFilesDoesNotRestoreTheDefaults) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SDEN, 0);  // demo off: normal run, so every setting is saved at power-off
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: first boot, restoring the factory defaults"));
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  // Power off: hold POWER until the key task shuts the unit down (settings saved).
+  ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
+  ASSERT_EQ(unit.waitExit(), 10) << unit.stdoutText();
+  U32 u32 = 1;
+  ASSERT_TRUE(StoredValue(unit, FCID_SQCD, &u32));
+  EXPECT_EQ(u32, 0u);  // quick configuration still due, but the unit has been set up once
+  ASSERT_TRUE(StoredValue(unit, FCID_SSRD, &u32));
+  EXPECT_EQ(u32, 0u);  // the reset of the first start is done
+
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  EXPECT_EQ(unit.stdoutText().find("first boot"), std::string::npos) << unit.stdoutText();
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

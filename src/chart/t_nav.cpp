@@ -1,7 +1,7 @@
 // Navigation task, the queries of the screen composition and the information layer. Least
 // body until the navigation task and its store are built: the instrument views are 55 and
-// 57, no chart or cursor view is registered, no man-overboard navigation runs, and the store holds no waypoint
-// (empty names, icon 0).
+// 57, no chart or cursor view is registered, no man-overboard navigation runs, no go-to menu
+// is open, and the store holds no waypoint (empty names, icon 0).
 #include "chart/t_nav.h"
 
 #include <cstring>
@@ -24,3 +24,7 @@ void T_NAV_vCopyWaypointName(U32, char* pcDest, U32 u32Limit) {
 }
 
 U8 T_NAV_u8GetWaypointIcon(U32) { return 0; }
+
+void T_NAV_vClearGoToMenu(void) {}
+
+void T_NAV_vGoToWaypointInMenu(void) {}

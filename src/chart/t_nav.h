@@ -18,3 +18,8 @@ BOOLEAN T_NAV_bIsMOBInProgress(void);
 void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit);
 // The icon number of waypoint u32Index, read under the store's lock.
 U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
+// Clears the navigation task's go-to-menu-open flag (none is ever open in this build).
+void T_NAV_vClearGoToMenu(void);
+// Starts go-to navigation to the waypoint under the cursor (ICWP), closing the menus first;
+// nothing in this build.
+void T_NAV_vGoToWaypointInMenu(void);

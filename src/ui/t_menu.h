@@ -1,13 +1,26 @@
-// Menu task (task 15, mailbox 15, published in TMNU): owns every menu of the system. It
-// takes the requests of ui/u_menu.h, keeps the rows in its lists, answers the keys routed to
-// it and publishes the open menu's kind in CMNU.
+// Menu task (task 15, MENUTASK; mailbox 15, M_MENU, published in TMNU): owns every menu of
+// the system. It takes the requests of ui/u_menu.h, keeps the rows in its lists
+// (ui/t_menulist.h), shows the open menu's rows (ui/t_menunav.h), answers the keys routed to
+// it (ui/t_menukeys.h) and publishes the open menu's kind in CMNU. All menu state is
+// guarded by RES_MENU (ui/t_menustate.h).
 #pragma once
 
+#include "ui/t_menunav.h"
 #include "ui/u_menu.h"
 
 // Task body; never returns.
 void T_MENU_vMain(void);
 
-// Opens the quick-configuration menu on the caller's thread (the start-up task's). Least body
-// until the menu lists are built: the menu stays closed.
-void T_MENU_vActivateQuickMenu(void);
+// Closes the open menu's layers and keys; EXIT stays registered for 400 ms so that an EXIT
+// right after the closing goes nowhere. With FALSE the kind becomes NO_MENU. Menu task.
+void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu);
+// Closes any open menu but the quick-configuration menu. Any task.
+void T_MENU_vRemoveMenus(void);
+// Closes a single-centred menu. Any task.
+void T_MENU_vDoRemoveSingleCenteredMenu(void);
+// Closes the hot menu when it shows only its highlighted row and that row has the title.
+// Any task.
+void T_MENU_vRemoveHotMenuListIfActive(MENU_TEXT pTitle);
+// Publishes a menu kind drawn by another module (the waypoint-manager window): a non-zero
+// kind first closes the open menu. Any task.
+void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu);

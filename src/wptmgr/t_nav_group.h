@@ -5,3 +5,6 @@
 
 // TRUE while the waypoints/routes/tracks window is open.
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
+// When the window has the input, takes it away (its keys, its layer, its embedded chart);
+// its data stay. Otherwise nothing.
+void T_NAV_GROUP_vShutdown(void);

@@ -12,6 +12,7 @@
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "system/h_database.h"
+#include "system/t_startup_menus.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
@@ -21,10 +22,6 @@
 #include "ui/u_dialog.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
-
-// The start-up task's removal of the quick-configuration menu; weak until that module is
-// part of the program.
-extern void T_STARTUP_vRemoveQuickConfigMenu(void) __attribute__((weak));
 
 namespace {
 
@@ -669,7 +666,7 @@ static void s_vExit() {
   const ACTIVE_MENU eOpen = s.activeMenu;
   MENU_ITEM* p = s_pRow();
   if (s.bQuickConfigMenuDisplayed) {
-    if (T_STARTUP_vRemoveQuickConfigMenu != nullptr) T_STARTUP_vRemoveQuickConfigMenu();
+    T_STARTUP_vRemoveQuickConfigMenu();
     s.bQuickConfigMenuDisplayed = FALSE;
     s.numActiveMenuItems = 0;
     T_MENU_vSetActiveMenu(NO_MENU);

@@ -63,7 +63,6 @@ inline constexpr LAYER_ID EXPRESS_MENU_LAYER = 283;
 inline constexpr LAYER_ID QUICK_CONFIGURE_LAYER = 297;
 inline constexpr LAYER_ID MAIN_MENU_LAYER = 284;
 inline constexpr LAYER_ID SUB_MENU_LAYER = 285;
-inline constexpr LAYER_ID QUICK_CONFIGURE_LAYER = 297;
 inline constexpr LAYER_ID CONFIRM_MENU_LAYER = 308;
 inline constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = 319;
 inline constexpr LAYER_ID ALARM_TIMER_LAYER = 328;

@@ -99,7 +99,7 @@ char* s_pcReadCardScript(U32* pu32Size) {
     std::fclose(f);
     pc[n] = '\0';
     *pu32Size = static_cast<U32>(n);
-    log_me("[%d]%s: playing %s (%u bytes)", __LINE__, __func__, pcPath, static_cast<unsigned>(n));
+    log_me("[%d]%s: POS: playing %s (%u bytes)", __LINE__, __func__, pcPath, static_cast<unsigned>(n));
     return pc;
   }
   return nullptr;
@@ -120,6 +120,7 @@ BOOLEAN s_bTakeScript() {
   }
   const TUTORIAL_DATA* pScript = T_KEYBOARD_psInternalScript(static_cast<U32>(nCurrentLanguage()));
   if (pScript->data == nullptr) return FALSE;
+  log_me("[%d]%s: POS: playing the built-in script", __LINE__, __func__);
   T_KEYBOARD_vSetPOSScript(pScript->data, pScript->dataSize);
   return TRUE;
 }
@@ -128,6 +129,8 @@ void s_vHandleTutorialStart() {
   s_bTutorialStarted = TRUE;
   T_KEYBOARD_vSendResetMessages();
   if (!s_bTakeScript()) {
+    log_me("[%d]%s: POS: no script in language %d, playing the default cycle", __LINE__, __func__,
+           static_cast<int>(nCurrentLanguage()));
     s_bUseDefaultPOS = TRUE;
   } else {
     U_KEYBOARD_bRegisterKeys(M_KEYB, kAllKeysButPower, KEY_CHANGE, FALSE, FALSE, CURSOR_4, REGISTER_POS_TUTORIAL);
@@ -175,6 +178,9 @@ void s_vCycleStep() {
     pMsg->cursor = row.changeCursorPosition;
     L_MBOX_Send(static_cast<MBOX>(u32Mailbox), pMsg, NORMAL_PRIORITY, 0);
   }
+  log_me("[%d]%s: POS: default cycle step %u, view %d, next in %u ms", __LINE__, __func__,
+         static_cast<unsigned>(s_u32POSScriptIndex), static_cast<int>(row.changeView),
+         static_cast<unsigned>(row.delayToNextState));
   T_KEYBOARD_vStartPOSTimer(row.delayToNextState);
   s_u32POSScriptIndex = (s_u32POSScriptIndex + 1) % POS_DEFAULT_STEPS;
 }
@@ -262,6 +268,7 @@ void T_KEYBOARD_vPOSTimerStep(void) {
 void T_KEYBOARD_vPOSKeyPress(void) {
   if (!s_bPOSMode || (s_bInTutorial && !s_bUseDefaultPOS)) return;
   if (!s_bPOSKeyPressDetected) {
+    log_me("[%d]%s: POS: customer key, demo paused", __LINE__, __func__);
     s_bPOSKeyPressDetected = TRUE;
     s_vClicks(TRUE);
     H_DATABASE_bUpdateValueU32(FCID_SCPP, 0, P_NORMAL);
@@ -277,6 +284,8 @@ void T_KEYBOARD_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
   if (pMsg->key == KEY_BIT_EXIT) {
     s_vClicks(TRUE);
     if (bDown) {
+      log_me("[%d]%s: POS: EXIT, the tutorial starts again in %u s", __LINE__, __func__,
+             static_cast<unsigned>(POS_CUSTOMER_PAUSE_MS / 1000));
       L_MUTEX_LockWait(RES_POS_TUTORIAL);
       T_KEYBOARD_vRestartTutorial();
       T_KEYBOARD_vStartPOSTimer(POS_CUSTOMER_PAUSE_MS);

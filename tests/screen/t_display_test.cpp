@@ -216,6 +216,7 @@ TEST_F(DisplayTask, NightModeMovesTheBacklightOnTheNextFrame) {
   Key(KEY_BIT_EXIT);
   Key(KEY_BIT_EXIT);
   EXPECT_EQ(Item(FCID_SBAK), 10u);
+  G_BUFFERS_vFreeBitmap(pScreen);
 }
 
 }  // namespace

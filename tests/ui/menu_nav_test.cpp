@@ -219,3 +219,46 @@ TEST_F(MenuTask, AnotherKeyAfterAClosingReleasesExitAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_nGoTo = 0;
+void GoToAction() { ++g_nGoTo; }
+
+TEST_F(MenuTask, AGoToFloatingMenuTakesItsFirstActionAsGoToHandler) {
+  g_nGoTo = 0;
+  U_MENU_bRegisterFloatingMenu(Go_To, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingActionMenu(Go_To, kR0, nullptr, 1, GoToAction, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Go_To, kR1, nullptr, 2, nullptr, FALSE, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Go_To);
+  Sync();
+  EXPECT_EQ(Cmnu(), FLOATING_MENU);
+  EXPECT_EQ(Shown(), (std::vector<MENU_TEXT>{kR0, kR1}));
+  EXPECT_EQ(T_MENU_pGetFloatingMenuGoToKeyHandler(), &GoToAction);
+  Press(0x80);
+  EXPECT_EQ(g_nGoTo, 1);
+  // The shown floating menu keeps its rows when its removal is asked for.
+  U_MENU_bUnregisterFloatingMenu(Go_To);
+  Sync();
+  EXPECT_EQ(Shown(), (std::vector<MENU_TEXT>{kR0, kR1}));
+  Press(KEY_BIT_EXIT);
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
+TEST_F(MenuTask, AnInfoMenuOffersOnlyTheListedRows) {
+  static constexpr MENU_TEXT kOffered[] = {kR2, kR0};
+  U_MENU_bRegisterInfoMenu(kTab);
+  for (int i = 0; i < 3; ++i) U_MENU_bRegisterInfoActionMenu(kRows[i], kTab, i + 2, nullptr, FALSE, M_BASIC);
+  U_MENU_ActivateInfoMenu(kTab, kOffered, 2, FALSE, nullptr);
+  Sync();
+  EXPECT_EQ(Cmnu(), INFO_MENU);
+  EXPECT_EQ(Shown(), (std::vector<MENU_TEXT>{kR0, kR2}));
+  EXPECT_EQ(T_MENU_aGetActiveMenuTitle(), kTab);
+  Press(0x200);  // closes an info menu
+  EXPECT_EQ(Cmnu(), NO_MENU);
+  U_MENU_ActivateInfoMenu(kOther, kOffered, 2, FALSE, nullptr);  // not registered: nothing opens
+  Sync();
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
+}  // namespace

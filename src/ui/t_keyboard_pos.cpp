@@ -219,7 +219,7 @@ void T_KEYBOARD_vPOSSystemStart(void) {
     L_MUTEX_LockWait(RES_POS_TUTORIAL);
     T_KEYBOARD_vHideExitBox();
     L_MUTEX_Unlock(RES_POS_TUTORIAL);
-    T_KEYBOARD_vStartPOSTimer(kStartMs);
+    if (s_pPOSTimer == nullptr) T_KEYBOARD_vStartPOSTimer(kStartMs);  // a running timer goes on
   }
   if (!s_bInTutorial || s_bUseDefaultPOS) s_vRegisterLayer();
   T_KEYBOARD_vSendResetMessages();

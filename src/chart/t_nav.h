@@ -2,6 +2,7 @@
 // views and of the navigation store.
 #pragma once
 
+#include "nav/t_nav_twr.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 
@@ -13,13 +14,20 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID view, S32 nSplitSide);
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID view, S32 nSplitSide);
 // TRUE while a man-overboard waypoint is navigated to.
 BOOLEAN T_NAV_bIsMOBInProgress(void);
-// Copies the name (a UI string) of waypoint u32Index, at most u32Limit bytes, under the
-// store's lock; an unknown waypoint gives the empty name.
-void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit);
-// The icon number of waypoint u32Index, read under the store's lock.
-U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
 // Clears the navigation task's go-to-menu-open flag (none is ever open in this build).
 void T_NAV_vClearGoToMenu(void);
 // Starts go-to navigation to the waypoint under the cursor (ICWP), closing the menus first;
 // nothing in this build.
 void T_NAV_vGoToWaypointInMenu(void);
+// (The waypoint name and icon queries are the store's: nav/t_nav_twr.h.)
+
+// Makes a slot (or 0xFFFF) the cursor waypoint and rebuilds the cursor hot menus.
+void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
+// Remove the target and the grid at once (after their waypoint is gone).
+void T_NAV_vRemoveTargetNow(void);
+void T_NAV_vRemoveGridNow(void);
+// Registers "Cursor To Waypoint" while any waypoint exists, else removes it.
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
+// Remove the hot menus of the last created waypoint and of the last saved route.
+void T_NAV_vUnregister_Last_Waypoint_Menu(void);
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void);

@@ -1,6 +1,7 @@
-// Waypoint manager window: what the information layer asks of it.
+// Waypoint manager window: what the information layer and the navigation store ask of it.
 #pragma once
 
+#include "nav/nav_records.h"
 #include "system/types.h"
 
 // TRUE while the waypoints/routes/tracks window is open.
@@ -8,3 +9,22 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
 // When the window has the input, takes it away (its keys, its layer, its embedded chart);
 // its data stay. Otherwise nothing.
 void T_NAV_GROUP_vShutdown(void);
+// TRUE when the manager's input state is asleep or in its item list.
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
+// Re-enters the shown group or route so that its lists are rebuilt from the store.
+void T_NAV_GROUP_vRefreshData(void);
+
+// Default names. Each returns a static buffer and writes the number used to 'SWID'.
+// "WP%03d" ("IC%03d" in ice mode) of the highest waypoint number + 1.
+char* T_NAV_GROUP_pGetDefaultWaypointName(void);
+// "%03d" of the highest waypoint number + 1, widened.
+char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
+// "RT%03d" of the first free shared route + 1 ("RT%02d" widened in a wide language); NULL
+// when no route entry is free.
+char* T_NAV_GROUP_pGetDefaultRouteName(void);
+// The lowest stored waypoint (status 1 or 3) equal to *pWaypoint in status, region bit,
+// icon, depth, time, position and name (as text); 0xFFFF when none. No lock of its own.
+U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
+// The id to link when an item is added to a group or route (a copy in the manager's copy
+// modes); the item itself outside them.
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16DestinationGroup, U16 u16Item);

@@ -1,0 +1,543 @@
+// Item files of the navigation store and the current-track log on the internal flash. Every
+// item lives in a file of its own (8-byte header and the record, little-endian) so that a
+// change rewrites one small file; the current track is appended step by step to a log that
+// survives a power cut. Runs on the caller's thread (navigation task, waypoint manager,
+// PC-link task) under RES_NAV_DATA; the saved-track buffer is guarded by RES_STATIC_TRACK.
+#include "nav/t_nav_nvram_movinand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "nav/nv_math.h"
+#include "nav/t_nav_data.h"
+#include "nav/u_nav_track.h"
+#include "platform/plat_fs.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/system_state.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+#include "util/l_fs.h"
+
+namespace {
+
+// Size of the joined-path buffer of the scan; longer names are skipped.
+constexpr size_t PATH_BYTES = 256;
+
+// Record sizes of the current-track log.
+constexpr S32 LOG_BASE_BYTES = 10;
+constexpr S32 LOG_DELTA_BYTES = 6;
+
+// The single saved-track buffer (RES_STATIC_TRACK).
+TRACK s_sTrack;
+// Length of "track.2" as the writer believes it; 0 = the next append starts a new file.
+S32 s_currentTrackOffset = 0;
+
+// FALSE when files must not change: the run state is the shop demo or cannot be read.
+BOOLEAN s_bMayChangeFiles(BOOLEAN bOverridePointOfSale) {
+  if (bOverridePointOfSale) return TRUE;
+  U32 u32State = 0;
+  if (!H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr)) return FALSE;
+  return u32State == STATE_POINT_OF_SALE ? FALSE : TRUE;
+}
+
+BOOLEAN s_bIsRunState(U32 u32Wanted) {
+  U32 u32State = 0;
+  return H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr) && u32State == u32Wanted ? TRUE : FALSE;
+}
+
+void s_vItemPath(char* pcPath, const char* pcDirectory, U16 u16Index) {
+  std::snprintf(pcPath, PATH_BYTES, "%s/%d", pcDirectory, static_cast<int>(u16Index));
+}
+
+// Writes header and record to the item's file, truncating it.
+void s_vWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
+  char acPath[PATH_BYTES];
+  s_vItemPath(acPath, pcDirectory, u16Index);
+  FS_FILE* pFile = PLAT_fopen(acPath, "wb");
+  if (pFile == nullptr) return;  // the item stays in memory only
+  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
+  std::fwrite(&header, sizeof header, 1, pFile);
+  std::fwrite(pRecord, nBytes, 1, pFile);
+  LS_fclose(pFile);
+}
+
+void s_vRemoveItem(const char* pcDirectory, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (!s_bMayChangeFiles(bOverridePointOfSale)) return;
+  char acPath[PATH_BYTES];
+  s_vItemPath(acPath, pcDirectory, u16Index);
+  FS_Remove(acPath);
+}
+
+// Opens a path for reading only when it is a regular file (a FIFO or a device would block
+// or never end); the descriptor is opened non-blocking and switched back once checked.
+FS_FILE* s_pOpenRegular(const char* pcPath) {
+  const int fd = PLAT_open(pcPath, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FS_FILE* pFile = fdopen(fd, "rb");
+  if (pFile == nullptr) close(fd);
+  return pFile;
+}
+
+// Removes a bad file found while reading; the flush is left to the sync thread.
+void s_vDropFile(const char* pcPath) {
+  PLAT_unlink(pcPath);
+  LS_sync();
+}
+
+// Reads up to nBytes; what the file lacks is zero.
+void s_vReadZeroFilled(FS_FILE* pFile, void* pDest, size_t nBytes) {
+  std::memset(pDest, 0, nBytes);
+  (void)std::fread(pDest, 1, nBytes, pFile);
+}
+
+bool s_bPointInRange(const POINT& pt) {
+  return pt.x >= -NV_MM_MAX_X && pt.x <= NV_MM_MAX_X && pt.y >= -NV_MM_MAX_Y && pt.y <= NV_MM_MAX_Y;
+}
+
+S32 s_nWrapX(S32 x) {
+  if (x > NV_MM_MAX_X) return x - NV_MM_CIRCUMFERENCE;
+  if (x < -NV_MM_MAX_X) return x + NV_MM_CIRCUMFERENCE;
+  return x;
+}
+
+S32 s_nClampY(S32 y) {
+  if (y > NV_MM_MAX_Y) return NV_MM_MAX_Y;
+  if (y < -NV_MM_MAX_Y) return -NV_MM_MAX_Y;
+  return y;
+}
+
+// Which table a directory fills.
+U8 s_u8TypeOfDirectory(const char* pcDirectory) {
+  if (std::strcmp(pcDirectory, NAV_DIR_WAYPOINTS) == 0) return NAV_TYPE_SLOT;
+  if (std::strcmp(pcDirectory, NAV_DIR_ROUTES) == 0) return NAV_TYPE_ROUTE;
+  if (std::strcmp(pcDirectory, NAV_DIR_TRACKS) == 0) return NAV_TYPE_TRACK;
+  return 0;
+}
+
+U16 s_u16TableSize(U8 u8Type) { return u8Type == NAV_TYPE_SLOT ? NAV_MAX_SLOTS : NAV_MAX_ROUTES; }
+
+// Loads one item file whose header is read already into its table entry.
+void s_vLoadEntry(FS_FILE* pFile, const FILE_HEADER& header, void* pTable, S32* pnHighestSlot) {
+  switch (header.u8Type) {
+    case NAV_TYPE_SLOT: {
+      WAYPOINT record;
+      s_vReadZeroFilled(pFile, &record, sizeof record);
+      if (!T_NAV_NVRAM_bSlotStatusAccepted(record.u8Status)) {
+        log_me("nav: slot file %u with status %u ignored", header.u16Index, record.u8Status);
+        return;
+      }
+      static_cast<WAYPOINT*>(pTable)[header.u16Index] = record;
+      if (pnHighestSlot != nullptr && *pnHighestSlot < header.u16Index + 1) *pnHighestSlot = header.u16Index + 1;
+      T_NAV_DATA_vFixBadStayfixIcon(header.u16Index, header.u8Version);
+      return;
+    }
+    case NAV_TYPE_ROUTE: {
+      ROUTE record;
+      s_vReadZeroFilled(pFile, &record, sizeof record);
+      T_NAV_NVRAM_vSanitizeRoute(&record);
+      static_cast<ROUTE*>(pTable)[header.u16Index] = record;
+      return;
+    }
+    default: {
+      TRACK_HEADER record;
+      s_vReadZeroFilled(pFile, &record, sizeof record);
+      T_NAV_NVRAM_vSanitizeTrackHeader(&record);
+      static_cast<TRACK_HEADER*>(pTable)[header.u16Index] = record;
+      return;
+    }
+  }
+}
+
+// ---- Current-track log records.
+
+void s_vPutU16(U8* p, U16 v) {
+  p[0] = static_cast<U8>(v);
+  p[1] = static_cast<U8>(v >> 8);
+}
+
+void s_vPutS32(U8* p, S32 v) {
+  const U32 u = static_cast<U32>(v);
+  s_vPutU16(p, static_cast<U16>(u));
+  s_vPutU16(p + 2, static_cast<U16>(u >> 16));
+}
+
+U16 s_u16Get(const U8* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
+
+S32 s_s32Get(const U8* p) { return static_cast<S32>(static_cast<U32>(s_u16Get(p)) | (static_cast<U32>(s_u16Get(p + 2)) << 16)); }
+
+void s_vWriteDelta(FS_FILE* pFile, S16 dx, S16 dy, U16 u16Depth) {
+  U8 ab[LOG_DELTA_BYTES];
+  s_vPutU16(ab, static_cast<U16>(dx));
+  s_vPutU16(ab + 2, static_cast<U16>(dy));
+  s_vPutU16(ab + 4, u16Depth);
+  std::fwrite(ab, sizeof ab, 1, pFile);
+}
+
+void s_vWriteRingDelta(FS_FILE* pFile, const TRACK* pTrack, U16 u16Index) {
+  const TRACK_DELTA_DEPTH_TRIPLE& d = pTrack->aDelta[u16Index % TRACK_RING_SIZE];
+  s_vWriteDelta(pFile, d.x, d.y, d.u16Depth);
+}
+
+U16 s_u16RingStep(U16 u16Index, U16 u16Steps) { return static_cast<U16>((u16Index + u16Steps) % TRACK_RING_SIZE); }
+
+// The point of the step before u16DeltaIndex: the newest point with the steps from the
+// delta index up to (not including) the newest one taken off; *pu16Depth the depth of the
+// ring delta where the walk ended.
+POINT s_ptBaseOfNewFile(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, U16* pu16Depth) {
+  POINT pt = pTrack->sHeader.ptLast;
+  S32 nCount = static_cast<S32>(u16NewestDelta) - u16DeltaIndex;
+  if (nCount < 0) nCount += TRACK_RING_SIZE;
+  U16 u16Walk = u16DeltaIndex;
+  while (nCount > 0) {
+    if (U_NAV_bTrackDeltaIsGapPoint(pTrack, u16Walk)) {
+      u16Walk = s_u16RingStep(u16Walk, 2);
+      nCount -= 2;
+      if (nCount <= 0) break;
+    }
+    const TRACK_DELTA_DEPTH_TRIPLE& d = pTrack->aDelta[u16Walk];
+    pt.x = s_nWrapX(pt.x - d.x);
+    pt.y = s_nClampY(pt.y - d.y);
+    u16Walk = s_u16RingStep(u16Walk, 1);
+    --nCount;
+  }
+  *pu16Depth = pTrack->aDelta[u16Walk].u16Depth;
+  return pt;
+}
+
+// Starts the log's new file: the base point, forced to flash, and the gap-start records.
+void s_vStartNewFile(FS_FILE* pFile, const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap) {
+  POINT ptBase = pTrack->sHeader.ptLast;
+  U16 u16Depth = 0;
+  // The very first point has no step yet: the base point is the ring's only point.
+  if (u16NewestDelta != NAV_ID_NONE) ptBase = s_ptBaseOfNewFile(pTrack, u16DeltaIndex, u16NewestDelta, &u16Depth);
+  U8 ab[LOG_BASE_BYTES];
+  s_vPutS32(ab, ptBase.x);
+  s_vPutS32(ab + 4, ptBase.y);
+  s_vPutU16(ab + 8, u16Depth);
+  std::fwrite(ab, sizeof ab, 1, pFile);
+  s_currentTrackOffset += LOG_BASE_BYTES;
+  std::fflush(pFile);
+  fsync(fileno(pFile));
+  if (bGap) {
+    s_vWriteDelta(pFile, 0x7FFF, 0x7FFF, u16Depth);
+    s_vWriteDelta(pFile, static_cast<S16>(-0x8000), static_cast<S16>(-0x8000), u16Depth);
+    s_vWriteDelta(pFile, 1, 1, u16Depth);
+    s_currentTrackOffset += 3 * LOG_DELTA_BYTES;
+  }
+}
+
+void s_vRotateLog(void) {
+  PLAT_unlink(NAV_CURRENT_TRACK_OLD);
+  // A "track.2" that cannot become "track.1" must not be appended to with a fresh base point.
+  if (PLAT_rename(NAV_CURRENT_TRACK_NEW, NAV_CURRENT_TRACK_OLD) != 0) PLAT_unlink(NAV_CURRENT_TRACK_NEW);
+  s_currentTrackOffset = 0;
+}
+
+// Reads a whole file; FALSE when it cannot be opened as a regular file.
+bool s_bReadWholeFile(const char* pcPath, std::vector<U8>& data) {
+  FS_FILE* pFile = s_pOpenRegular(pcPath);
+  if (pFile == nullptr) return false;
+  U8 ab[4096];
+  size_t n;
+  while ((n = std::fread(ab, 1, sizeof ab, pFile)) > 0) data.insert(data.end(), ab, ab + n);
+  std::fclose(pFile);
+  return true;
+}
+
+void s_vAddStep(TRACK* pTrack, S32 dx, S32 dy, U16 u16Depth, BOOLEAN bGap) {
+  POINT pt = pTrack->sHeader.ptLast;
+  pt.x = s_nWrapX(pt.x + dx);
+  pt.y = s_nClampY(pt.y + dy);
+  U_NAV_vAddTrackPoint(pTrack, pt, u16Depth, bGap);
+}
+
+}  // namespace
+
+// ---- Record checks.
+
+BOOLEAN T_NAV_NVRAM_bSlotStatusAccepted(U8 u8Status) {
+  switch (u8Status) {
+    case WPT_STATUS_WAYPOINT:
+    case WPT_STATUS_MOB:
+    case WPT_STATUS_GROUP_HEADER:
+    case WPT_STATUS_GROUP_BODY:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void T_NAV_NVRAM_vSanitizeRoute(ROUTE* pRoute) {
+  U32 nCount = pRoute->nCount > NAV_MAX_ROUTE_POINTS ? NAV_MAX_ROUTE_POINTS : pRoute->nCount;
+  U32 nKept = 0;
+  for (U32 i = 0; i < nCount; ++i) {
+    if (pRoute->anWaypoint[i] < NAV_MAX_SLOTS) pRoute->anWaypoint[nKept++] = pRoute->anWaypoint[i];
+  }
+  for (U32 i = nKept; i < nCount; ++i) pRoute->anWaypoint[i] = 0;
+  pRoute->nCount = nKept;
+}
+
+void T_NAV_NVRAM_vSanitizeTrackHeader(TRACK_HEADER* pHeader) {
+  if (pHeader->u16Count == 0) return;
+  if (pHeader->u16Count > TRACK_MAX_COUNT || pHeader->u16FirstDelta >= TRACK_RING_SIZE ||
+      !s_bPointInRange(pHeader->ptFirst) || !s_bPointInRange(pHeader->ptLast)) {
+    U_NAV_vClearTrack(pHeader);
+  }
+}
+
+// ---- Item files.
+
+void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale) {
+  if (pWaypoint == nullptr || u16Slot >= NAV_MAX_SLOTS || !s_bMayChangeFiles(bOverridePointOfSale)) return;
+  s_vWriteItem(NAV_DIR_WAYPOINTS, NAV_TYPE_SLOT, u16Slot, pWaypoint, sizeof(WAYPOINT));
+}
+
+void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (pRoute == nullptr || u16Index >= NAV_MAX_ROUTES || !s_bMayChangeFiles(bOverridePointOfSale)) return;
+  s_vWriteItem(NAV_DIR_ROUTES, NAV_TYPE_ROUTE, u16Index, pRoute, sizeof(ROUTE));
+}
+
+void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (pTrack == nullptr || u16Index >= NAV_MAX_TRACKS || !s_bMayChangeFiles(bOverridePointOfSale)) return;
+  s_vWriteItem(NAV_DIR_TRACKS, NAV_TYPE_TRACK, u16Index, pTrack, sizeof(TRACK));
+}
+
+void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
+  s_vRemoveItem(NAV_DIR_WAYPOINTS, u16Slot, bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  s_vRemoveItem(NAV_DIR_ROUTES, u16Index, bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  s_vRemoveItem(NAV_DIR_TRACKS, u16Index, bOverridePointOfSale);
+}
+
+TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
+  L_MUTEX_LockWait(RES_STATIC_TRACK);
+  FS_FILE* pFile = nullptr;
+  if (u16Index < NAV_MAX_TRACKS) {
+    char acPath[PATH_BYTES];
+    s_vItemPath(acPath, NAV_DIR_TRACKS, u16Index);
+    pFile = s_pOpenRegular(acPath);
+  }
+  if (pFile == nullptr) {
+    s_sTrack.sHeader.u16Count = 0;
+    return &s_sTrack;
+  }
+  FILE_HEADER header;
+  s_vReadZeroFilled(pFile, &header, sizeof header);
+  if (header.U32FSVersion != NAV_FILE_MAGIC || header.u8Type != NAV_TYPE_TRACK) {
+    s_sTrack.sHeader.u16Count = 0;
+  } else {
+    s_vReadZeroFilled(pFile, &s_sTrack, sizeof s_sTrack);
+    T_NAV_NVRAM_vSanitizeTrackHeader(&s_sTrack.sHeader);
+  }
+  std::fclose(pFile);
+  return &s_sTrack;
+}
+
+void T_NAV_NVRAM_vReleaseTrack(void) { L_MUTEX_Unlock(RES_STATIC_TRACK); }
+
+void T_NAV_NVRAM_vInit(void) {
+  for (const char* pcDirectory : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS, NAV_DIR_CURRENT_TRACK}) {
+    DIR* pDir = PLAT_opendir(pcDirectory);
+    if (pDir != nullptr) {
+      closedir(pDir);
+      continue;
+    }
+    PLAT_vMakeParents(PLAT_sResolve(pcDirectory));
+    PLAT_mkdir(pcDirectory, 0777);
+  }
+}
+
+void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
+  DIR* pDir = PLAT_opendir(pcDirectory);
+  if (pDir == nullptr) return;
+  while (struct dirent* pEntry = readdir(pDir)) {
+    if (std::strcmp(pEntry->d_name, ".") == 0 || std::strcmp(pEntry->d_name, "..") == 0) continue;
+    char acPath[PATH_BYTES];
+    if (std::snprintf(acPath, sizeof acPath, "%s/%s", pcDirectory, pEntry->d_name) >= static_cast<int>(sizeof acPath)) {
+      continue;
+    }
+    FS_Remove(acPath);
+  }
+  closedir(pDir);
+  rmdir(PLAT_sResolve(pcDirectory).c_str());
+}
+
+void T_NAV_NVRAM_vErase(void) {
+  for (const char* pcDirectory : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS, NAV_DIR_CURRENT_TRACK}) {
+    T_NAV_NVRAM_vRemoveDir(pcDirectory);
+  }
+  // The log is gone: the next append must begin a new file with its base point.
+  s_currentTrackOffset = 0;
+}
+
+void T_NAV_NVRAM_vScanData(void* pTable, const char* pcDirectory, S32* pnHighestSlot) {
+  const U8 u8DirType = s_u8TypeOfDirectory(pcDirectory);
+  DIR* pDir = PLAT_opendir(pcDirectory);
+  if (pDir == nullptr || pTable == nullptr) {
+    if (pDir != nullptr) closedir(pDir);
+    return;
+  }
+  while (struct dirent* pEntry = readdir(pDir)) {
+    if (std::strcmp(pEntry->d_name, ".") == 0 || std::strcmp(pEntry->d_name, "..") == 0) continue;
+    char acPath[PATH_BYTES];
+    if (std::snprintf(acPath, sizeof acPath, "%s/%s", pcDirectory, pEntry->d_name) >= static_cast<int>(sizeof acPath)) {
+      continue;
+    }
+    FS_FILE* pFile = s_pOpenRegular(acPath);
+    if (pFile == nullptr) continue;
+    FILE_HEADER header;
+    s_vReadZeroFilled(pFile, &header, sizeof header);
+    const bool bKnownType = header.u8Type >= NAV_TYPE_TRACK && header.u8Type <= NAV_TYPE_ROUTE;
+    if (header.U32FSVersion != NAV_FILE_MAGIC) {
+      std::fclose(pFile);
+      s_vDropFile(acPath);
+    } else if (!bKnownType) {
+      std::fclose(pFile);  // unknown type: kept, ignored
+    } else if (header.u8Type != u8DirType) {
+      log_me("nav: %s holds an item of type %u, kept and not read", acPath, header.u8Type);
+      std::fclose(pFile);
+    } else if (header.u16Index >= s_u16TableSize(header.u8Type)) {
+      std::fclose(pFile);
+      s_vDropFile(acPath);
+    } else {
+      s_vLoadEntry(pFile, header, pTable, pnHighestSlot);
+      std::fclose(pFile);
+    }
+  }
+  closedir(pDir);
+}
+
+void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnHighestSlot, ROUTE* pRoutes) {
+  T_NAV_NVRAM_vScanData(pWaypoints, NAV_DIR_WAYPOINTS, pnHighestSlot);
+  T_NAV_NVRAM_vScanData(pRoutes, NAV_DIR_ROUTES, nullptr);
+  T_NAV_NVRAM_vScanData(pTrackHeaders, NAV_DIR_TRACKS, nullptr);
+}
+
+// ---- Current-track log.
+
+void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap) {
+  if (pTrack == nullptr || u16DeltaIndex >= TRACK_RING_SIZE) return;
+  if (u16NewestDelta != NAV_ID_NONE && u16NewestDelta >= TRACK_RING_SIZE) return;
+  if (s_currentTrackOffset > NAV_CURRENT_TRACK_ROTATE) s_vRotateLog();
+  // A file that the writer believes empty is started afresh, whatever an earlier run left.
+  FS_FILE* pFile = PLAT_fopen(NAV_CURRENT_TRACK_NEW, s_currentTrackOffset == 0 ? "wb" : "ab");
+  if (pFile == nullptr) return;
+  if (s_currentTrackOffset == 0) {
+    s_vStartNewFile(pFile, pTrack, u16DeltaIndex, u16NewestDelta, bGap);
+  } else if (u16NewestDelta != NAV_ID_NONE) {
+    U16 u16Index = u16DeltaIndex;
+    if (bGap) {
+      s_vWriteRingDelta(pFile, pTrack, u16Index);
+      s_vWriteRingDelta(pFile, pTrack, s_u16RingStep(u16Index, 1));
+      u16Index = s_u16RingStep(u16Index, 2);
+      s_currentTrackOffset += 2 * LOG_DELTA_BYTES;
+    }
+    s_vWriteRingDelta(pFile, pTrack, u16Index);
+    s_currentTrackOffset += LOG_DELTA_BYTES;
+  }
+  LS_fclose(pFile);
+}
+
+S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath) {
+  std::vector<U8> data;
+  if (pTrack == nullptr || !s_bReadWholeFile(pcPath, data) || data.empty()) return 0;
+  const size_t n = data.size();
+  // A base point cut short, or out of range (the gap marker read as a point is), makes the
+  // whole file bad.
+  if (n < static_cast<size_t>(LOG_BASE_BYTES)) {
+    s_vDropFile(pcPath);
+    return 0;
+  }
+  const POINT ptBase = {s_s32Get(&data[0]), s_s32Get(&data[4])};
+  const U16 u16BaseDepth = s_u16Get(&data[8]);
+  if (!s_bPointInRange(ptBase)) {
+    s_vDropFile(pcPath);
+    return 0;
+  }
+  size_t p = LOG_BASE_BYTES;
+  bool bBaseIn = false;
+  // A trailing record cut short (a power cut during an append) is not read.
+  auto bHasRecord = [&]() { return p + LOG_DELTA_BYTES <= n; };
+  auto read = [&](S16* pdx, S16* pdy, U16* pu16Depth) {
+    *pdx = static_cast<S16>(s_u16Get(&data[p]));
+    *pdy = static_cast<S16>(s_u16Get(&data[p + 2]));
+    *pu16Depth = s_u16Get(&data[p + 4]);
+    p += LOG_DELTA_BYTES;
+  };
+  while (bHasRecord()) {
+    S16 dx, dy;
+    U16 u16Depth;
+    BOOLEAN bGap = FALSE;
+    read(&dx, &dy, &u16Depth);
+    if (bHasRecord() && dx == 0x7FFF && dy == 0x7FFF) {
+      S16 dx2, dy2;
+      U16 u16Depth2;
+      read(&dx2, &dy2, &u16Depth2);
+      if (bHasRecord() && dx2 == -0x8000 && dy2 == -0x8000) {
+        read(&dx, &dy, &u16Depth);
+        bGap = TRUE;
+      } else {
+        if (!bBaseIn) {
+          U_NAV_vAddTrackPoint(pTrack, ptBase, 0, FALSE);
+          bBaseIn = true;
+        }
+        s_vAddStep(pTrack, 0x7FFF, 0x7FFF, 0, FALSE);
+        dx = dx2;
+        dy = dy2;
+        u16Depth = u16Depth2;
+      }
+    }
+    if (!bBaseIn) {
+      bBaseIn = true;
+      if (bGap && dx == 1 && dy == 1) {
+        U_NAV_vAddTrackPoint(pTrack, ptBase, u16Depth, TRUE);
+        continue;
+      }
+      U_NAV_vAddTrackPoint(pTrack, ptBase, u16BaseDepth, FALSE);
+    }
+    s_vAddStep(pTrack, dx, dy, u16Depth, bGap);
+  }
+  return static_cast<S32>(p);
+}
+
+void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack) {
+  if (pTrack == nullptr || !s_bIsRunState(STATE_NORMAL_RUN)) return;
+  U_NAV_vClearTrack(&pTrack->sHeader);
+  (void)T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, NAV_CURRENT_TRACK_OLD);
+  s_currentTrackOffset = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, NAV_CURRENT_TRACK_NEW);
+  // Appends must start on a record boundary: cut what a power cut left half written.
+  struct stat st;
+  if (s_currentTrackOffset > 0 && PLAT_stat(NAV_CURRENT_TRACK_NEW, &st) == 0 && st.st_size > s_currentTrackOffset) {
+    if (truncate(PLAT_sResolve(NAV_CURRENT_TRACK_NEW).c_str(), s_currentTrackOffset) != 0) {
+      log_me("nav: cannot cut track.2 (%d)", errno);
+      s_vRotateLog();
+    }
+  }
+}
+
+void T_NAV_NVRAM_vEraseCurrentTrack(void) {
+  if (!s_bIsRunState(STATE_NORMAL_RUN)) return;
+  FS_Remove(NAV_CURRENT_TRACK_OLD);
+  FS_Remove(NAV_CURRENT_TRACK_NEW);
+  s_currentTrackOffset = 0;
+}
+
+S32 T_NAV_NVRAM_s32GetCurrentTrackOffset(void) { return s_currentTrackOffset; }

@@ -1,0 +1,80 @@
+// Item files of the navigation store on the internal flash (one file per waypoint slot,
+// route and saved track) and the current-track log. Plain calls on the caller's thread; the
+// callers hold RES_NAV_DATA. Only the saved-track buffer has a lock of its own.
+#pragma once
+
+#include "nav/nav_records.h"
+#include "system/types.h"
+
+inline constexpr const char* NAV_DIR_WAYPOINTS = "/usr/tessil/wpts";
+inline constexpr const char* NAV_DIR_ROUTES = "/usr/tessil/routes";
+inline constexpr const char* NAV_DIR_TRACKS = "/usr/tessil/tracks";
+inline constexpr const char* NAV_DIR_CURRENT_TRACK = "/usr/tessil/cr_track";
+inline constexpr const char* NAV_CURRENT_TRACK_NEW = "/usr/tessil/cr_track/track.2";
+inline constexpr const char* NAV_CURRENT_TRACK_OLD = "/usr/tessil/cr_track/track.1";
+
+// Length of "track.2" past which the next append rotates it to "track.1".
+inline constexpr S32 NAV_CURRENT_TRACK_ROTATE = 131019;
+
+// Writes the slot's file (header type 2, version 3, then the 28 bytes). Nothing for a slot
+// of 3000 or more, or when bOverridePointOfSale is FALSE and the run state 'CCST' is the
+// shop demo (6) or cannot be read.
+void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale);
+// Writes the route's file (type 3 and the 128 bytes); nothing for an index of 50 or more.
+void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
+// Writes the track's file (type 1 and the 131,072 bytes); nothing for an index of 50 or more.
+void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
+
+// Remove the item's file (unlink, then sync); a missing file is no error. Same shop-demo
+// rule as the writers.
+void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
+
+// Takes RES_STATIC_TRACK (waiting) and reads the saved track into the single track buffer;
+// returns the buffer still locked. A missing, foreign or invalid file gives u16Count 0; a
+// short file is zero-filled. Index 50 and above reads nothing (u16Count 0).
+TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
+// Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
+void T_NAV_NVRAM_vReleaseTrack(void);
+
+// Creates the four item directories when they cannot be opened (mode 0777).
+void T_NAV_NVRAM_vInit(void);
+// Removes every file of the four directories and the directories themselves; the
+// current-track log starts again with a base point.
+void T_NAV_NVRAM_vErase(void);
+// Removes every file of one directory, then the directory.
+void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory);
+
+// Reads every item file back: the waypoint directory into the slot table (raising
+// *pnHighestSlot to one past the highest slot read), the route and track directories into
+// their tables (track headers only).
+void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnHighestSlot, ROUTE* pRoutes);
+// One directory of the scan. The table's type follows from the directory (slots, routes,
+// track headers); a file of another type is kept and logged, a file with a bad magic or an
+// index out of its table is removed, and only regular files are read.
+void T_NAV_NVRAM_vScanData(void* pTable, const char* pcDirectory, S32* pnHighestSlot);
+
+// Appends the ring's step at u16DeltaIndex to "track.2" (with the gap pair before it when
+// bGap); a new file begins with the base point. u16NewestDelta is the ring index of the
+// newest step, 0xFFFF when the ring holds no step yet.
+void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap);
+// In normal run only: empties the ring, reads "track.1" then "track.2" into it, cuts a
+// partial last record off "track.2" and continues appending after what was read.
+void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
+// Reads one log file into the ring; the bytes of whole records consumed, 0 when the file is
+// missing, empty or removed as bad (base point out of range).
+S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath);
+// In normal run only: removes both log files; the next append starts a new file.
+void T_NAV_NVRAM_vEraseCurrentTrack(void);
+
+// The append offset of "track.2" as the writer believes it (for tests and diagnostics).
+S32 T_NAV_NVRAM_s32GetCurrentTrackOffset(void);
+
+// Record checks shared by every path that brings records into the store.
+// TRUE when the slot status may come from a file or the stream (1, 3, 16, 17).
+BOOLEAN T_NAV_NVRAM_bSlotStatusAccepted(U8 u8Status);
+// Clamps the count to 50 and drops point ids outside the slot table (order kept).
+void T_NAV_NVRAM_vSanitizeRoute(ROUTE* pRoute);
+// Empties a track header whose count, first delta or points are out of range.
+void T_NAV_NVRAM_vSanitizeTrackHeader(TRACK_HEADER* pHeader);

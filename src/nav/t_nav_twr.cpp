@@ -1,0 +1,522 @@
+// Navigation item store: every waypoint, group slot, route and saved-track header of the unit
+// in fixed tables, mirrored item by item in files on the internal flash. The store has no
+// task: its operations run on the caller's thread (navigation task, view task while drawing,
+// waypoint manager, PC-link task) and serialise through the recursive RES_NAV_DATA.
+#include "nav/t_nav_twr.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "chart/t_nav.h"
+#include "nav/t_nav_data.h"
+#include "nav/t_nav_group_data.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/u_nav_track.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+#include "util/language.h"
+#include "util/u_crc.h"
+#include "util/u_wstring.h"
+#include "wptmgr/t_nav_group.h"
+
+namespace {
+
+constexpr U32 NAV_WRITER_PRIORITY = 2;
+constexpr U32 NO_TIME_OUT = 0xFFFFFFFFu;
+constexpr S32 MAX_WAYPOINT_COUNTER = 99999;
+
+WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
+ROUTE s_Route[NAV_MAX_ROUTES];
+ROUTE s_RouteBackup[NAV_MAX_ROUTES];
+TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
+U16 s_WaypointHashTable[NAV_MAX_SLOTS];
+
+S32 s_nMaxUsedWaypointIndex = 0;
+S16 s_nWaypointsUsed = 0;
+S16 s_nNumberSharedWaypoints = 0;
+S16 s_nNumberLockedWaypoints = 0;
+S16 s_nRoutesUsed = 0;
+S32 s_nMaxShareWaypointIndex = -1;
+S32 s_nMinLockWaypointIndex = NAV_MAX_SLOTS - 1;
+S32 s_nSeperateWaypointIndex = -1;
+S16 s_nMaxShareRouteIndex = -1;
+S16 s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
+S16 s_nSeperateRouteIndex = -1;
+
+BOOLEAN s_bMultiWaypointAddDelete = FALSE;
+S32 s_bTemporarilyDisableDeclutterScan = 0;
+S32 s_bTemporarilyEnableCLWCUpdateForAllModels = 0;
+S32 s_bTemporarilyDisableCLWCUpdate = 0;
+BOOLEAN s_bIsFlashHashCorrect = FALSE;
+
+// RES_NAV_DATA for the scope; the resource is recursive, so operations nest.
+class NavLock {
+ public:
+  NavLock() { L_MUTEX_LockWait(RES_NAV_DATA); }
+  ~NavLock() { L_MUTEX_Unlock(RES_NAV_DATA); }
+  NavLock(const NavLock&) = delete;
+  NavLock& operator=(const NavLock&) = delete;
+};
+
+bool s_bIsWaypointStatus(U8 u8Status) {
+  return u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_TEMPORARY || u8Status == WPT_STATUS_MOB;
+}
+
+bool s_bRouteInUse(const ROUTE& route) { return route.nCount != 0 || route.u32DateTime != 0; }
+
+// Copies a stored name of nField bytes into pcDest as a UI string of at most u32Limit bytes.
+// The field is read only within its size; widening happens in a separate buffer.
+void s_vCopyName(const char* pcField, size_t nField, char* pcDest, U32 u32Limit) {
+  if (pcDest == nullptr || u32Limit == 0) return;
+  char acWork[2 * 20 + 2] = {};
+  std::memcpy(acWork, pcField, nField);  // two zero bytes always follow the field
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  if (bWide) U_WSTRING_vReplaceNarrowWithWide(acWork);
+  if (!bWide) {
+    const size_t nLength = strnlen(acWork, sizeof acWork);
+    const size_t n = nLength < u32Limit - 1 ? nLength : u32Limit - 1;
+    std::memcpy(pcDest, acWork, n);
+    pcDest[n] = '\0';
+    return;
+  }
+  if (u32Limit < 2) {
+    pcDest[0] = '\0';
+    return;
+  }
+  size_t nLength = 0;
+  while (nLength + 1 < sizeof acWork && (acWork[nLength] != 0 || acWork[nLength + 1] != 0)) nLength += 2;
+  const size_t nRoom = (u32Limit - 2) & ~static_cast<size_t>(1);
+  const size_t n = nLength < nRoom ? nLength : nRoom;
+  std::memcpy(pcDest, acWork, n);
+  pcDest[n] = '\0';
+  pcDest[n + 1] = '\0';
+}
+
+void s_vSetHash(U16 u16Slot) {
+  const WAYPOINT& wp = s_Waypoint[u16Slot];
+  s_WaypointHashTable[u16Slot] = s_bIsWaypointStatus(wp.u8Status) ? T_NAV_TWR_u16HashWaypoint(&wp) : 0;
+}
+
+// Sets track visibility bit u16Index in 'SNTV' (tracks 0-31) or 'SNV2' (32-49); an item
+// that cannot be fetched starts with every bit set.
+void s_vSetTrackVisible(U16 u16Index) {
+  const FOURCHARID id = u16Index < 32 ? FCID_SNTV : FCID_SNV2;
+  U32 u32Bits = 0xFFFFFFFFu;
+  if (!H_DATABASE_bFetchU32(id, &u32Bits, nullptr, nullptr)) u32Bits = 0xFFFFFFFFu;
+  u32Bits |= 1u << (u16Index % 32);
+  H_DATABASE_bUpdateValueU32(id, u32Bits, NAV_WRITER_PRIORITY);
+}
+
+void s_vWriteWaypointCounter(S32 nValue) {
+  H_DATABASE_bUpdateEverythingS32(FCID_SWID, nValue, NAV_WRITER_PRIORITY, D_UNKNOWN, nullptr, NO_TIME_OUT);
+}
+
+U16 s_u16FetchId(FOURCHARID id) {
+  U32 u32 = NAV_ID_NONE;
+  if (!H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) return NAV_ID_NONE;
+  // An id outside the slot table names no waypoint.
+  return u32 < NAV_MAX_SLOTS ? static_cast<U16>(u32) : NAV_ID_NONE;
+}
+
+// ---- Import of one item per type.
+
+void s_vImportSlot(const NAV_DATA_STRUCTURE_HEADER* pSource) {
+  const U16 u16Slot = pSource->u16Index;
+  WAYPOINT record;
+  T_NAV_DATA_nConvertRecord(nullptr, &record, pSource);
+  if (!T_NAV_NVRAM_bSlotStatusAccepted(record.u8Status)) return;
+  s_Waypoint[u16Slot] = record;
+  if (s_nMaxUsedWaypointIndex < u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot + 1;
+  T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u16Slot], u16Slot, TRUE);
+  s_vSetHash(u16Slot);
+}
+
+void s_vImportRoute(const NAV_DATA_STRUCTURE_HEADER* pSource) {
+  const U16 u16Index = pSource->u16Index;
+  T_NAV_DATA_nConvertRecord(nullptr, &s_Route[u16Index], pSource);
+  T_NAV_NVRAM_vSaveRoute(&s_Route[u16Index], u16Index, TRUE);
+  s_RouteBackup[u16Index] = s_Route[u16Index];
+}
+
+void s_vImportTrack(const NAV_DATA_STRUCTURE_HEADER* pSource) {
+  const U16 u16Index = pSource->u16Index;
+  TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+  T_NAV_DATA_nConvertRecord(nullptr, pTrack, pSource);
+  T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, TRUE);
+  s_TrackHeader[u16Index] = pTrack->sHeader;
+  s_vSetTrackVisible(u16Index);
+  T_NAV_NVRAM_vReleaseTrack();
+}
+
+// TRUE when units [nFirst, nLast] of a wide name are digits, up to a zero unit.
+bool s_bWideDigits(const char* pcName, int nFirst, int nLast) {
+  for (int i = nFirst; i <= nLast; ++i) {
+    const U8 hi = static_cast<U8>(pcName[2 * i]);
+    const U8 lo = static_cast<U8>(pcName[2 * i + 1]);
+    if (hi == 0 && lo == 0) return true;
+    if (hi != 0 || lo < '0' || lo > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Accessors.
+
+WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot) { return u16Slot < NAV_MAX_SLOTS ? &s_Waypoint[u16Slot] : nullptr; }
+
+void T_NAV_vCopyWaypoint(U16 u16Slot, WAYPOINT* pWaypoint) {
+  if (u16Slot >= NAV_MAX_SLOTS || pWaypoint == nullptr) return;
+  NavLock lock;
+  *pWaypoint = s_Waypoint[u16Slot];
+}
+
+U8 T_NAV_u8GetWaypointIcon(U32 u32Index) {
+  if (u32Index >= NAV_MAX_SLOTS) return 0;
+  NavLock lock;
+  return s_Waypoint[u32Index].u8Icon;
+}
+
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit) {
+  if (u32Index >= NAV_MAX_SLOTS) {
+    if (pcDest != nullptr && u32Limit >= 2) std::memset(pcDest, 0, 2);
+    else if (pcDest != nullptr && u32Limit == 1) pcDest[0] = '\0';
+    return;
+  }
+  NavLock lock;
+  s_vCopyName(s_Waypoint[u32Index].sName, sizeof s_Waypoint[u32Index].sName, pcDest, u32Limit);
+}
+
+void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint) {
+  if (u16Slot >= NAV_MAX_SLOTS || pPoint == nullptr) return;
+  NavLock lock;
+  *pPoint = s_Waypoint[u16Slot].pt;
+}
+
+ROUTE* T_NAV_pGetRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_Route[u16Index] : nullptr; }
+
+void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute) {
+  if (u16Index >= NAV_MAX_ROUTES || pRoute == nullptr) return;
+  NavLock lock;
+  *pRoute = s_Route[u16Index];
+}
+
+TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index) {
+  return u16Index < NAV_MAX_TRACKS ? &s_TrackHeader[u16Index] : nullptr;
+}
+
+void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Count, U32* pu32DateTime) {
+  if (u16Index >= NAV_MAX_TRACKS) return;
+  NavLock lock;
+  const TRACK_HEADER& h = s_TrackHeader[u16Index];
+  s_vCopyName(h.sName, sizeof h.sName, pcName, u32Limit);
+  if (pu16Count != nullptr) *pu16Count = h.u16Count;
+  if (pu32DateTime != nullptr) *pu32DateTime = h.u32DateTime;
+}
+
+U16* T_NAV_TWR_pu16GetWaypointsHash(void) { return s_WaypointHashTable; }
+
+U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint) {
+  U16 u16Crc = 0;
+  U_CRC16_vCrc16(&u16Crc, reinterpret_cast<const U8*>(pWaypoint), sizeof(WAYPOINT), TRUE);
+  return u16Crc;
+}
+
+void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot) {
+  if (u16Slot >= NAV_MAX_SLOTS) return;
+  NavLock lock;
+  s_vSetHash(u16Slot);
+}
+
+U16 T_NAV_TWR_u16GetMaxUsedWaypoint(void) {
+  return s_nMaxUsedWaypointIndex > 0 ? static_cast<U16>(s_nMaxUsedWaypointIndex) : 0;
+}
+
+void T_NAV_TWR_vHashWaypoints(void) {
+  NavLock lock;
+  s_nMaxUsedWaypointIndex = 0;
+  s_nNumberLockedWaypoints = 0;
+  s_nNumberSharedWaypoints = 0;
+  s_nWaypointsUsed = 0;
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+    const WAYPOINT& wp = s_Waypoint[u16Slot];
+    const U8 u8Status = wp.u8Status;
+    if (u8Status == WPT_STATUS_FREE || u8Status == WPT_STATUS_GROUP_HEADER || u8Status == WPT_STATUS_GROUP_BODY) {
+      s_WaypointHashTable[u16Slot] = 0;
+      continue;
+    }
+    ++s_nWaypointsUsed;
+    s_nMaxUsedWaypointIndex = u16Slot;
+    if (wp.bWpNotShared) {
+      ++s_nNumberLockedWaypoints;
+    } else if (u8Status != WPT_STATUS_TEMPORARY) {
+      ++s_nNumberSharedWaypoints;
+    }
+    s_WaypointHashTable[u16Slot] = T_NAV_TWR_u16HashWaypoint(&wp);
+  }
+  ++s_nMaxUsedWaypointIndex;
+}
+
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint) {
+  ++*pnIndex;
+  if (*pnIndex < 0 || *pnIndex >= s_nMaxUsedWaypointIndex || *pnIndex >= NAV_MAX_SLOTS) return FALSE;
+  *ppWaypoint = &s_Waypoint[*pnIndex];
+  return TRUE;
+}
+
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute) {
+  ++*pnIndex;
+  if (*pnIndex < 0 || *pnIndex >= NAV_MAX_ROUTES) return FALSE;
+  *ppRoute = &s_Route[*pnIndex];
+  return TRUE;
+}
+
+S32 T_NAV_TWR_nGetMaxUsedWaypointIndex(void) { return s_nMaxUsedWaypointIndex; }
+S16 T_NAV_TWR_nGetWaypointsUsed(void) { return s_nWaypointsUsed; }
+S16 T_NAV_TWR_nGetRoutesUsed(void) { return s_nRoutesUsed; }
+S16 T_NAV_TWR_nGetSharedWaypoints(void) { return s_nNumberSharedWaypoints; }
+S16 T_NAV_TWR_nGetLockedWaypoints(void) { return s_nNumberLockedWaypoints; }
+
+void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(S32 nDisable) { s_bTemporarilyDisableCLWCUpdate = nDisable; }
+void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect) { s_bIsFlashHashCorrect = bCorrect; }
+BOOLEAN T_NAV_TWR_bIsFlashHashCorrect(void) { return s_bIsFlashHashCorrect; }
+void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable) {
+  s_bTemporarilyEnableCLWCUpdateForAllModels = bEnable;
+}
+
+// ---- Names and the name counter.
+
+// 8-bit languages: a non-empty name whose characters from the third on (to the twelfth or
+// the terminator) are digits. Wide languages: the first three code units (Japanese) or the
+// second and third (the others, the first being a marker) are digits up to a zero unit.
+BOOLEAN T_NAV_bConvertW2NforWaypointName(char* pcOut, U16 u16Slot) {
+  if (pcOut == nullptr || u16Slot >= NAV_MAX_SLOTS) return FALSE;
+  const char* pcName = s_Waypoint[u16Slot].sName;
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
+    if (pcName[0] == '\0') return FALSE;
+    for (size_t i = 2; i < sizeof s_Waypoint[u16Slot].sName && pcName[i] != '\0'; ++i) {
+      if (pcName[i] < '0' || pcName[i] > '9') return FALSE;
+    }
+    std::memcpy(pcOut, pcName, sizeof s_Waypoint[u16Slot].sName);
+    pcOut[sizeof s_Waypoint[u16Slot].sName] = '\0';
+    return TRUE;
+  }
+  const bool bJapanese = nCurrentLanguage() == LANGUAGE_JAPANESE;
+  if (!s_bWideDigits(pcName, bJapanese ? 0 : 1, 2)) return FALSE;
+  if (pcName[0] == 0 && pcName[1] == 0) return FALSE;
+  char acWide[14] = {};
+  std::memcpy(acWide, pcName, 12);
+  U_WSTRING_vUnicode2Ascii(pcOut, bJapanese ? acWide : acWide + 2, 12, TRUE);
+  return TRUE;
+}
+
+S32 T_NAV_s32GetMaxWayPointCounter(void) {
+  NavLock lock;
+  S32 nMax = 0;
+  if (!H_DATABASE_bFetchS32(FCID_SWID, &nMax, nullptr, nullptr)) nMax = 0;
+  for (S32 nSlot = 0; nSlot <= s_nMaxUsedWaypointIndex && nSlot < NAV_MAX_SLOTS; ++nSlot) {
+    if (!s_bIsWaypointStatus(s_Waypoint[nSlot].u8Status)) continue;
+    char acName[16] = {};
+    if (!T_NAV_bConvertW2NforWaypointName(acName, static_cast<U16>(nSlot))) continue;
+    int nNumber = 0;
+    if ((std::sscanf(acName, "WP%010d", &nNumber) != 1 && std::sscanf(acName, "IC%010d", &nNumber) != 1) ||
+        nNumber > 9999) {
+      nNumber = 1;
+    }
+    if (nNumber > nMax) nMax = nNumber;
+  }
+  return nMax;
+}
+
+// ---- Partition bounds.
+
+void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN) {
+  NavLock lock;
+  s_nMaxShareWaypointIndex = -1;
+  s_nMinLockWaypointIndex = NAV_MAX_SLOTS - 1;
+  for (S32 nSlot = 0; nSlot < NAV_MAX_SLOTS; ++nSlot) {
+    const WAYPOINT& wp = s_Waypoint[nSlot];
+    if (wp.u8Status == WPT_STATUS_FREE) continue;
+    if (wp.bWpNotShared) {
+      if (nSlot < s_nMinLockWaypointIndex) s_nMinLockWaypointIndex = nSlot;
+    } else {
+      s_nMaxShareWaypointIndex = nSlot;
+    }
+  }
+  s_nSeperateWaypointIndex = -1;
+  if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
+    s_nSeperateWaypointIndex = (s_nMaxShareWaypointIndex + s_nMinLockWaypointIndex) / 2;
+  }
+}
+
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN) {
+  NavLock lock;
+  s_nMaxShareRouteIndex = -1;
+  s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
+  for (S16 n = 0; n < NAV_MAX_ROUTES; ++n) {
+    if (!s_bRouteInUse(s_Route[n])) continue;
+    if (s_Route[n].bRtNotShared) {
+      if (n < s_nMinLockRouteIndex) s_nMinLockRouteIndex = n;
+    } else {
+      s_nMaxShareRouteIndex = n;
+    }
+  }
+  s_nSeperateRouteIndex = -1;
+  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
+    s_nSeperateRouteIndex = static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2);
+  }
+}
+
+void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator) {
+  *pnMaxShare = s_nMaxShareWaypointIndex;
+  *pnMinLock = s_nMinLockWaypointIndex;
+  *pnSeparator = s_nSeperateWaypointIndex;
+}
+
+void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator) {
+  *pnMaxShare = s_nMaxShareRouteIndex;
+  *pnMinLock = s_nMinLockRouteIndex;
+  *pnSeparator = s_nSeperateRouteIndex;
+}
+
+// ---- Declutter flags. The declutter table itself is not built yet: a rebuild does nothing.
+
+void T_NAV_TWR_vInitialScan(void) {}
+
+void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet) {
+  s_bMultiWaypointAddDelete = bSet;
+  if (!bSet && !s_bTemporarilyDisableDeclutterScan) T_NAV_TWR_vInitialScan();
+}
+
+BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void) { return s_bMultiWaypointAddDelete; }
+
+void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) {
+  s_bTemporarilyDisableDeclutterScan = bDisable;
+}
+
+// ---- Start-up, delete-all, import.
+
+void T_NAV_vInitTracksWaypointsRoutes(void) {
+  NavLock lock;
+  s_bTemporarilyDisableDeclutterScan = 1;
+  for (TRACK_HEADER& h : s_TrackHeader) U_NAV_vClearTrack(&h);
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+    reinterpret_cast<U8*>(&s_Waypoint[u16Slot])[0] = 0;  // status, hide and not-shared bits
+    s_WaypointHashTable[u16Slot] = 0;
+  }
+  s_nMaxUsedWaypointIndex = 0;
+  for (ROUTE& route : s_Route) {
+    route.nCount = 0;
+    route.u32DateTime = 0;
+  }
+  T_NAV_NVRAM_vInit();
+  T_NAV_NVRAM_vScan(s_TrackHeader, s_Waypoint, &s_nMaxUsedWaypointIndex, s_Route);
+  T_NAV_DATA_vRewriteFlaggedWaypoints(s_Waypoint);
+  for (WAYPOINT& wp : s_Waypoint) {
+    if (wp.u8Status == WPT_STATUS_FREE) std::memset(&wp, 0, sizeof wp);
+  }
+  for (ROUTE& route : s_Route) {
+    if (!s_bRouteInUse(route)) std::memset(&route, 0, sizeof route);
+  }
+  std::memcpy(s_RouteBackup, s_Route, sizeof s_Route);
+  s_nRoutesUsed = 0;
+  for (const ROUTE& route : s_Route) {
+    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+  }
+
+  S32 nStored = 0;
+  if (!H_DATABASE_bFetchS32(FCID_SWID, &nStored, nullptr, nullptr)) nStored = 0;
+  S32 nCounter = T_NAV_s32GetMaxWayPointCounter();
+  if (nCounter > MAX_WAYPOINT_COUNTER) nCounter = MAX_WAYPOINT_COUNTER;
+  if (nCounter != nStored) s_vWriteWaypointCounter(nCounter);
+
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  s_bTemporarilyDisableDeclutterScan = 0;
+}
+
+void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
+  const U16 u16Cursor = s_u16FetchId(FCID_ICWP);
+  const U16 u16Last = s_u16FetchId(FCID_CLWC);
+  const U16 u16Target = s_u16FetchId(FCID_ITWP);
+  const U16 u16Grid = s_u16FetchId(FCID_IGWP);
+  bool bCursor = false, bLast = false, bTarget = false, bGrid = false;
+  {
+    NavLock lock;
+    s_bMultiWaypointAddDelete = TRUE;
+    for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) {
+      if (s_TrackHeader[u16Index].u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
+      std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER));
+      s_vSetTrackVisible(u16Index);
+    }
+    for (U16 u16Index = 0; u16Index < NAV_MAX_ROUTES; ++u16Index) {
+      if (s_Route[u16Index].nCount != 0) {
+        T_NAV_NVRAM_vDeleteRoute(u16Index, bOverridePointOfSale);
+        std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE));
+      }
+      std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
+    }
+    s_nRoutesUsed = 0;
+    s_bTemporarilyDisableDeclutterScan = 1;
+    bool bErased = false;
+    for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+      WAYPOINT& wp = s_Waypoint[u16Slot];
+      if (wp.u8Status == WPT_STATUS_FREE) continue;
+      if (!bErased && (wp.u8Status == WPT_STATUS_WAYPOINT || wp.u8Status == WPT_STATUS_MOB)) {
+        T_NAV_NVRAM_vErase();
+        T_NAV_NVRAM_vInit();
+        sync();
+        bErased = true;
+      }
+      bCursor |= u16Slot == u16Cursor;
+      bLast |= u16Slot == u16Last;
+      bTarget |= u16Slot == u16Target;
+      bGrid |= u16Slot == u16Grid;
+      if (s_bIsWaypointStatus(wp.u8Status) && s_nWaypointsUsed > 0) --s_nWaypointsUsed;
+      reinterpret_cast<U8*>(&wp)[0] = 0;
+      if (s_nMaxUsedWaypointIndex == u16Slot + 1) --s_nMaxUsedWaypointIndex;
+      s_WaypointHashTable[u16Slot] = 0;
+    }
+    s_nWaypointsUsed = 0;
+    s_nNumberSharedWaypoints = 0;
+    s_nNumberLockedWaypoints = 0;
+    s_nMaxUsedWaypointIndex = 0;
+    s_vWriteWaypointCounter(0);
+    T_NAV_GROUP_DATA_bBuildRootGroup();
+    if (!T_NAV_GROUP_vKeepInputStateMode()) T_NAV_GROUP_vRefreshData();
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+    s_bTemporarilyDisableDeclutterScan = 0;
+    T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+  }
+  if (bCursor) T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
+  if (bLast) T_NAV_vUnregister_Last_Waypoint_Menu();
+  if (bTarget) T_NAV_vRemoveTargetNow();
+  if (bGrid) T_NAV_vRemoveGridNow();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUnregister_Last_Saved_Route_Menu();
+}
+
+void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes) {
+  if (pItem == nullptr || nBytes < sizeof(NAV_DATA_STRUCTURE_HEADER)) return;
+  auto* pHeader = static_cast<NAV_DATA_STRUCTURE_HEADER*>(pItem);
+  T_NAV_DATA_vBigEndianToHost(pHeader, pHeader + 1, nBytes - sizeof(NAV_DATA_STRUCTURE_HEADER));
+  NavLock lock;
+  switch (pHeader->u8Type) {
+    case NAV_TYPE_SLOT:
+      if (pHeader->u16Index < NAV_MAX_SLOTS) s_vImportSlot(pHeader);
+      break;
+    case NAV_TYPE_ROUTE:
+      if (pHeader->u16Index < NAV_MAX_ROUTES) s_vImportRoute(pHeader);
+      break;
+    case NAV_TYPE_TRACK:
+      if (pHeader->u16Index < NAV_MAX_TRACKS) s_vImportTrack(pHeader);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,101 @@
+// Navigation item store: the waypoint slot table, the routes and the saved-track headers in
+// memory, their accessors, the store's start-up load from flash, delete-all and the import of
+// single items. No task of its own: runs on the caller's thread under the recursive resource
+// RES_NAV_DATA (9), which every operation takes for its duration unless said otherwise.
+#pragma once
+
+#include "nav/nav_records.h"
+#include "system/types.h"
+
+// ---- Accessors. Indexes outside the tables (0xFFFF included) mean no item.
+
+// The slot's record, or NULL. No lock and no widening: the caller holds RES_NAV_DATA while
+// it uses the pointer and widens names on copy (T_NAV_vCopyWaypointName).
+WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot);
+// Copies the slot's 28 bytes; nothing for no item.
+void T_NAV_vCopyWaypoint(U16 u16Slot, WAYPOINT* pWaypoint);
+// The slot's icon; 0 for no item.
+U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
+// Copies the waypoint's name (a UI string, widened in the wide languages) into pcDest, at
+// most u32Limit bytes including the terminator (two zero bytes when wide, cut at a whole
+// code unit); the empty name for no item.
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit);
+// The slot's position; nothing for no item.
+void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint);
+// The route entry, or NULL above 49. No lock (as T_NAV_pGetWaypoint).
+ROUTE* T_NAV_pGetRoute(U16 u16Index);
+// Copies the 128 bytes of a route; nothing above 49.
+void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute);
+// The saved track's header, or NULL above 49. No lock.
+TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index);
+// The track's name (as T_NAV_vCopyWaypointName), point count and time; nothing above 49.
+void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Count, U32* pu32DateTime);
+
+// The per-slot hash table (CRC-16 of a waypoint's record, 0 for free and group slots).
+U16* T_NAV_TWR_pu16GetWaypointsHash(void);
+// CRC-16 of a slot record.
+U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint);
+// Recomputes one slot's hash entry.
+void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot);
+// One past the highest waypoint slot (0 when not positive).
+U16 T_NAV_TWR_u16GetMaxUsedWaypoint(void);
+// Counts and highest slot of the waypoints, and the hash of every slot.
+void T_NAV_TWR_vHashWaypoints(void);
+
+// Iterators (start with -1): TRUE with the next slot below one past the highest waypoint
+// slot, or the next of the 50 routes. No lock.
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint);
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute);
+
+// Counters of the store.
+S32 T_NAV_TWR_nGetMaxUsedWaypointIndex(void);
+S16 T_NAV_TWR_nGetWaypointsUsed(void);
+S16 T_NAV_TWR_nGetRoutesUsed(void);
+S16 T_NAV_TWR_nGetSharedWaypoints(void);
+S16 T_NAV_TWR_nGetLockedWaypoints(void);
+
+// Setters and getters without further effect.
+void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(S32 nDisable);
+void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect);
+BOOLEAN T_NAV_TWR_bIsFlashHashCorrect(void);
+// While set, adding or moving a stored waypoint publishes its slot in 'CLWC'.
+void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable);
+
+// ---- Waypoint names and the name counter.
+
+// The name in 8-bit text when it has the form of a numbered name (see the .cpp).
+BOOLEAN T_NAV_bConvertW2NforWaypointName(char* pcOut, U16 u16Slot);
+// The highest waypoint number in use: the larger of 'SWID' and the numbers of the WP/IC
+// names (a numbered name that is not one of them counts as 1).
+S32 T_NAV_s32GetMaxWayPointCounter(void);
+
+// ---- Partition bounds.
+
+// Recompute the partition bounds of the slot table and of the route table (bounds only).
+void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly);
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly);
+// The bounds: highest shared, lowest not-shared index and the separator (-1 when unset).
+void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator);
+void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator);
+
+// ---- Declutter flags.
+
+// Full rebuild of the declutter table unless rebuilds are suppressed.
+void T_NAV_TWR_vInitialScan(void);
+// Sets the bulk add/delete flag; clearing it rebuilds the declutter table.
+void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet);
+BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void);
+// Suppresses every declutter rebuild while set.
+void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable);
+
+// ---- Start-up, delete-all, import.
+
+// Loads the store from flash (at the navigation task's start).
+void T_NAV_vInitTracksWaypointsRoutes(void);
+// Deletes every track, route, waypoint and group; file removals follow the shop-demo rule
+// unless bOverridePointOfSale.
+void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale);
+// Stores one item received from the PC link: pItem is the stream header followed by the
+// big-endian record, nBytes the bytes available there. Converted in place; out-of-range
+// indexes and unknown records are dropped.
+void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes);

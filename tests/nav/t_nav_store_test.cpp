@@ -1,0 +1,286 @@
+// Navigation store: item files byte for byte, the start-up load and its checks of bad files,
+// the shop-demo rule, delete-all, import of items, record conversion.
+#include <cstring>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "nav/nv_math.h"
+#include "nav/t_nav_data.h"
+#include "nav/u_nav_track.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "nav_store_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<U8>;
+
+TEST_F(NavStore, ItemFilesAreByteExactAndLoadBackAtStart) {
+  T_NAV_NVRAM_vInit();
+  const WAYPOINT wp = waypoint("WP017", 1000, -2000);
+  T_NAV_NVRAM_vSaveWaypoint(&wp, 17, FALSE);
+  ROUTE route = {};
+  route.nCount = 2;
+  route.bRtNotShared = 1;
+  route.u32DateTime = 5;
+  route.anWaypoint[0] = 17;
+  route.anWaypoint[1] = 17;
+  T_NAV_NVRAM_vSaveRoute(&route, 3, FALSE);
+  auto pTrack = std::make_unique<TRACK>();
+  U_NAV_vClearTrack(&pTrack->sHeader);
+  U_NAV_vAddTrackPoint(pTrack.get(), {100, 200}, 0, FALSE);
+  U_NAV_vAddTrackPoint(pTrack.get(), {150, 260}, 9, FALSE);
+  T_NAV_NVRAM_vSaveTrack(pTrack.get(), 49, FALSE);
+
+  const Bytes slot = readFile("/usr/tessil/wpts/17");
+  ASSERT_EQ(slot.size(), 36u);
+  EXPECT_EQ(Bytes(slot.begin(), slot.begin() + 8), (Bytes{0x10, 0x42, 0x02, 0x00, 2, 3, 17, 0}));
+  EXPECT_EQ(std::memcmp(&slot[8], &wp, 28), 0);
+  EXPECT_EQ(slot[8], 1);                      // status in the low bits, flags clear
+  EXPECT_EQ(slot[10] | slot[11] << 8, 1234);  // depth little-endian
+  const Bytes routeFile = readFile("/usr/tessil/routes/3");
+  ASSERT_EQ(routeFile.size(), 136u);
+  EXPECT_EQ(routeFile[4], 3);
+  EXPECT_EQ(routeFile[11], 0x80);  // count 2 with the not-shared bit 31
+  EXPECT_EQ(readFile("/usr/tessil/tracks/49").size(), 131080u);
+
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(std::memcmp(T_NAV_pGetWaypoint(17), &wp, sizeof wp), 0);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 18);
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), 1);
+  EXPECT_EQ(T_NAV_TWR_pu16GetWaypointsHash()[17], T_NAV_TWR_u16HashWaypoint(&wp));
+  EXPECT_EQ(std::memcmp(T_NAV_pGetRoute(3), &route, sizeof route), 0);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(49)->u16Count, 2);
+  TRACK* pLoaded = T_NAV_NVRAM_pLoadTrack(49);
+  EXPECT_EQ(std::memcmp(pLoaded, pTrack.get(), sizeof(TRACK)), 0);
+  T_NAV_NVRAM_vReleaseTrack();
+  EXPECT_EQ(T_NAV_NVRAM_pLoadTrack(48)->sHeader.u16Count, 0);  // no file
+  T_NAV_NVRAM_vReleaseTrack();
+}
+
+TEST_F(NavStore, AnEmptyStoreStartsWithHighestSlotOneAndDeleteAllLeavesZero) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 1);
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 0);
+}
+
+TEST_F(NavStore, ShopDemoOrUnknownRunStateChangesNoFileUnlessOverridden) {
+  T_NAV_NVRAM_vInit();
+  const WAYPOINT wp = waypoint("A", 1, 2);
+  setRunState(6);
+  T_NAV_NVRAM_vSaveWaypoint(&wp, 1, FALSE);
+  EXPECT_FALSE(exists("/usr/tessil/wpts/1"));
+  T_NAV_NVRAM_vSaveWaypoint(&wp, 1, TRUE);
+  EXPECT_TRUE(exists("/usr/tessil/wpts/1"));
+  T_NAV_NVRAM_vDeleteWaypoint(1, FALSE);
+  EXPECT_TRUE(exists("/usr/tessil/wpts/1"));
+  H_DATABASE_vDeleteEntry(FCID_CCST);
+  T_NAV_NVRAM_vDeleteWaypoint(1, FALSE);
+  EXPECT_TRUE(exists("/usr/tessil/wpts/1"));
+  setRunState(3);
+  T_NAV_NVRAM_vDeleteWaypoint(1, FALSE);
+  EXPECT_FALSE(exists("/usr/tessil/wpts/1"));
+  T_NAV_NVRAM_vSaveWaypoint(&wp, 3000, TRUE);  // outside the table: nothing
+  EXPECT_FALSE(exists("/usr/tessil/wpts/3000"));
+}
+
+// Each bad file of the scan: what stays on flash and what reaches the tables.
+TEST_F(NavStore, StartUpScanRefusesBadFiles) {
+  const WAYPOINT wp = waypoint("GOOD", 10, 20);
+  ROUTE route = {};
+  route.nCount = 60;  // more than a route holds
+  route.u32DateTime = 1;
+  for (U16 i = 0; i < 50; ++i) route.anWaypoint[i] = i % 2 ? 4000 : i;  // every other id outside the table
+  TRACK_HEADER badTrack = {};
+  badTrack.u16Count = 40000;
+  TRACK_HEADER goodTrack = {};
+  goodTrack.u16Count = 1;
+  goodTrack.ptFirst = goodTrack.ptLast = {5, 5};
+  writeFile("/usr/tessil/wpts/1", itemFile(NAV_TYPE_SLOT, 3, 1, wp));
+  writeFile("/usr/tessil/wpts/2", itemFile(NAV_TYPE_SLOT, 3, 2, wp, 28, 0x12345678));        // bad magic
+  writeFile("/usr/tessil/wpts/3", itemFile(NAV_TYPE_SLOT, 3, 3000, wp));                      // index out of range
+  writeFile("/usr/tessil/wpts/4", itemFile(NAV_TYPE_SLOT, 3, 4, wp, 2));                      // truncated
+  writeFile("/usr/tessil/wpts/5", itemFile(NAV_TYPE_TRACK, 3, 5, goodTrack));                 // wrong type here
+  writeFile("/usr/tessil/wpts/6", itemFile(NAV_TYPE_SLOT, 3, 6, waypoint("T", 1, 1, 2)));    // temporary status
+  writeFile("/usr/tessil/wpts/7", itemFile(9, 3, 7, wp));                                     // unknown type
+  writeFile("/usr/tessil/wpts/8", Bytes{1, 2, 3});                                            // no whole header
+  writeFile("/usr/tessil/tracks/0", itemFile(NAV_TYPE_SLOT, 3, 2999, wp));                    // slot among tracks
+  writeFile("/usr/tessil/tracks/1", itemFile(NAV_TYPE_TRACK, 3, 1, badTrack));
+  writeFile("/usr/tessil/tracks/2", itemFile(NAV_TYPE_TRACK, 3, 2, goodTrack));
+  writeFile("/usr/tessil/routes/0", itemFile(NAV_TYPE_ROUTE, 3, 0, route));
+  ASSERT_EQ(mkfifo(host("/usr/tessil/wpts/9").c_str(), 0666), 0);  // would block a plain open
+
+  T_NAV_vInitTracksWaypointsRoutes();
+
+  EXPECT_EQ(T_NAV_pGetWaypoint(1)->u8Status, WPT_STATUS_WAYPOINT);
+  EXPECT_FALSE(exists("/usr/tessil/wpts/2"));
+  EXPECT_FALSE(exists("/usr/tessil/wpts/3"));
+  EXPECT_FALSE(exists("/usr/tessil/wpts/8"));
+  // The truncated slot keeps its two bytes, the rest is zero.
+  const WAYPOINT* pCut = T_NAV_pGetWaypoint(4);
+  EXPECT_EQ(pCut->u8Status, WPT_STATUS_WAYPOINT);
+  EXPECT_EQ(pCut->u16Depth, 0);
+  EXPECT_EQ(pCut->pt.x, 0);
+  for (const char* pcKept : {"/usr/tessil/wpts/5", "/usr/tessil/wpts/7", "/usr/tessil/tracks/0"}) {
+    EXPECT_TRUE(exists(pcKept)) << pcKept;
+  }
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(2999)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 5);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(1)->u16Count, 0);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u16Count, 1);
+  const ROUTE* pRoute = T_NAV_pGetRoute(0);
+  ASSERT_EQ(pRoute->nCount, 25u);
+  for (U32 i = 0; i < pRoute->nCount; ++i) EXPECT_EQ(pRoute->anWaypoint[i], 2 * i);
+}
+
+TEST_F(NavStore, OlderSlotFilesAreRewrittenAsVersionThree) {
+  writeFile("/usr/tessil/wpts/1", itemFile(NAV_TYPE_SLOT, 2, 1, waypoint("OLD", 1, 1)));
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(readFile("/usr/tessil/wpts/1")[5], 3);
+}
+
+TEST_F(NavStore, WaypointCounterIsTheLargestNumberedName) {
+  H_DATABASE_bUpdateValueS32(FCID_SWID, 12, 2);
+  writeFile("/usr/tessil/wpts/0", itemFile(NAV_TYPE_SLOT, 3, 0, waypoint("WP041", 1, 1)));
+  writeFile("/usr/tessil/wpts/1", itemFile(NAV_TYPE_SLOT, 3, 1, waypoint("IC007", 1, 1)));
+  writeFile("/usr/tessil/wpts/2", itemFile(NAV_TYPE_SLOT, 3, 2, waypoint("HOME", 1, 1)));
+  T_NAV_vInitTracksWaypointsRoutes();
+  S32 nCounter = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID_SWID, &nCounter, nullptr, nullptr));
+  EXPECT_EQ(nCounter, 41);
+}
+
+TEST_F(NavStore, NamesAreCopiedWithinTheFieldAndTheLimit) {
+  writeFile("/usr/tessil/wpts/0", itemFile(NAV_TYPE_SLOT, 3, 0, waypoint("ABCDEFGHIJKL", 1, 1)));  // no NUL
+  T_NAV_vInitTracksWaypointsRoutes();
+  char ac[32];
+  std::memset(ac, 'x', sizeof ac);
+  T_NAV_vCopyWaypointName(0, ac, sizeof ac);
+  EXPECT_STREQ(ac, "ABCDEFGHIJKL");
+  T_NAV_vCopyWaypointName(0, ac, 5);
+  EXPECT_STREQ(ac, "ABCD");
+  T_NAV_vCopyWaypointName(0xFFFF, ac, sizeof ac);
+  EXPECT_STREQ(ac, "");
+  EXPECT_EQ(T_NAV_pGetWaypoint(0xFFFF), nullptr);
+  EXPECT_EQ(T_NAV_pGetRoute(50), nullptr);
+  EXPECT_EQ(T_NAV_u8GetWaypointIcon(0xFFFF), 0);
+}
+
+TEST_F(NavStore, DeleteAllErasesFilesAndRestartsTheLog) {
+  writeFile("/usr/tessil/wpts/0", itemFile(NAV_TYPE_SLOT, 3, 0, waypoint("WP001", 1, 1)));
+  ROUTE route = {};
+  route.nCount = 1;
+  writeFile("/usr/tessil/routes/4", itemFile(NAV_TYPE_ROUTE, 3, 4, route));
+  T_NAV_vInitTracksWaypointsRoutes();
+  auto pRing = std::make_unique<TRACK>();
+  U_NAV_vClearTrack(&pRing->sHeader);
+  U_NAV_vAddTrackPoint(pRing.get(), {1, 1}, 0, FALSE);
+  T_NAV_NVRAM_vAddCurrentTrackPoint(pRing.get(), 0, 0xFFFF, FALSE);
+  EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), 10);
+
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  EXPECT_FALSE(exists("/usr/tessil/wpts/0"));
+  EXPECT_FALSE(exists("/usr/tessil/routes/4"));
+  EXPECT_FALSE(exists("/usr/tessil/cr_track/track.2"));
+  EXPECT_TRUE(exists("/usr/tessil/wpts"));
+  EXPECT_EQ(T_NAV_pGetWaypoint(0)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 0);
+  S32 nCounter = -1;
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID_SWID, &nCounter, nullptr, nullptr));
+  EXPECT_EQ(nCounter, 0);
+  // The next append begins a new file with its base point.
+  EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), 0);
+  U_NAV_vAddTrackPoint(pRing.get(), {5, 1}, 3, FALSE);
+  T_NAV_NVRAM_vAddCurrentTrackPoint(pRing.get(), 0, 0, FALSE);
+  EXPECT_EQ(readFile("/usr/tessil/cr_track/track.2").size(), 10u);
+}
+
+// A stream item: header and record in network order.
+template <typename T>
+Bytes streamItem(U8 u8Type, U8 u8Version, U16 u16Index, T record, void (*swap)(T*)) {
+  swap(&record);
+  Bytes v = {u8Type, u8Version, 0, 0, static_cast<U8>(u16Index >> 8), static_cast<U8>(u16Index), 0, 0};
+  v.insert(v.end(), reinterpret_cast<U8*>(&record), reinterpret_cast<U8*>(&record) + sizeof record);
+  return v;
+}
+
+TEST_F(NavStore, ImportStoresConvertedItemsAndDropsBadOnes) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  const WAYPOINT wp = waypoint("NET", -300, 400);
+  Bytes item = streamItem<WAYPOINT>(NAV_TYPE_SLOT, 3, 5, wp, [](WAYPOINT* p) { T_NAV_DATA_vGNDHostToBigEndian(2, p); });
+  EXPECT_EQ((item[10] << 8) | item[11], 1234);  // the depth travels big-endian
+  setRunState(6);             // the import writes even in the shop demo
+  T_NAV_vConvertAndSaveItem(item.data(), item.size());
+  EXPECT_EQ(std::memcmp(T_NAV_pGetWaypoint(5), &wp, sizeof wp), 0);
+  EXPECT_EQ(readFile("/usr/tessil/wpts/5").size(), 36u);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 6);
+
+  ROUTE_V1 old = {};
+  old.nCount = 25;
+  old.u32DateTime = 9;
+  for (U16 i = 0; i < 20; ++i) old.anWaypoint[i] = i;
+  std::strcpy(old.sName, "OLD");
+  item = streamItem<ROUTE_V1>(NAV_TYPE_ROUTE, 1, 2, old, [](ROUTE_V1* p) {
+    U8* b = reinterpret_cast<U8*>(p);
+    for (int w = 0; w < 2; ++w) std::reverse(b + 4 * w, b + 4 * w + 4);
+    for (int i = 0; i < 20; ++i) std::swap(b[8 + 2 * i], b[9 + 2 * i]);
+  });
+  T_NAV_vConvertAndSaveItem(item.data(), item.size());
+  const ROUTE* pRoute = T_NAV_pGetRoute(2);
+  EXPECT_EQ(pRoute->nCount, 20u);  // only 20 points exist in the old layout
+  EXPECT_EQ(pRoute->anWaypoint[19], 19);
+  EXPECT_STREQ(pRoute->sName, "OLD");
+  EXPECT_EQ(readFile("/usr/tessil/routes/2").size(), 136u);
+
+  // Out of range, a temporary slot, and a record cut short are all dropped.
+  item = streamItem<WAYPOINT>(NAV_TYPE_SLOT, 3, 3000, wp, [](WAYPOINT*) {});
+  T_NAV_vConvertAndSaveItem(item.data(), item.size());
+  item = streamItem<WAYPOINT>(NAV_TYPE_SLOT, 3, 7, waypoint("T", 0, 0, 2), [](WAYPOINT*) {});
+  T_NAV_vConvertAndSaveItem(item.data(), item.size());
+  T_NAV_vConvertAndSaveItem(item.data(), 20);
+  EXPECT_EQ(T_NAV_pGetWaypoint(7)->u8Status, WPT_STATUS_FREE);
+  EXPECT_FALSE(exists("/usr/tessil/wpts/7"));
+}
+
+TEST(NavData, OldTrackRingIsUnwrappedWithinRange) {
+  auto pOld = std::make_unique<TRACK_V1>();
+  *pOld = {};
+  pOld->u16Count = 20;
+  pOld->u16FirstDelta = 690;
+  pOld->ptFirst = {NV_MM_MAX_X - 10, 0};
+  for (U16 i = 0; i < TRACK_V1_RING; ++i) pOld->aDelta[i] = {static_cast<S16>(i), 1};
+  Bytes source(8 + sizeof(TRACK_V1));
+  source[0] = NAV_TYPE_TRACK;
+  source[1] = 1;
+  std::memcpy(&source[8], pOld.get(), sizeof(TRACK_V1));
+  auto pTrack = std::make_unique<TRACK>();
+  NAV_DATA_STRUCTURE_HEADER header;
+  EXPECT_EQ(T_NAV_DATA_nConvertRecord(&header, pTrack.get(), source.data()), static_cast<S32>(sizeof(TRACK)));
+  EXPECT_EQ(header.u8Version, 3);
+  EXPECT_EQ(header.u16Size, 0);
+  EXPECT_EQ(pTrack->sHeader.u16FirstDelta, 0);
+  EXPECT_EQ(pTrack->aDelta[0].x, 690);
+  EXPECT_EQ(pTrack->aDelta[8].x, 698);
+  EXPECT_EQ(pTrack->aDelta[9].x, 0);
+  EXPECT_EQ(pTrack->aDelta[19].x, 10);
+  // The running point crossed the meridian: the box stays inside the projection.
+  EXPECT_LE(pTrack->sHeader.ptUpperRight.x, NV_MM_MAX_X);
+  EXPECT_GE(pTrack->sHeader.ptLowerLeft.x, -NV_MM_MAX_X);
+  EXPECT_EQ(pTrack->sHeader.ptUpperRight.y, 20);
+}
+
+TEST(NavData, SplitStringStopsAtTheMaximumPieces) {
+  char ac[] = "A#B#C";
+  char* apc[4] = {};
+  EXPECT_EQ(T_NAV_DATA_nSplitString(ac, apc, sizeof ac, 2), 2);
+  EXPECT_STREQ(apc[0], "A");
+  EXPECT_STREQ(apc[1], "B#C");
+  char acEmpty[] = "";
+  EXPECT_EQ(T_NAV_DATA_nSplitString(acEmpty, apc, 1, 4), 1);
+}
+
+}  // namespace

@@ -59,10 +59,12 @@ inline constexpr LAYER_ID NMEA2K_DATA_VIEW = 159;
 inline constexpr LAYER_ID RADAR_VIEW_PRIORITY = 160;
 // Information layers and overlays.
 inline constexpr LAYER_ID INFO_SELF_TEST_LAYER = 258;
+inline constexpr LAYER_ID SWEEP_NOTE_LAYER = 274;
 inline constexpr LAYER_ID EXPRESS_MENU_LAYER = 283;
 inline constexpr LAYER_ID QUICK_CONFIGURE_LAYER = 297;
 inline constexpr LAYER_ID MAIN_MENU_LAYER = 284;
 inline constexpr LAYER_ID SUB_MENU_LAYER = 285;
+inline constexpr LAYER_ID MESSAGEBOX_LAYER = 307;
 inline constexpr LAYER_ID CONFIRM_MENU_LAYER = 308;
 inline constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = 319;
 inline constexpr LAYER_ID ALARM_TIMER_LAYER = 328;
@@ -74,6 +76,7 @@ inline constexpr LAYER_ID SIMULATION_MESSAGE_LAYER = 344;
 inline constexpr LAYER_ID PRESS_POWER_LAYER = 345;
 inline constexpr LAYER_ID SHUTDOWN_LAYER = 347;
 inline constexpr LAYER_ID IN_LINE_TEST_LAYER = 348;
+inline constexpr LAYER_ID DATETIME_MENU_LAYER = 350;
 inline constexpr LAYER_ID VIRTUAL_DISPLAY_VIEW_LAYER = 351;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right

@@ -1,11 +1,20 @@
-// Requests to the information layer from other tasks.
+// Data-box slot requests: a task that finds a source of data asks for its item to be shown
+// in a free data-box slot (settings SIS1..SIS5) near a slot of its choice. The requests are
+// kept so that they can be placed again after the slots were cleared.
 #pragma once
 
 #include "system/fourcharid.h"
 #include "system/types.h"
 
-// Asks for the box item id to be shown, preferably in readout slot u32Window (1..5): TRUE
-// when it already stands in one of SIS1..SIS5 or was written (priority 2) into the first
-// empty slot from that window on, then from the first; FALSE when no slot is empty, the
-// window is above 5, or five requests have already been made since start.
-BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID id, U32 u32Window);
+// Places the item in a data-box slot: TRUE when one of SIS1..SIS5 already holds it, or when a
+// free slot (its setting exists and holds 0) took it, searching from slot u32Desired_window
+// (1..5) up to 5, then from slot 1 up to the one before it; the write is at priority 2.
+// FALSE, nothing written, when no slot is free or the slot number is not 1..5. Caller's thread.
+BOOLEAN U_INFO_bSelectBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desired_window);
+
+// Keeps the request (at most five, never removed) and places it as U_INFO_bSelectBox does.
+// FALSE, neither kept nor placed, when five requests are kept already.
+BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desired_window);
+
+// Places every kept request again, oldest first (after the slots were cleared).
+void U_INFO_vReinitializeInfoBoxes(void);

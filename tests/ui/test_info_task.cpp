@@ -233,11 +233,11 @@ TEST_F(InfoSlots, DisplayRequestsTakeTheFirstEmptySlotFromTheWindow) {
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(INFO_u32Value(fcidSelectionSonar[i]), i == c.changed ? c.id : c.slots[i]) << i;
   }
-  // five requests were made (the window-6 one was refused before counting); one more is
-  // honoured, then none
+  // five requests are kept (the window-6 one too, though it was not placed): a sixth is
+  // neither kept nor placed
   for (int i = 0; i < 5; ++i) Slot(fcidSelectionSonar[i], 0);
-  EXPECT_TRUE(U_INFO_bDisplayInInfoBox(FCID_BSPD, 1));
   EXPECT_FALSE(U_INFO_bDisplayInInfoBox(FCID_BDEP, 1));
+  EXPECT_EQ(INFO_u32Value(fcidSelectionSonar[0]), 0u);
 }
 
 TEST_F(InfoSlots, XOriginByViewOptionAndSlots) {

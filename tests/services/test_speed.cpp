@@ -82,6 +82,10 @@ class SpeedTask : public ::testing::Test {
     InitTaskLayerAndDatabase();
     mkdir((m_root + "/dev").c_str(), 0755);
     Rate(0);
+    // the empty readout slots, as the information task's settings make them
+    for (FOURCHARID id : {FCID_SIS1, FCID_SIS2, FCID_SIS3, FCID_SIS4, FCID_SIS5}) {
+      H_DATABASE_bUpdateEverythingU32(id, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
   }
   void Rate(double r) { std::ofstream(m_root + "/dev/paddlewheel") << r << "\n"; }
   static void Start(U32 u32State, bool bRun = true) {

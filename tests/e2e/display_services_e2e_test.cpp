@@ -82,7 +82,7 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = UnitProcess::kDeadline
   return false;
 }
 
-TEST(DisplayE2e, ShortPowerPressOpensThePowerKeyMenu) {
+TEST(DisplayE2e, ShortPowerPressOpensThePowerKeyMenuWhoseLightAndStandbyDriveTheBacklight) {
   UnitProcess unit;
   SetUpUnit files;
   files.write(unit.dataDir());
@@ -98,6 +98,26 @@ TEST(DisplayE2e, ShortPowerPressOpensThePowerKeyMenu) {
     uint16_t px = 0;
     return ScreenPixel(unit, 480, 428, &px) && px == body;
   })) << unit.stdoutText();
+  // Light one step down writes the brightness file; Standby switches the backlight off and
+  // POWER on again.
+  const std::string brightness = unit.unitRoot() + "/sys/class/backlight/pwm-backlight/brightness";
+  const std::string run = unit.unitRoot() + "/sys/class/pwm/ehrpwm.2:0/run";
+  const std::string before = e2e_readFile(brightness);
+  // Each press is released and the pad left alone for a few key polls before the next, or
+  // the key task would see a pad moved while held.
+  auto press = [&](const char* key) {
+    EXPECT_TRUE(unit.pressKey(key));
+    std::this_thread::sleep_for(200ms);
+  };
+  press("DOWN");
+  press("LEFT");
+  EXPECT_TRUE(WaitFor([&] { return e2e_readFile(brightness) != before; })) << unit.stdoutText();
+  press("DOWN");
+  press("DOWN");
+  press("RIGHT");
+  EXPECT_TRUE(WaitFor([&] { return e2e_readFile(run).rfind("0", 0) == 0; }));
+  press("POWER");
+  EXPECT_TRUE(WaitFor([&] { return e2e_readFile(run).rfind("1", 0) == 0; }));
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -40,6 +40,7 @@
 #include "ui/t_info.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu_control.h"
 #include "util/u_wstring.h"
 
 namespace {
@@ -430,11 +431,12 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     const char* pValue = s_pcValueText(item, valueBuf, u32Sonar, u32Light, u32Palette);
     if (pValue != nullptr) {
       // The value sits right-aligned on every row; the highlighted row shows it in place of
-      // the menu controls, which this build does not draw yet.
+      // the selector and progress-bar controls, which this build does not draw yet.
       POINT at = {x + w - 10 - static_cast<S32>(G_STRING_u32GetWidth(s_pBoldFont(), pValue)), base + 8};
       G_STRING_vPut(pBitmap, c[241], &at, s_pBoldFont(), pValue);
     }
     if (u32Top + k == u32Active) {
+      if (item == PwrMnu_Standby) U_MENU_vDrawControlAction(pBitmap, {x, base + 1}, 0, static_cast<U32>(w - 1), 0);
       for (S32 n = 0; n < 3; ++n) {
         const POINT outline = {x + n, base + n};
         G_BOX_vDraw(pBitmap, c[241], &outline, static_cast<U32>(w - 2 * n), static_cast<U32>(kRowHeight - 2 * n));

@@ -22,7 +22,8 @@ struct DefaultFile {
   std::string_view content;
 };
 
-// A plausible unit: 12.0 V supply, 17 degrees C water, no speed, full backlight.
+// A plausible unit: 12.0 V supply, 17 degrees C water, no speed, full backlight. Without a
+// transducer (UNIT_TRANSDUCER=none) its temperature input reads open: full scale.
 constexpr DefaultFile s_aDefaults[] = {
     {"/dev/ainput0", "1992\n"},
     {"/dev/ainput1", "2400\n"},
@@ -155,7 +156,11 @@ void PLAT_BOARD_vPrepareRoot(const std::string& root) {
     PLAT_vMakeParents(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) continue;
-    (void)!::write(fd, def.content.data(), def.content.size());
+    std::string_view content = def.content;
+    const char* pcTransducer = std::getenv("UNIT_TRANSDUCER");
+    if (def.path == "/dev/ainput2" && pcTransducer != nullptr && std::string_view(pcTransducer) == "none")
+      content = "4095\n";
+    (void)!::write(fd, content.data(), content.size());
     ::close(fd);
   }
 }

@@ -56,6 +56,10 @@ class PingTask : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_ITXD, 1, 2);  // a transducer was detected
     for (BEAM b : list) T_N_PING_bAddBeamToPingList(b, FALSE);
     ASSERT_EQ(L_TASK_Start(PINGTASK), 0);
+    // Its items exist once it has published its mailbox.
+    const U64 end = L_CLOCK_qwGetTimeInMillis() + 20000;
+    while (!H_DATABASE_bFetch(FCID_TPNG, nullptr, nullptr, nullptr) && L_CLOCK_qwGetTimeInMillis() < end)
+      L_CLOCK_Sleep(2);
   }
 
   // The next descriptor posted to the processing task within the time limit, given back.

@@ -47,9 +47,9 @@ BOOLEAN S_DETECT_bTransducerConnected(void) {
   static const char* const pcName = "S_DETECT_bTransducerConnected";
   H_COPROC_vInitialize();
   if (opt_fake_transducer) return FALSE;
-  log_me("[%d]%s: in here\n", __LINE__, pcName);
+  log_me("[%d]%s: in here", __LINE__, pcName);
   if (!S_TRANSDUCER_bIsDefaultTransducer()) {
-    log_me("[%d]%s: transducer detected (not default)\n", __LINE__, pcName);
+    log_me("[%d]%s: transducer detected (not default)", __LINE__, pcName);
     return TRUE;
   }
   for (FOURCHARID id : detect_fcids) H_DATABASE_bUpdateValueU32(id, 0, PRIO);
@@ -70,7 +70,7 @@ BOOLEAN S_DETECT_bTransducerConnected(void) {
     const S32 s32Got = H_COPROC_s32Transfer(pu8Block, H_COPROC_DATA_BLOCK_BYTES, RECEIVE_FROM_COPROC);
     U32 u32Thermistor = 0;
     if (H_DATABASE_bFetchU32(FCID_AD02, &u32Thermistor, nullptr, nullptr) && u32Thermistor <= THERMISTOR_MAXIMUM) {
-      log_me("[%d]%s: transducer detected (thermister)\n", __LINE__, pcName);
+      log_me("[%d]%s: transducer detected (thermister)", __LINE__, pcName);
       return TRUE;
     }
     TX_SEQUENCE echo{};
@@ -88,7 +88,7 @@ BOOLEAN S_DETECT_bTransducerConnected(void) {
     const S32 s32Value = (s32Energy - s32Noise) * 90 / 256;
     if (i < static_cast<int>(detect_fcids.size()))
       H_DATABASE_bUpdateValueS32(detect_fcids[i], s32Value, PRIO);
-    log_me("attempt #%d ping_energy %d noise measure %d calc value %d\n", i, static_cast<int>(s32Energy),
+    log_me("attempt #%d ping_energy %d noise measure %d calc value %d", i, static_cast<int>(s32Energy),
            static_cast<int>(s32Noise), static_cast<int>(s32Value));
     if (s32Energy - s32Noise >= s32Delta && ++nSuccesses >= SUCCESSES_NEEDED) return TRUE;
   }

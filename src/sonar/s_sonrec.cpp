@@ -127,7 +127,7 @@ void S_SONREC_vMakeDefaultRecordings(void) {
                    {"/usr/tessil/SONARSIM/2D_ICE.SON", "/usr/tessil/SONARSIM/2D_ICE.IDX", TRUE}};
   for (const auto& d : aDefaults) {
     if (!s_bMissing(d.pcSon) && !s_bMissing(d.pcIdx)) continue;
-    if (!s_bMake(d.pcSon, d.pcIdx, d.bIce)) log_me("[%d]%s: could not write %s\n", __LINE__, __func__, d.pcSon);
+    if (!s_bMake(d.pcSon, d.pcIdx, d.bIce)) log_me("[%d]%s: could not write %s", __LINE__, __func__, d.pcSon);
   }
 }
 

@@ -252,7 +252,7 @@ BOOLEAN s_bNextOffset(U32* pu32Offset) {
 }
 
 void s_vLogSkipped(U32 u32Offset, const char* pcWhy) {
-  log_me("[%d]%s: record at %u skipped: %s\n", __LINE__, "S_SYNTHSIM_fSynthesizeReturn",
+  log_me("[%d]%s: record at %u skipped: %s", __LINE__, "S_SYNTHSIM_fSynthesizeReturn",
          static_cast<unsigned>(u32Offset), pcWhy);
 }
 

@@ -164,7 +164,7 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_vCreate(FCID_SSF1, 1210, p);
   s_vCreate(FCID_SSSF, FCID_SSF4, p);
   s_vCreate(FCID_YSSF, FCID_SSF4, p);
-  log_me("[%d]%s: update SPVF & SFVF to SSSF with priority %d\n", __LINE__, "vRegisterDatabaseItems",
+  log_me("[%d]%s: update SPVF & SFVF to SSSF with priority %d", __LINE__, "vRegisterDatabaseItems",
          static_cast<int>(p));
   s_vCreate(FCID_SPVF, FCID_SSF4, p);
   s_vCreate(FCID_YPVF, FCID_SSF4, p);
@@ -319,7 +319,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pNew) {
     }
     case FCID_SICA:
       s_u32ConeAngle = v;
-      log_me("[%d]%s: Cone Angle = %d\n", __LINE__, "vHandleNewData", static_cast<int>(v));
+      log_me("[%d]%s: Cone Angle = %d", __LINE__, "vHandleNewData", static_cast<int>(v));
       H_DATABASE_bUpdateValueU32(FCID_CSF2, s_u32HighFrequencykHz(), PRIO_FORCED);
       break;
     case FCID_CLDC:
@@ -897,7 +897,7 @@ void T_N_PING_vFetchLocation(SONAR_PING_LOCATION* pLocation) {
 }
 
 void T_N_PING_vMain(void) {
-  log_me("[%d]%s: LWP ID %ld\n", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));
   vRegisterDatabaseItems(FALSE);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TPNG, M_PING, PRIO_FORCED, D_MAILBOX, nullptr, DB_NEVER_STALE))
     s_vFatal(__LINE__, "Somebody else registered the Ping Task Mailbox");

@@ -32,7 +32,7 @@ void s_vGiveBack(GENERIC_MESSAGE* pMsg) {
 }  // namespace
 
 void T_N_PROCESS_vMain(void) {
-  log_me("[%d]%s: LWP ID %ld\n", __LINE__, "T_N_PROCESS_vMain", static_cast<long>(syscall(SYS_gettid)));
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PROCESS_vMain", static_cast<long>(syscall(SYS_gettid)));
   H_DATABASE_bUpdateEverythingU32(FCID_TSNR, M_PROCESS, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   for (;;) {
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(L_MBOX_ReceiveWait(M_PROCESS));

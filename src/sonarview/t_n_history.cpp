@@ -18,7 +18,7 @@
 #include "tasklayer/l_tables.h"
 
 void T_N_HISTORY_vMain(void) {
-  log_me("[%d]%s: LWP ID %ld\n", __LINE__, "T_N_HISTORY_vMain", static_cast<long>(syscall(SYS_gettid)));
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_HISTORY_vMain", static_cast<long>(syscall(SYS_gettid)));
   H_DATABASE_bUpdateEverythingU32(FCID_TSMG, M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   for (;;) {

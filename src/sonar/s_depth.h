@@ -1,0 +1,34 @@
+// Bottom detector: finds the bottom echo in one processed return and reports its two-way
+// time. It cuts the return into targets above the detection threshold, keeps the ten
+// strongest that pass its plausibility tests, lets the beam's tracker choose one and smooths
+// the choice over the beam's last five pings. Processing task only; its state (trackers,
+// averages, history) lives for the whole process.
+#pragma once
+
+#include "sonar/s_depthtypes.h"
+#include "sonar/s_pingdesc.h"
+#include "system/types.h"
+
+// Candidates the detector keeps per return.
+inline constexpr U32 DEPTH_CANDIDATES = 10;
+
+// Two-way time of the bottom echo in us (whole sample periods), 0 when no bottom is reported.
+// The search starts at u32StartSearchMicroSeconds and runs to the end of the return less half
+// the averaging window; u32StopSearchMicroSeconds limits nothing.
+U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* pPing, const U32 u32StartSearchMicroSeconds,
+                         const U32 u32StopSearchMicroSeconds);
+
+// The energy criterion: energy above the threshold (TRUE, the default) or total energy
+// orders the candidates and feeds the imaging tracker.
+void S_DEPTH_vSetEnergyCriteriaFlag(BOOLEAN bEngeryAboveThreshold);
+BOOLEAN S_DEPTH_bEnergyCriteria(void);
+
+// Stores the ice-mode flag (read by the depth-range selection).
+void S_DEPTH_vSetIceMode(BOOLEAN bIceMode);
+BOOLEAN S_DEPTH_bIceMode(void);
+
+// The detector's state the trackers use: the exponential average of raw samples of beams 0,
+// 1 and 2 (null for other beams) and its length, and the 2-D tracker of a beam (null above 4).
+const U8* S_DEPTH_pu8ExpAveragedData(BEAM Beam);
+U32 S_DEPTH_u32ExpAveragedSamples(void);
+BottomTracker2018* S_DEPTH_pTracker2018(BEAM Beam);

@@ -1,0 +1,175 @@
+// Candidate list, thresholds, the two trackers and the bottom detector on simulated returns.
+#include "sonar/s_depth.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sonar/s_depthalgorithms.h"
+#include "sonar/s_synthsim.h"
+#include "sonar/s_threshold.h"
+#include "sonar/s_tracker2d.h"
+#include "sonar/s_tvg.h"
+#include "sonar/s_water.h"
+#include "system/task_layer_env.h"
+
+namespace {
+
+TARGETCANDIDATE Cand(U32 peak, U64 energy, U8 raw = 100) {
+  TARGETCANDIDATE c{};
+  c.u32StartIndex = peak > 3 ? peak - 3 : 0;
+  c.u32StopIndex = peak + 3;
+  c.u32PeakIndex = peak;
+  c.u8RawPeak = raw;
+  c.u64Energy = energy;
+  c.u64EnergyTotal = energy;
+  return c;
+}
+
+}  // namespace
+
+TEST(DepthBlocks, CandidateListKeepsTheTenStrongestEqualsAhead) {
+  TARGETCANDIDATE list[10];
+  U32 n = 0;
+  for (U64 e = 10; e >= 1; --e) {
+    TARGETCANDIDATE c = Cand(static_cast<U32>(e), e * 100);
+    S_DEPTH_vAddCandidateToList(list, &n, &c, 10);
+  }
+  ASSERT_EQ(n, 10u);
+  TARGETCANDIDATE weak = Cand(77, 50);
+  S_DEPTH_vAddCandidateToList(list, &n, &weak, 10);
+  EXPECT_EQ(list[9].u64Energy, 100u);  // weaker than all: discarded
+  TARGETCANDIDATE equal = Cand(88, 100);
+  S_DEPTH_vAddCandidateToList(list, &n, &equal, 10);
+  EXPECT_EQ(list[9].u32PeakIndex, 88u);  // goes ahead of its equal, which drops out
+  EXPECT_EQ(list[0].u64Energy, 1000u);
+  EXPECT_EQ(n, 10u);
+}
+
+TEST(DepthBlocks, SlopesAndAntiLogTables) {
+  U32 next = 0;
+  EXPECT_EQ(S_DEPTH_u8GetMinimumSlopeValue(&next, 240, g_BottomSlopeTestValues, 26), 5);
+  EXPECT_EQ(next, 241u);
+  EXPECT_EQ(S_DEPTH_u8GetMinimumSlopeValue(&next, 241, g_BottomSlopeTestValues, 26), 4);
+  EXPECT_EQ(next, 801u);
+  EXPECT_EQ(S_DEPTH_u8GetMinimumSlopeValue(&next, 120, g_BottomSlopeTestValues, 52), 5);
+  EXPECT_EQ(next, 121u);
+  EXPECT_EQ(PU32_ANTI_LOG_TABLE_AMP[0], 16u);
+  EXPECT_EQ(PU32_ANTI_LOG_TABLE_AMP[255], 524288u);
+  EXPECT_EQ(g_pu32AntiLogTable[0], 4u);
+  EXPECT_EQ(g_pu32AntiLogTable[255], 4294967295u);
+  U8 values[5] = {9, 1, 7, 3, 5};
+  EXPECT_EQ(S_DEPTH_u8GetKthSmallest(values, 5, 1), 3);
+}
+
+TEST(DepthBlocks, ThresholdNearFieldStartsBelowTheBaseByTheSaturation) {
+  for (int saturated : {10, 11}) {
+    std::vector<U8> data(400, 50), raw(400, 60), thr(33000, 0);
+    for (int i = 0; i < saturated; ++i) raw[40 + i] = 255;
+    PING_DESCRIPTOR p{};
+    p.u32NumberOfSamples = 400;
+    p.pu8RawSonarData = raw.data();
+    S_DEPTH_vMedianThresholdDepthDep2018b(&p, thr.data(), data.data());
+    EXPECT_EQ(thr[0], saturated > 10 ? 20 : 35) << saturated;
+    EXPECT_EQ(thr[300], 50);
+  }
+}
+
+TEST(DepthTracker2018, ReportsAfterFivePingsAndLowersTheLockGracefully) {
+  BottomTracker2018 t{};
+  t.u32PeakHistIndex = 22;
+  std::vector<U32> reported;
+  for (int i = 0; i < 7; ++i) reported.push_back(S_DEPTH_u32MedianFilt(500, &t));
+  EXPECT_EQ(reported, (std::vector<U32>{500, 1, 1, 1, 1, 500, 500}));
+  PING_DESCRIPTOR p{};
+  p.Beam = 1;
+  BottomTracker2018* pT = S_DEPTH_pTracker2018(1);
+  for (auto [from, to] : {std::pair<U32, U32>{20, 19}, {16, 13}, {3, 0}}) {
+    pT->u32LockCount = from;
+    S_DEPTH_vDecraseLockCount(&p, TRUE);
+    EXPECT_EQ(pT->u32LockCount, to);
+  }
+}
+
+TEST(DepthTracker2018, RepeatedEchoNeedsEnoughEnergy) {
+  TARGETCANDIDATE c[2] = {Cand(100, 1), Cand(400, 800)};
+  c[0] = Cand(198, 100);
+  EXPECT_EQ(S_DEPTH_s32FindMultiReturnPattern(c, 2, 1, 300), 0);
+  c[0] = Cand(198, 88);  // one ninth
+  EXPECT_EQ(S_DEPTH_s32FindMultiReturnPattern(c, 2, 1, 300), -1);
+}
+
+TEST(DepthTrackerImaging, WindowSlewSaturationAndSecondReturn) {
+  g_u32SpeedOfSoundInWater = 1500;
+  const U32 ft = 609600 / 1500;  // us of one foot, two-way
+  EXPECT_EQ(S_DEPTHALGORITHMS_u32WindowSize(30 * ft, 1000), 10 * 609600 / 1500 + 30 * ft / 50 + 10 * 609600 / 1500);
+
+  BOTTOMTRACKER b{};
+  b.u8LockedCounter = 10;
+  b.u32LastLockedDepthMicroseconds = 50 * 609600 / 1500;
+  b.u32LastLockTimeMs = 1000;
+  TARGETCANDIDATE c[1] = {Cand(60 * 609600 / 1500 / 26, 500)};
+  EXPECT_EQ(S_DEPTHALGORITHMS_u8WindowTest(c, 1, 26, &b, TRUE, 1200, TRUE), 0);
+  EXPECT_NEAR(b.u32LastLockedDepthMicroseconds, 52.0 * 609600 / 1500, 3.0);  // 10 ft/s for 0.2 s
+
+  b.u8LockedCounter = 255;
+  S_DEPTHALGORITHMS_u8WindowTest(c, 1, 26, &b, TRUE, 1300, TRUE);
+  EXPECT_EQ(b.u8LockedCounter, 255);
+
+  TARGETCANDIDATE two[2] = {Cand(200, 10), Cand(413, 10, 230)};
+  EXPECT_EQ(S_DEPTHALGORITHMS_u8SecondReturnTest(two, 2, 26, &b, FALSE, TRUE), 0);
+  two[1] = Cand(416, 10, 230);
+  EXPECT_EQ(S_DEPTHALGORITHMS_u8SecondReturnTest(two, 2, 26, &b, FALSE, TRUE), 255);
+}
+
+TEST(BottomDetector, FindsTheSimulatedBottomOnTheDownBeam) {
+  InitTaskLayerAndDatabase();
+  g_u32SpeedOfSoundInWater = 1463;
+  std::vector<U8> raw(1500), gained(1500);
+  PING_DESCRIPTOR p{};
+  p.Beam = 1;
+  p.u32TransmitFrequencyHertz = 200000;
+  p.u32SamplePeriodMicroSeconds = 26;
+  p.pu8RawSonarData = raw.data();
+  p.pu8TvgdData = gained.data();
+  SYNTH_RANDOM r{3};
+  U32 found = 0;
+  float depth = 0;
+  for (U32 ping = 0; ping < 30; ++ping) {
+    p.u32NumberOfSamples = 1500;
+    depth = S_SYNTHSIM_fRenderScene(&p, 0, 100, &r);  // 4.8 m, a steady bottom
+    S_TVG_ReverseTvgSonar(&p, raw.data(), raw.data());
+    S_TVG_TvgRawSonar(&p, raw.data(), gained.data(), 5, FALSE, WATER_FRESH, 0);
+    p.u32TimeStampMilliSeconds = 1000 + 50 * ping;
+    found = S_DEPTH_u32FindDepth(&p, 400, 1500 * 26);
+  }
+  EXPECT_NEAR(found * 1463 * 5e-7, depth, 0.3);
+
+  // A return of nothing but zeros on a side beam gives no bottom.
+  std::fill(gained.begin(), gained.end(), 0);
+  p.Beam = 2;
+  EXPECT_EQ(S_DEPTH_u32FindDepth(&p, 400, 1500 * 26), 0u);
+}
+
+TEST(BottomDetector, PingsWithOneTimeStampReportTheCurrentDepth) {
+  InitTaskLayerAndDatabase();
+  g_u32SpeedOfSoundInWater = 1463;
+  std::vector<U8> raw(1500), gained(1500);
+  PING_DESCRIPTOR p{};
+  p.Beam = 1;
+  p.u32TransmitFrequencyHertz = 200000;
+  p.u32SamplePeriodMicroSeconds = 26;
+  p.pu8RawSonarData = raw.data();
+  p.pu8TvgdData = gained.data();
+  p.u32TimeStampMilliSeconds = 5000;  // every ping the same stamp: the history weighs nothing
+  SYNTH_RANDOM r{3};
+  U32 found = 0;
+  for (int ping = 0; ping < 10; ++ping) {
+    p.u32NumberOfSamples = 1500;
+    S_SYNTHSIM_fRenderScene(&p, 0, 100, &r);
+    S_TVG_ReverseTvgSonar(&p, raw.data(), raw.data());
+    S_TVG_TvgRawSonar(&p, raw.data(), gained.data(), 5, FALSE, WATER_FRESH, 0);
+    found = S_DEPTH_u32FindDepth(&p, 400, 1500 * 26);
+  }
+  EXPECT_NEAR(found * 1463 * 5e-7, 4.8, 0.3);
+}

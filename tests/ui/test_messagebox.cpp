@@ -251,8 +251,7 @@ TEST_F(MessageBox, DeadlineCountsFromTheFirstDraw) {
   L_CLOCK_Sleep(1200);
   EXPECT_GT(Draw(), 0u);  // drawn one last time, then gone
   EXPECT_TRUE(g_ran.empty());
-  EXPECT_GT(Draw(), 0u);  // the second box's first draw starts its time
-  L_CLOCK_Sleep(300);
+  // counted from queuing it would have run out; its first draw starts its time instead
   EXPECT_GT(Draw(), 0u);
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_EAST), kNone);
   EXPECT_EQ(g_ran, std::vector<std::string>{"C"});

@@ -5,11 +5,15 @@
 #include "nav/t_nav_twr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "chart/t_nav.h"
+#include "nav/nav_icons.h"
+#include "nav/nv_math.h"
 #include "nav/t_nav_data.h"
+#include "nav/u_nav.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/u_nav_track.h"
@@ -383,13 +387,84 @@ void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator
   *pnSeparator = s_nSeperateRouteIndex;
 }
 
-// ---- Declutter flags. The declutter table itself is not built yet: a rebuild does nothing.
+// ---- Declutter table: per slot, the room to the right of its label in Mercator metres,
+// -1 when its icon overlaps another's, 0x7FFFFFFF when no neighbour is within reach.
 
-void T_NAV_TWR_vInitialScan(void) {}
+namespace {
+
+constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
+S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
+
+// The chart-scale setting, clamped to the chart's steps: a step of 32 or more would leave
+// no pixel factor to divide by.
+S32 s_nDeclutterScale(void) {
+  S32 nScale = 17;
+  if (!H_DATABASE_bFetchS32(FCID_SNCS, &nScale, nullptr, nullptr)) nScale = 17;
+  return nScale < 9 ? 9 : (nScale > 23 ? 23 : nScale);
+}
+
+bool s_bComparable(const WAYPOINT& wp) {
+  return wp.u8Status != WPT_STATUS_FREE && wp.u8Status != WPT_STATUS_GROUP_HEADER &&
+         wp.u8Status != WPT_STATUS_GROUP_BODY && wp.u32DateTime != 0;
+}
+
+void s_vDeclutterRebuild(void) {
+  for (S32& n : s_bDeclutterWaypoints) n = DECLUTTER_FAR;
+  const S32 nScale = s_nDeclutterScale();
+  for (S32 k = 0; k < s_nMaxUsedWaypointIndex && k < NAV_MAX_SLOTS; ++k) {
+    if (s_bComparable(s_Waypoint[k])) T_NAV_TWR_vSetDeclutterFlag(static_cast<U16>(k), static_cast<U16>(k + 1), nScale);
+  }
+}
+
+}  // namespace
+
+void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
+  if (u16Source >= NAV_MAX_SLOTS) return;
+  nScale = nScale < 9 ? 9 : (nScale > 23 ? 23 : nScale);
+  // The box of the first large icon, half as large again; a 24-pixel square stands in while
+  // that picture is missing.
+  const ICON* pIcon = g_NAV_Icons_Large[0];
+  const S32 nW = (pIcon != nullptr ? pIcon->nWidth : 24) * 3 / 2;
+  const S32 nH = (pIcon != nullptr ? pIcon->nHeight : 24) * 3 / 2;
+  const S32 nFactor = static_cast<S32>(1u << (32 - nScale));
+  const S32 nReach = 0x32000000 / nFactor;
+  const POINT ptSource = s_Waypoint[u16Source].pt;
+  const POINT ptCentre = {0, 0};
+  for (S32 i = u16First; i < s_nMaxUsedWaypointIndex && i < NAV_MAX_SLOTS; ++i) {
+    if (i == u16Source || !s_bComparable(s_Waypoint[i])) continue;
+    S32 dx = s_Waypoint[i].pt.x - ptSource.x;
+    if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
+    if (dx < -NV_MM_MAX_X) dx += NV_MM_CIRCUMFERENCE;
+    const S32 dy = s_Waypoint[i].pt.y - ptSource.y;
+    if (dx <= -nReach || dx >= nReach || dy <= -nReach || dy >= nReach) continue;
+    POINT px = {dx, dy};
+    U_NAV_vConvertMMToPixelNoRotation(&px, &ptCentre, nFactor);
+    const bool bSameRow = std::abs(px.y) < nH;
+    if (std::abs(px.x) < nW && bSameRow) {
+      s_bDeclutterWaypoints[u16Source] = -1;
+      s_bDeclutterWaypoints[i] = -1;
+    }
+    if (!bSameRow) continue;
+    if (dx >= 0 && dx < s_bDeclutterWaypoints[u16Source]) s_bDeclutterWaypoints[u16Source] = dx;
+    if (dx <= 0 && -dx < s_bDeclutterWaypoints[i]) s_bDeclutterWaypoints[i] = -dx;
+  }
+}
+
+S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN) { return s_bDeclutterWaypoints; }
+
+void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot) {
+  T_NAV_TWR_vSetDeclutterFlag(u16Slot, 0, s_nDeclutterScale());
+}
+
+void T_NAV_TWR_vInitialScan(void) {
+  if (s_bTemporarilyDisableDeclutterScan) return;
+  NavLock lock;
+  s_vDeclutterRebuild();
+}
 
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet) {
   s_bMultiWaypointAddDelete = bSet;
-  if (!bSet && !s_bTemporarilyDisableDeclutterScan) T_NAV_TWR_vInitialScan();
+  if (!bSet && !s_bTemporarilyDisableDeclutterScan) s_vDeclutterRebuild();
 }
 
 BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void) { return s_bMultiWaypointAddDelete; }

@@ -78,8 +78,16 @@ void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly);
 void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator);
 void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator);
 
-// ---- Declutter flags.
+// ---- Declutter table.
 
+// Compares the source slot with the slots from u16First on at chart scale step nScale
+// (clamped to 9..23) and lowers both entries as the pair requires.
+void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale);
+// The table (the same for both panes): per slot the room right of its label in Mercator
+// metres, -1 when its icon overlaps another's, 0x7FFFFFFF when nothing is within reach.
+S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
+// One slot against all others at 'SNCS'.
+void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot);
 // Full rebuild of the declutter table unless rebuilds are suppressed.
 void T_NAV_TWR_vInitialScan(void);
 // Sets the bulk add/delete flag; clearing it rebuilds the declutter table.

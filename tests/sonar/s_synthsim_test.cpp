@@ -170,7 +170,7 @@ class SimPlayback : public ::testing::Test {
       S_SYNTHSIM_vEncodeRecordHeader(&h, bytes);
       std::fwrite(bytes, 1, sizeof bytes, son);
       std::vector<U8> samples(std::min<U32>(r.samples, 40000), r.fill);
-      std::fwrite(samples.data(), 1, samples.size(), son);
+      if (!samples.empty()) std::fwrite(samples.data(), 1, samples.size(), son);
       putIndex(offset);
       offset += static_cast<U32>(sizeof bytes + samples.size());
     }

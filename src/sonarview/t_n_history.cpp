@@ -1,17 +1,20 @@
-// Sonar history task (task 30). Least body until the sonar views are built: it publishes its
-// mailbox item 'TSMG' (the ping task waits for it before pinging), tells waiters that its
-// (absent) history bitmaps exist, and releases every message it receives. No sonar view is
-// registered in this build yet, so no pane shows Flankview or Plumbview, owns a sonar cursor or
-// has a zoom window open, and no lower range is displayed.
+// Sonar history task (task 30) and the view queries other tasks ask of it. The task body is
+// still the least body: it publishes its mailbox item 'TSMG' (the ping task waits for it
+// before pinging), tells waiters that its (absent) history bitmaps exist, and releases every
+// message it receives; no zoom window is drawn and no lower range is displayed yet. The view
+// queries are complete and run on any task.
 #include "sonarview/t_n_history.h"
 
 #include <sys/syscall.h>
+#include <algorithm>
+#include <initializer_list>
 #include <unistd.h>
 
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
+#include "screen/t_view.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
@@ -30,11 +33,57 @@ void T_N_HISTORY_vMain(void) {
   }
 }
 
-BOOLEAN T_N_HISTORY_bInFlankviewView(void) { return FALSE; }
+namespace {
 
-BOOLEAN T_N_HISTORY_bInPlumbviewView(void) { return FALSE; }
+struct Pane {
+  LAYER_ID view;
+  SPLIT_WINDOW_TYPE eSplit;
+};
 
-BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID, S32) { return FALSE; }
+Pane s_Resolve(LAYER_ID view, S32 s32Split) {
+  return {view == UNKNOWN_VIEW ? U_VIEW_eCurrentView() : view,
+          s32Split == UNKNOWN_SPLIT ? U_VIEW_eCurrentSplit() : static_cast<SPLIT_WINDOW_TYPE>(s32Split)};
+}
+
+bool s_bIn(LAYER_ID view, std::initializer_list<LAYER_ID> views) {
+  return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+}  // namespace
+
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, S32 nSplitSide) {
+  const Pane p = s_Resolve(eView, nSplitSide);
+  if (s_bIn(p.view, {21, 23, 26, 30, 32, 33, 36, 39, 40, 63, 64, 66})) return TRUE;
+  if (p.view == SONAR_SIDEVIEW) {
+    U32 u32 = 0;
+    return H_DATABASE_bFetchU32(FCID_YST3, &u32, nullptr, nullptr) && u32 == 3 ? FALSE : TRUE;
+  }
+  if (p.eSplit == SPLIT_LEFT_WINDOW && s_bIn(p.view, {29, 43, 49, 51, 59, 69})) return TRUE;
+  if (p.eSplit == SPLIT_RIGHT_WINDOW && s_bIn(p.view, {29, 41, 53, 60, 61})) return TRUE;
+  return FALSE;
+}
+
+BOOLEAN T_N_HISTORY_bIsPlumbviewViewWithoutSplit(LAYER_ID eView) {
+  return s_bIn(s_Resolve(eView, UNKNOWN_SPLIT).view, {23, 26, 39, 40, 41, 53, 59}) ? TRUE : FALSE;
+}
+
+BOOLEAN T_N_HISTORY_bIsFlankviewViewWithoutSplit(LAYER_ID eView) {
+  return s_bIn(s_Resolve(eView, UNKNOWN_SPLIT).view, {24, 36, 39, 40, 41}) ? TRUE : FALSE;
+}
+
+BOOLEAN T_N_HISTORY_bInFlankviewView(void) {
+  const Pane p = s_Resolve(UNKNOWN_VIEW, UNKNOWN_SPLIT);
+  if (s_bIn(p.view, {24, 36})) return TRUE;
+  if (p.eSplit == SPLIT_LEFT_WINDOW && s_bIn(p.view, {39, 40})) return TRUE;
+  return p.eSplit == SPLIT_RIGHT_WINDOW && p.view == 41 ? TRUE : FALSE;
+}
+
+BOOLEAN T_N_HISTORY_bInPlumbviewView(void) {
+  const Pane p = s_Resolve(UNKNOWN_VIEW, UNKNOWN_SPLIT);
+  if (p.view == 23) return TRUE;
+  if (p.eSplit == SPLIT_RIGHT_WINDOW && s_bIn(p.view, {26, 53, 39, 40, 41})) return TRUE;
+  return p.eSplit == SPLIT_LEFT_WINDOW && p.view == 59 ? TRUE : FALSE;
+}
 
 BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP*, struct tag_WINDOW_SPECIFICATION*, S32* ps32ZoomFactor,
                                       S32* ps32TopOffset) {

@@ -16,8 +16,17 @@ BOOLEAN T_N_HISTORY_bInFlankviewView(void);
 
 // TRUE when the current view shows the down-looking imaging beam in its active pane.
 BOOLEAN T_N_HISTORY_bInPlumbviewView(void);
-// TRUE when the pane (view, split side) is a sonar view whose cursor the sonar views own.
+// TRUE when the pane (view, split side; UNKNOWN_VIEW / UNKNOWN_SPLIT for the current one) is
+// a sonar pane whose cursor this task owns. View 24 is one unless 'YST3' holds 3.
 BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID view, S32 nSplitSide);
+
+// TRUE for the views that show the down-looking imaging beam in some pane (23, 26, 39, 40,
+// 41, 53, 59), whatever the pane; UNKNOWN_VIEW asks about the current view.
+BOOLEAN T_N_HISTORY_bIsPlumbviewViewWithoutSplit(LAYER_ID view);
+
+// TRUE for the views that show Flankview in some pane (24, 36, 39, 40, 41); UNKNOWN_VIEW
+// asks about the current view.
+BOOLEAN T_N_HISTORY_bIsFlankviewViewWithoutSplit(LAYER_ID view);
 // When the down-looking imaging zoom window is open in this pane: draws the cursor icon and
 // the zoom window, writes the zoom factor (and the top offset when asked) and returns
 // TRUE; otherwise writes zeros and returns FALSE.

@@ -14,17 +14,9 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "ui/t_menunav.h"
+#include "ui/t_messagebox.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
-
-// The message-box task's mode-change question; weak until that module is part of the
-// program (without it no question is asked and the language simply changes).
-typedef void MESSAGEBOX_CALLBACK(void);
-extern void T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle(const char* pTitle, const char* pStatement,
-                                                                      MESSAGEBOX_CALLBACK* pNo,
-                                                                      MESSAGEBOX_CALLBACK* pYes,
-                                                                      BOOLEAN bLeftChoiceAllowed, U32 u32Timer)
-    __attribute__((weak));
 
 namespace {
 
@@ -45,10 +37,6 @@ static U32 s_u32Region() {
 }
 
 static void s_vAsk(MENU_TEXT pTitle, LANGUAGE eLanguage) {
-  if (T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle == nullptr) {
-    s_bSwitchingLanguage = false;
-    return;
-  }
   T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle(pTitle[eLanguage], Language_Mode_Warning[eLanguage],
                                                             T_MENU_vCancelLanguageModeChange,
                                                             T_MENU_vConfirmLanguageModeChange, TRUE, FALSE);

@@ -4,6 +4,7 @@
 // service threads of their own.
 #include "system/lm_log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -182,7 +183,8 @@ void s_vLog(bool bForce, const char* pcFormat, va_list args) {
   if (bForce || !opt_nolog || fd == 2) {
     char acMessage[s_nMessageMax + 1];
     std::vsnprintf(acMessage, sizeof acMessage, pcFormat, args);
-    S64 nDelta = nNow - s_lastTime.load();
+    // Another writer may have stored a later time since this line read the clock.
+    S64 nDelta = std::max<S64>(0, nNow - s_lastTime.load());
     char acLine[s_nMessageMax + 128];
     int nLength = std::snprintf(acLine, sizeof acLine, "%5d.%03d %5d.%03d %2d %s %s\r\n",
                                 static_cast<int>(nDelta / 1000), static_cast<int>(nDelta % 1000),

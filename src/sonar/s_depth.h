@@ -7,6 +7,7 @@
 
 #include "sonar/s_depthtypes.h"
 #include "sonar/s_pingdesc.h"
+#include "system/data_types.h"
 #include "system/types.h"
 
 // Candidates the detector keeps per return.
@@ -26,6 +27,10 @@ BOOLEAN S_DEPTH_bEnergyCriteria(void);
 // Stores the ice-mode flag (read by the depth-range selection).
 void S_DEPTH_vSetIceMode(BOOLEAN bIceMode);
 BOOLEAN S_DEPTH_bIceMode(void);
+
+// The lower range for a depth in whole display units (U_FEET, U_METRES, U_FATHOMS): the depth
+// with room below it, rounded up to a standard range of the unit; any other unit gives 11.
+U16 S_DEPTH_u16SelectDepthRange(const U16 u16DepthInAnyUnits, const UNIT_TYPE uUnits);
 
 // The detector's state the trackers use: the exponential average of raw samples of beams 0,
 // 1 and 2 (null for other beams) and its length, and the 2-D tracker of a beam (null above 4).

@@ -9,6 +9,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "sonar/s_beam.h"
+#include "sonar/s_grayscale.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/layer_id.h"
@@ -16,10 +17,6 @@
 
 inline constexpr int SONAR_WINDOWS = 7;
 inline constexpr int SONAR_HISTORY_BEAMS = 7;  // physical beams 0..4, 5 both down beams, 6 plumbview image
-
-typedef enum tag_POST_PROCESS_MODE : U32 {
-  POST_PROCESS_NONE = 0,
-} POST_PROCESS_MODE;
 
 typedef enum tag_QUAD_LAYOUT : U32 {
   QUAD_LAYOUT_VERTICAL = 0,

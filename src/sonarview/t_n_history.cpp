@@ -1,7 +1,7 @@
 // Sonar history task (task 30) and the view queries other tasks ask of it. The task body is
 // still the least body: it publishes its mailbox item 'TSMG' (the ping task waits for it
 // before pinging), tells waiters that its (absent) history bitmaps exist, and releases every
-// message it receives; no zoom window is drawn and no lower range is displayed yet. The view
+// message it receives; no zoom window is drawn yet. The view
 // queries are complete and run on any task.
 #include "sonarview/t_n_history.h"
 
@@ -92,4 +92,3 @@ BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP*, struct tag_WINDOW_SPECIFICATION*,
   return FALSE;
 }
 
-float T_N_HISTORY_fGetLowerRangeForDisplay(void) { return 0.0f; }

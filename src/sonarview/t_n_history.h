@@ -33,5 +33,6 @@ BOOLEAN T_N_HISTORY_bIsFlankviewViewWithoutSplit(LAYER_ID view);
 BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP* pBitmap, struct tag_WINDOW_SPECIFICATION* psWindowSpec,
                                       S32* ps32ZoomFactor, S32* ps32TopOffset);
 
-// The lower range of the sonar display in metres; 0 while no sonar view shows one.
+// The lower range the sonar views show, metres: the automatic range while 'SSLD' means
+// automatic, else 'SSLD'. Any task; reads without a lock.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);

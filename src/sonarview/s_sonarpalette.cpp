@@ -67,7 +67,7 @@ constexpr PALETTE acSonarPalette3WhiteBG = s_Ramp(
             Rgb{224, 0, 0}});
 constexpr PALETTE acSonarPaletteOriginalWhiteBG =
     s_Ramp(WHITE, {Rgb{128, 192, 255}, Rgb{0, 0, 255}, Rgb{0, 160, 0}, Rgb{255, 224, 0}, Rgb{255, 0, 0}, Rgb{128, 48, 0}});
-constexpr PALETTE acSonarPaletteGrayWhiteBG = s_Ramp(WHITE, {Rgb{232, 232, 232}, Rgb{0, 0, 0}});
+constexpr PALETTE acSonarPaletteGrayWhiteBG = s_Ramp(WHITE, {Rgb{224, 224, 224}, Rgb{40, 40, 40}});
 constexpr PALETTE acSonarPaletteGrayInvWhiteBG = s_Ramp(WHITE, {Rgb{24, 24, 24}, Rgb{240, 240, 240}});
 constexpr PALETTE acSonarPaletteGreenWhiteBG = s_Ramp(WHITE, {Rgb{200, 255, 200}, Rgb{0, 224, 0}, Rgb{0, 64, 0}});
 constexpr PALETTE acSonarPalette1BlackBG = s_WithBackground(acSonarPalette1WhiteBG, BLACK);

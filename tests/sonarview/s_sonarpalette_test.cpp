@@ -8,7 +8,13 @@
 #include "graphics/g_color.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mem.h"
 #include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_timer.h"
 
 namespace {
 
@@ -16,6 +22,12 @@ class SonarPalette : public ::testing::Test {
  protected:
   void SetUp() override {
     MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    TASK_Init();
     H_DATABASE_vInit();
   }
   static void Palette(U32 sspl) {

@@ -250,6 +250,9 @@ BOOLEAN S_DEPTH_bIceMode(void) { return s_bIceMode; }
 const U8* S_DEPTH_pu8ExpAveragedData(BEAM Beam) { return Beam <= 2 ? s_au8ExpAveragedData[Beam] : nullptr; }
 U32 S_DEPTH_u32ExpAveragedSamples(void) { return MAX_SAMPLES; }
 BottomTracker2018* S_DEPTH_pTracker2018(BEAM Beam) { return Beam < BEAMS ? &s_aTracker2018[Beam] : nullptr; }
+BOTTOMTRACKER* S_DEPTH_pTrackerImaging(BEAM Beam) {
+  return Beam >= BEAM_FLANKVIEW_LEFT && Beam < BEAMS ? &s_aTrackerImaging[Beam] : nullptr;
+}
 
 U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* p, const U32 u32StartSearchMicroSeconds, const U32) {
   if (!s_bTrackersReady) {

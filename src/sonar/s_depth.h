@@ -37,3 +37,5 @@ U16 S_DEPTH_u16SelectDepthRange(const U16 u16DepthInAnyUnits, const UNIT_TYPE uU
 const U8* S_DEPTH_pu8ExpAveragedData(BEAM Beam);
 U32 S_DEPTH_u32ExpAveragedSamples(void);
 BottomTracker2018* S_DEPTH_pTracker2018(BEAM Beam);
+// The window tracker of an imaging beam 2..4 (null for other beams).
+BOTTOMTRACKER* S_DEPTH_pTrackerImaging(BEAM Beam);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sonar/s_depthalgorithms.h"
@@ -11,6 +12,8 @@
 #include "sonar/s_tracker2d.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/task_layer_env.h"
 
 namespace {
@@ -172,4 +175,115 @@ TEST(BottomDetector, PingsWithOneTimeStampReportTheCurrentDepth) {
     found = S_DEPTH_u32FindDepth(&p, 400, 1500 * 26);
   }
   EXPECT_NEAR(found * 1463 * 5e-7, 4.8, 0.3);
+}
+
+// ---- The detector's plausibility tests on hand-built returns of the 200 kHz beam.
+
+namespace {
+
+// A return of faint noise (levels 10..29) with blocks of echo laid on it. Raw and gained
+// samples are the same unless a test sets the raw ones apart. Each Detect() refills the
+// beam's tracker first, so the report is the strongest candidate that passed the tests (its
+// refined peak less one sample); pings are 600 ms apart, so the smoothing keeps only the
+// current ping.
+class BuiltReturn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    g_u32SpeedOfSoundInWater = 1463;
+    S_DEPTH_vSetEnergyCriteriaFlag(FALSE);  // total energy: a long bright block wins
+  }
+  void Fresh(U32 n) {
+    data.assign(33000, 0);
+    U32 x = 12345;
+    for (U32 i = 0; i < n; ++i) data[i] = static_cast<U8>(10 + (x = x * 1103515245u + 12345u) % 20);
+    samples = n;
+    Block(300, 40, 200);  // a solid echo, the report when nothing stronger passes
+    raw = data;
+  }
+  void Block(U32 start, U32 length, U8 level) {
+    for (U32 i = start; i < start + length; ++i) data[i] = level;
+  }
+  U32 Detect() {
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_HIGH_FREQUENCY;
+    p.u32TransmitFrequencyHertz = 200000;
+    p.u32SamplePeriodMicroSeconds = 26;
+    p.u32NumberOfSamples = samples;
+    p.pu8RawSonarData = raw.data();
+    p.pu8TvgdData = data.data();
+    p.u32TimeStampMilliSeconds = stamp += 600;
+    S_DEPTH_pTracker2018(BEAM_HIGH_FREQUENCY)->u32PeakHistIndex = 22;
+    return S_DEPTH_u32FindDepth(&p, 400, 0) / 26;
+  }
+  std::vector<U8> data, raw;
+  U32 samples = 0;
+  U32 stamp = 1000;
+};
+
+}  // namespace
+
+TEST_F(BuiltReturn, TargetsThatCrossTheThresholdTooOftenAreNoise) {
+  // A bright block at 800 with one-sample dips every few samples: each dip crosses the
+  // threshold twice, entering and leaving the block once each.
+  struct {
+    U32 length, dips, spacing;
+    bool kept;
+  } cases[] = {
+      {200, 0, 8, true},
+      {200, 21, 8, true},    // 44 crossings
+      {200, 22, 8, false},   // 46: more than 45
+      {60, 6, 4, true},      // 14 crossings in 60 samples
+      {60, 12, 4, false},    // 26: fewer than three samples per crossing
+  };
+  for (const auto& k : cases) {
+    Fresh(1500);
+    Block(800, k.length, 255);
+    for (U32 d = 0; d < k.dips; ++d) data[800 + 4 + d * k.spacing] = 0;
+    raw = data;
+    const U32 got = Detect();
+    EXPECT_NEAR(got, k.kept ? 800 : 300, 12) << k.length << " samples, " << k.dips << " dips";
+  }
+}
+
+TEST_F(BuiltReturn, BrightDeepTargetsBelowTheLowerRangeAreDropped) {
+  // A bright layer from sample 1000 to the end of a 3000-sample return lifts the threshold
+  // curve to 255 there. Its raw peak at sample 1500 lies at 28.5 m.
+  for (float lower : {40.0f, 20.0f, 0.0f}) {
+    Fresh(3000);
+    Block(1000, 2000, 255);
+    raw = data;
+    std::fill(raw.begin() + 1000, raw.begin() + 3000, 200);
+    raw[1500] = 255;
+    H_DATABASE_bUpdateValueFloat(FCID_SSLD, lower, 2);
+    EXPECT_NEAR(Detect(), lower > 28.5f ? 1000 : 300, 12) << lower;
+  }
+}
+
+TEST(BottomDetectorScene, TheFirstPingRefillsThenFourPingsAreSilent) {
+  InitTaskLayerAndDatabase();
+  g_u32SpeedOfSoundInWater = 1463;
+  std::vector<U8> raw(33000), gained(33000);
+  PING_DESCRIPTOR p{};
+  p.Beam = BEAM_HIGH_FREQUENCY;
+  p.u32TransmitFrequencyHertz = 200000;
+  p.u32SamplePeriodMicroSeconds = 26;
+  p.pu8RawSonarData = raw.data();
+  p.pu8TvgdData = gained.data();
+  SYNTH_RANDOM r{5};
+  std::vector<U32> reports;
+  float depth = 0;
+  for (U32 ping = 0; ping < 8; ++ping) {
+    p.u32NumberOfSamples = 1500;
+    depth = S_SYNTHSIM_fRenderScene(&p, 0, 0, &r);
+    S_TVG_ReverseTvgSonar(&p, raw.data(), raw.data());
+    S_TVG_TvgRawSonar(&p, raw.data(), gained.data(), 5, FALSE, WATER_FRESH, 0);
+    p.u32TimeStampMilliSeconds = 1000 + 600 * ping;  // no two pings in one smoothing span
+    reports.push_back(S_DEPTH_u32FindDepth(&p, 400, 1500 * 26));
+  }
+  const double bottom = depth * 2000000.0 / 1463;  // us
+  for (U32 ping = 0; ping < 8; ++ping) {
+    if (ping >= 1 && ping <= 4) EXPECT_EQ(reports[ping], 0u) << ping;
+    else EXPECT_NEAR(reports[ping], bottom, 8 * 26) << ping;
+  }
 }

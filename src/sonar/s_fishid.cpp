@@ -7,14 +7,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
+#include "graphics/g_box.h"
+#include "graphics/g_fonts.h"
 #include "graphics/g_icons.h"
+#include "graphics/g_string.h"
 #include "sonarview/s_transducer.h"
 #include "system/error.h"
 #include "system/u_reset.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
+#include "ui/t_info.h"
+#include "util/u_convert.h"
+#include "util/u_wstring.h"
 
 const ICON* const FishIconsHorizontal[12] = {
     &SmfishClr_icon, &MedfishClr_icon, &LrgfishClr_icon, &Smfish_icon,   &Medfish_icon,   &Lrgfish_icon,
@@ -290,6 +297,49 @@ void s_vPutIcon(BITMAP* pBmp, const ICON* pIcon, S32 x, S32 y) {
   G_ICON_vPut(pBmp, pIcon, &pt);
 }
 
+// Depth labels: the 14-pixel bold face of the language, on a box of the sonar picture's
+// text background blended over the picture.
+constexpr COLOR LABEL_BACKGROUND = 0x3A08;
+constexpr U32 LABEL_ALPHA_VECTOR = 0x333333;
+constexpr S32 LABEL_BOX_EXTRA_WIDTH = 5;
+constexpr S32 LABEL_BOX_HEIGHT = 23;  // less the face's ascender
+constexpr S32 LABEL_INSET = 2;
+
+const FONT_DEF* s_pLabelFont() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+}
+
+// Metres of a depth (or a height) in samples of the 26 us column store.
+double s_dSampleMetres(double dSamples) {
+  return static_cast<double>(g_u32SpeedOfSoundInWater) * 5e-7 * 26.0 * dSamples;
+}
+
+// The label text of a depth in metres shown in Units: one decimal below 9.95, none from
+// there up (so 9.96 reads "10", never "10.0").
+void s_vLabelText(char* pcOut, std::size_t size, double dMetres, UNIT_TYPE Units) {
+  const double dValue = dGenericConvert(dMetres, U_METRES, Units);
+  std::snprintf(pcOut, size, dValue < 9.95 ? "%.1f" : "%.0f", dValue);
+}
+
+// Draws the label of a fish centred under its icon, whose lower-left corner is (x, y): the
+// box's top row lies right under the icon.
+void s_vDrawLabel(BITMAP* pBmp, const ICON* pIcon, S32 x, S32 y, double dMetres, UNIT_TYPE Units, COLOR NumberColor) {
+  char acText[24];
+  char acWide[2 * sizeof acText + 2];
+  s_vLabelText(acText, sizeof acText, dMetres, Units);
+  U_WSTRING_vAscii2Unicode(acWide, acText, 0, FALSE);
+  const FONT_DEF* pFont = s_pLabelFont();
+  const S32 s32TextWidth = S32(G_STRING_u32GetWidth(pFont, acWide));
+  const S32 s32BoxWidth = s32TextWidth + LABEL_BOX_EXTRA_WIDTH;
+  const S32 s32BoxHeight = std::max<S32>(LABEL_BOX_HEIGHT - S32(G_FONTS_u32GetAscenderHeight(pFont)), 1);
+  const S32 s32Centre = x + S32(G_ICON_u32GetWidth(pIcon) / 2);
+  const POINT box = {s32Centre - s32BoxWidth / 2, y - s32BoxHeight};
+  G_BOX_vDrawFilledAlpha(pBmp, LABEL_BACKGROUND, &box, U32(s32BoxWidth), U32(s32BoxHeight),
+                         T_INFO_u8ConvertAlphaVector(LABEL_ALPHA_VECTOR));
+  POINT text = {box.x + LABEL_INSET, box.y + LABEL_INSET};
+  G_STRING_vPut(pBmp, NumberColor, &text, pFont, acWide);
+}
+
 void s_vNarrowClip(BITMAP* pBmp, PIXEL left, PIXEL top, PIXEL right, PIXEL bottom) {
   pBmp->s32ClipLeft = std::max(pBmp->s32ClipLeft, left);
   pBmp->s32ClipRight = std::min(pBmp->s32ClipRight, right);
@@ -422,7 +472,7 @@ void S_FISHID_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory) {
 void S_FISHID_vDrawStandardFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* pTargetHistory,
                                        PIXEL OldestColumn, PIXEL NewestColumn, PIXEL BottomPixel,
                                        PIXEL TopPixel, U32 u32UpperSamples, U32 u32LowerSamples,
-                                       UNIT_TYPE /*DepthUnits*/, COLOR /*NumberColor*/, BOOLEAN bSlanted) {
+                                       UNIT_TYPE DepthUnits, COLOR NumberColor, BOOLEAN bSlanted) {
   if (pBmp == nullptr || pTargetHistory == nullptr || u32LowerSamples <= u32UpperSamples) return;
   FishLock lock;
   const S32 s32Columns = std::abs(OldestColumn - NewestColumn);
@@ -442,7 +492,10 @@ void S_FISHID_vDrawStandardFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* 
       const ICON* pIcon = s_pFishIcon(FishIconsHorizontal, f, f.u8Size);
       if (pIcon == nullptr) continue;
       const S32 y = S32(top + 1 - (S64(f.u32DepthInSamples) - u32UpperSamples) * (top - bottom + 1) / s64Span);
-      s_vPutIcon(&bmp, pIcon, column - S32(G_ICON_u32GetWidth(pIcon) / 2), y + 1);
+      const S32 x = column - S32(G_ICON_u32GetWidth(pIcon) / 2);
+      s_vPutIcon(&bmp, pIcon, x, y + 1);
+      if (f.bGlyphPlusThisFish)
+        s_vDrawLabel(&bmp, pIcon, x, y + 1, s_dSampleMetres(f.u32DepthInSamples), DepthUnits, NumberColor);
     }
     if (column == OldestColumn) break;
     if (bSlanted) --top, --bottom;
@@ -453,7 +506,7 @@ void S_FISHID_vDrawBottomLockFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY
                                          const FULL_SCREEN_TSU* pTSUStore, PIXEL LeftHandEdgePixel,
                                          PIXEL RightHandEdgePixel, U32 u32DisplayHeight,
                                          U32 u32UpperSamples, U32 u32LowerSamples,
-                                         UNIT_TYPE /*DepthUnits*/, COLOR /*NumberColor*/) {
+                                         UNIT_TYPE DepthUnits, COLOR NumberColor) {
   if (pBmp == nullptr || pTargetHistory == nullptr || pTSUStore == nullptr) return;
   if (u32UpperSamples + u32LowerSamples == 0) return;
   FishLock lock;
@@ -473,7 +526,11 @@ void S_FISHID_vDrawBottomLockFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY
       if (pIcon == nullptr) continue;
       const S32 y = S32(G_SCREEN_HEIGHT - S64(u32DisplayHeight) * (d + u32UpperSamples - B) /
                                               S64(u32UpperSamples + u32LowerSamples));
-      s_vPutIcon(&bmp, pIcon, column - S32(G_ICON_u32GetWidth(pIcon) / 2), y + 1);
+      const S32 x = column - S32(G_ICON_u32GetWidth(pIcon) / 2);
+      s_vPutIcon(&bmp, pIcon, x, y + 1);
+      // Over the bottom the label tells the height above it.
+      if (f.bGlyphPlusThisFish)
+        s_vDrawLabel(&bmp, pIcon, x, y + 1, s_dSampleMetres(double(B - d)), DepthUnits, NumberColor);
     }
     u16Slot = s_u16Previous(u16Slot);
     u32Store = u32Store == 0 ? TSU_COLUMNS - 1 : u32Store - 1;

@@ -5,13 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/g_icon.h"
+#include "graphics/g_fonts.h"
 #include "graphics/g_icons.h"
+#include "graphics/g_string.h"
+#include "platform/host_root.h"
+#include "platform/plat_board.h"
+#include "services/t_tone.h"
 #include "system/task_layer_env.h"
+#include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
+#include "tasklayer/l_task.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -75,6 +89,9 @@ class FishTest : public ::testing::Test {
     FISH_TARGET_LIST l{};
     for (const FISH_TARGET& f : fish) l.target[l.u8NumberOfTargets++] = f;
     return l;
+  }
+  static void AgeBy(U32 columns) {
+    for (U32 k = 0; k < columns; ++k) S_FISHID_vAddEmptyFishTargetListToHistory(&history);
   }
   const FISH_TARGET_LIST& Newest() const { return history.Items[history.u16IndexToMostRecentTargets]; }
   static FISH_TARGET_HISTORY history;
@@ -324,6 +341,107 @@ TEST_F(FishTest, DuplicateMovesTheFishAndEmptyColumnsWrap) {
   EXPECT_EQ(history.u16IndexToMostRecentTargets, 0);
 }
 
+// The extent of what was drawn below row `below` (exclusive): left, right, lowest, highest.
+struct Extent {
+  S32 left = 100000, right = -1, low = 100000, high = -1;
+  S32 Width() const { return right - left + 1; }
+  S32 Height() const { return high - low + 1; }
+};
+Extent DrawnBelow(BITMAP* pBmp, S32 below) {
+  Extent e;
+  for (S32 y = 0; y < below; ++y)
+    for (S32 x = 0; x < pBmp->pixels_wide; ++x)
+      if (*G_PIXEL_pAddress(pBmp, x, y) != 0)
+        e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.low = std::min(e.low, y), e.high = std::max(e.high, y);
+  return e;
+}
+
+// The text engine with the Latin faces, for the labels.
+void InitText() {
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  G_TRUETYPE_vSelectFontSet(0);
+}
+const FONT_DEF* LabelFont() { return myriad_pro_bold_size14_font_def_ptr; }
+S32 TextWidth(const char* pc) {
+  char wide[64];
+  U_WSTRING_vAscii2Unicode(wide, pc, 0, FALSE);
+  return S32(G_STRING_u32GetWidth(LabelFont(), wide));
+}
+
+// A labelled fish is drawn with a box under its icon as wide as its text and five pixels
+// more: the text is the depth in the display unit, one decimal below 9.95.
+TEST_F(FishTest, LabelsShowTheDepthInTheDisplayUnitUnderTheIcon) {
+  std::array<COLOR, 16> palette;
+  palette.fill(0xFFFF);
+  G_ICON_vSetIconPalette(palette.data());
+  InitText();
+  ASSERT_GT(TextWidth("10"), 0);
+  ASSERT_NE(TextWidth("9.9"), TextWidth("10"));
+  struct {
+    U32 depth;  // samples: 0.019019 m each at 1463 m/s
+    UNIT_TYPE units;
+    const char* text;
+  } cases[] = {
+      {523, U_METRES, "9.9"},  // 9.947 m
+      {524, U_METRES, "10"},   // 9.966 m
+      {100, U_FEET, "6.2"},    // 1.902 m
+      {523, U_FEET, "33"},     // 32.63 ft
+  };
+  const S32 boxHeight = 23 - S32(G_FONTS_u32GetAscenderHeight(LabelFont()));
+  for (const auto& k : cases) {
+    S_FISHID_vInitialiseHistory(&history);
+    FISH_TARGET_LIST list = List({Fish(k.depth, 1)});
+    S_FISHID_vAddFishTargetListToHistory(&history, &list);
+    AgeBy(50);  // column 50: clear of the clip at the newest column
+    BITMAP* pBmp = G_BUFFERS_pCreateBitmap(200, 240, nullptr, nullptr);
+    Clear(pBmp);
+    // 0..1200 samples onto rows 239..0: the icon's lower edge at 240 - depth / 5 + 1.
+    S_FISHID_vDrawStandardFishHistory(pBmp, &history, 0, 100, 0, 239, 0, 1200, k.units, 0x07E0, FALSE);
+    const S32 iconLow = 240 - S32(k.depth) / 5 + 1;
+    const Extent label = DrawnBelow(pBmp, iconLow);
+    EXPECT_EQ(label.Width(), TextWidth(k.text) + 5) << k.text;
+    EXPECT_EQ(label.Height(), boxHeight) << k.text;
+    EXPECT_EQ(label.high, iconLow - 1) << k.text;          // right under the icon
+    EXPECT_NEAR((label.left + label.right) / 2.0, 50, 2) << k.text;  // centred on the column
+    G_BUFFERS_vFreeBitmap(pBmp);
+  }
+  // Without the label flag (the side beams' fish) only the icon is drawn.
+  S_FISHID_vInitialiseHistory(&history);
+  FISH_TARGET plain = Fish(500, 1);
+  plain.bGlyphPlusThisFish = FALSE;
+  FISH_TARGET_LIST list = List({plain});
+  S_FISHID_vAddFishTargetListToHistory(&history, &list);
+  AgeBy(50);
+  BITMAP* pBmp = G_BUFFERS_pCreateBitmap(200, 240, nullptr, nullptr);
+  Clear(pBmp);
+  S_FISHID_vDrawStandardFishHistory(pBmp, &history, 0, 100, 0, 239, 0, 1200, U_METRES, 0x07E0, FALSE);
+  EXPECT_EQ(DrawnBelow(pBmp, 240 - 100 + 1).right, -1);
+  G_BUFFERS_vFreeBitmap(pBmp);
+}
+
+// Over a locked bottom the label tells the fish's height above that column's bottom.
+TEST_F(FishTest, BottomLockLabelsShowTheHeightAboveTheBottom) {
+  std::array<COLOR, 16> palette;
+  palette.fill(0xFFFF);
+  G_ICON_vSetIconPalette(palette.data());
+  InitText();
+  static FULL_SCREEN_TSU store{};
+  store.u32NextFreeColumn = 5;
+  for (TSU_STORE_COLUMN& c : store.aTsuStore) c.u32SmoothedDepthInSamples = 1000;
+  FISH_TARGET_LIST list = List({Fish(900, 1)});  // 100 samples: 1.9 m above the bottom
+  S_FISHID_vAddFishTargetListToHistory(&history, &list);
+  AgeBy(50);
+  BITMAP* pBmp = G_BUFFERS_pCreateBitmap(200, 480, nullptr, nullptr);
+  Clear(pBmp);
+  // 200 samples above and 40 below the bottom onto the lowest 240 rows: the fish lies at
+  // 480 - 240 x (900 + 200 - 1000) / 240 = 380, its icon from row 381 up.
+  S_FISHID_vDrawBottomLockFishHistory(pBmp, &history, &store, 0, 100, 240, 200, 40, U_METRES, 0x07E0);
+  const Extent label = DrawnBelow(pBmp, 381);
+  EXPECT_EQ(label.Width(), TextWidth("1.9") + 5);
+  EXPECT_EQ(label.high, 380);
+  G_BUFFERS_vFreeBitmap(pBmp);
+}
+
 TEST_F(FishTest, PlumbviewFishAreKeptButNotDrawn) {
   FISH_TARGET_LIST list = List({Fish(500, 2, BEAM_PLUMBVIEW)});
   S_FISHID_vAddFishTargetListToHistory(&history, &list);
@@ -375,3 +493,82 @@ TEST_F(FishTest, TheAlarmSignalsOneToneForTheSizesAsked) {
 }
 
 }  // namespace
+
+// ---- The alarm heard: the tone task plays the fish tones on the host buzzer, whose log
+// holds one line per frequency written (0: the buzzer closed).
+
+namespace {
+
+// The tone task is reached only through its slot's weak entry: link its module in.
+__attribute__((used)) void (*const kToneEntry)(void) = T_TONE_vMain;
+
+std::vector<int> BuzzerFrequencies() {
+  std::vector<int> hz;
+  std::istringstream in(TEST_sReadFile(PLAT_BOARD_sBuzzerLog()));
+  unsigned long long ms = 0;
+  int f = 0;
+  while (in >> ms >> f) hz.push_back(f);
+  return hz;
+}
+
+// Waits until the log holds n entries and stays so for a while (the burst is over).
+bool BuzzerSettled(size_t n) {
+  using namespace std::chrono_literals;
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (BuzzerFrequencies().size() < n) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  return BuzzerFrequencies().size() == n;
+}
+
+class FishAlarmTone : public FishTest {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    FishTest::SetUp();
+    L_MBOX_DefineSema(M_TONE, SEMA_MBOX_TONE);
+  }
+};
+
+}  // namespace
+
+TEST_F(FishAlarmTone, ANewFishSoundsItsToneOnTheBuzzer) {
+  ASSERT_EQ(L_TASK_Start(TONETASK), 0);
+  ASSERT_TRUE(BuzzerSettled(2));  // the start tone
+  std::remove(PLAT_BOARD_sBuzzerLog().c_str());
+
+  // A large fish found in a return, new in the newest column: the large-fish tone, four
+  // times.
+  SyntheticReturn first;
+  first.Echo(500, 150, 40);
+  FISH_TARGET_LIST found = Scan(first);
+  ASSERT_EQ(found.u8NumberOfTargets, 1);
+  ASSERT_EQ(found.target[0].u8Size, 2);
+  S_FISHID_vAddFishTargetListToHistory(&history, &found);
+  S_FISHID_vCheckAlarm(&history, FISH_SIZE_ALARM_L);
+  ASSERT_TRUE(BuzzerSettled(8));
+  EXPECT_EQ(BuzzerFrequencies(), (std::vector<int>{2090, 0, 2090, 0, 2090, 0, 2090, 0}));
+  std::remove(PLAT_BOARD_sBuzzerLog().c_str());
+
+  // The same fish on the next ping is linked to it: silence.
+  SyntheticReturn second;
+  second.Echo(502, 150, 40);
+  FISH_TARGET_LIST again = Scan(second);
+  S_FISHID_vAddFishTargetListToHistory(&history, &again);
+  S_FISHID_vCheckAlarm(&history, FISH_SIZE_ALARM_SML);
+  EXPECT_TRUE(BuzzerSettled(0));
+
+  // A new medium fish elsewhere, with the alarm for medium and large: the smaller fish tone.
+  SyntheticReturn third;
+  third.Echo(502, 150, 40).Echo(300, 110, 40);
+  FISH_TARGET_LIST more = Scan(third);
+  S_FISHID_vAddFishTargetListToHistory(&history, &more);
+  S_FISHID_vCheckAlarm(&history, FISH_SIZE_ALARM_ML);
+  ASSERT_TRUE(BuzzerSettled(4));
+  const std::vector<int> hz = BuzzerFrequencies();
+  EXPECT_NE(hz[0], 2090);
+  EXPECT_EQ(hz[1], 0);
+  EXPECT_EQ(hz[2], hz[0]);
+}

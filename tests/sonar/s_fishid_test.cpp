@@ -246,19 +246,28 @@ TEST_F(FishTest, AnArchIsFoundOnEachPingAndDrawnOnceAtItsNewestPosition) {
   BITMAP* pBmp = G_BUFFERS_pCreateBitmap(200, 120, nullptr, nullptr);
   Clear(pBmp);
   S_FISHID_vDrawStandardFishHistory(pBmp, &history, 10, 150, 0, 119, 0, 1200, U_NONE, 0, FALSE);
-  S32 left = 1000, right = -1, low = 1000, high = -1;
-  for (S32 y = 0; y < 120; ++y)
-    for (S32 x = 0; x < 200; ++x)
-      if (*G_PIXEL_pAddress(pBmp, x, y) != 0)
-        left = std::min(left, x), right = std::max(right, x), low = std::min(low, y), high = std::max(high, y);
   // One large icon (20 x 11) centred on column 150, its lower edge at y + 1 with
-  // y = 120 - 534 x 120 / 1200 = 67; the clip ends at the newest column.
+  // y = 120 - 534 x 120 / 1200 = 67; the clip ends at the newest column. Its depth label
+  // hangs under it.
+  S32 left = 1000, right = -1, low = 1000, high = -1, labelLeft = 1000, labelTop = -1;
+  for (S32 y = 0; y < 120; ++y) {
+    for (S32 x = 0; x < 200; ++x) {
+      if (*G_PIXEL_pAddress(pBmp, x, y) == 0) continue;
+      if (y < 68) {
+        labelLeft = std::min(labelLeft, x), labelTop = std::max(labelTop, y);
+        continue;
+      }
+      left = std::min(left, x), right = std::max(right, x), low = std::min(low, y), high = std::max(high, y);
+    }
+  }
   EXPECT_GE(left, 140);
   EXPECT_LE(left, 142);
   EXPECT_EQ(right, 150);
   EXPECT_GE(low, 68);
   EXPECT_LE(high, 78);
   EXPECT_GE(high - low, 6);
+  EXPECT_EQ(labelTop, 67);
+  EXPECT_GE(labelLeft, 130);
   G_BUFFERS_vFreeBitmap(pBmp);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sonar/s_matchedfilter.h"
@@ -91,4 +92,62 @@ TEST(Filters, MatchedFilterAveragesOverThePulse) {
   EXPECT_NEAR(out[100], 200, 10);
   EXPECT_GT(out[95], 0);
   EXPECT_EQ(as8FilterWeights[7][0], 16);
+}
+
+TEST(Filters, DampedNoiseCutOffFollowsTheNoiseSpread) {
+  struct {
+    U32 nf;
+    U8 noise, peak;
+    float damped;  // before
+    U32 want;
+    float after;
+  } cases[] = {
+      {50, 20, 30, 0, 12, 12.0f},     // target 30, step 30 counts as 20, x 0.6
+      {125, 20, 30, 0, 18, 18.0f},    // target 45, step 20, x 0.9
+      {50, 20, 60, 0, 5, 3.0f},       // spread 40: x 0.15 = 3, below the floor of 5
+      {50, 20, 30, 40, 39, 39.6f},    // step -10, x 0.04
+      {50, 20, 30, 25, 28, 28.0f},    // step 5, x 0.6
+      {0, 20, 30, 40, 5, 0.0f},       // no noise filter: reset, the floor
+      {0, 170, 180, 0, 12, 12.0f},    // a noise level of 165 or more filters at 100 at least
+  };
+  std::vector<U8> raw(100, 50), prev(100, 0), filtered(100), averaged(100);
+  for (const auto& k : cases) {
+    FILTER_STAGE_STATE st{};
+    st.apu8PreviousRaw[1] = prev.data();
+    st.pu8Filtered = filtered.data();
+    st.pu8Averaged = averaged.data();
+    st.afDampedCutoff[1] = k.damped;
+    FILTER_STAGE_SETTINGS set{};
+    set.u32NoiseFilter = k.nf;
+    set.u32StoredNoiseFilter = 50;
+    set.u32CutoffFloor = 5;
+    set.u32AveragingFactor = 3;
+    set.bNoiseCutoff = TRUE;
+    PING_DESCRIPTOR p{};
+    p.Beam = 1;
+    p.u32NumberOfSamples = 100;
+    p.pu8RawSonarData = raw.data();
+    p.u8NoiseLevel = k.noise;
+    p.u8PeakNoiseLevel = k.peak;
+    U32 cutoff = 0;
+    S_FILTER_vFilterStage(&set, &st, &p, &cutoff);
+    EXPECT_EQ(cutoff, k.want) << k.nf << " " << int(k.noise) << " " << int(k.peak) << " from " << k.damped;
+    EXPECT_NEAR(st.afDampedCutoff[1], k.after, 1e-4) << k.nf << " " << int(k.peak);
+  }
+  // With the filter off and nothing stored the raw return passes as it is and the average
+  // is switched off.
+  FILTER_STAGE_STATE st{};
+  st.bExpAverageSelect = TRUE;
+  st.apu8PreviousRaw[1] = prev.data();
+  st.pu8Filtered = filtered.data();
+  FILTER_STAGE_SETTINGS off{};
+  PING_DESCRIPTOR p{};
+  p.Beam = 1;
+  p.u32NumberOfSamples = 100;
+  p.pu8RawSonarData = raw.data();
+  std::fill(filtered.begin(), filtered.end(), 0);
+  S_FILTER_vFilterStage(&off, &st, &p, nullptr);
+  EXPECT_FALSE(st.bExpAverageSelect);
+  EXPECT_EQ(filtered, raw);
+  EXPECT_EQ(prev, raw);
 }

@@ -464,6 +464,33 @@ void s_vGiveBack(PING_DESCRIPTOR* const* ap, int n) {
   for (int i = 0; i < n; ++i) T_N_PING_vReturnDescriptor(ap[i]);
 }
 
+// Live path of the three-return pings: receives the block and hands each return of receive
+// channels 0, 1 and 2 to the processing task; a missing block gives the three descriptors
+// back and pauses, a return without a beam or with a failed transmit goes back alone.
+void s_vReceiveThreeReturns(PathState& path, PING_DESCRIPTOR* const* ap, U8 u8ListSize) {
+  const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
+  if (s32Got < 1) {
+    s_vGiveBack(ap, 3);
+    L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
+    return;
+  }
+  TX_SEQUENCE echo;
+  const U8* pStart = nullptr;
+  S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
+  U16 u16Noise = 0;
+  U32 u32Samples = 0;
+  s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
+  for (U8 c = 0; c < 3; ++c) {
+    vConvertSideScanTxSequenceToPingDescriptor(&echo, ap[c]);
+    if (ap[c]->Beam == BEAM_NONE || echo.bTxFail != 0) {
+      T_N_PING_vReturnDescriptor(ap[c]);
+      continue;
+    }
+    s_vExtract(path, ap[c], pStart, c, u16Noise, u32Samples, FALSE);
+    T_N_PING_bPostDescriptor(ap[c]);
+  }
+}
+
 // ---- The 2-D path: one return per ping.
 void vPerform2DPing() {
   PathState& path = s_Path2D;
@@ -576,27 +603,7 @@ void vPerformAllBeamsPing() {
   for (PING_DESCRIPTOR* p : ap) s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
-    if (s32Got < 1) {
-      s_vGiveBack(ap, 3);
-      L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
-      return;
-    }
-    TX_SEQUENCE echo;
-    const U8* pStart = nullptr;
-    S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
-    U16 u16Noise = 0;
-    U32 u32Samples = 0;
-    s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
-    for (U8 c = 0; c < 3; ++c) {
-      vConvertSideScanTxSequenceToPingDescriptor(&echo, ap[c]);
-      if (ap[c]->Beam == BEAM_NONE || echo.bTxFail != 0) {
-        T_N_PING_vReturnDescriptor(ap[c]);
-        continue;
-      }
-      s_vExtract(path, ap[c], pStart, c, u16Noise, u32Samples, FALSE);
-      T_N_PING_bPostDescriptor(ap[c]);
-    }
+    s_vReceiveThreeReturns(path, ap, u8ListSize);
     return;
   }
   U32 u32Delay = 0;
@@ -662,28 +669,7 @@ void vPerformSideScanPing() {
   for (PING_DESCRIPTOR* p : ap) s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
-    if (s32Got < 1) {
-      s_vGiveBack(ap, 3);
-      L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
-      return;
-    }
-    TX_SEQUENCE echo;
-    const U8* pStart = nullptr;
-    S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
-    U16 u16Noise = 0;
-    U32 u32Samples = 0;
-    s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
-    // The three returns come from receive channels 0, 1 and 2 of the frames.
-    for (U8 c = 0; c < 3; ++c) {
-      vConvertSideScanTxSequenceToPingDescriptor(&echo, ap[c]);
-      if (ap[c]->Beam == BEAM_NONE || echo.bTxFail != 0) {
-        T_N_PING_vReturnDescriptor(ap[c]);
-        continue;
-      }
-      s_vExtract(path, ap[c], pStart, c, u16Noise, u32Samples, FALSE);
-      T_N_PING_bPostDescriptor(ap[c]);
-    }
+    s_vReceiveThreeReturns(path, ap, u8ListSize);
     return;
   }
   U32 u32Delay = 0;

@@ -1,11 +1,8 @@
 // Bottom detector (processing task). All state is file-static, one slot per beam.
-// S_DEPTH_u16SelectDepthRange at the end is the least body of the depth-range selection: the
-// standard ranges only, without the ice-mode rule.
 #include "sonar/s_depth.h"
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "sonar/s_depthalgorithms.h"
 #include "sonar/s_threshold.h"
@@ -297,21 +294,4 @@ U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* p, const U32 u32StartSearchMicroSecond
     return 0;
   }
   return s_u32Smoothed(p, u32DecideDepth(p, aSortedBottomCandidates, n));
-}
-
-U16 S_DEPTH_u16SelectDepthRange(const U16 u16DepthInAnyUnits, const UNIT_TYPE uUnits) {
-  static constexpr U16 FEET[] = {10, 20, 30, 40, 60, 80, 100, 120, 160, 200, 240, 320, 400, 480, 600};
-  static constexpr U16 METRES[] = {2, 4, 6, 8, 10, 12, 16, 20, 24, 30, 40, 50, 60, 80, 100, 120, 160, 200, 240};
-  static constexpr U16 FATHOMS[] = {2, 3, 5, 8, 10, 15, 20, 25, 30, 35, 40, 60, 70, 90, 100, 120};
-  const U16* pFirst = nullptr;
-  const U16* pLast = nullptr;
-  switch (uUnits) {
-    case U_FEET: pFirst = std::begin(FEET); pLast = std::end(FEET); break;
-    case U_METRES: pFirst = std::begin(METRES); pLast = std::end(METRES); break;
-    case U_FATHOMS: pFirst = std::begin(FATHOMS); pLast = std::end(FATHOMS); break;
-    default: return 11;
-  }
-  const U16 u16Scaled = static_cast<U16>(static_cast<float>(u16DepthInAnyUnits) * 1.1764706f);
-  const U16* p = std::upper_bound(pFirst, pLast, u16Scaled);
-  return p == pLast ? pLast[-1] : *p;
 }

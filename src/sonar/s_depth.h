@@ -29,7 +29,8 @@ void S_DEPTH_vSetIceMode(BOOLEAN bIceMode);
 BOOLEAN S_DEPTH_bIceMode(void);
 
 // The lower range for a depth in whole display units (U_FEET, U_METRES, U_FATHOMS): the depth
-// with room below it, rounded up to a standard range of the unit; any other unit gives 11.
+// with room below it, rounded up to a standard range of the unit (in ice mode the scaled depth
+// itself); any other unit gives 11. Built in s_depthrange.cpp.
 U16 S_DEPTH_u16SelectDepthRange(const U16 u16DepthInAnyUnits, const UNIT_TYPE uUnits);
 
 // The detector's state the trackers use: the exponential average of raw samples of beams 0,

@@ -1,7 +1,8 @@
 // Navigation task, the queries of the screen composition and the information layer. Least
 // body until the navigation task and its store are built: the instrument views are 55 and
 // 57, no chart or cursor view is registered, no man-overboard navigation runs, no go-to menu
-// is open, and no cursor waypoint, target, grid or hot menu exists to be removed.
+// is open, no cursor waypoint, target, grid or hot menu exists to be removed, and the
+// current route is empty.
 #include "chart/t_nav.h"
 
 #include "screen/t_view.h"
@@ -32,3 +33,8 @@ void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {}
 void T_NAV_vClearGoToMenu(void) {}
 
 void T_NAV_vGoToWaypointInMenu(void) {}
+
+ROUTE* T_NAV_pGetCurrentRoute(void) {
+  static ROUTE s_CurrentRoute = {};
+  return &s_CurrentRoute;
+}

@@ -31,3 +31,5 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
 // Remove the hot menus of the last created waypoint and of the last saved route.
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
+// The navigation task's current route (no lock of its own).
+ROUTE* T_NAV_pGetCurrentRoute(void);

@@ -81,6 +81,17 @@ typedef struct tag_ROUTE {
   U16 anWaypoint[NAV_MAX_ROUTE_POINTS];  // slot indexes in travel order
 } ROUTE;
 
+// A set of item tables that stands in for the live store (an export image, items read
+// from a card). Operations that take one act on the live store when it is null.
+typedef struct tag_NAV_DATA_SPACE {
+  WAYPOINT* pWaypoint;         // slot table (waypoints and group slots)
+  ROUTE* pRoute;               // route table
+  TRACK_HEADER* pTrackHeader;  // track headers (no track points)
+  U16 u16WaypointCount;        // slots in pWaypoint
+  U16 u16RouteCount;
+  U16 u16TrackCount;
+} NAV_DATA_SPACE;
+
 // Header of every item file on flash (8 bytes, little-endian).
 typedef struct tag_FILE_HEADER {
   U32 U32FSVersion;  // NAV_FILE_MAGIC

@@ -3,6 +3,7 @@
 // task: its operations run on the caller's thread (navigation task, view task while drawing,
 // waypoint manager, PC-link task) and serialise through the recursive RES_NAV_DATA.
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +28,15 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 
-namespace {
-
-constexpr U32 NAV_WRITER_PRIORITY = 2;
-constexpr U32 NO_TIME_OUT = 0xFFFFFFFFu;
-constexpr S32 MAX_WAYPOINT_COUNTER = 99999;
+namespace nav_twr {
 
 WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 ROUTE s_Route[NAV_MAX_ROUTES];
 ROUTE s_RouteBackup[NAV_MAX_ROUTES];
 TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
 U16 s_WaypointHashTable[NAV_MAX_SLOTS];
+S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
+double s_adDistance[NAV_MAX_SLOTS];
 
 S32 s_nMaxUsedWaypointIndex = 0;
 S16 s_nWaypointsUsed = 0;
@@ -50,40 +49,23 @@ S32 s_nSeperateWaypointIndex = -1;
 S16 s_nMaxShareRouteIndex = -1;
 S16 s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
 S16 s_nSeperateRouteIndex = -1;
+BOOLEAN s_bDisableShareLockSeperator = FALSE;
 
 BOOLEAN s_bMultiWaypointAddDelete = FALSE;
 S32 s_bTemporarilyDisableDeclutterScan = 0;
 S32 s_bTemporarilyEnableCLWCUpdateForAllModels = 0;
-S32 s_bTemporarilyDisableCLWCUpdate = 0;
-BOOLEAN s_bIsFlashHashCorrect = FALSE;
 
-// RES_NAV_DATA for the scope; the resource is recursive, so operations nest.
-class NavLock {
- public:
-  NavLock() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~NavLock() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  NavLock(const NavLock&) = delete;
-  NavLock& operator=(const NavLock&) = delete;
-};
-
-bool s_bIsWaypointStatus(U8 u8Status) {
-  return u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_TEMPORARY || u8Status == WPT_STATUS_MOB;
+void vSetHash(U16 u16Slot) {
+  const WAYPOINT& wp = s_Waypoint[u16Slot];
+  s_WaypointHashTable[u16Slot] = bIsWaypointStatus(wp.u8Status) ? T_NAV_TWR_u16HashWaypoint(&wp) : 0;
 }
 
-bool s_bRouteInUse(const ROUTE& route) { return route.nCount != 0 || route.u32DateTime != 0; }
-
-// Copies a stored name of nField bytes into pcDest as a UI string of at most u32Limit bytes.
-// The field is read only within its size; widening happens in a separate buffer.
-void s_vCopyName(const char* pcField, size_t nField, char* pcDest, U32 u32Limit) {
+void vCopyUiString(const char* pcSource, char* pcDest, U32 u32Limit) {
   if (pcDest == nullptr || u32Limit == 0) return;
-  char acWork[2 * 20 + 2] = {};
-  std::memcpy(acWork, pcField, nField);  // two zero bytes always follow the field
-  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
-  if (bWide) U_WSTRING_vReplaceNarrowWithWide(acWork);
-  if (!bWide) {
-    const size_t nLength = strnlen(acWork, sizeof acWork);
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
+    const size_t nLength = std::strlen(pcSource);
     const size_t n = nLength < u32Limit - 1 ? nLength : u32Limit - 1;
-    std::memcpy(pcDest, acWork, n);
+    std::memcpy(pcDest, pcSource, n);
     pcDest[n] = '\0';
     return;
   }
@@ -92,28 +74,46 @@ void s_vCopyName(const char* pcField, size_t nField, char* pcDest, U32 u32Limit)
     return;
   }
   size_t nLength = 0;
-  while (nLength + 1 < sizeof acWork && (acWork[nLength] != 0 || acWork[nLength + 1] != 0)) nLength += 2;
+  while (pcSource[nLength] != 0 || pcSource[nLength + 1] != 0) nLength += 2;
   const size_t nRoom = (u32Limit - 2) & ~static_cast<size_t>(1);
   const size_t n = nLength < nRoom ? nLength : nRoom;
-  std::memcpy(pcDest, acWork, n);
+  std::memcpy(pcDest, pcSource, n);
   pcDest[n] = '\0';
   pcDest[n + 1] = '\0';
 }
 
-void s_vSetHash(U16 u16Slot) {
-  const WAYPOINT& wp = s_Waypoint[u16Slot];
-  s_WaypointHashTable[u16Slot] = s_bIsWaypointStatus(wp.u8Status) ? T_NAV_TWR_u16HashWaypoint(&wp) : 0;
+void vCopyName(const char* pcField, size_t nField, char* pcDest, U32 u32Limit) {
+  if (pcDest == nullptr || u32Limit == 0) return;
+  char acWork[2 * 20 + 2] = {};
+  std::memcpy(acWork, pcField, nField < 20 ? nField : 20);  // two zero bytes always follow the field
+  if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vReplaceNarrowWithWide(acWork);
+  vCopyUiString(acWork, pcDest, u32Limit);
 }
 
-// Sets track visibility bit u16Index in 'SNTV' (tracks 0-31) or 'SNV2' (32-49); an item
-// that cannot be fetched starts with every bit set.
-void s_vSetTrackVisible(U16 u16Index) {
-  const FOURCHARID id = u16Index < 32 ? FCID_SNTV : FCID_SNV2;
-  U32 u32Bits = 0xFFFFFFFFu;
-  if (!H_DATABASE_bFetchU32(id, &u32Bits, nullptr, nullptr)) u32Bits = 0xFFFFFFFFu;
-  u32Bits |= 1u << (u16Index % 32);
-  H_DATABASE_bUpdateValueU32(id, u32Bits, NAV_WRITER_PRIORITY);
+bool bCurrentTime(U32* pu32Time, bool bRequireValid) {
+  U32 u32Time = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_IDTM, &u32Time, &bValid, nullptr)) return false;
+  if (bRequireValid && !bValid) return false;
+  *pu32Time = u32Time;
+  return true;
 }
+
+}  // namespace nav_twr
+
+using namespace nav_twr;
+
+namespace {
+
+constexpr S32 MAX_WAYPOINT_COUNTER = 99999;
+
+S32 s_bTemporarilyDisableCLWCUpdate = 0;
+BOOLEAN s_bIsFlashHashCorrect = FALSE;
+
+bool s_bIsWaypointStatus(U8 u8Status) { return bIsWaypointStatus(u8Status); }
+bool s_bRouteInUse(const ROUTE& route) { return bRouteInUse(route); }
+
+void s_vSetHash(U16 u16Slot) { vSetHash(u16Slot); }
 
 void s_vWriteWaypointCounter(S32 nValue) {
   H_DATABASE_bUpdateEverythingS32(FCID_SWID, nValue, NAV_WRITER_PRIORITY, D_UNKNOWN, nullptr, NO_TIME_OUT);
@@ -152,7 +152,7 @@ void s_vImportTrack(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   T_NAV_DATA_nConvertRecord(nullptr, pTrack, pSource);
   T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, TRUE);
   s_TrackHeader[u16Index] = pTrack->sHeader;
-  s_vSetTrackVisible(u16Index);
+  T_NAV_vSetTrackVisibility(u16Index, TRUE);
   T_NAV_NVRAM_vReleaseTrack();
 }
 
@@ -192,7 +192,7 @@ void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit) {
     return;
   }
   NavLock lock;
-  s_vCopyName(s_Waypoint[u32Index].sName, sizeof s_Waypoint[u32Index].sName, pcDest, u32Limit);
+  vCopyName(s_Waypoint[u32Index].sName, sizeof s_Waypoint[u32Index].sName, pcDest, u32Limit);
 }
 
 void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint) {
@@ -217,7 +217,7 @@ void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Cou
   if (u16Index >= NAV_MAX_TRACKS) return;
   NavLock lock;
   const TRACK_HEADER& h = s_TrackHeader[u16Index];
-  s_vCopyName(h.sName, sizeof h.sName, pcName, u32Limit);
+  vCopyName(h.sName, sizeof h.sName, pcName, u32Limit);
   if (pu16Count != nullptr) *pu16Count = h.u16Count;
   if (pu32DateTime != nullptr) *pu32DateTime = h.u32DateTime;
 }
@@ -336,64 +336,10 @@ S32 T_NAV_s32GetMaxWayPointCounter(void) {
   return nMax;
 }
 
-// ---- Partition bounds.
-
-void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN) {
-  NavLock lock;
-  s_nMaxShareWaypointIndex = -1;
-  s_nMinLockWaypointIndex = NAV_MAX_SLOTS - 1;
-  for (S32 nSlot = 0; nSlot < NAV_MAX_SLOTS; ++nSlot) {
-    const WAYPOINT& wp = s_Waypoint[nSlot];
-    if (wp.u8Status == WPT_STATUS_FREE) continue;
-    if (wp.bWpNotShared) {
-      if (nSlot < s_nMinLockWaypointIndex) s_nMinLockWaypointIndex = nSlot;
-    } else {
-      s_nMaxShareWaypointIndex = nSlot;
-    }
-  }
-  s_nSeperateWaypointIndex = -1;
-  if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
-    s_nSeperateWaypointIndex = (s_nMaxShareWaypointIndex + s_nMinLockWaypointIndex) / 2;
-  }
-}
-
-void T_NAV_TWR_vStatisticRouteStore(BOOLEAN) {
-  NavLock lock;
-  s_nMaxShareRouteIndex = -1;
-  s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
-  for (S16 n = 0; n < NAV_MAX_ROUTES; ++n) {
-    if (!s_bRouteInUse(s_Route[n])) continue;
-    if (s_Route[n].bRtNotShared) {
-      if (n < s_nMinLockRouteIndex) s_nMinLockRouteIndex = n;
-    } else {
-      s_nMaxShareRouteIndex = n;
-    }
-  }
-  s_nSeperateRouteIndex = -1;
-  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
-    s_nSeperateRouteIndex = static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2);
-  }
-}
-
-void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator) {
-  *pnMaxShare = s_nMaxShareWaypointIndex;
-  *pnMinLock = s_nMinLockWaypointIndex;
-  *pnSeparator = s_nSeperateWaypointIndex;
-}
-
-void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator) {
-  *pnMaxShare = s_nMaxShareRouteIndex;
-  *pnMinLock = s_nMinLockRouteIndex;
-  *pnSeparator = s_nSeperateRouteIndex;
-}
-
 // ---- Declutter table: per slot, the room to the right of its label in Mercator metres,
 // -1 when its icon overlaps another's, 0x7FFFFFFF when no neighbour is within reach.
 
 namespace {
-
-constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
-S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
 // The chart-scale setting, clamped to the chart's steps: a step of 32 or more would leave
 // no pixel factor to divide by.
@@ -526,7 +472,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
     for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) {
       if (s_TrackHeader[u16Index].u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
       std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER));
-      s_vSetTrackVisible(u16Index);
+      T_NAV_vSetTrackVisibility(u16Index, TRUE);
     }
     for (U16 u16Index = 0; u16Index < NAV_MAX_ROUTES; ++u16Index) {
       if (s_Route[u16Index].nCount != 0) {

@@ -69,15 +69,6 @@ BOOLEAN T_NAV_bConvertW2NforWaypointName(char* pcOut, U16 u16Slot);
 // names (a numbered name that is not one of them counts as 1).
 S32 T_NAV_s32GetMaxWayPointCounter(void);
 
-// ---- Partition bounds.
-
-// Recompute the partition bounds of the slot table and of the route table (bounds only).
-void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly);
-void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly);
-// The bounds: highest shared, lowest not-shared index and the separator (-1 when unset).
-void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator);
-void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator);
-
 // ---- Declutter table.
 
 // Compares the source slot with the slots from u16First on at chart scale step nScale
@@ -107,3 +98,10 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale);
 // big-endian record, nBytes the bytes available there. Converted in place; out-of-range
 // indexes and unknown records are dropped.
 void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes);
+
+// The store's operations on waypoints, routes and tracks, its sorted lists and partitions.
+#include "nav/t_nav_twr_partition.h"
+#include "nav/t_nav_twr_route.h"
+#include "nav/t_nav_twr_sort.h"
+#include "nav/t_nav_twr_track.h"
+#include "nav/t_nav_twr_waypoint.h"

@@ -1,0 +1,85 @@
+// State of the navigation item store, shared by the store's own source files (t_nav_twr*.cpp)
+// and the group-slot allocation, which reads and updates the partition bounds: the tables,
+// counters, bounds and flags, the RES_NAV_DATA scope lock and the record predicates. Other
+// modules use the operations declared in t_nav_twr.h and the headers it includes.
+#pragma once
+
+#include <cstddef>
+
+#include "nav/nav_records.h"
+#include "nav/nv_math.h"
+#include "system/types.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+
+namespace nav_twr {
+
+// Writer priority of every data-store item the store publishes.
+inline constexpr U32 NAV_WRITER_PRIORITY = 2;
+inline constexpr U32 NO_TIME_OUT = 0xFFFFFFFFu;
+inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
+
+extern WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
+extern ROUTE s_Route[NAV_MAX_ROUTES];
+extern ROUTE s_RouteBackup[NAV_MAX_ROUTES];
+extern TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
+extern U16 s_WaypointHashTable[NAV_MAX_SLOTS];
+extern S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
+extern double s_adDistance[NAV_MAX_SLOTS];  // nautical miles from the boat, -1 not computed
+
+extern S32 s_nMaxUsedWaypointIndex;  // one past the highest waypoint slot
+extern S16 s_nWaypointsUsed;
+extern S16 s_nNumberSharedWaypoints;
+extern S16 s_nNumberLockedWaypoints;
+extern S16 s_nRoutesUsed;
+extern S32 s_nMaxShareWaypointIndex;
+extern S32 s_nMinLockWaypointIndex;
+extern S32 s_nSeperateWaypointIndex;
+extern S16 s_nMaxShareRouteIndex;
+extern S16 s_nMinLockRouteIndex;
+extern S16 s_nSeperateRouteIndex;
+extern BOOLEAN s_bDisableShareLockSeperator;
+
+extern BOOLEAN s_bMultiWaypointAddDelete;
+extern S32 s_bTemporarilyDisableDeclutterScan;
+extern S32 s_bTemporarilyEnableCLWCUpdateForAllModels;
+
+// RES_NAV_DATA for the scope; the resource is recursive, so operations nest.
+class NavLock {
+ public:
+  NavLock() { L_MUTEX_LockWait(RES_NAV_DATA); }
+  ~NavLock() { L_MUTEX_Unlock(RES_NAV_DATA); }
+  NavLock(const NavLock&) = delete;
+  NavLock& operator=(const NavLock&) = delete;
+};
+
+inline bool bIsWaypointStatus(U8 u8Status) {
+  return u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_TEMPORARY || u8Status == WPT_STATUS_MOB;
+}
+
+inline bool bIsStoredStatus(U8 u8Status) { return u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_MOB; }
+
+inline bool bRouteInUse(const ROUTE& route) { return route.nCount != 0 || route.u32DateTime != 0; }
+
+// An x difference brought into [-20,038,300, 20,038,300] across the 180 degree meridian.
+inline S32 nWrapDx(S32 dx) {
+  if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
+  if (dx < -NV_MM_MAX_X) dx += NV_MM_CIRCUMFERENCE;
+  return dx;
+}
+
+// Sets the slot's hash entry: CRC-16 of a waypoint's record, 0 for any other slot.
+void vSetHash(U16 u16Slot);
+
+// Copies a UI string (8-bit, or UTF-16BE in a wide language) into pcDest, at most u32Limit
+// bytes including its terminator (cut at a whole code unit).
+void vCopyUiString(const char* pcSource, char* pcDest, U32 u32Limit);
+// Copies a stored name field of nField (at most 20) bytes as a UI string, widened in a
+// wide language, as vCopyUiString.
+void vCopyName(const char* pcField, size_t nField, char* pcDest, U32 u32Limit);
+
+// The current date and time from 'IDTM'; FALSE when it cannot be read (or, with
+// bRequireValid, is not valid), *pu32Time then unchanged.
+bool bCurrentTime(U32* pu32Time, bool bRequireValid);
+
+}  // namespace nav_twr

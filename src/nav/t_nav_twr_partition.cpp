@@ -115,7 +115,8 @@ void s_vCompactWaypoints(S32 nRingEnd) {
 }
 
 // Route points that named a moved waypoint name its new slot; changed routes are written.
-void s_vRenumberRoutes(void) {
+// FALSE when no waypoint moved.
+bool s_bRenumberRoutes(void) {
   static U16 s_au16NewSlot[NAV_MAX_SLOTS];
   bool bAny = false;
   for (U16& u16 : s_au16NewSlot) u16 = NAV_ID_NONE;
@@ -127,7 +128,7 @@ void s_vRenumberRoutes(void) {
   };
   for (S32 n = 0; n < s_nLockedCount; ++n) note(s_aLocked[n]);
   for (const MOVE_ENTRY& e : s_aShareRing) note(e);
-  if (!bAny) return;
+  if (!bAny) return false;
   for (U16 r = 0; r < NAV_MAX_ROUTES; ++r) {
     ROUTE& route = s_Route[r];
     if (route.nCount == 0) continue;
@@ -144,6 +145,7 @@ void s_vRenumberRoutes(void) {
       s_RouteBackup[r] = route;
     }
   }
+  return true;
 }
 
 bool s_bRouteCounts(const ROUTE& route) {
@@ -258,8 +260,15 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly) {
   if (!bBoundsOnly) {
     S32 nRingEnd = 0;
     while (nRingEnd < NAV_MAX_SLOTS && s_aShareRing[nRingEnd].u16Old != NAV_ID_NONE) ++nRingEnd;
+    // One declutter rebuild after all moves instead of one per moved waypoint.
+    const BOOLEAN bMulti = s_bMultiWaypointAddDelete;
+    const S32 bSuppressed = s_bTemporarilyDisableDeclutterScan;
+    s_bMultiWaypointAddDelete = TRUE;
+    s_bTemporarilyDisableDeclutterScan = 1;
     s_vCompactWaypoints(nRingEnd);
-    s_vRenumberRoutes();
+    s_bMultiWaypointAddDelete = bMulti;
+    s_bTemporarilyDisableDeclutterScan = bSuppressed;
+    if (s_bRenumberRoutes()) T_NAV_TWR_vInitialScan();
     // The moves leave the bounds where the loop stopped; the sides' true extent is what
     // the next add and the separator must see.
     s_vScanWaypointBounds(false);
@@ -365,45 +374,45 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
 BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16Route, U16 u16NewIndex) {
   if (u16Route >= NAV_MAX_ROUTES) return FALSE;
   NavLock lock;
-  ROUTE copy = s_Route[u16Route];
+  // The points are replaced in the table entry itself: an add may compact the slot table,
+  // which renumbers the points of every route in the table, this one's included.
+  ROUTE& route = s_Route[u16Route];
   bool bReplaced = false;
-  if (copy.nCount <= NAV_MAX_ROUTE_POINTS) {
-    for (U32 n = 0; n < copy.nCount; ++n) {
-      const U16 u16Old = copy.anWaypoint[n];
-      if (u16Old >= NAV_MAX_SLOTS) continue;
-      const WAYPOINT& old = s_Waypoint[u16Old];
-      if (!bIsWaypointStatus(old.u8Status) || old.bWpNotShared == copy.bRtNotShared) continue;
+  if (route.nCount <= NAV_MAX_ROUTE_POINTS) {
+    for (U32 n = 0; n < route.nCount; ++n) {
+      if (route.anWaypoint[n] >= NAV_MAX_SLOTS) continue;
+      const WAYPOINT& old = s_Waypoint[route.anWaypoint[n]];
+      if (!bIsWaypointStatus(old.u8Status) || old.bWpNotShared == route.bRtNotShared) continue;
       WAYPOINT fresh = old;
       fresh.u8Status = WPT_STATUS_WAYPOINT;
-      fresh.bWpNotShared = copy.bRtNotShared;
+      fresh.bWpNotShared = route.bRtNotShared;
       const U16 u16New = T_NAV_u16WaypointAdd(&fresh, FALSE, FALSE);
       if (u16New == NAV_ID_NONE) {
         // No room for the copy: the route keeps the waypoint it had.
         s_vReportError(ERR_RTE_POINT_COPY);
         continue;
       }
+      const U16 u16Old = route.anWaypoint[n];
       bool bListed = false;
       for (S32 i = 0; i < s_nCheckWptDelCount && !bListed; ++i) bListed = s_nCheckWptDelete[i] == u16Old;
       if (!bListed && s_nCheckWptDelCount < NAV_MAX_SLOTS) s_nCheckWptDelete[s_nCheckWptDelCount++] = u16Old;
       // Every later use of the same waypoint in this route takes the same copy.
-      for (U32 k = n; k < copy.nCount; ++k) {
-        if (copy.anWaypoint[k] == u16Old) copy.anWaypoint[k] = u16New;
+      for (U32 k = n; k < route.nCount; ++k) {
+        if (route.anWaypoint[k] == u16Old) route.anWaypoint[k] = u16New;
       }
       bReplaced = true;
     }
   }
   U16 u16Target = NAV_ID_NONE;
   if (u16NewIndex < NAV_MAX_ROUTES) {
+    s_Route[u16NewIndex] = route;
     u16Target = u16NewIndex;
   } else if (bReplaced) {
     u16Target = u16Route;
   }
-  if (u16Target != NAV_ID_NONE) {
-    s_Route[u16Target] = copy;
-    if (bRouteInUse(copy)) {
-      T_NAV_NVRAM_vSaveRoute(&s_Route[u16Target], u16Target, FALSE);
-      s_RouteBackup[u16Target] = copy;
-    }
+  if (u16Target != NAV_ID_NONE && bRouteInUse(s_Route[u16Target])) {
+    T_NAV_NVRAM_vSaveRoute(&s_Route[u16Target], u16Target, FALSE);
+    s_RouteBackup[u16Target] = s_Route[u16Target];
   }
   return TRUE;
 }

@@ -1,13 +1,15 @@
 // Sonar history task (task 30) and the view queries other tasks ask of it. The task body is
 // still the least body: it publishes its mailbox item 'TSMG' (the ping task waits for it
 // before pinging), tells waiters that its (absent) history bitmaps exist, and releases every
-// message it receives; no zoom window is drawn yet. The view
-// queries are complete and run on any task.
+// message it receives; no zoom window is drawn yet. The view queries are complete and run on
+// any task. The column intake at the end is a least body too: it takes the columns from the
+// accumulators and keeps the newest of each beam.
 #include "sonarview/t_n_history.h"
 
 #include <sys/syscall.h>
 #include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <unistd.h>
 
 #include "system/data_types.h"
@@ -15,6 +17,7 @@
 #include "system/h_database.h"
 #include "system/lm_log.h"
 #include "screen/t_view.h"
+#include "sonar/t_n_accumulator.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
@@ -92,3 +95,47 @@ BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP*, struct tag_WINDOW_SPECIFICATION*,
   return FALSE;
 }
 
+// ---- Column intake (least body): each column is pulled from the beam's accumulator and
+// counted; the newest column of each beam is kept with its depth, and the newest fish list
+// that held fish. Nothing is drawn yet.
+namespace {
+
+constexpr U32 s_u32IntakeBeams = 5;
+constexpr U32 s_u32IntakeBytes = 2048;  // a stored column's capacity
+
+struct TakenColumn {
+  U32 u32Count = 0;
+  U8 au8Data[s_u32IntakeBytes] = {};
+  TSU_STORE_COLUMN Column = {};
+  FISH_TARGET_LIST Fish = {};
+};
+TakenColumn s_aTaken[s_u32IntakeBeams];
+std::mutex s_TakenLock;  // the test thread reads what the processing task writes
+
+}  // namespace
+
+void T_N_HISTORY_vAddColumns(U32 u32Columns, BEAM Beam, U8 /*u8Transducer*/) {
+  if (Beam >= s_u32IntakeBeams || u32Columns == 0) return;
+  TakenColumn& t = s_aTaken[Beam];
+  for (U32 i = 0; i < u32Columns; ++i) {
+    std::lock_guard<std::mutex> lock(s_TakenLock);
+    t.Column.au8Data = t.au8Data;
+    t.Column.u32TSUDataLength = s_u32IntakeBytes;
+    BOOLEAN bNoise = FALSE;
+    FISH_TARGET_LIST fish{};
+    T_N_PROCESS_eGetDataForDisplay(Beam, &t.Column, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, &fish, 0, 0, 0,
+                                   FALSE, &bNoise, nullptr, 0, nullptr, 0);
+    if (fish.u8NumberOfTargets > 0) t.Fish = fish;
+    ++t.u32Count;
+  }
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+U32 T_N_HISTORY_u32ColumnsTaken(BEAM Beam, float* pfDepthMetres, FISH_TARGET_LIST* pFishList) {
+  if (Beam >= s_u32IntakeBeams) return 0;
+  std::lock_guard<std::mutex> lock(s_TakenLock);
+  const TakenColumn& t = s_aTaken[Beam];
+  if (pfDepthMetres != nullptr) *pfDepthMetres = t.Column.fDepthMetres;
+  if (pFishList != nullptr) *pFishList = t.Fish;
+  return t.u32Count;
+}

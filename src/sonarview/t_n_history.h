@@ -3,6 +3,8 @@
 #pragma once
 
 #include "graphics/g_bitmap.h"
+#include "sonar/s_beam.h"
+#include "sonar/s_fishtypes.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 
@@ -36,3 +38,12 @@ BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP* pBitmap, struct tag_WINDOW_SPECIFI
 // The lower range the sonar views show, metres: the automatic range while 'SSLD' means
 // automatic, else 'SSLD'. Any task; reads without a lock.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);
+
+// Takes u32Columns new columns of Beam (ping of transducer u8Transducer) from the beam's
+// accumulator into the history, on the caller's thread (the processing task), then asks
+// for a redraw. A count of 0 adds nothing.
+void T_N_HISTORY_vAddColumns(U32 u32Columns, BEAM Beam, U8 u8Transducer);
+
+// The columns of Beam taken since start; the newest one's best depth (metres) and the newest
+// fish list that held fish go to the outputs given. Any thread.
+U32 T_N_HISTORY_u32ColumnsTaken(BEAM Beam, float* pfDepthMetres, FISH_TARGET_LIST* pFishList);

@@ -1,7 +1,9 @@
 // The processing task's pipeline on one return of 33,000 and of 2,048 samples (a 200 kHz
 // return of the scene, live, with the two-ping filter, both gain passes, noise removal,
 // bottom detection, fish scan, accumulation and the column hand-off). The "of_ping" counter
-// is the time per return as a fraction of the ping's own duration (samples x 26 us).
+// is the time per return as a fraction of the ping's own duration (samples x 26 us); the
+// benchmark library prints small fractions with SI prefixes ("500u" is 0.0005). Goal: below
+// 0.1.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

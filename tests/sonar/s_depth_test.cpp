@@ -182,10 +182,10 @@ TEST(BottomDetector, PingsWithOneTimeStampReportTheCurrentDepth) {
 namespace {
 
 // A return of faint noise (levels 10..29) with blocks of echo laid on it. Raw and gained
-// samples are the same unless a test sets the raw ones apart. Each Detect() refills the
-// beam's tracker first, so the report is the strongest candidate that passed the tests (its
-// refined peak less one sample); pings are 600 ms apart, so the smoothing keeps only the
-// current ping.
+// samples are the same unless a test sets the raw ones apart. Detect() refills the 2-D
+// tracker before each ping, so the report is the strongest candidate that passed the tests
+// (its refined peak less one sample); pings are 600 ms apart, so the smoothing keeps only
+// the current ping.
 class BuiltReturn : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -193,31 +193,39 @@ class BuiltReturn : public ::testing::Test {
     g_u32SpeedOfSoundInWater = 1463;
     S_DEPTH_vSetEnergyCriteriaFlag(FALSE);  // total energy: a long bright block wins
   }
-  void Fresh(U32 n) {
+  void Fresh(U32 n, bool bEcho = true) {
     data.assign(33000, 0);
     U32 x = 12345;
     for (U32 i = 0; i < n; ++i) data[i] = static_cast<U8>(10 + (x = x * 1103515245u + 12345u) % 20);
     samples = n;
-    Block(300, 40, 200);  // a solid echo, the report when nothing stronger passes
+    if (bEcho) Block(300, 40, 200);  // a solid echo, the report when nothing stronger passes
     raw = data;
   }
   void Block(U32 start, U32 length, U8 level) {
     for (U32 i = start; i < start + length; ++i) data[i] = level;
   }
-  U32 Detect() {
+  U32 Detect(BEAM beam = BEAM_HIGH_FREQUENCY, U32 hertz = 200000) {
     PING_DESCRIPTOR p{};
-    p.Beam = BEAM_HIGH_FREQUENCY;
-    p.u32TransmitFrequencyHertz = 200000;
+    p.Beam = beam;
+    p.u32TransmitFrequencyHertz = hertz;
     p.u32SamplePeriodMicroSeconds = 26;
     p.u32NumberOfSamples = samples;
+    p.u8Transducer = transducer;
     p.pu8RawSonarData = raw.data();
     p.pu8TvgdData = data.data();
-    p.u32TimeStampMilliSeconds = stamp += 600;
-    S_DEPTH_pTracker2018(BEAM_HIGH_FREQUENCY)->u32PeakHistIndex = 22;
-    return S_DEPTH_u32FindDepth(&p, 400, 0) / 26;
+    // The same return a few times over, so that the beam's average of raw samples (where
+    // the peaks are refined) settles on it whatever came before.
+    U32 u32Depth = 0;
+    for (int i = 0; i < 8; ++i) {
+      p.u32TimeStampMilliSeconds = stamp += 600;
+      if (beam <= BEAM_HIGH_FREQUENCY) S_DEPTH_pTracker2018(beam)->u32PeakHistIndex = 22;
+      u32Depth = S_DEPTH_u32FindDepth(&p, 400, 0) / 26;
+    }
+    return u32Depth;
   }
   std::vector<U8> data, raw;
   U32 samples = 0;
+  U8 transducer = 0;
   U32 stamp = 1000;
 };
 
@@ -258,6 +266,63 @@ TEST_F(BuiltReturn, BrightDeepTargetsBelowTheLowerRangeAreDropped) {
     H_DATABASE_bUpdateValueFloat(FCID_SSLD, lower, 2);
     EXPECT_NEAR(Detect(), lower > 28.5f ? 1000 : 300, 12) << lower;
   }
+}
+
+TEST_F(BuiltReturn, ShortTargetsNeedTheirMinimumLengthByFrequency) {
+  // Two samples of level 110 in a clear gap, at sample 120, above 10 ft (sample 160 at
+  // 1463 m/s): the moving average of eight (13 with one of them, 27 with both) reaches the
+  // near-field threshold of about 17 only while it holds both, for seven samples, 182 us.
+  // Alone in the return: when dropped nothing is reported.
+  struct {
+    U32 hertz;
+    U8 transducer;
+    bool kept;
+  } cases[] = {
+      {200000, 0, false},  // 200 us at least
+      {455000, 0, true},   // 100 us
+      {455000, 26, false}, // 200 us with the transducers that carry a plumbview beam
+      {100000, 0, true},   // exactly 100 kHz: no minimum
+      {50000, 0, false},   // 300 us
+  };
+  for (const auto& k : cases) {
+    Fresh(1500, false);
+    Block(100, 45, 0);
+    Block(120, 2, 110);
+    raw = data;
+    transducer = k.transducer;
+    EXPECT_NEAR(Detect(BEAM_HIGH_FREQUENCY, k.hertz), k.kept ? 120 : 0, 6) << k.hertz << " " << int(k.transducer);
+  }
+}
+
+TEST_F(BuiltReturn, TargetsNearTheSurfaceNeedAStrongRawPeak) {
+  // A bright target at sample 40, above 4 ft (sample 64), that outweighs the echo at 300.
+  struct {
+    U8 rawPeak;
+    U32 samples;
+    bool kept;
+  } cases[] = {
+      {220, 1500, false},  // 230 needed in a long return
+      {220, 1499, true},   // 210 is enough in a short one
+      {210, 1499, false},
+      {231, 1500, true},
+  };
+  for (const auto& k : cases) {
+    Fresh(k.samples);
+    Block(40, 20, 255);
+    raw = data;
+    std::fill(raw.begin() + 40, raw.begin() + 60, k.rawPeak);
+    EXPECT_NEAR(Detect(), k.kept ? 40 : 300, 6) << int(k.rawPeak) << " in " << k.samples;
+  }
+}
+
+TEST_F(BuiltReturn, ThePlumbviewBeamReportsSevenSamplesAboveThePeak) {
+  Fresh(1500);
+  Block(400, 20, 255);
+  raw = data;
+  raw[405] = 255;  // the raw peak; the rest of the block lower
+  std::fill(raw.begin() + 406, raw.begin() + 420, 240);
+  std::fill(raw.begin() + 400, raw.begin() + 405, 240);
+  EXPECT_EQ(Detect(BEAM_PLUMBVIEW, 455000), 405u - 7);
 }
 
 TEST(BottomDetectorScene, TheFirstPingRefillsThenFourPingsAreSilent) {

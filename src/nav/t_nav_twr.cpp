@@ -408,6 +408,11 @@ void T_NAV_TWR_vInitialScan(void) {
   s_vDeclutterRebuild();
 }
 
+void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
+  if (eTable == DCLTR_TABLE_LEFT || s_bTemporarilyDisableDeclutterScan) return;
+  s_vDeclutterRebuild();
+}
+
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet) {
   s_bMultiWaypointAddDelete = bSet;
   if (!bSet && !s_bTemporarilyDisableDeclutterScan) s_vDeclutterRebuild();

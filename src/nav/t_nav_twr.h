@@ -81,6 +81,11 @@ S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
 void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot);
 // Full rebuild of the declutter table unless rebuilds are suppressed.
 void T_NAV_TWR_vInitialScan(void);
+// The chart panes a declutter table may be asked for; both share one table.
+typedef enum tag_DCLTR_TABLE { DCLTR_TABLE_MAIN = 0, DCLTR_TABLE_LEFT = 1 } DCLTR_TABLE;
+// Full rebuild for the main pane's table, unless rebuilds are suppressed; nothing for the
+// left pane's. The caller holds RES_NAV_DATA.
+void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable);
 // Sets the bulk add/delete flag; clearing it rebuilds the declutter table.
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet);
 BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void);

@@ -282,3 +282,25 @@ TEST_F(NavOps, RouteCompactionListsEveryNotSharedRoute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavOps, ARouteBeingConvertedFollowsTheMovesOfACompactionOnTheWay) {
+  // The copy of shared point 5 for the not-shared route finds the sides touching: the add
+  // compacts, moving not-shared point 6 to the top, and the route must name it there.
+  for (U16 n = 0; n <= 5; ++n) place(n, waypoint("S", n, 0));
+  place(6, locked("L6", 6, 0));
+  settle();
+  const ROUTE r = route("LR", {5, 6}, 9, true);
+  T_NAV_bSaveRoute(40, &r, FALSE);
+  ASSERT_TRUE(T_NAV_bProcessRouteWaypoints(40, NAV_ID_NONE));
+  const ROUTE& converted = *T_NAV_pGetRoute(40);
+  EXPECT_EQ(T_NAV_pGetWaypoint(converted.anWaypoint[0])->pt.x, 5);
+  EXPECT_EQ(T_NAV_pGetWaypoint(converted.anWaypoint[0])->bWpNotShared, 1);
+  EXPECT_EQ(converted.anWaypoint[1], 2998);
+  EXPECT_STREQ(T_NAV_pGetWaypoint(2998)->sName, "L6");
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(T_NAV_pGetRoute(40)->anWaypoint[1], 2998);
+}
+
+}  // namespace

@@ -38,3 +38,5 @@ ROUTE* T_NAV_pGetCurrentRoute(void) {
   static ROUTE s_CurrentRoute = {};
   return &s_CurrentRoute;
 }
+
+void T_NAV_vUpdateCurrentRouteArray(U16) {}

@@ -33,3 +33,5 @@ void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
 // The navigation task's current route (no lock of its own).
 ROUTE* T_NAV_pGetCurrentRoute(void);
+// Removes the slot's first occurrence after the start point from the current route.
+void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);

@@ -1,7 +1,8 @@
 // Waypoint manager window. Least body until the waypoint manager is built: the window is
 // never open and asleep, so it never has the input, nothing is refreshed or shut and no
-// copy mode is active; the default names and the search for an equal waypoint are what
-// the navigation store needs of it.
+// copy mode is active, and no note window shows raw notes; the
+// default names and the search for an equal waypoint are what the navigation store needs
+// of it.
 #include "wptmgr/t_nav_group.h"
 
 #include <cstdio>
@@ -80,3 +81,5 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
 }
 
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Item) { return u16Item; }
+
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {}

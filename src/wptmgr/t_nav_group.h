@@ -28,3 +28,6 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
 // The id to link when an item is added to a group or route (a copy in the manager's copy
 // modes); the item itself outside them.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16DestinationGroup, U16 u16Item);
+// Shows the text as it stands (no language lookup) in the manager's note window for that
+// many countdown ticks. The text is referenced, not copied: it must stay valid while shown.
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pcText, U32 u32Countdown);

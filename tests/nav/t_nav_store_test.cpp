@@ -22,7 +22,7 @@ TEST_F(NavStore, ItemFilesAreByteExactAndLoadBackAtStart) {
   T_NAV_NVRAM_vSaveWaypoint(&wp, 17, FALSE);
   ROUTE route = {};
   route.nCount = 2;
-  route.bRtNotShared = 1;
+  route.bHide = 1;
   route.u32DateTime = 5;
   route.anWaypoint[0] = 17;
   route.anWaypoint[1] = 17;
@@ -42,13 +42,13 @@ TEST_F(NavStore, ItemFilesAreByteExactAndLoadBackAtStart) {
   const Bytes routeFile = readFile("/usr/tessil/routes/3");
   ASSERT_EQ(routeFile.size(), 136u);
   EXPECT_EQ(routeFile[4], 3);
-  EXPECT_EQ(routeFile[11], 0x80);  // count 2 with the not-shared bit 31
+  EXPECT_EQ(routeFile[11], 0x40);  // count 2 with the hide bit 30
   EXPECT_EQ(readFile("/usr/tessil/tracks/49").size(), 131080u);
 
   T_NAV_vInitTracksWaypointsRoutes();
   EXPECT_EQ(std::memcmp(T_NAV_pGetWaypoint(17), &wp, sizeof wp), 0);
   EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 18);
-  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), 1);
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), 3);  // with the new root's header and shared body
   EXPECT_EQ(T_NAV_TWR_pu16GetWaypointsHash()[17], T_NAV_TWR_u16HashWaypoint(&wp));
   EXPECT_EQ(std::memcmp(T_NAV_pGetRoute(3), &route, sizeof route), 0);
   EXPECT_EQ(T_NAV_pGetTrackHeader(49)->u16Count, 2);
@@ -63,7 +63,7 @@ TEST_F(NavStore, AnEmptyStoreStartsWithHighestSlotOneAndDeleteAllLeavesZero) {
   T_NAV_vInitTracksWaypointsRoutes();
   EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 1);
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 0);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 1);  // the new root's shared body in slot 1
 }
 
 TEST_F(NavStore, ShopDemoOrUnknownRunStateChangesNoFileUnlessOverridden) {
@@ -115,7 +115,8 @@ TEST_F(NavStore, StartUpScanRefusesBadFiles) {
   T_NAV_vInitTracksWaypointsRoutes();
 
   EXPECT_EQ(T_NAV_pGetWaypoint(1)->u8Status, WPT_STATUS_WAYPOINT);
-  EXPECT_FALSE(exists("/usr/tessil/wpts/2"));
+  // Slot 2 (its bad file removed) takes the new root's shared body.
+  EXPECT_EQ(readFile("/usr/tessil/wpts/2").at(8) & 0x3F, WPT_STATUS_GROUP_BODY);
   EXPECT_FALSE(exists("/usr/tessil/wpts/3"));
   EXPECT_FALSE(exists("/usr/tessil/wpts/8"));
   // The truncated slot keeps its two bytes, the rest is zero.
@@ -128,7 +129,7 @@ TEST_F(NavStore, StartUpScanRefusesBadFiles) {
   }
   EXPECT_EQ(T_NAV_pGetWaypoint(5)->u8Status, WPT_STATUS_FREE);
   EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, WPT_STATUS_FREE);
-  EXPECT_EQ(T_NAV_pGetWaypoint(2999)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(2999)->u8Status, WPT_STATUS_GROUP_BODY);  // the root's, not the stray file's
   EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 5);
   EXPECT_EQ(T_NAV_pGetTrackHeader(1)->u16Count, 0);
   EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u16Count, 1);
@@ -183,11 +184,11 @@ TEST_F(NavStore, DeleteAllErasesFilesAndRestartsTheLog) {
   EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), 10);
 
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-  EXPECT_FALSE(exists("/usr/tessil/wpts/0"));
+  EXPECT_EQ(readFile("/usr/tessil/wpts/0").at(8), WPT_STATUS_GROUP_HEADER);  // the new root
   EXPECT_FALSE(exists("/usr/tessil/routes/4"));
   EXPECT_FALSE(exists("/usr/tessil/cr_track/track.2"));
   EXPECT_TRUE(exists("/usr/tessil/wpts"));
-  EXPECT_EQ(T_NAV_pGetWaypoint(0)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(0)->u8Status, WPT_STATUS_GROUP_HEADER);
   EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 0);
   S32 nCounter = -1;
   ASSERT_TRUE(H_DATABASE_bFetchS32(FCID_SWID, &nCounter, nullptr, nullptr));

@@ -200,3 +200,55 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pRecord, U16 u16Group
 BOOLEAN T_NAV_bFindRouteInGroup(const ROUTE* pRoute, const NAV_DATA_SPACE* pData, U16 u16Group);
 // Equal status, hide and region bits, icon, depth, time and name.
 BOOLEAN T_NAV_bGroupCompare(const GROUP_HEADER* pHeader1, const GROUP_HEADER* pHeader2);
+
+// ---- Another data space (an export image, items read from a card). Each takes the space
+// first and with a null space performs the live operation of the same name without EX.
+// With a space they act on its tables only: nothing is written to flash, and the live
+// operations' validity, content, region and copy checks are not made.
+
+// Group slots of a space: the slot of a group id (0xCFFF: slot 2999) with status 16, 17 or
+// 63 inside the space's table, else NULL.
+GROUP_SLOT* T_NAV_pGetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id);
+// Copies a header or body (status 16 or 17) into the space; FALSE for another id or status.
+BOOLEAN T_NAV_bSetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id, const GROUP_SLOT* pSlot);
+// Claims the space's lowest free slot (bNotShared unused there); when none is free the
+// space's garbage is collected and the result is 0xFFFF.
+U16 T_NAV_nAllocGroupSlotEX(const NAV_DATA_SPACE* pData, BOOLEAN bNotShared);
+// Clears a slot of status 16, 17 or 63.
+void T_NAV_vFreeGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id);
+// The space's root: the first header without parent named as the language message "Home";
+// NULL / 0xFFFF when none, and for a null space.
+GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(const NAV_DATA_SPACE* pData);
+U16 T_NAV_vGetRootGroupIDEx(const NAV_DATA_SPACE* pData);
+// The region bit of a waypoint, group or route id read from the space.
+BOOLEAN T_NAV_bIsNotSharedLinkEX(const NAV_DATA_SPACE* pData, U16 u16Id);
+// The loop test of chain walks on the space's slots (a missing slot 2999 passes there).
+BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(const NAV_DATA_SPACE* pData, U16 u16Next);
+
+U16 T_NAV_GROUP_DATA_nNewGroupEX(const NAV_DATA_SPACE* pData, const GROUP_HEADER* pHeader);
+BOOLEAN T_NAV_GROUP_DATA_bModifyGroupEX(const NAV_DATA_SPACE* pData, U16 u16Group, const GROUP_HEADER* pHeader);
+BOOLEAN T_NAV_GROUP_DATA_bDeleteGroupEX(const NAV_DATA_SPACE* pData, U16 u16Group);
+BOOLEAN T_NAV_GROUP_DATA_bAddLinkEX(const NAV_DATA_SPACE* pData, U16 u16Target, U16 u16Item);
+BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkEX(const NAV_DATA_SPACE* pData, U16 u16Route, U16 u16Waypoint);
+BOOLEAN T_NAV_GROUP_DATA_bRemoveLinkEX(const NAV_DATA_SPACE* pData, U16 u16Target, U16 u16Item);
+BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLinkEX(const NAV_DATA_SPACE* pData, U16 u16Route, U16 u16Waypoint);
+BOOLEAN T_NAV_GROUP_DATA_bReplaceLinkEX(const NAV_DATA_SPACE* pData, U16 u16Group, U16 u16OldItem, U16 u16NewItem);
+// TRUE when the tree below the group is sound; the space's missing root is sound.
+BOOLEAN T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(const NAV_DATA_SPACE* pData, U16 u16Group);
+// The collection on a space: counts references from its root and clears every slot, route
+// and track nothing references (temporary waypoints included); no merging, no repairs.
+void T_NAV_GROUP_DATA_vScanGroupForGarbageCollectionEX(const NAV_DATA_SPACE* pData, U16 u16Group);
+
+// ---- Merging another space's groups into the live tree.
+
+// Under RES_NAV_DATA merges the content of a shared group of the space into the live group:
+// waypoints found or copied, subgroups matched by content or made, routes copied with their
+// points, other units' tracks linked. FALSE when the store ran out of room.
+BOOLEAN T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(const NAV_DATA_SPACE* pData, const GROUP_HEADER* pHeader,
+                                                     U16 u16LocalGroup);
+BOOLEAN T_NAV_GROUP_DATA_vDoMergeGroupedNavDataToLocal(const NAV_DATA_SPACE* pData, const GROUP_HEADER* pHeader,
+                                                       U16 u16LocalGroup);
+// Called with the live root id (which must name the space's root too): copies the space's
+// waypoints and routes that none of its groups references into the live store and links
+// them into the live root.
+void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 u16Root, const NAV_DATA_SPACE* pData);

@@ -660,6 +660,105 @@ std::string nameOf(U16 u16Id) {
   return "T" + std::to_string(u16Id);
 }
 
+// ---- Another data space and merging it into the live tree.
+
+struct Space {
+  std::vector<WAYPOINT> slots = std::vector<WAYPOINT>(3000);
+  std::vector<ROUTE> routes = std::vector<ROUTE>(50);
+  std::vector<TRACK_HEADER> tracks = std::vector<TRACK_HEADER>(50);
+  NAV_DATA_SPACE space = {slots.data(), routes.data(), tracks.data(), 3000, 50, 50};
+
+  GROUP_HEADER groupHeader(const char* pcName, U16 u16Parent) {
+    GROUP_HEADER h = {};
+    h.u8Status = WPT_STATUS_GROUP_HEADER;
+    h.u8Icon = 1;
+    h.u16ParentIndex = u16Parent;
+    h.u16FirstBodyIndex = NONE;
+    std::strncpy(h.sName, pcName, sizeof h.sName - 1);
+    return h;
+  }
+  U16 waypointAt(U16 u16Slot, const char* pcName) {
+    WAYPOINT& wp = slots[u16Slot];
+    wp = {};
+    wp.u8Status = WPT_STATUS_WAYPOINT;
+    wp.u8Icon = 2;
+    wp.u32DateTime = 1700000000;
+    wp.pt = {u16Slot * 10, 7};
+    std::strncpy(wp.sName, pcName, sizeof wp.sName - 1);
+    return u16Slot;
+  }
+};
+
+TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
+  Space sp;
+  NAV_DATA_SPACE* p = &sp.space;
+  GROUP_HEADER h = sp.groupHeader("Home", NONE);
+  const U16 u16SpaceRoot = T_NAV_GROUP_DATA_nNewGroupEX(p, &h);
+  ASSERT_EQ(T_NAV_vGetRootGroupIDEx(p), u16SpaceRoot);
+  h = sp.groupHeader("TRIP", NONE);
+  const U16 trip = T_NAV_GROUP_DATA_nNewGroupEX(p, &h);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, u16SpaceRoot, trip));
+  EXPECT_EQ(reinterpret_cast<GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, trip))->u16ParentIndex, u16SpaceRoot);
+  const U16 a = sp.waypointAt(100, "SA"), b = sp.waypointAt(101, "SB"), lone = sp.waypointAt(102, "LONE");
+  sp.waypointAt(103, "JUNK");
+  for (int i = 0; i < 13; ++i) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, static_cast<U16>(200 + i)));
+  for (int i = 0; i < 13; ++i) T_NAV_GROUP_DATA_bRemoveLinkEX(p, trip, static_cast<U16>(200 + i));
+  EXPECT_EQ(sp.slots[200].u8Status, WPT_STATUS_FREE);  // never a waypoint: nothing to copy
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, a));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, a));
+  sp.routes[4].u32DateTime = 1700000000;
+  std::strcpy(sp.routes[4].sName, "SR");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, b));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));  // held anywhere in the route
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, 0x8804));
+  sp.routes[5] = sp.routes[4];
+  std::strcpy(sp.routes[5].sName, "LONER");  // in no group
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(p, u16SpaceRoot));
+  // The space's collection clears what nothing references there.
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollectionEX(p, u16SpaceRoot);
+  EXPECT_EQ(sp.slots[103].u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(sp.slots[lone].u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(sp.routes[5].u32DateTime, 0u);
+  EXPECT_EQ(sp.slots[a].u8Status, WPT_STATUS_WAYPOINT);
+  sp.waypointAt(102, "LONE");
+  sp.routes[5] = sp.routes[4];
+  std::strcpy(sp.routes[5].sName, "LONER");
+
+  // Merged twice into the live root: the second merge finds everything already there.
+  const GROUP_HEADER* pRootHeader = reinterpret_cast<GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, u16SpaceRoot));
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    ASSERT_TRUE(T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(p, pRootHeader, root));
+    std::vector<U16> top = membersOf(root);
+    ASSERT_EQ(top.size(), 1u);
+    const U16 u16Trip = top[0];
+    EXPECT_EQ(std::string(header(u16Trip).sName), "TRIP");
+    const std::vector<U16> inTrip = membersOf(u16Trip);
+    ASSERT_EQ(inTrip.size(), 2u) << nPass;
+    EXPECT_EQ(std::string(T_NAV_pGetWaypoint(inTrip[0])->sName, 2), "SA");
+    const ROUTE* pRoute = T_NAV_pGetRoute(inTrip[1] - 0x8800);
+    ASSERT_EQ(pRoute->nCount, 2u);
+    EXPECT_EQ(pRoute->anWaypoint[0], inTrip[0]);
+    EXPECT_EQ(std::string(T_NAV_pGetWaypoint(pRoute->anWaypoint[1])->sName, 2), "SB");
+  }
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(root));
+  // Adoption: the unreferenced waypoint and route of the space join the live root, the
+  // route's points mapped to live waypoints.
+  T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(root, p);
+  std::set<std::string> names;
+  for (U16 m : membersOf(root)) names.insert(nameOf(m));
+  EXPECT_TRUE(names.count("LONE"));
+  EXPECT_TRUE(names.count("LONER"));
+  collect();
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(root));
+  for (U16 m : membersOf(root)) {
+    if (nameOf(m) != "LONER") continue;
+    const ROUTE* pRoute = T_NAV_pGetRoute(m - 0x8800);
+    ASSERT_EQ(pRoute->nCount, 2u);
+    EXPECT_EQ(nameOf(pRoute->anWaypoint[0]), "SA");
+  }
+}
+
 TEST_F(Groups, ARandomStoreSurvivesCollectionAndRestart) {
   std::mt19937 rng(20261214);
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };

@@ -489,9 +489,7 @@ void T_NAV_vDeleteGpWpSlot(U16 u16Slot) {
 
 void T_NAV_vDeleteRouteSlot(U16 u16Index) {
   if (u16Index >= NAV_MAX_ROUTES) return;
-  const ROUTE empty = {};
-  T_NAV_vRouteStore(u16Index, &empty, FALSE);
-  T_NAV_NVRAM_vDeleteRoute(u16Index, FALSE);
+  T_NAV_bDeleteRoute(u16Index, FALSE);
 }
 
 // ==== Root, default group and unit id.

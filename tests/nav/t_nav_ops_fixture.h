@@ -16,6 +16,13 @@ class NavOps : public NavStore {
   void SetUp() override {
     NavStore::SetUp();
     T_NAV_vInitTracksWaypointsRoutes();
+    // These tests work on the tables alone: the root group that start-up builds (slots 0, 1
+    // and 2999) is taken out again.
+    for (U16 u16Slot : {0, 1, 2999}) {
+      std::memset(T_NAV_pGetWaypoint(u16Slot), 0, sizeof(WAYPOINT));
+      T_NAV_NVRAM_vDeleteWaypoint(u16Slot, TRUE);
+    }
+    settle();
   }
 
   static constexpr U32 NOW = 1800000000;

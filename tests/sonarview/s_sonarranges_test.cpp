@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "sonar/s_water.h"
+#include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/l_mbox.h"
@@ -225,4 +227,16 @@ TEST_F(SonarRanges, SplitRangeGoesToThePaneOfTheView) {
   vCalculateDisplayedDepthRanges(TRUE);
   vSetSplitSonarRange();
   EXPECT_EQ(W(1).u32LowerDigits, 40u);
+}
+
+TEST_F(SonarRanges, LowerRangeQueriesGiveTheShownRangeWhileAutomatic) {
+  View(21);
+  S_SONARRANGES_vSetCurrentDepth(Feet(33));
+  vAutoSelectLowerDepthRange();  // 40 ft
+  SetFloat(FCID_SSLD, 0.0f);     // automatic
+  EXPECT_FLOAT_EQ(T_N_HISTORY_fGetLowerRangeForDisplay(), W(0).fLowerDisplayedMetres);
+  EXPECT_EQ(T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(), 40u);
+  SetFloat(FCID_SSLD, 30.0f);    // a manual range of 30 m
+  EXPECT_FLOAT_EQ(T_N_HISTORY_fGetLowerRangeForDisplay(), 30.0f);
+  EXPECT_EQ(T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(), 98u);
 }

@@ -388,6 +388,11 @@ TEST_F(SonarEngine, DepthFollowsTheBottomAndTheAlarmFollowsTheDepth) {
   }
   EXPECT_TRUE(WaitFor([&] { return std::fabs(Item(FCID_IDEP) - OnSample(g_fBottom)) <= tolerance; }));
 
+  // The 200 kHz ping period is measured.
+  U32 u32Period = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchU32(FCID_CSPT, &u32Period, nullptr, nullptr));
+  EXPECT_GT(u32Period, 0u);
+
   // Fish reach the columns at their depth.
   FISH_TARGET_LIST fish{};
   EXPECT_TRUE(WaitFor([&] {

@@ -42,3 +42,39 @@ TEST_F(NavStore, DeclutterTableMarksOverlapsAndRoomToTheRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavStore, DenseGridGivesEveryLabelTheRoomToItsNeighbourAndAddsUpdateIt) {
+  // 29 rows of 100 waypoints, 100 pixels apart at step 17 (32 m a pixel), rows 200 pixels
+  // apart: each label has 3,200 m to the next on its row, the last of a row has none within
+  // reach (800 pixels).
+  T_NAV_vInitTracksWaypointsRoutes();
+  H_DATABASE_bUpdateValueS32(FCID_SNCS, 17, 2);
+  constexpr U16 ROWS = 29, COLUMNS = 100;
+  for (U16 r = 0; r < ROWS; ++r) {
+    for (U16 c = 0; c < COLUMNS; ++c) {
+      WAYPOINT wp = waypoint("G", c * 3200, r * 6400);
+      *T_NAV_pGetWaypoint(static_cast<U16>(r * COLUMNS + c)) = wp;
+    }
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  T_NAV_TWR_vInitialScan();
+  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  for (U16 n = 0; n < ROWS * COLUMNS; ++n) {
+    ASSERT_EQ(pTable[n], n % COLUMNS == COLUMNS - 1 ? 0x7FFFFFFF : 3200) << n;
+  }
+  // A waypoint added half-way between the first two of row 0 halves the room of the first.
+  const WAYPOINT added = waypoint("N", 1600, 0);
+  const U16 u16Slot = T_NAV_nAddWaypoint(&added, FALSE);
+  ASSERT_EQ(u16Slot, ROWS * COLUMNS);
+  EXPECT_EQ(pTable[0], 1600);
+  EXPECT_EQ(pTable[u16Slot], 1600);
+  EXPECT_EQ(pTable[1], 3200);
+  // Deleting it rebuilds the whole table.
+  T_NAV_bDeleteWaypoint(u16Slot, FALSE);
+  EXPECT_EQ(pTable[0], 3200);
+}
+
+}  // namespace

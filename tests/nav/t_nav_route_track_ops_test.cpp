@@ -63,6 +63,9 @@ TEST_F(NavOps, AddedRoutesAreStampedWrittenAndPublished) {
   EXPECT_EQ(std::memcmp(T_NAV_pGetRoute(49), &zero, sizeof zero), 0);
   EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 1);
   EXPECT_EQ(T_NAV_TWR_u16GetMaxUsedRoute(), 0);  // the kept route has no points
+  S16 nMaxShare, nMinLock, nSeparator;
+  T_NAV_TWR_vGetRouteBounds(&nMaxShare, &nMinLock, &nSeparator);  // recomputed by the delete
+  EXPECT_EQ(std::vector<S16>({nMaxShare, nMinLock, nSeparator}), (std::vector<S16>{0, 49, 24}));
 }
 
 TEST_F(NavOps, RoutesThroughAWaypointKeepTheFourNewestAndTheLastThatFellBelow) {

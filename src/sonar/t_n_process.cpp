@@ -23,6 +23,7 @@
 #include "sonar/t_n_accumulator.h"
 #include "sonar/t_n_bestdepth.h"
 #include "sonar/t_n_pingpool.h"
+#include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_transducer.h"
 #include "sonarview/t_n_history.h"
 #include "system/data_types.h"
@@ -255,7 +256,10 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID_SEAF: s_u32ExpAverageFactor = u; break;
     case FCID_FVTM: s_bTerrainMode = (u & 0xFF) != 0 ? TRUE : FALSE; break;
     case FCID_SJIG: s_bJiggingModeOn = (u & 0xFF) != 0 ? TRUE : FALSE; break;
-    case FCID_SDDS: s_u32DigitalDepthSource = u; break;
+    case FCID_SDDS:
+      s_u32DigitalDepthSource = u;
+      S_TRANSDUCER_vCrossCheckPVPingsSource(u);
+      break;
     case FCID_SSSV:
       if (s_bSourceChirpOn) s_vPlumbviewFrequency(static_cast<FOURCHARID>(u));
       else s_vBeamSelect(u, false);

@@ -1,6 +1,6 @@
 // Sonar menus, called by the transducer switch on the ping or history task. The sonar menu
 // items are not built yet: until they are, each enable function registers and removes
-// nothing.
+// nothing, and the "PV Pings" cross-check changes nothing.
 #include "sonarview/s_sonarmenus.h"
 
 void vMenuFrequencyLabel(BOOLEAN) {}
@@ -51,5 +51,6 @@ void vMenuImagingAutoPingOff(BOOLEAN) {}
 void vMenuPVSettings(BOOLEAN) {}
 void vDigitalDepthSelectMenu(BOOLEAN) {}
 void vPVPingsMenu(BOOLEAN) {}
+void S_TRANSDUCER_vCrossCheckPVPingsSource(U32) {}
 void vMenuPVFrequency(U8) {}
 void vMenuFVFrequency(U8) {}

@@ -54,6 +54,9 @@ void vMenuImagingAutoPingOff(BOOLEAN bEnable);
 void vMenuPVSettings(BOOLEAN bEnable);
 void vDigitalDepthSelectMenu(BOOLEAN bEnable);
 void vPVPingsMenu(BOOLEAN bEnable);
+// The "PV Pings" item against the digital depth source 'SDDS' (the processing task calls it
+// on each change of 'SDDS').
+void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource);
 
 // The imaging-frequency items of transducer u8Transducer (plumbview and flankview).
 void vMenuPVFrequency(U8 u8Transducer);

@@ -165,6 +165,34 @@ class ProcessTask : public ::testing::Test {
   static void SetFloat(FOURCHARID id, float f) { H_DATABASE_bUpdateValueFloat(id, f, P_NORMAL); }
 };
 
+TEST_F(ProcessTask, SettingsDefaultsBeamSelectAndFactoryReset) {
+  Idle();
+  struct Default {
+    FOURCHARID id;
+    U32 value;
+  } defaults[] = {{FCID_SSCL, 5},   {FCID_SSNF, 25},  {FCID_SSWA, 0},  {FCID_SDBW, 2},  {FCID_SSFS, 5},
+                  {FCID_SSN8, 100}, {FCID_SSN5, 80},  {FCID_SSN2, 160}, {FCID_SSN4, 255}, {FCID_CSRB, 255},
+                  {FCID_BDEP, FCID_IDEP}, {FCID_TSNR, M_PROCESS}, {FCID_SEAF, 3}, {FCID_SDDS, 1}};
+  for (const Default& d : defaults) {
+    U32 u = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(d.id, &u, nullptr, nullptr));
+    EXPECT_EQ(u, d.value) << d.id;
+  }
+  // Showing the low-frequency beam alone favours its depth.
+  Set(FCID_SSSV, 0);
+  Idle();
+  EXPECT_EQ(T_N_PROCESS_GetBeamDepthHistory().u32LFBeamValidCnt, 6u);
+  // A factory reset writes the defaults over the user's values.
+  Set(FCID_SSCL, 8);
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_RESET_POS;
+  ASSERT_EQ(L_MBOX_Send(M_PROCESS, pMsg, NORMAL_PRIORITY, 0), 0);
+  Idle();
+  U32 u = 0;
+  H_DATABASE_bFetchU32(FCID_SSCL, &u, nullptr, nullptr);
+  EXPECT_EQ(u, 5u);
+}
+
 TEST_F(ProcessTask, ColumnsFollowTheChartSpeed) {
   struct Case {
     U32 speed, pings, columns;

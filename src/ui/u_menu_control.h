@@ -5,6 +5,6 @@
 #include "graphics/g_bitmap.h"
 #include "system/types.h"
 
-// Draws the control hint of an action row (the cursor-key symbol of a highlighted row) at
-// the anchor; u32Value is not read.
+// Draws the action arrow of a row: CV_Tarno_Action_Arrow at (x + width - 32, y), 2 px in
+// from the row's right end. u32Value and u32SubMenuHeight are not read.
 void U_MENU_vDrawControlAction(BITMAP* pBitmap, POINT anchor, U32 u32Value, U32 u32MenuWidth, U32 u32SubMenuHeight);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "drivers/h_backlight.h"
 #include "drivers/h_display.h"
@@ -40,7 +41,9 @@
 #include "ui/t_info.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
+#include "ui/t_menudraw.h"
 #include "ui/u_menu_control.h"
+#include "ui/u_menucontrol.h"
 #include "util/u_wstring.h"
 
 namespace {
@@ -380,6 +383,33 @@ static const char* s_pcValueText(U32 item, char (&buf)[40], U32 u32Sonar, U32 u3
   }
 }
 
+// The selector records of the Sonar and Night Mode rows, filled by each drawing.
+static constexpr MENU_TEXT s_paOnOffChoices[2] = {Off, On};
+static constexpr MENU_TEXT s_paBackgroundColorChoices[2] = {Off, On};
+static M_SELECTION_BOX_PARAMETERS s_sSonarOnOffParams{};
+static M_SELECTION_BOX_PARAMETERS s_sBoxParameters{};
+
+static U8 s_u8IndexOf(const U32 (&values)[2], U32 u32Value) { return u32Value == values[1] ? 1 : 0; }
+
+// The Light row's bar: range 0..10 (labels "Dim" and "10") in the 8-bit languages, 1..11
+// (" 1" and "11") in the wide ones; the fill is the shown value's place in that range.
+static void s_vDrawLightBar(BITMAP* pBitmap, S32 x, S32 y, U32 u32Light) {
+  M_PROGRESS_BAR_PARAMETERS bar{};
+  bar.FourCharId = FCID_SBAK;
+  const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
+  bar.minValue.u32Val = bWide ? 1 : 0;
+  bar.maxValue.u32Val = bWide ? 11 : 10;
+  bar.stepValue.u32Val = 1;
+  char buf[40];
+  std::snprintf(bar.minString, sizeof bar.minString, "%s", bWide ? "" : " 0");
+  if (bWide) std::memcpy(bar.minString, s_pcLocalText(" 1", buf), 6);
+  std::memcpy(bar.maxString, s_pcLocalText(bWide ? "11" : "10", buf), bWide ? 6 : 3);
+  if (!bWide) bar.pCtrlTextLeft = Dim;
+  DB_DATA_TYPE value{};
+  value.u32Val = bWide ? u32Light + 1 : u32Light;
+  U_MENU_vDrawControlProgressBar(pBitmap, x, y, value, &bar, DF_UNSIGNED32, 132);
+}
+
 void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (!s_bContrastMenuDisplayed) return;
   COLOR* const c = gCOLOR_pcolColorTable;
@@ -391,6 +421,10 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   }
   const U32 u32Light = std::min<U32>(s_u32FetchU32(FCID_SBAK, DISPLAY_BACKLIGHT_DEFAULT), DISPLAY_BACKLIGHT_MAX);
   const U32 u32Palette = s_u32NightModeValue();
+  s_sSonarOnOffParams = {FCID_SSEN, s_paOnOffChoices, nullptr, s_aOnOffValues, s_u8IndexOf(s_aOnOffValues, u32Sonar), 2};
+  s_sBoxParameters = {FCID_SPAL, s_paBackgroundColorChoices, nullptr, s_aBackgroundColorValues,
+                      s_u8IndexOf(s_aBackgroundColorValues, u32Palette), 2};
+  T_MENU_vDrawMaskBackground(pBitmap);
 
   // Rows.
   const U32 u32Active = s_u32ActiveMenuIndex;
@@ -399,7 +433,8 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const U32 u32Top = s_u32TopMenuIndex;
   const U32 v = std::min<U32>(s_u32MenuItemCount - u32Top, kMaxVisibleRows);
   s_u32BottomMenuIndex = u32Top + v - 1;
-  const S32 tab = (s_u32BottomMenuIndex < s_u32MenuItemCount - 1 || u32Top != 0) ? 24 : 0;
+  const BOOLEAN bTab = s_u32BottomMenuIndex < s_u32MenuItemCount - 1 || u32Top != 0;
+  const S32 tab = bTab ? 24 : 0;
 
   // Widths.
   char buf[40];
@@ -418,25 +453,43 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   G_BOX_vDrawFilled(pBitmap, c[237], &fill, static_cast<U32>(w), static_cast<U32>(rows + 2 + tab));
   POINT a = {x0 + 8, kScreenHeight - 1}, b = {x0 + 7 + w, kScreenHeight - 1};
   G_LINE_vDraw(pBitmap, c[236], &a, &b);
+  if (bTab) {
+    const POINT tabAt = {x0 + 8, y0 + 1};
+    T_MENU_vDrawMoreDownTab(pBitmap, &tabAt, static_cast<U32>(w), u32Top != 0,
+                            s_u32BottomMenuIndex < s_u32MenuItemCount - 1);
+  }
 
   const char* const aLabels[PwrMnu_Last_Item] = {s_pcText(Sonar), s_pcLightLabel(), s_pcText(Night_Mode),
                                                   s_pcText(Standby)};
+  const S32 selector = static_cast<S32>(std::max<U32>(132, wv) + 4);
   for (U32 k = 0; k < v; ++k) {
     const U32 item = s_aMenuItemList[u32Top + k];
     const S32 base = kScreenHeight - 55 - kRowHeight * static_cast<S32>(k);
     const S32 x = x0 + 8;
     POINT label = {x + 10, base + (item == PwrMnu_Sonar_Control ? 32 : 33)};
     G_STRING_vPut(pBitmap, c[69], &label, s_pFont(), aLabels[item]);
+    const BOOLEAN bHighlighted = u32Top + k == u32Active;
     char valueBuf[40];
     const char* pValue = s_pcValueText(item, valueBuf, u32Sonar, u32Light, u32Palette);
-    if (pValue != nullptr) {
-      // The value sits right-aligned on every row; the highlighted row shows it in place of
-      // the selector and progress-bar controls, which this build does not draw yet.
+    // Inactive rows and the highlighted Light row show the value at the right.
+    if (pValue != nullptr && (!bHighlighted || item == PwrMnu_Backlight_Adj)) {
       POINT at = {x + w - 10 - static_cast<S32>(G_STRING_u32GetWidth(s_pBoldFont(), pValue)), base + 8};
       G_STRING_vPut(pBitmap, c[241], &at, s_pBoldFont(), pValue);
     }
-    if (u32Top + k == u32Active) {
-      if (item == PwrMnu_Standby) U_MENU_vDrawControlAction(pBitmap, {x, base + 1}, 0, static_cast<U32>(w - 1), 0);
+    if (bHighlighted) {
+      const S32 cx = x + (w - 132) / 2;
+      switch (item) {
+        case PwrMnu_Sonar_Control:
+          U_MENU_vDrawControlSelectionBox(pBitmap, cx, base + 4, s_sSonarOnOffParams.CurSelection, &s_sSonarOnOffParams,
+                                          static_cast<U32>(selector));
+          break;
+        case PwrMnu_Backlight_Adj: s_vDrawLightBar(pBitmap, cx, base + 1, u32Light); break;
+        case PwrMnu_Contrast_Adj:
+          U_MENU_vDrawControlSelectionBox(pBitmap, cx, base + 5, s_sBoxParameters.CurSelection, &s_sBoxParameters,
+                                          static_cast<U32>(selector));
+          break;
+        default: U_MENU_vDrawControlAction(pBitmap, {x, base + 1}, 0, static_cast<U32>(w - 1), 0); break;
+      }
       for (S32 n = 0; n < 3; ++n) {
         const POINT outline = {x + n, base + n};
         G_BOX_vDraw(pBitmap, c[241], &outline, static_cast<U32>(w - 2 * n), static_cast<U32>(kRowHeight - 2 * n));

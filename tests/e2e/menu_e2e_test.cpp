@@ -1,0 +1,122 @@
+// Menus through the real program, driven by tools/unitctl: MENU opens the current view's hot
+// menu and a second press the main menu, both on the screen; cursor keys move the highlight
+// and change a setting; EXIT closes; the changed setting is still there after a restart.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+#include "platform/plat_png.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int Unitctl(const UnitProcess& unit, const std::string& args) {
+  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
+  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' " + args + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Shot {
+  std::vector<uint16_t> px;
+  int w = 0, h = 0;
+  // Pixel (x, y) with y growing upward, as the menus are laid out.
+  uint16_t at(int x, int y) const { return px[static_cast<size_t>((h - 1 - y) * w + x)]; }
+};
+
+Shot Screenshot(const UnitProcess& unit, const std::string& name) {
+  std::this_thread::sleep_for(700ms);  // a few frames after the key
+  Shot s;
+  const std::string file = unit.unitRoot() + "/" + name;
+  EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
+  EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) << file;
+  if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+  return s;
+}
+
+void Key(const UnitProcess& unit, const std::string& key) { ASSERT_EQ(Unitctl(unit, "key " + key), 0); }
+
+void StartNormalRun(UnitProcess& unit, bool bFirst) {
+  if (bFirst) {
+    SettingsFiles files;
+    files.set(FCID_SENU, 1234);
+    files.set(FCID_SDEN, 0);  // demo off: a normal run that saves every setting
+    files.set(FCID_SQCD, 1);  // quick configuration done: no quick set-up menu
+    files.write(unit.dataDir());
+  }
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  std::this_thread::sleep_for(1500ms);
+}
+
+// Pixels that differ between two screenshots in the box x0..x1, y0..y1 (y upward).
+int Differ(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+// The menus hang from the top of the screen, centred: the tab strip is rows 440..479, the
+// first row 385..438.
+constexpr int kLeft = 150, kRight = 650;
+
+TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
+  UnitProcess unit;
+  StartNormalRun(unit, true);
+  const Shot view = Screenshot(unit, "0-view.png");
+
+  // No hot menu for this view: MENU opens the main menu, focus on the tab strip.
+  Key(unit, "MENU");
+  const Shot main = Screenshot(unit, "1-main.png");
+  EXPECT_GT(Differ(view, main, kLeft, 200, kRight, 479), 5000);
+
+  // DOWN moves the highlight from the tab strip onto the first row (Units - Depth).
+  Key(unit, "DOWN");
+  const Shot down = Screenshot(unit, "2-down.png");
+  EXPECT_GT(Differ(main, down, kLeft, 440, kRight, 479), 100);
+  EXPECT_GT(Differ(main, down, kLeft, 385, kRight, 438), 100);
+
+  // RIGHT changes the row's setting: its value text changes.
+  Key(unit, "RIGHT");
+  const Shot right = Screenshot(unit, "3-right.png");
+  EXPECT_GT(Differ(down, right, kLeft, 385, kRight, 438), 50);
+  EXPECT_EQ(Differ(down, right, kLeft, 439, kRight, 479), 0);
+
+  // EXIT leaves the row for the tab strip, then closes the menu.
+  Key(unit, "EXIT");
+  Key(unit, "EXIT");
+  const Shot closed = Screenshot(unit, "4-closed.png");
+  EXPECT_EQ(Differ(view, closed, kLeft, 200, kRight, 479), 0);
+
+  // Holding VIEW opens the view-selection hot menu with its "Views" title bar.
+  ASSERT_EQ(Unitctl(unit, "hold VIEW 2500"), 0);
+  const Shot hot = Screenshot(unit, "5-views.png");
+  EXPECT_GT(Differ(view, hot, kLeft, 200, kRight, 479), 5000);
+  Key(unit, "EXIT");
+  Screenshot(unit, "6-views-closed.png");
+
+  // Power off (saves the settings) and start again: the changed setting shows.
+  ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
+  ASSERT_EQ(unit.waitExit(), 10);
+  U32 u32Units = 0;
+  ASSERT_TRUE(StoredValue(unit, FCID_SUDP, &u32Units));
+  EXPECT_NE(u32Units, static_cast<U32>(U_FEET));
+  StartNormalRun(unit, false);
+  Key(unit, "MENU");
+  Key(unit, "DOWN");
+  const Shot again = Screenshot(unit, "7-again.png");
+  EXPECT_EQ(Differ(right, again, kLeft, 385, kRight, 479), 0);
+  unit.signal(SIGTERM);
+  unit.waitExit();
+}
+
+}  // namespace

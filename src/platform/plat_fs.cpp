@@ -21,9 +21,10 @@ struct Settings {
 };
 
 std::mutex s_mutex;
-Settings s_settings;
+// Never destroyed: task threads still resolve paths while the process exits.
+Settings& s_settings = *new Settings;
 bool s_bLoaded = false;
-std::string s_preparedRoot;  // the root whose board files exist (guarded by s_mutex)
+std::string& s_preparedRoot = *new std::string;  // the root whose board files exist (guarded by s_mutex)
 
 // The unit's own fixed path prefixes; only these move under UNIT_ROOT on the host.
 constexpr std::array<std::string_view, 6> s_aPrefixes = {

@@ -419,6 +419,16 @@ IndexCanvas drawVertFish(int w, int h) {
   return c;
 }
 
+// Mark of a depth range set by hand: a white "M" on a dark square.
+IndexCanvas drawManualMark() {
+  IndexCanvas c(12, 12, 0);
+  c.fill(thickLine(2.5, 2, 2.5, 10, 0.8), 4);
+  c.fill(thickLine(9.5, 2, 9.5, 10, 0.8), 4);
+  c.fill(thickLine(2.5, 2, 6, 6.5, 0.8), 4);
+  c.fill(thickLine(9.5, 2, 6, 6.5, 0.8), 4);
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,6 +468,7 @@ int main(int argc, char** argv) {
     emitIndexed(wr, "MoonPhase" + std::to_string(phase) + "_icon", drawMoon(phase), 1);
   emitIndexed(wr, "SunriseSunset_icon", drawSunriseSunset(false), 2);
   emitIndexed(wr, "SunriseSunset_white_icon", drawSunriseSunset(true), 2);
+  emitIndexed(wr, "manual_icon", drawManualMark(), -1);
   const int fishW[3] = {12, 16, 20}, fishH[3] = {7, 9, 11};
   const char* const fishSize[3] = {"Sm", "Med", "Lrg"};
   const char* const sideSize[3] = {"s", "m", "l"};

@@ -36,6 +36,9 @@ extern const ICON* const aMoonPhaseIcon[9];
 extern const ICON SunriseSunset_icon;
 extern const ICON SunriseSunset_white_icon;
 
+// Mark beside the depth scale of a range set by hand, 12 x 12, 4-bit run-length coded.
+extern const ICON manual_icon;
+
 // Cursor cross and its white variant (imaging views), 21 x 21, RGBA.
 extern const ICON Cursor_icon;
 extern const ICON Cursor_white_icon;

@@ -1,0 +1,166 @@
+// History to screen for the sonar draw callbacks (view task). The history bitmaps are rings
+// of columns: nothing moves inside a ring, so scrolling is only a matter of where the copy
+// starts. The copies read a ring under its mutex (4) so a column write never interleaves.
+#include "sonarview/s_historycopy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/g_color.h"
+#include "screen/t_view.h"
+#include "sonarview/s_depthscale.h"
+#include "system/error.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/u_reset.h"
+#include "tasklayer/l_mutex.h"
+
+namespace {
+
+constexpr U32 ENTRY_TEXT = 35;
+constexpr U32 STRIP_ROWS = 4;
+constexpr U32 SIDE_BOTH = 3;
+
+BOOLEAN s_bSonarDoNotDisplayScale = FALSE;
+BOOLEAN s_bTerrainMode = FALSE;
+U32 s_eHorizontalWindowSplit = 0;
+FISH_HISTORY_LOOKUP s_pfnFishHistory = nullptr;
+
+[[noreturn]] void s_vFatal(const char* pcWhat) {
+  ERROR_error(__FILE__, __LINE__, pcWhat);
+  U_RESET_vReset(FALSE, FALSE);
+}
+
+U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
+  U32 u32 = u32Default;
+  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : u32Default;
+}
+
+// The deepest history row a turned copy may read: the middle of the bitmap plus 2 while
+// terrain mode shows both sides, else the last row.
+S32 s_s32DeepestRow(const BITMAP* pSource) {
+  const S32 last = pSource->pixels_high_full_screen - 1;
+  if (!s_bTerrainMode) return last;
+  FOURCHARID side = FCID_SSWV;
+  if (U_VIEW_eCurrentView() == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY) {
+    side = s_eHorizontalWindowSplit == 2 ? FCID_SSWU : FCID_SSWL;
+  }
+  return s_u32Fetch(side, SIDE_BOTH) == SIDE_BOTH ? std::min(last, pSource->pixels_high_full_screen / 2 + 2) : last;
+}
+
+const COLOR* s_pRow(const BITMAP* pBmp, S32 s32PhysicalRow) {
+  return reinterpret_cast<const COLOR*>(pBmp->pBuffer) + static_cast<ptrdiff_t>(pBmp->__u32PixelWidthOfBuffer) * s32PhysicalRow;
+}
+
+}  // namespace
+
+void S_HISTORYCOPY_vDrawFish(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32Left, U32 u32Right, U32 u32Height,
+                             UNIT_TYPE unitsDepth) {
+  if (s_pfnFishHistory == nullptr) return;
+  const BEAM beams[2] = {BEAM_LOW_FREQUENCY, BEAM_HIGH_FREQUENCY};
+  const bool bDual = pWindow->Beam == BEAM_BLENDED_DOWN;
+  for (int i = 0; i < (bDual ? 2 : 1); ++i) {
+    const FISH_TARGET_HISTORY* pFish = s_pfnFishHistory(bDual ? beams[i] : pWindow->Beam);
+    if (pFish == nullptr) continue;
+    S_FISHID_vDrawStandardFishHistory(pBitmap, pFish, static_cast<PIXEL>(u32Left), static_cast<PIXEL>(u32Right),
+                                      static_cast<PIXEL>(480 - u32Height), 479, pWindow->u32UpperSample,
+                                      pWindow->u32LowerSample, unitsDepth, gCOLOR_pcolColorTable[ENTRY_TEXT], FALSE);
+  }
+}
+
+void S_HISTORYCOPY_vSetDoNotDisplayScale(BOOLEAN bOff) { s_bSonarDoNotDisplayScale = bOff; }
+void S_HISTORYCOPY_vSetTerrainMode(BOOLEAN bOn) { s_bTerrainMode = bOn; }
+void S_HISTORYCOPY_vSetHorizontalWindowSplit(U32 u32Split) { s_eHorizontalWindowSplit = u32Split; }
+void S_HISTORYCOPY_vSetFishHistoryLookup(FISH_HISTORY_LOOKUP pfnLookup) { s_pfnFishHistory = pfnLookup; }
+
+void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset) {
+  const U32 W = u32DestinationWidthInPixels;
+  const U32 P = static_cast<U32>(pHistory->pBmp->pixels_wide);
+  // A copy that would read past the ring or write outside the frame is refused as loudly
+  // as a zero-width one.
+  if (W == 0 || u32XOffset < W - 1 || W > P || u32XOffset >= pBmp->__u32PixelWidthOfBuffer) {
+    s_vFatal("Invalid Columns/Offset");
+  }
+  L_MUTEX_LockWait(pHistory->Resource);
+  const U32 n = pHistory->u16NextFreeColumn;
+  // First block: the newest w1 columns, before the write position; second block: the older
+  // W - w1 columns at the ring's far end. Both are copied row by row in one pass so every
+  // destination row is written left to right once.
+  const U32 w1 = std::min(n > 0 ? n : P, W);
+  const U32 src1 = (n > 0 ? n : P) - w1;
+  const U32 w2 = W - w1;
+  const BITMAP* pSrc = pHistory->pBmp;
+  const COLOR* pS = reinterpret_cast<const COLOR*>(pSrc->pBuffer);
+  COLOR* pD = reinterpret_cast<COLOR*>(pBmp->pBuffer) + (u32XOffset - W + 1);
+  const size_t srcPitch = pSrc->__u32PixelWidthOfBuffer, dstPitch = pBmp->__u32PixelWidthOfBuffer;
+  const S32 rows = std::min(pSrc->pixels_high_full_screen, static_cast<S32>(pBmp->__u32PixelHeightOfBuffer));
+  for (S32 r = 0; r < rows; ++r, pS += srcPitch, pD += dstPitch) {
+    if (w2 != 0) std::memcpy(pD, pS + (P - w2), w2 * sizeof(COLOR));
+    std::memcpy(pD + w2, pS + src1, w1 * sizeof(COLOR));
+  }
+  L_MUTEX_Unlock(pHistory->Resource);
+}
+
+void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, BITMAP* pSource, U16 u16RingPosition, BOOLEAN bVertical,
+                                 POINT* pDeepOldest, POINT* pShallowYoungest, DRAW_HISTORY eDrawHistory) {
+  const POINT deep = *pDeepOldest, shallow = *pShallowYoungest;
+  if (shallow.y < deep.y || (!bVertical && shallow.x < deep.x)) {
+    if (bVertical) log_me("Fix ME!!!");
+    else log_me("Horizontal: X = %d, Y = %d", static_cast<int>(deep.x), static_cast<int>(deep.y));
+    return;
+  }
+  S32 yStart = deep.y, yLast = shallow.y;
+  if (eDrawHistory == DRAW_HISTORY_ONLY_OLDEST_STRIP) yLast = std::min(shallow.y, deep.y + static_cast<S32>(STRIP_ROWS) - 1);
+  if (eDrawHistory == DRAW_HISTORY_EXCEPT_OLDEST_STRIP) yStart = deep.y + static_cast<S32>(STRIP_ROWS);
+  const S32 xMin = std::min(deep.x, shallow.x), xMax = std::max(deep.x, shallow.x);
+  const S32 P = pSource->pixels_wide;
+  const S32 H = pSource->pixels_high_full_screen;
+  const S32 newest = static_cast<S32>(u16RingPosition) - 1;
+  auto ring = [P](S32 c) { return ((c % P) + P) % P; };
+
+  for (S32 y = yStart; y <= yLast; ++y) {
+    if (y < 0 || y >= pBmp->pixels_high_full_screen) continue;
+    COLOR* pDest = G_PIXEL_pAddress(pBmp, xMin, y);
+    if (!bVertical) {
+      // The top destination row shows the shallowest history row.
+      const S32 row = yLast - y + (eDrawHistory == DRAW_HISTORY_ONLY_OLDEST_STRIP ? shallow.y - yLast : 0);
+      if (row >= H) continue;
+      const COLOR* pRow = s_pRow(pSource, row);
+      S32 c = ring(static_cast<S32>(u16RingPosition) + (deep.x - shallow.x - 1));
+      for (S32 x = xMin; x <= xMax; ++x, ++pDest) {
+        *pDest = pRow[c];
+        if (++c == P) c = 0;
+      }
+    } else {
+      const S32 column = ring(newest - (shallow.y - y));
+      const S32 deepest = s_s32DeepestRow(pSource);
+      const COLOR* pBase = reinterpret_cast<const COLOR*>(pSource->pBuffer) + column;
+      const ptrdiff_t pitch = static_cast<ptrdiff_t>(pSource->__u32PixelWidthOfBuffer);
+      for (S32 x = xMin; x <= xMax; ++x, ++pDest) {
+        const S32 row = std::min(shallow.x < deep.x ? x - shallow.x : shallow.x - x, deepest);
+        *pDest = pBase[pitch * row];
+      }
+    }
+  }
+}
+
+void vDrawSonarWindow(BITMAP* pBitmap, SONAR_WINDOW* pWindow, U32 u32LeftPixel, U32 u32RightPixel, U32 u32Height,
+                      UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bFishID, BOOLEAN bDrawScale) {
+  vCopyHistoryToBitmap(pBitmap, &pWindow->ScreenHistory, u32RightPixel - u32LeftPixel + 1, u32RightPixel);
+  if (bFishID) S_HISTORYCOPY_vDrawFish(pBitmap, pWindow, u32LeftPixel, u32RightPixel, u32Height, unitsDepth);
+  const BOOLEAN bOnLeft = U_VIEW_eCurrentView() == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY ? TRUE : FALSE;
+  if (pWindow->Beam == BEAM_PLUMBVIEW_COMBINED) {
+    vDrawDepthLinesWhite(pBitmap, u32DepthLines, u32LeftPixel, u32RightPixel, u32Height, 0, pWindow->u32UpperDigits,
+                         pWindow->u32LowerDigits);
+  } else {
+    if (s_bSonarDoNotDisplayScale) return;
+    vDrawDepthLines(pBitmap, u32DepthLines, u32LeftPixel, u32RightPixel, u32Height, 0, pWindow->u32UpperDigits,
+                    pWindow->u32LowerDigits, bOnLeft);
+  }
+  if (bDrawScale && !s_bSonarDoNotDisplayScale) {
+    const U32 right = std::min(u32RightPixel + 3, 799u);
+    vDrawDepthScale(pBitmap, u32LeftPixel, right, pWindow->u32UpperDigits, pWindow->u32LowerDigits, u32Height, 0,
+                    pWindow->bManualDepthRange, FALSE, bOnLeft);
+  }
+}

@@ -1,0 +1,35 @@
+// Shared set-up of the sonar drawing tests: the task layer and data store, the text engine in
+// English, a full-screen frame, and history rings whose pixels tell which column and row of
+// the ring they came from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "graphics/g_bitmap.h"
+#include "graphics/g_color.h"
+#include "graphics/g_truetype.h"
+#include "graphics/text_fixture.h"
+#include "sonarview/s_sonarwindow.h"
+#include "tasklayer/l_tables.h"
+
+// A history ring of 820 x 480 whose pixel at ring column c and physical row r is
+// RingPixel(c, r) (the column in the low 10 bits, the row's low 6 bits above).
+inline COLOR RingPixel(int c, int r) { return static_cast<COLOR>((c & 0x3FF) | ((r & 0x3F) << 10)); }
+
+struct TestRing {
+  BITMAP* pBmp = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
+  SONAR_HISTORY history{pBmp, 0, RES_HISTORY};
+  TestRing() {
+    COLOR* p = reinterpret_cast<COLOR*>(pBmp->pBuffer);
+    for (int r = 0; r < 480; ++r)
+      for (int c = 0; c < 820; ++c) p[r * static_cast<int>(pBmp->__u32PixelWidthOfBuffer) + c] = RingPixel(c, r);
+  }
+  ~TestRing() { G_BUFFERS_vFreeBitmap(pBmp); }
+  TestRing(const TestRing&) = delete;
+  TestRing& operator=(const TestRing&) = delete;
+};
+
+class SonarDraw : public TextTest {
+ protected:
+  TestBitmap frame{800, 480, 0x1111};
+};

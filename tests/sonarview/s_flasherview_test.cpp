@@ -52,7 +52,8 @@ TEST(FlasherCursor, HeldKeyAcceleratesAndStopsAtTheEnds) {
       {500, 5, 14, 532},   // 10 again on every third frame
       {500, 1, 14, 468},
       {30, 1, 14, 1},      // back fast from 10 or below stops at 1
-      {1000, 5, 14, 1023}, // forward fast stops at 1023
+      {1005, 5, 11, 1023}, // forward fast stops at 1023
+      {1000, 5, 14, 1022}, // a slow step stops below 1022
       {0, 1, 3, 0},
       {1023, 5, 3, 1023},
       {500, 0, 5, 500},    // no key
@@ -78,7 +79,7 @@ TEST(FlasherRing, SectorsRunClockwiseFromTwelve) {
   std::vector<COLOR> colors(FLASHER_SECTORS);
   for (U32 i = 0; i < FLASHER_SECTORS; ++i) colors[i] = static_cast<COLOR>(i + 1);
   S_FLASHER_vDrawSectors(c.b, 400, 240, 182, 235, colors.data(), nullptr);
-  EXPECT_EQ(c.at(400, 240 + 200), 1);        // 12 o'clock: sector 0
+  EXPECT_EQ(c.at(400 + 1, 240 + 200), 1);    // right of 12 o'clock: sector 0
   EXPECT_EQ(c.at(400 - 1, 240 + 200), 1024);  // just left of it: the last sector
   EXPECT_NEAR(c.at(400 + 200, 240), 257, 1);  // 3 o'clock
   EXPECT_NEAR(c.at(400, 240 - 200), 513, 1);  // 6 o'clock

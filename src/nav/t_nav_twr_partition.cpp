@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
@@ -53,6 +54,7 @@ S32 s_nCheckWptDelCount = 0;
 
 void s_vReportError(S32 nLine) {
   log_me("navigation data error in %s at %d", ERROR_SOURCE, static_cast<int>(nLine));
+  T_NAV_GROUP_DATA_vDisplayGroupNavDataError(ERROR_SOURCE, nLine);
 }
 
 bool s_bSlotFree(S32 n) { return s_Waypoint[n].u8Status == WPT_STATUS_FREE; }

@@ -138,7 +138,7 @@ void s_vDrawRows(BITMAP* pBitmap, S32 x, S32 W, S32 yTop, S32 first, S32 last, b
     } else if (st.bSubMenu && (p->control == M_ACTION_LIST || p->control == M_ACTION_LIST_SHRUNKEN)) {
       // Cursored routes show as "title name".
       const FOURCHARID fcid = p->parameters.actionList.FourCharId;
-      if (fcid >= FCID_IRT0 && fcid <= FCID_IRT4) {
+      if (fcid == FCID_IRT0 || fcid == FCID_IRT1 || fcid == FCID_IRT2 || fcid == FCID_IRT3 || fcid == FCID_IRT4) {
         static char s_ac[160];
         std::memset(s_ac, 0, sizeof s_ac);
         U_WSTRING_vw_strncpy(s_ac, pcTitle, 76, FALSE);

@@ -77,7 +77,7 @@ DB_DATA_TYPE s_Number(DATA_FORMAT format, double d) {
   DB_DATA_TYPE v{};
   if (format == DF_FLOAT) {
     v.fVal = static_cast<float>(d);
-  } else if (format == DF_SIGNED32 || (format != DF_UNSIGNED32)) {
+  } else if (format != DF_UNSIGNED32) {
     v.s32Val = static_cast<S32>(d);
   } else {
     v.u32Val = static_cast<U32>(d < 0 ? 0 : d);
@@ -166,7 +166,7 @@ int s_nApplyLimits(MENU_ITEM* p, const Range& r, bool bShortDistance) {
 }
 
 // The value text: clamped to the limits, the left/right text at the ends, else the number;
-// then the suffix or the unit name. Returns FALSE when an end text replaced the number.
+// then the suffix or the unit name.
 void s_vValueText(MENU_ITEM* p, const Range& r, bool bSpecialCases) {
   char* pOut = p->value_string;
   std::memset(pOut, 0, kValueSize);

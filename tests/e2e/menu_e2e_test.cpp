@@ -32,13 +32,29 @@ struct Shot {
   uint16_t at(int x, int y) const { return px[static_cast<size_t>((h - 1 - y) * w + x)]; }
 };
 
-Shot Screenshot(const UnitProcess& unit, const std::string& name) {
-  std::this_thread::sleep_for(700ms);  // a few frames after the key
+Shot Capture(const UnitProcess& unit, const std::string& file) {
   Shot s;
-  const std::string file = unit.unitRoot() + "/" + name;
   EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
   EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) << file;
-  if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+  return s;
+}
+
+// The screen once it has settled after a key: two captures 300 ms apart that agree (the
+// machines are shared, so a frame may come late), at most about 6 s.
+Shot Screenshot(const UnitProcess& unit, const std::string& name) {
+  const std::string file = unit.unitRoot() + "/" + name;
+  std::this_thread::sleep_for(500ms);
+  Shot s = Capture(unit, file);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(300ms);
+    Shot next = Capture(unit, file);
+    const bool bSame = next.px == s.px;
+    s = std::move(next);
+    if (bSame) break;
+  }
+  if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) {
+    std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+  }
   return s;
 }
 

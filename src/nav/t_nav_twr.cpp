@@ -527,6 +527,21 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
   T_NAV_vUnregister_Last_Saved_Route_Menu();
 }
 
+void T_NAV_TWR_vRestoreAfterImport(void) {
+  NavLock lock;
+  s_nRoutesUsed = 0;
+  for (const ROUTE& route : s_Route) {
+    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  T_NAV_TWR_vStatisticRouteStore(TRUE);
+  S32 nCounter = T_NAV_s32GetMaxWayPointCounter();
+  if (nCounter > MAX_WAYPOINT_COUNTER) nCounter = MAX_WAYPOINT_COUNTER;
+  s_vWriteWaypointCounter(nCounter);
+}
+
 void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes) {
   if (pItem == nullptr || nBytes < sizeof(NAV_DATA_STRUCTURE_HEADER)) return;
   auto* pHeader = static_cast<NAV_DATA_STRUCTURE_HEADER*>(pItem);

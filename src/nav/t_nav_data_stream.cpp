@@ -1,0 +1,273 @@
+// Navigation-data stream: the PC link's export and import of every track, waypoint, group
+// slot and route as one byte stream of records in network order, produced and consumed one
+// transfer block at a time. Runs on the PC-link task. RES_NAV_DATA is held from the start
+// of an export or import to its end; a track's copy also takes RES_STATIC_TRACK (after
+// RES_NAV_DATA) through the track buffer.
+#include "nav/t_nav_data_stream.h"
+
+#include <cstring>
+#include <memory>
+
+#include "nav/t_nav_data.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+
+namespace {
+
+constexpr U32 HEADER_BYTES = sizeof(NAV_DATA_STRUCTURE_HEADER);
+constexpr U8 FLAT_ICON_LIMIT = 30;
+
+// Export order: tracks, then slots, then routes, then nothing.
+enum FILL_STATE : S32 { FILL_FINISHED = 0, FILL_TRACKS = 1, FILL_SLOTS = 2, FILL_ROUTES = 3 };
+
+// ---- Export state.
+std::unique_ptr<U8[]> s_pFillBuffer;  // one whole record in network order
+FILL_STATE s_eFillBufferState = FILL_FINISHED;
+U32 s_nFillIndex = 0;     // next table index to look at
+U32 s_nFillPosition = 0;  // bytes of the record already sent
+U32 s_nFillLength = 0;    // bytes of the record
+
+// ---- Import state.
+std::unique_ptr<U8[]> s_pSaveBuffer;
+U32 s_nSaveBufferPosition = 0;   // record bytes held (header included)
+S32 s_nSaveBufferExpecting = 0;  // body bytes to come; 0 none; -1 header incomplete
+U32 s_nSaveBufferSkipping = 0;   // bytes of an unknown record still to pass over
+
+// The header as sent: size and index big-endian.
+void s_vPutHeader(U8* p, U8 u8Type, U16 u16Size, U16 u16Index) {
+  NAV_DATA_STRUCTURE_HEADER header{};
+  header.u8Type = u8Type;
+  header.u8Version = NAV_RECORD_VERSION;
+  header.u16Size = u16Size;
+  header.u16Index = u16Index;
+  std::memcpy(p, &header, HEADER_BYTES);
+}
+
+bool s_bPrepareTrack(U32 u32Index) {
+  const TRACK_HEADER* pHeader = T_NAV_pGetTrackHeader(static_cast<U16>(u32Index));
+  if (pHeader == nullptr || pHeader->u16Count == 0) return false;
+  const TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(static_cast<U16>(u32Index));
+  if (pTrack == nullptr) {
+    T_NAV_NVRAM_vReleaseTrack();
+    return false;
+  }
+  // A version-3 track does not fit the 16-bit size: it travels with size 0.
+  s_vPutHeader(s_pFillBuffer.get(), NAV_TYPE_TRACK, 0, static_cast<U16>(u32Index));
+  std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, pTrack, sizeof(TRACK));
+  T_NAV_NVRAM_vReleaseTrack();
+  s_nFillLength = NAV_DATA_RECORD_MAX;
+  return true;
+}
+
+bool s_bPrepareSlot(U32 u32Slot, bool bFlat) {
+  WAYPOINT wp;
+  T_NAV_vCopyWaypoint(static_cast<U16>(u32Slot), &wp);
+  const U8 u8Status = wp.u8Status;
+  const bool bWaypoint = u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_MOB;
+  const bool bGroup = u8Status == WPT_STATUS_GROUP_HEADER || u8Status == WPT_STATUS_GROUP_BODY;
+  if (!bWaypoint && !(bGroup && !bFlat)) return false;
+  if (bFlat) {
+    wp.bHide = 0;
+    if (wp.u8Icon > FLAT_ICON_LIMIT) wp.u8Icon = 0;
+  }
+  s_vPutHeader(s_pFillBuffer.get(), NAV_TYPE_SLOT, HEADER_BYTES + sizeof(WAYPOINT), static_cast<U16>(u32Slot));
+  std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, &wp, sizeof wp);
+  s_nFillLength = HEADER_BYTES + sizeof(WAYPOINT);
+  return true;
+}
+
+bool s_bPrepareRoute(U32 u32Index) {
+  ROUTE route;
+  std::memset(&route, 0, sizeof route);
+  T_NAV_vCopyRoute(static_cast<U16>(u32Index), &route);
+  if (route.nCount == 0 && route.u32DateTime == 0) return false;
+  s_vPutHeader(s_pFillBuffer.get(), NAV_TYPE_ROUTE, HEADER_BYTES + sizeof(ROUTE), static_cast<U16>(u32Index));
+  std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, &route, sizeof route);
+  s_nFillLength = HEADER_BYTES + sizeof(ROUTE);
+  return true;
+}
+
+// Prepares the next record in the fill buffer; false when the export has nothing left.
+bool s_bPrepareNextRecord(bool bFlat) {
+  s_nFillPosition = 0;
+  s_nFillLength = 0;
+  while (s_eFillBufferState != FILL_FINISHED) {
+    bool bFound = false;
+    switch (s_eFillBufferState) {
+      case FILL_TRACKS:
+        if (s_nFillIndex >= NAV_MAX_TRACKS) {
+          s_eFillBufferState = FILL_SLOTS;
+          s_nFillIndex = 0;
+          continue;
+        }
+        bFound = s_bPrepareTrack(s_nFillIndex++);
+        break;
+      case FILL_SLOTS:
+        if (s_nFillIndex >= NAV_MAX_SLOTS) {
+          s_eFillBufferState = FILL_ROUTES;
+          s_nFillIndex = 0;
+          continue;
+        }
+        bFound = s_bPrepareSlot(s_nFillIndex++, bFlat);
+        break;
+      default:
+        if (s_nFillIndex >= NAV_MAX_ROUTES) {
+          s_eFillBufferState = FILL_FINISHED;
+          continue;
+        }
+        bFound = s_bPrepareRoute(s_nFillIndex++);
+        break;
+    }
+    if (bFound) {
+      auto* pHeader = reinterpret_cast<NAV_DATA_STRUCTURE_HEADER*>(s_pFillBuffer.get());
+      T_NAV_DATA_vHostToBigEndian(pHeader, pHeader + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+U32 s_u32FillSegment(U8* pSegment, bool bFlat) {
+  if (!s_pFillBuffer || pSegment == nullptr) return 0;
+  U32 u32Placed = 0;
+  while (u32Placed < NAV_DATA_SEGMENT_BYTES) {
+    if (s_nFillPosition == s_nFillLength && !s_bPrepareNextRecord(bFlat)) break;
+    U32 n = s_nFillLength - s_nFillPosition;
+    if (n > NAV_DATA_SEGMENT_BYTES - u32Placed) n = NAV_DATA_SEGMENT_BYTES - u32Placed;
+    std::memcpy(pSegment + u32Placed, s_pFillBuffer.get() + s_nFillPosition, n);
+    s_nFillPosition += n;
+    u32Placed += n;
+  }
+  if (u32Placed == 0) T_NAV_DATA_vFillBufferAbort();  // the end: free and unlock
+  return u32Placed;
+}
+
+void s_vSaveReset() {
+  s_nSaveBufferPosition = 0;
+  s_nSaveBufferExpecting = 0;
+  s_nSaveBufferSkipping = 0;
+}
+
+// Decides what follows a complete header: the body length, a record to skip, or (false)
+// the rest of the block to abandon.
+bool s_bStartBody() {
+  const U8* p = s_pSaveBuffer.get();
+  const U8 u8Type = p[0];
+  const U8 u8Version = p[1];
+  const U32 u32Size = U_ACCESSORY_vExtractBigendianU16(p + 2);
+  const bool bLongTrack = u8Type == NAV_TYPE_TRACK && u8Version == NAV_RECORD_VERSION;
+  if (u32Size == 0 && !bLongTrack) return false;
+  if (u32Size != 0 && u32Size < HEADER_BYTES) return false;
+  const U32 u32Length = u32Size == 0 ? NAV_DATA_RECORD_MAX : u32Size;
+  // Only the known combinations of type, version and size are taken: a version-3 track
+  // with size 0, every other known record with its exact size.
+  const U32 u32Known = T_NAV_DATA_u32RecordBytes(u8Type, u8Version);
+  const bool bKnown = u32Known != 0 && (bLongTrack ? u32Size == 0 : u32Size == HEADER_BYTES + u32Known);
+  if (!bKnown) {
+    s_nSaveBufferPosition = 0;
+    s_nSaveBufferExpecting = 0;
+    s_nSaveBufferSkipping = u32Length - HEADER_BYTES;
+    return true;
+  }
+  s_nSaveBufferExpecting = static_cast<S32>(u32Length - HEADER_BYTES);
+  return true;
+}
+
+void s_vStoreRecord() {
+  T_NAV_vConvertAndSaveItem(s_pSaveBuffer.get(), s_nSaveBufferPosition);
+  s_nSaveBufferPosition = 0;
+  s_nSaveBufferExpecting = 0;
+}
+
+}  // namespace
+
+void T_NAV_DATA_vFillBufferInit(void) {
+  T_NAV_DATA_vFillBufferAbort();
+  s_pFillBuffer = std::make_unique<U8[]>(NAV_DATA_RECORD_MAX);
+  s_eFillBufferState = FILL_TRACKS;
+  s_nFillIndex = 0;
+  s_nFillPosition = 0;
+  s_nFillLength = 0;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+}
+
+U32 T_NAV_DATA_u32FillBufferSegment(U8* pSegment) { return s_u32FillSegment(pSegment, false); }
+
+U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pSegment) { return s_u32FillSegment(pSegment, true); }
+
+void T_NAV_DATA_vFillBufferAbort(void) {
+  if (!s_pFillBuffer) return;
+  s_pFillBuffer.reset();
+  s_eFillBufferState = FILL_FINISHED;
+  s_nFillPosition = 0;
+  s_nFillLength = 0;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void T_NAV_DATA_vHostToBigEndian(NAV_DATA_STRUCTURE_HEADER* pHeader, void* pRecord) {
+  if (pHeader == nullptr) return;
+  const U8 u8Type = pHeader->u8Type;
+  auto* p = reinterpret_cast<U8*>(pHeader);
+  for (U32 i = 2; i < HEADER_BYTES; i += 2) std::swap(p[i], p[i + 1]);
+  if (pRecord != nullptr) T_NAV_DATA_vGNDHostToBigEndian(u8Type, pRecord);
+}
+
+void T_NAV_DATA_vSaveBufferInit(void) {
+  T_NAV_DATA_vSaveBufferFree();
+  T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+  s_pSaveBuffer = std::make_unique<U8[]>(NAV_DATA_RECORD_MAX);
+  s_vSaveReset();
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+}
+
+void T_NAV_DATA_vSaveBufferSegment(const U8* pBlock, U32 u32Count) {
+  if (!s_pSaveBuffer || pBlock == nullptr) return;
+  U32 u32Used = 0;
+  while (u32Used < u32Count) {
+    const U32 u32Left = u32Count - u32Used;
+    if (s_nSaveBufferSkipping > 0) {
+      const U32 n = u32Left < s_nSaveBufferSkipping ? u32Left : s_nSaveBufferSkipping;
+      s_nSaveBufferSkipping -= n;
+      u32Used += n;
+      continue;
+    }
+    if (s_nSaveBufferExpecting > 0) {
+      U32 n = static_cast<U32>(s_nSaveBufferExpecting);
+      if (n > u32Left) n = u32Left;
+      std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
+      s_nSaveBufferPosition += n;
+      s_nSaveBufferExpecting -= static_cast<S32>(n);
+      u32Used += n;
+      if (s_nSaveBufferExpecting == 0) s_vStoreRecord();
+      continue;
+    }
+    // A record's header, begun here or in an earlier block.
+    U32 n = HEADER_BYTES - s_nSaveBufferPosition;
+    if (n > u32Left) n = u32Left;
+    std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
+    s_nSaveBufferPosition += n;
+    u32Used += n;
+    if (s_nSaveBufferPosition < HEADER_BYTES) {
+      s_nSaveBufferExpecting = -1;
+      break;
+    }
+    s_nSaveBufferExpecting = 0;
+    if (!s_bStartBody()) {
+      // The rest of the block cannot be framed; the next block starts a record.
+      s_vSaveReset();
+      break;
+    }
+  }
+}
+
+void T_NAV_DATA_vSaveBufferFree(void) {
+  if (!s_pSaveBuffer) return;
+  T_NAV_TWR_vRestoreAfterImport();
+  T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  s_pSaveBuffer.reset();
+  s_vSaveReset();
+}

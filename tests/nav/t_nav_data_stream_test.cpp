@@ -1,0 +1,257 @@
+// Tests of the navigation-data stream: export layout and order, import framing across
+// blocks of any size, the store's state after an import, and the release of the store's
+// lock on every path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "nav/t_nav_data_stream.h"
+#include "t_nav_ops_fixture.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+
+namespace {
+
+class NavStream : public NavOps {
+ protected:
+  using Stream = std::vector<U8>;
+
+  static Stream exportAll(bool bFlat = false, size_t* pnCalls = nullptr) {
+    Stream s;
+    T_NAV_DATA_vFillBufferInit();
+    U8 segment[NAV_DATA_SEGMENT_BYTES];
+    size_t nCalls = 0;
+    for (;;) {
+      const U32 n = bFlat ? T_NAV_DATA_u32FillNoGroupBufferSegment(segment) : T_NAV_DATA_u32FillBufferSegment(segment);
+      ++nCalls;
+      if (n == 0) break;
+      EXPECT_LE(n, NAV_DATA_SEGMENT_BYTES);
+      s.insert(s.end(), segment, segment + n);
+    }
+    if (pnCalls != nullptr) *pnCalls = nCalls;
+    return s;
+  }
+
+  // Imports the stream in blocks of nBlock bytes; the last block is padded with 0x1A as
+  // the transfer does.
+  static void importAll(const Stream& s, size_t nBlock = NAV_DATA_SEGMENT_BYTES) {
+    T_NAV_DATA_vSaveBufferInit();
+    for (size_t pos = 0; pos < s.size(); pos += nBlock) {
+      std::vector<U8> block(nBlock, 0x1A);
+      std::copy(s.begin() + pos, s.begin() + std::min(s.size(), pos + nBlock), block.begin());
+      T_NAV_DATA_vSaveBufferSegment(block.data(), static_cast<U32>(nBlock));
+    }
+    T_NAV_DATA_vSaveBufferSegment(nullptr, 0);
+    T_NAV_DATA_vSaveBufferFree();
+  }
+
+  static void addTrack(U16 u16Points) {
+    auto pTrack = std::make_unique<TRACK>();
+    std::memset(pTrack.get(), 0, sizeof(TRACK));
+    TRACK_HEADER& h = pTrack->sHeader;
+    h.u16Count = static_cast<U16>(u16Points + 1);
+    h.ptFirst = {1000, 2000};
+    S32 x = 1000, y = 2000;
+    for (U16 i = 0; i < u16Points; ++i) {
+      pTrack->aDelta[i] = {static_cast<S16>(10 + i), static_cast<S16>(-5), static_cast<U16>(300 + i)};
+      x += 10 + i;
+      y -= 5;
+    }
+    h.ptLast = {x, y};
+    h.ptLowerLeft = {1000, y};
+    h.ptUpperRight = {x, 2000};
+    ASSERT_NE(T_NAV_nAddTrack(pTrack.get(), 1700000100, "TRK", TRUE), NAV_ID_NONE);
+  }
+
+  // A small store: two waypoints (one hidden with a high icon), a temporary waypoint, a
+  // route over the two and a track.
+  void fillStore() {
+    WAYPOINT a = waypoint("WP001", 100000, -200000);
+    WAYPOINT b = waypoint("WP002", -300000, 400000);
+    b.bHide = 1;
+    b.u8Icon = 40;
+    const U16 u16A = T_NAV_u16WaypointAdd(&a, TRUE, FALSE);
+    const U16 u16B = T_NAV_u16WaypointAdd(&b, TRUE, FALSE);
+    ASSERT_NE(u16A, NAV_ID_NONE);
+    ASSERT_NE(u16B, NAV_ID_NONE);
+    WAYPOINT t = waypoint("TMP", 5, 5, WPT_STATUS_TEMPORARY);
+    T_NAV_u16WaypointAdd(&t, TRUE, FALSE);
+    const ROUTE r = route("RT1", {u16A, u16B});
+    ASSERT_NE(T_NAV_u16RouteAdd(&r), NAV_ID_NONE);
+    addTrack(40);
+  }
+
+  // The records of a stream as (type, index, record offset) in order.
+  struct Rec {
+    U8 u8Type;
+    U16 u16Index;
+    size_t nOffset;
+  };
+  static std::vector<Rec> records(const Stream& s) {
+    std::vector<Rec> v;
+    size_t pos = 0;
+    while (pos + 8 <= s.size()) {
+      const U16 u16Size = static_cast<U16>((s[pos + 2] << 8) | s[pos + 3]);
+      v.push_back({s[pos], static_cast<U16>((s[pos + 4] << 8) | s[pos + 5]), pos});
+      pos += u16Size == 0 ? NAV_DATA_RECORD_MAX : u16Size;
+    }
+    EXPECT_EQ(pos, s.size());
+    return v;
+  }
+
+  // TRUE when nobody holds the store's lock.
+  static bool lockIsFree() { return L_MUTEX_GetOwnerTaskID(RES_NAV_DATA) == 0; }
+};
+
+TEST_F(NavStream, EmptyStoreExportsNothingAndReleasesTheLock) {
+  T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+  // Delete-all may leave a root group; clear the slots for a truly empty store.
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  size_t nCalls = 0;
+  EXPECT_TRUE(exportAll(false, &nCalls).empty());
+  EXPECT_EQ(nCalls, 1u);
+  EXPECT_TRUE(lockIsFree());
+}
+
+TEST_F(NavStream, FlatExportOfOneWaypointIsItsExactRecord) {
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  WAYPOINT wp = waypoint("ABC", 0x01020304, -2);
+  wp.bHide = 1;
+  wp.u8Icon = 31;
+  place(5, wp);
+  const Stream s = exportAll(true);
+  const Stream expected = {2, 3, 0, 36, 0, 5, 0, 0,                // header
+                           1, 0, 0x04, 0xD2,                       // status (hide clear), icon 31 -> 0, depth 1234
+                           0x65, 0x53, 0xF1, 0x00,                 // time 1700000000
+                           0x01, 0x02, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFE,  // x, y
+                           'A', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(s, expected);
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->bHide, 1);  // the table keeps its own bits
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->u8Icon, 31);
+}
+
+TEST_F(NavStream, ExportOrderAndTrackRecordLayout) {
+  fillStore();
+  const Stream s = exportAll();
+  const std::vector<Rec> v = records(s);
+  ASSERT_FALSE(v.empty());
+  // Track first, size 0, spanning 129 segments: the next record starts at offset 8 of
+  // the 129th.
+  EXPECT_EQ(v[0].u8Type, NAV_TYPE_TRACK);
+  EXPECT_EQ(s[2], 0);
+  EXPECT_EQ(s[3], 0);
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_EQ(v[1].nOffset, NAV_DATA_RECORD_MAX);
+  EXPECT_EQ(v[1].nOffset % NAV_DATA_SEGMENT_BYTES, 8u);
+  EXPECT_EQ(v[1].nOffset / NAV_DATA_SEGMENT_BYTES, 128u);
+  // Track count and the first step big-endian.
+  EXPECT_EQ(s[8], 0);
+  EXPECT_EQ(s[9], 41);
+  const size_t nFirstDelta = 8 + sizeof(TRACK_HEADER);
+  EXPECT_EQ(s[nFirstDelta], 0);
+  EXPECT_EQ(s[nFirstDelta + 1], 10);
+  EXPECT_EQ(s[nFirstDelta + 2], 0xFF);
+  EXPECT_EQ(s[nFirstDelta + 3], 0xFB);
+  // Then slots by index, then routes; the temporary waypoint is never sent.
+  int nLastType = 0, nLastIndex = -1;
+  for (const Rec& r : v) {
+    if (r.u8Type != nLastType) nLastIndex = -1;
+    EXPECT_GE(r.u8Type, nLastType);
+    EXPECT_GT(r.u16Index, nLastIndex);
+    nLastType = r.u8Type;
+    nLastIndex = r.u16Index;
+    if (r.u8Type == NAV_TYPE_SLOT) {
+      EXPECT_NE(s[r.nOffset + 8] & 0x3F, WPT_STATUS_TEMPORARY);
+    }
+  }
+  EXPECT_EQ(v.back().u8Type, NAV_TYPE_ROUTE);
+  EXPECT_EQ(s[v.back().nOffset + 3], 136);
+}
+
+TEST_F(NavStream, ImportRoundTripsInAnyBlockSizeAndRestoresTheCounters) {
+  fillStore();
+  const Stream s1 = exportAll();
+  const S16 nWaypoints = T_NAV_TWR_nGetWaypointsUsed() - 1;  // the temporary one is not sent
+  for (size_t nBlock : {size_t{1024}, size_t{128}, size_t{7}}) {
+    SCOPED_TRACE(nBlock);
+    importAll(s1, nBlock);
+    EXPECT_EQ(exportAll(), s1);
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nWaypoints);
+    EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 1);
+    EXPECT_NE(T_NAV_TWR_pu16GetWaypointsHash()[records(s1)[1].u16Index], 0);
+    EXPECT_TRUE(lockIsFree());
+  }
+  // The imported items survive a restart from their files.
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(), s1);
+}
+
+TEST_F(NavStream, ImportFramingKeepsLaterDuplicatesAndSkipsBadRecords) {
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  auto slot = [](U16 u16Index, const char* pcName, U16 u16Size = 36, U8 u8Version = 3) {
+    WAYPOINT wp = waypoint(pcName, 1, 2);
+    NAV_DATA_STRUCTURE_HEADER h{NAV_TYPE_SLOT, u8Version, u16Size, u16Index, 0};
+    T_NAV_DATA_vHostToBigEndian(&h, &wp);
+    Stream s(reinterpret_cast<U8*>(&h), reinterpret_cast<U8*>(&h) + 8);
+    s.insert(s.end(), reinterpret_cast<U8*>(&wp), reinterpret_cast<U8*>(&wp) + sizeof wp);
+    s.resize(u16Size < 8 ? 8 : u16Size, 0);
+    return s;
+  };
+  auto cat = [](std::initializer_list<Stream> parts) {
+    Stream s;
+    for (const Stream& p : parts) s.insert(s.end(), p.begin(), p.end());
+    return s;
+  };
+  // Block 1: 1022 bytes then the first 2 header bytes of slot 9 (completed from block 2);
+  // a wrong size and an unknown version are skipped whole; the same index twice keeps
+  // the later record.
+  Stream filler = slot(1, "FIRST");
+  Stream s = cat({filler, slot(3, "BADSIZE", 40), slot(4, "NEWER", 36, 9), slot(1, "SECOND")});
+  const Stream s9 = slot(9, "NINE");
+  // An unknown type is passed over by its size, up to byte 1022 of the block.
+  const U16 u16Skip = static_cast<U16>(1022 - s.size());
+  Stream unknown = {9, 3, static_cast<U8>(u16Skip >> 8), static_cast<U8>(u16Skip), 0, 0, 0, 0};
+  unknown.resize(u16Skip, 0);
+  s = cat({s, unknown});
+  s.insert(s.end(), s9.begin(), s9.begin() + 2);
+  Stream block2(s9.begin() + 2, s9.end());
+  const Stream tooSmall = {2, 3, 0, 4, 0, 7, 0, 0};  // size below 8: rest of block dropped
+  block2 = cat({block2, tooSmall, slot(8, "LOST")});
+  block2.resize(1024, 0x1A);
+
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(s.data(), 1024);
+  T_NAV_DATA_vSaveBufferSegment(block2.data(), 1024);
+  T_NAV_DATA_vSaveBufferSegment(slot(10, "TEN").data(), 36);
+  T_NAV_DATA_vSaveBufferFree();
+
+  EXPECT_STREQ(T_NAV_pGetWaypoint(1)->sName, "SECOND");
+  EXPECT_EQ(T_NAV_pGetWaypoint(3)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(4)->u8Status, WPT_STATUS_FREE);
+  EXPECT_STREQ(T_NAV_pGetWaypoint(9)->sName, "NINE");
+  EXPECT_EQ(T_NAV_pGetWaypoint(8)->u8Status, WPT_STATUS_FREE);
+  EXPECT_STREQ(T_NAV_pGetWaypoint(10)->sName, "TEN");
+}
+
+TEST_F(NavStream, AbortedTransfersReleaseTheLock) {
+  fillStore();
+  T_NAV_DATA_vFillBufferInit();
+  U8 segment[NAV_DATA_SEGMENT_BYTES];
+  EXPECT_EQ(T_NAV_DATA_u32FillBufferSegment(segment), NAV_DATA_SEGMENT_BYTES);
+  EXPECT_FALSE(lockIsFree());
+  T_NAV_DATA_vFillBufferAbort();
+  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(T_NAV_DATA_u32FillBufferSegment(segment), 0u);  // no export running
+
+  // An import cut off mid-record keeps what was complete (the delete came first).
+  const Stream s = exportAll();
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(s.data(), static_cast<U32>(NAV_DATA_RECORD_MAX + 36 + 10));
+  T_NAV_DATA_vSaveBufferFree();
+  T_NAV_DATA_vSaveBufferFree();  // a second end does nothing
+  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(T_NAV_pGetTrackHeader(0)->u16Count, 41);
+  EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 0);
+}
+
+}  // namespace

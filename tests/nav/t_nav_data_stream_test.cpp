@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nav/t_nav_data_stream.h"
+#include "nav/t_nav_group_data.h"
 #include "t_nav_ops_fixture.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
@@ -63,9 +64,9 @@ class NavStream : public NavOps {
     ASSERT_NE(T_NAV_nAddTrack(pTrack.get(), 1700000100, "TRK", TRUE), NAV_ID_NONE);
   }
 
-  // A small store: two waypoints (one hidden with a high icon), a temporary waypoint, a
-  // route over the two and a track.
-  void fillStore() {
+  // A small store: two waypoints (one hidden with a high icon), a route over the two, a
+  // track and, when asked, a temporary waypoint.
+  void fillStore(bool bTemporary = false) {
     WAYPOINT a = waypoint("WP001", 100000, -200000);
     WAYPOINT b = waypoint("WP002", -300000, 400000);
     b.bHide = 1;
@@ -74,11 +75,15 @@ class NavStream : public NavOps {
     const U16 u16B = T_NAV_u16WaypointAdd(&b, TRUE, FALSE);
     ASSERT_NE(u16A, NAV_ID_NONE);
     ASSERT_NE(u16B, NAV_ID_NONE);
-    WAYPOINT t = waypoint("TMP", 5, 5, WPT_STATUS_TEMPORARY);
-    T_NAV_u16WaypointAdd(&t, TRUE, FALSE);
+    if (bTemporary) {
+      WAYPOINT t = waypoint("TMP", 5, 5, WPT_STATUS_TEMPORARY);
+      T_NAV_u16WaypointAdd(&t, TRUE, FALSE);
+    }
     const ROUTE r = route("RT1", {u16A, u16B});
     ASSERT_NE(T_NAV_u16RouteAdd(&r), NAV_ID_NONE);
     addTrack(40);
+    // Every item under a root group, as the unit keeps them.
+    T_NAV_GROUP_DATA_vInitGroups();
   }
 
   // The records of a stream as (type, index, record offset) in order.
@@ -131,7 +136,7 @@ TEST_F(NavStream, FlatExportOfOneWaypointIsItsExactRecord) {
 }
 
 TEST_F(NavStream, ExportOrderAndTrackRecordLayout) {
-  fillStore();
+  fillStore(true);
   const Stream s = exportAll();
   const std::vector<Rec> v = records(s);
   ASSERT_FALSE(v.empty());
@@ -171,16 +176,19 @@ TEST_F(NavStream, ExportOrderAndTrackRecordLayout) {
 TEST_F(NavStream, ImportRoundTripsInAnyBlockSizeAndRestoresTheCounters) {
   fillStore();
   const Stream s1 = exportAll();
-  const S16 nWaypoints = T_NAV_TWR_nGetWaypointsUsed() - 1;  // the temporary one is not sent
   for (size_t nBlock : {size_t{1024}, size_t{128}, size_t{7}}) {
     SCOPED_TRACE(nBlock);
     importAll(s1, nBlock);
-    EXPECT_EQ(exportAll(), s1);
-    EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nWaypoints);
+    const Stream s2 = exportAll();
+    EXPECT_EQ(s2, s1);
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), 2);
     EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 1);
     EXPECT_NE(T_NAV_TWR_pu16GetWaypointsHash()[records(s1)[1].u16Index], 0);
     EXPECT_TRUE(lockIsFree());
   }
+  // A garbage collection keeps everything imported (the root was found again).
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  EXPECT_EQ(exportAll(), s1);
   // The imported items survive a restart from their files.
   T_NAV_vInitTracksWaypointsRoutes();
   EXPECT_EQ(exportAll(), s1);

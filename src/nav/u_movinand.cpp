@@ -47,12 +47,16 @@ bool s_bReadHead(const char* pcPath, size_t nMax, std::string* pText) {
 }
 
 MOVINAND_STATE s_eReadState(U32 u32DeviceId) {
-  char* pcDir = U_FILE_psCreateDeviceName("mvn", static_cast<int>(u32DeviceId));
-  char* pcPath = U_FILE_psComposeFileName(pcDir, "movinand.sig");
+  // The flash device's data directory: unit 0 "/usr/tessil/", unit n "/usr/tessil/data<n>/".
+  // Built here without the memory partitions: the burn-in screen asks before they exist.
+  char acPath[64];
+  if (u32DeviceId == 0) {
+    std::snprintf(acPath, sizeof acPath, "/usr/tessil/movinand.sig");
+  } else {
+    std::snprintf(acPath, sizeof acPath, "/usr/tessil/data%c/movinand.sig", static_cast<char>('0' + u32DeviceId % 10));
+  }
   std::string text;
-  const bool bRead = s_bReadHead(pcPath, SIGNATURE_BYTES, &text);
-  H_MEMORY_vFree(pcPath);
-  H_MEMORY_vFree(pcDir);
+  const bool bRead = s_bReadHead(acPath, SIGNATURE_BYTES, &text);
   if (!bRead) return MOVINAND_STATE_BLANK;
   // Compared as text: a NUL ends it early.
   text.resize(std::strlen(text.c_str()));

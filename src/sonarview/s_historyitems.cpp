@@ -4,11 +4,21 @@
 
 #include <iterator>
 
+#include <unistd.h>
+
+#include "sonar/s_depth.h"
+#include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_historystate.h"
+#include "sonarview/s_pingmode.h"
+#include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarwindow.h"
+#include "sonarview/s_transducer.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
 #include "system/model.h"
+#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "tasklayer/l_task.h"
 #include "util/u_convert.h"
 
 namespace {
@@ -221,4 +231,127 @@ void S_HISTORYITEMS_vApplyDepthUnits(U32 u32Unit) {
   SonarViewInfo.unitsDepth = static_cast<UNIT_TYPE>(u32Unit);
   SonarViewInfo.fMinDepthRangeDifference =
       static_cast<float>(dConvertToInternal(dGap, D_DEPTH, static_cast<UNIT_TYPE>(u32Unit)));
+}
+
+namespace {
+
+BOOLEAN s_bFetchBoolean(FOURCHARID id, BOOLEAN bDefault) {
+  BOOLEAN b = bDefault;
+  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) ? b : bDefault;
+}
+
+U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
+  U32 u = u32Default;
+  return H_DATABASE_bFetchU32(id, &u, nullptr, nullptr) ? u : u32Default;
+}
+
+float s_fFetch(FOURCHARID id, float fDefault) {
+  float f = fDefault;
+  return H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr) ? f : fDefault;
+}
+
+// Releases every level of RES_S_INFO the calling task holds; returns the count.
+int s_nReleaseViewLock() {
+  if (L_MUTEX_GetOwnerTaskID(RES_S_INFO) != static_cast<S32>(L_TASK_GetID(0))) return 0;
+  int n = 0;
+  for (;;) {
+    const ERC e = L_MUTEX_Unlock(RES_S_INFO);
+    ++n;
+    if (e != -23) break;  // -23: still held at a lower level
+  }
+  return n;
+}
+
+// The transducer at start (the stored one) or on a factory reset (the factory-test
+// transducer 'SSTD' when set, else the model's default).
+U32 s_u32SelectTransducer(BOOLEAN bForceFactoryDefaults) {
+  if (bForceFactoryDefaults) {
+    const U32 u32Factory = s_u32Fetch(FCID_SSTD, 0);
+    return u32Factory != 0 ? u32Factory : S_TRANSDUCER_u32GetDefaultTransducer();
+  }
+  return s_u32Fetch(FCID_SSTS, S_TRANSDUCER_u32GetDefaultTransducer());
+}
+
+void s_vTvgAndAmplitude() {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  s.bSelectTvgView = s_bFetchBoolean(FCID_STVG, TRUE);
+  s.bSuperUserMenuSetting = s_bFetchBoolean(FCID_SMSU, FALSE);
+  if (s.bSuperUserMenuSetting) {
+    H_DATABASE_bRegisterForDataWithConditions(FCID_SA2D, M_HISTORY, TRUE, FALSE, FALSE);
+    S_SONARHISTORY_vSetAmplitudeAdjust(s_u32Fetch(FCID_SA2D, S_SONARHISTORY_u32AmplitudeAdjust()));
+  }
+  if (s_u32Fetch(FCID_SSTS, 0) == 34) {
+    S_SONARHISTORY_vSetAmplitudeAdjust(s.bSelectTvgView ? 30 : 40);
+    log_me("[%d]%s: %s mode SSF4 amplitude %d ", __LINE__, "vRegisterDatabaseItems", s.bSelectTvgView ? "Clear" : "Max",
+           static_cast<int>(S_SONARHISTORY_u32AmplitudeAdjust()));
+  }
+}
+
+}  // namespace
+
+void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  const U32 p = bForceFactoryDefaults ? PRIORITY_FACTORY : PRIORITY_WEAK;
+  U32 u32RunState = 0;
+  while (!H_DATABASE_bFetchU32(FCID_CCST, &u32RunState, nullptr, nullptr)) usleep(1000);
+
+  H_DATABASE_bRegisterForDataWithConditions(FCID_CZLV, M_HISTORY, TRUE, FALSE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID_SICE, M_HISTORY, TRUE, FALSE, TRUE);
+  s.bFlasherICEOn = s_bFetchBoolean(FCID_SICE, FALSE) ? TRUE : FALSE;
+  S_DEPTH_vSetIceMode(s.bFlasherICEOn);
+
+  S_HISTORYITEMS_vWriteDefaults(bForceFactoryDefaults, s.bFlasherICEOn);
+  S_HISTORYSTATE_vReset();
+  s_vTvgAndAmplitude();
+
+  static constexpr UNIT_TYPE VALID_DEPTH_UNITS[] = {U_FEET, U_FATHOMS};
+  H_DATABASE_vCheckForValidUnits(FCID_SUDP, VALID_DEPTH_UNITS, 2, U_FEET);
+
+  s.eConeAngleSelection = s_u32Fetch(FCID_SICA, 0);
+  s.eInterferenceRejection = s_u32Fetch(FCID_SICR, 0);
+  const U32 IR = s.eInterferenceRejection;
+  S_TRANSDUCER_vUpdateICEMenus(TRUE, IR < 2 ? static_cast<BOOLEAN>(1 - IR) : FALSE, IR);
+  s.fFlasherZoomViewLpwWidthMultiplier = s_fFetch(FCID_SFRT, s.fFlasherZoomViewLpwWidthMultiplier);
+  s.fLpwWidthMultiplier = s_fFetch(FCID_SSRT, s.fLpwWidthMultiplier);
+  s.fZoomViewLpwWidthMultiplier = s_fFetch(FCID_SZRT, s.fZoomViewLpwWidthMultiplier);
+
+  const U32 u32Transducer = s_u32SelectTransducer(bForceFactoryDefaults);
+  vMenuJigging(static_cast<U8>(u32Transducer), S_TRANSDUCER_u8CurrentTransducer());
+  // The transducer items follow after a pause, as the ping side expects. From the change
+  // handler the view lock is held: release it for the pause so sonar drawing goes on.
+  const int nLevels = s_nReleaseViewLock();
+  usleep(2000000);
+  for (int n = 0; n < nLevels; ++n) L_MUTEX_LockWait(RES_S_INFO);
+  H_DATABASE_bUpdateEverythingU32(FCID_SSTS, u32Transducer, PRIORITY_FACTORY, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_LSTS, u32Transducer, PRIORITY_FACTORY, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_N_HISTORY_vSetCompositePVMode();
+  H_DATABASE_bRegisterForDataWithConditions(FCID_LSTS, M_HISTORY, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID_SSTS, M_HISTORY, TRUE, FALSE, TRUE);
+
+  const float fSideRange = s_fFetch(FCID_SSSR, 30.0f);
+  vMenuSideScanRangeOffset(fSideRange >= 16.0f ? TRUE : FALSE);
+  s.u32OldLang = s_u32Fetch(FCID_SLNG, 0);
+
+  if (s.bSuperUserMenuSetting) {
+    BOOLEAN b = FALSE;
+    if (!H_DATABASE_bFetchBoolean(FCID_SDLN, &b, nullptr, nullptr)) {
+      b = TRUE;
+      H_DATABASE_bUpdateEverythingBoolean(FCID_SDLN, TRUE, p, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
+    s.bDrawDepthLine = b;
+    H_DATABASE_bRegisterForDataWithConditions(FCID_SDLN, M_HISTORY, TRUE, FALSE, FALSE);
+  } else {
+    s.bDrawDepthLine = FALSE;
+  }
+
+  if (bForceFactoryDefaults) s.bTerrainMode = FALSE;
+  H_DATABASE_bUpdateEverythingBoolean(FCID_FVTM, s.bTerrainMode, p, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID_FVTM, M_HISTORY, TRUE, FALSE, FALSE);
+  s.bFrequencyLabelOn = s_bFetchBoolean(FCID_SCFB, TRUE);
+  s.u32DataBoxOption = s_u32Fetch(FCID_SDBO, 0);
+  if (bForceFactoryDefaults) T_N_HISTORY_vSetPVBeamBlend();
+  s.u32MaxPV = s_u32Fetch(FCID_SMPV, 0);
+
+  H_DATABASE_bUpdateEverythingU32(FCID_TSMG, M_HISTORY, PRIORITY_FACTORY, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  H_DATABASE_vSendMailboxAllRegisteredItems(M_HISTORY);
 }

@@ -37,3 +37,11 @@ void S_HISTORYITEMS_vWriteDefaults(BOOLEAN bForceFactoryDefaults, BOOLEAN bIce);
 // (3 m, 10 ft or 2 fathoms). Any other unit falls back to feet, rewrites 'SUDP' at priority
 // 2 and logs it.
 void S_HISTORYITEMS_vApplyDepthUnits(U32 u32Unit);
+
+// The history task's registration: waits for 'CCST', subscribes to the fishing mode, writes
+// every settings item with its default for the mode (at priority 2 when bForceFactoryDefaults
+// is TRUE, else 15 so that stored values win), resets the in-memory copies, selects the
+// transducer (2 s pause before it is written), publishes 'TSMG' = 31 last and asks the data
+// store to replay every subscribed item to the task's mailbox. Runs on the history task; from
+// its change handler with RES_S_INFO held.
+void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults);

@@ -7,6 +7,7 @@
 
 #include "screen/t_view.h"
 #include "sonar/t_n_pingplan.h"
+#include "sonarview/s_historystate.h"
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_sonarwindow.h"
 #include "sonarview/t_n_history.h"
@@ -50,3 +51,20 @@ BOOLEAN T_N_HISTORY_bIs2DiewWithoutSplit(LAYER_ID eView) {
 }
 
 BOOLEAN T_N_HISTORY_bLastVisitedImagingView(void) { return TRUE; }
+
+// Least bodies until the fishing-mode confirmation, the enhance dialog and the zoom view's
+// hot actions are built: the two fishing-mode actions ask nothing and change nothing, the
+// dialog is marked open with its first item highlighted but is neither drawn nor given keys,
+// and no hot action is registered.
+void T_N_HISTORY_vChangeToOpenWater(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, FALSE, 2); }
+void T_N_HISTORY_vChangeToIceFishing(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, 2); }
+void T_N_HISTORY_vFishingModeChangeCancel(void) {}
+void T_N_HISTORY_vActionOpenWater(void) {}
+void T_N_HISTORY_vActionIceFishing(void) {}
+
+void T_N_HISTORY_vCreatePvEnhanceDialog(void) {
+  SonarHistoryState.bPvEnhanceDialogActive = TRUE;
+  SonarHistoryState.s32PvActiveDialogItem = 1;
+}
+
+void vHandlResetBottomAndShowCursorMenu(BOOLEAN) {}

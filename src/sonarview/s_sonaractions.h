@@ -23,3 +23,20 @@ BOOLEAN T_N_HISTORY_bIs2DiewWithoutSplit(LAYER_ID eView);
 
 // Whether the last imaging view visited is to be shown again: always TRUE.
 BOOLEAN T_N_HISTORY_bLastVisitedImagingView(void);
+
+// Menu actions "Open Water" and "Ice Fishing": ask the user to confirm the fishing-mode
+// change, which then writes 'SICE'.
+void T_N_HISTORY_vActionOpenWater(void);
+void T_N_HISTORY_vActionIceFishing(void);
+
+// Confirmation answers: write 'SICE' FALSE or TRUE at writer priority 2; cancel does nothing.
+void T_N_HISTORY_vChangeToOpenWater(void);
+void T_N_HISTORY_vChangeToIceFishing(void);
+void T_N_HISTORY_vFishingModeChangeCancel(void);
+
+// Opens the plumbview enhance dialog (its keys come to the history task).
+void T_N_HISTORY_vCreatePvEnhanceDialog(void);
+
+// In ice mode without bottom lock registers the "Reset Bottom Zoom" and "Show Cursor" hot
+// actions of the ice zoom view; otherwise removes them.
+void vHandlResetBottomAndShowCursorMenu(BOOLEAN bEnable);

@@ -54,3 +54,8 @@ void vPVPingsMenu(BOOLEAN) {}
 void S_TRANSDUCER_vCrossCheckPVPingsSource(U32) {}
 void vMenuPVFrequency(U8) {}
 void vMenuFVFrequency(U8) {}
+void vMenuJigging(U8, U8) {}
+void vMenuSideScanRangeOffset(BOOLEAN) {}
+void S_TRANSDUCER_vUpdateICEMenus(U8, BOOLEAN, U32) {}
+void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32) {}
+void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN) {}

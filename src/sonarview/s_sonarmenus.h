@@ -61,3 +61,19 @@ void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource);
 // The imaging-frequency items of transducer u8Transducer (plumbview and flankview).
 void vMenuPVFrequency(U8 u8Transducer);
 void vMenuFVFrequency(U8 u8Transducer);
+
+// The jigging menu item of the selected transducer (u8Transducer) against the detected one.
+void vMenuJigging(U8 u8Transducer, U8 u8Detected);
+
+// The side-scan range offset items (TRUE when the side range is at least 16 m).
+void vMenuSideScanRangeOffset(BOOLEAN bEnable);
+
+// The ice transducer's hot items: item 0 the "Cone Angle" item (bOn registers it), item 1
+// stores u32Value as the interference-rejection setting.
+void S_TRANSDUCER_vUpdateICEMenus(U8 u8Item, BOOLEAN bOn, U32 u32Value);
+
+// Checks the digital depth source item against the plumbview ping source.
+void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 u32PingsSource);
+
+// Switches the 2-D colour-mode menu of the flasher panes on or off.
+void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN bOn);

@@ -4,15 +4,28 @@
 #include "sonarview/s_sonarwindow.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "screen/t_view.h"
+#include "sonarview/s_circularflasher.h"
+#include "sonarview/s_historystate.h"
+#include "sonarview/s_pingmode.h"
+#include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_sonarmenus.h"
+#include "sonarview/s_sonarranges.h"
+#include "sonarview/s_totalupdate.h"
+#include "sonarview/t_n_history.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+#include "ui/u_keyboard.h"
 #include "system/h_database.h"
 
 SONAR_VIEW_INFO SonarViewInfo = {};
 
 namespace {
 
-BEAM_WINDOW_LINKS s_sBeamInfo[SONAR_HISTORY_BEAMS] = {};
+BEAM_INFO s_sBeamInfo[SONAR_HISTORY_BEAMS] = {};
+
 LAYER_ID s_CurrentView = NO_VIEW_PRIORITY;
 SPLIT_WINDOW_TYPE s_CurrentSplit = SPLIT_FULL_WINDOW;
 U8 s_beamSelect = BEAM_HIGH_FREQUENCY;
@@ -52,19 +65,19 @@ bool s_bDataBoxesNarrow() {
 // setting s; u32Full is the pane height of a single beam, u32LeftHalf and u32RightHalf those
 // of the two panes when both beams show. bLinkAlways links the windows even without a beam.
 void s_vSidePair(int nLeft, U32 s, U32 u32Full, U32 u32LeftHalf, U32 u32RightHalf,
-                 SONAR_WINDOW* BEAM_WINDOW_LINKS::*pLink, bool bLinkAlways) {
+                 SONAR_WINDOW* BEAM_INFO::*pLink, bool bLinkAlways) {
   const bool bLeft = s == SIDE_LEFT || s == SIDE_BOTH;
   const bool bRight = s == SIDE_RIGHT || s == SIDE_BOTH;
   SONAR_WINDOW* pL = s_pWindow(nLeft, bLeft ? BEAM_FLANKVIEW_LEFT : BEAM_NONE, s == SIDE_LEFT ? u32Full : u32LeftHalf,
                                LOOKBACK, TRUE);
   SONAR_WINDOW* pR = s_pWindow(nLeft + 1, bRight ? BEAM_FLANKVIEW_RIGHT : BEAM_NONE,
                                s == SIDE_RIGHT ? u32Full : u32RightHalf, LOOKBACK, TRUE);
-  s_sBeamInfo[BEAM_FLANKVIEW_LEFT].*pLink = (bLeft || bLinkAlways) ? pL : nullptr;
-  s_sBeamInfo[BEAM_FLANKVIEW_RIGHT].*pLink = (bRight || bLinkAlways) ? pR : nullptr;
+  S_SONARWINDOW_pBeamLinks(BEAM_FLANKVIEW_LEFT)->*pLink = (bLeft || bLinkAlways) ? pL : nullptr;
+  S_SONARWINDOW_pBeamLinks(BEAM_FLANKVIEW_RIGHT)->*pLink = (bRight || bLinkAlways) ? pR : nullptr;
 }
 
 void s_vMain2D(int n, BEAM beam, U32 u32Height, U32 u32Lookback = LOOKBACK) {
-  s_sBeamInfo[beam].pMain = s_pWindow(n, beam, u32Height, u32Lookback);
+  S_SONARWINDOW_pBeamLinks(beam)->pMain = s_pWindow(n, beam, u32Height, u32Lookback);
 }
 
 void s_vLayout(LAYER_ID view) {
@@ -93,7 +106,7 @@ void s_vLayout(LAYER_ID view) {
     case 32: case 61: case 64: {
       const U32 u32Lookback = std::min(s_u32Fetch(FCID_SSZW, 320), ZOOM_LOOKBACK_MAX);
       s_vMain2D(0, B, 480, u32Lookback);
-      s_sBeamInfo[B].pZoom = s_pWindow(1, B, 480);
+      S_SONARWINDOW_pBeamLinks(B)->pZoom = s_pWindow(1, B, 480);
       SonarViewInfo.LPWBeam = s_LpwOf(B);
       break;
     }
@@ -107,13 +120,13 @@ void s_vLayout(LAYER_ID view) {
       const bool bNarrow = bReadouts && s_bDataBoxesNarrow();
       s_vMain2D(0, BEAM_HIGH_FREQUENCY, 240);
       s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), bNarrow ? 640 : 800, bNarrow ? 318 : 398, bNarrow ? 320 : 400,
-                  &BEAM_WINDOW_LINKS::pMain, false);
+                  &BEAM_INFO::pMain, false);
       break;
     }
     case 29: {
       const U32 W = static_cast<U32>(T_VIEW_s32SplitViewRightWidth(800, static_cast<S32>(s_u32Fetch(FCID_SZS2, 50))));
       s_vMain2D(0, B, 480);
-      s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), W, W / 2 - 1, W / 2, &BEAM_WINDOW_LINKS::pMain, false);
+      s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), W, W / 2 - 1, W / 2, &BEAM_INFO::pMain, false);
       SonarViewInfo.LPWBeam = s_LpwOf(B);
       break;
     }
@@ -122,9 +135,9 @@ void s_vLayout(LAYER_ID view) {
       const U32 F = bNarrow ? 640 : 800;
       const U32 H = bNarrow ? 320 : 400;
       s_vMain2D(0, B, 480);
-      s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), F, H - 1, H, &BEAM_WINDOW_LINKS::pMain, true);
-      s_vSidePair(3, S_SONARWINDOW_u32SideBeamView(FCID_SSWL), F, H - 1, H, &BEAM_WINDOW_LINKS::pLowerMain, true);
-      s_vSidePair(5, S_SONARWINDOW_u32SideBeamView(FCID_SSWU), F, H - 1, H, &BEAM_WINDOW_LINKS::pUpperMain, true);
+      s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), F, H - 1, H, &BEAM_INFO::pMain, true);
+      s_vSidePair(3, S_SONARWINDOW_u32SideBeamView(FCID_SSWL), F, H - 1, H, &BEAM_INFO::pLowerMain, true);
+      s_vSidePair(5, S_SONARWINDOW_u32SideBeamView(FCID_SSWU), F, H - 1, H, &BEAM_INFO::pUpperMain, true);
       break;
     }
     default:
@@ -151,9 +164,7 @@ void s_vSetGeometry(SONAR_WINDOW& w) {
 
 }  // namespace
 
-BEAM_WINDOW_LINKS* S_SONARWINDOW_pBeamLinks(BEAM beam) {
-  return beam < SONAR_HISTORY_BEAMS ? &s_sBeamInfo[beam] : nullptr;
-}
+BEAM_INFO* S_SONARWINDOW_pBeamLinks(BEAM beam) { return beam < SONAR_HISTORY_BEAMS ? &s_sBeamInfo[beam] : nullptr; }
 
 void S_SONARWINDOW_vSetCurrentView(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit) {
   s_CurrentView = view;
@@ -173,7 +184,10 @@ U32 S_SONARWINDOW_u32SideBeamView(FOURCHARID id) {
 }
 
 void vSetupSonarWindows(void) {
-  for (BEAM_WINDOW_LINKS& links : s_sBeamInfo) links = {};
+  for (BEAM b = 0; b < SONAR_HISTORY_BEAMS; ++b) {
+    BEAM_INFO* p = S_SONARWINDOW_pBeamLinks(b);
+    p->pMain = p->pZoom = p->pLowerMain = p->pUpperMain = nullptr;
+  }
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.Beam = BEAM_NONE;
     w.bVerticalScroll = FALSE;
@@ -193,4 +207,86 @@ BOOLEAN bVerticalScrollingWindow(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit) {
     case 49: case 39: case 40: return eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
     default: return FALSE;
   }
+}
+
+namespace {
+
+bool s_bIsFlasherPane(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit) {
+  if (view == SONAR_FLASHER_ICE_PRIORITY) return true;
+  return eSplit == SPLIT_LEFT_WINDOW &&
+         (view == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || view == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY ||
+          view == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY);
+}
+
+// The flasher pane takes the cursor pad (and EXIT while its cursor shows) in ice mode.
+void s_vMoveFlasherKeys(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  const bool bNew = s_bIsFlasherPane(view, eSplit);
+  const bool bOld = s_bIsFlasherPane(s_CurrentView, s_CurrentSplit);
+  if (bNew && !bOld) {
+    if (s.bFlasherICEOn) {
+      if (s.bFlasherCursorOn)
+        U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+      U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_BIT_CURSOR, KEY_CHANGE, FALSE, FALSE, CURSOR_8, REGISTER_VIEW);
+      s.bFlasherCursorRegistered = TRUE;
+    } else {
+      S_TRANSDUCER_vSet2DSonarColorModeMenu(TRUE);
+    }
+  } else if (bOld && !bNew && s.bFlasherICEOn) {
+    if (s.bFlasherCursorOn) U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_BIT_EXIT);
+    U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_BIT_CURSOR);
+    s.bFlasherCursorRegistered = FALSE;
+    T_N_HISTORY_vSetCursorPadRegistered(T_N_HISTORY_bIsMyCursorView(view, eSplit));
+  }
+}
+
+void s_vCopyRange(const SONAR_WINDOW& from, SONAR_WINDOW& to) {
+  to.fUpperDisplayedMetres = from.fUpperDisplayedMetres;
+  to.fLowerDisplayedMetres = from.fLowerDisplayedMetres;
+  to.u32UpperDigits = from.u32UpperDigits;
+  to.u32LowerDigits = from.u32LowerDigits;
+  to.u32UpperSample = from.u32UpperSample;
+  to.u32LowerSample = from.u32LowerSample;
+  to.bManualDepthRange = from.bManualDepthRange;
+  to.bTriggerTotalScreenUpdate = from.bTriggerTotalScreenUpdate;
+}
+
+bool s_bAmong(LAYER_ID view, std::initializer_list<LAYER_ID> views) {
+  return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+}  // namespace
+
+void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
+  const SPLIT_WINDOW_TYPE eSplit = U_VIEW_eCurrentSplit();
+  if (LayerId == s_CurrentView && eSplit == s_CurrentSplit) return;
+  L_MUTEX_LockWait(RES_S_INFO);
+  s_vMoveFlasherKeys(LayerId, eSplit);
+  T_N_HISTORY_vCircularFlasherSetup(&FlasherDescriptor, SonarHistoryState.bFlasherICEOn);
+  s_CurrentView = LayerId;
+  s_CurrentSplit = eSplit;
+  vSetupSonarWindows();
+  SonarHistoryState.bLpwWindowUpdateable =
+      s_bAmong(LayerId, {4, 21, 22, 26, 29, 32, 40, 51, 60, 61, 63, 64, 65, 69}) ? TRUE : FALSE;
+
+  SONAR_WINDOW* w = SonarViewInfo.Window;
+  const bool bZoom = s_bAmong(LayerId, {32, 61, 64});
+  if (bZoom) {
+    w[0].fUpperDisplayedMetres = 0;
+  } else {
+    float fUpper = 0;
+    if (H_DATABASE_bFetchFloat(FCID_SSUD, &fUpper, nullptr, nullptr)) w[0].fUpperDisplayedMetres = fUpper;
+  }
+  vCalculateDisplayedDepthRanges(TRUE);
+  if (bZoom)
+    vSetupZoomRange(TRUE, 0);
+  else if (s_bAmong(LayerId, {24, 28, 29, 30, 36, 39, 40, 41, 49, 50}))
+    vSetSideBeamRange();
+  if (s_bAmong(LayerId, {26, 33, 66})) s_vCopyRange(w[0], w[1]);
+  if (LayerId == 53) s_vCopyRange(w[0], w[3]);
+
+  vTriggerAllTotalScreenUpdate();
+  S_SONARHISTORY_vSetForceResample();
+  vSelectPingMode();
+  L_MUTEX_Unlock(RES_S_INFO);
 }

@@ -9,6 +9,8 @@
 
 #include "graphics/g_bitmap.h"
 #include "sonar/s_beam.h"
+#include "sonar/s_fishid.h"
+#include "sonar/s_tsu.h"
 #include "sonar/s_grayscale.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
@@ -65,18 +67,25 @@ typedef struct tag_SONAR_VIEW_INFO {
   QUAD_LAYOUT eQuadLayout;
 } SONAR_VIEW_INFO;
 
-// The four window links of a beam that this module fills (NULL: no such window).
-typedef struct tag_BEAM_WINDOW_LINKS {
-  SONAR_WINDOW* pMain;
-  SONAR_WINDOW* pZoom;
-  SONAR_WINDOW* pLowerMain;
+// One beam of the history (BEAM values 0..6). The layout fills the four window links; the
+// column intake (s_historystore) the rest. Blends are in s_sonarhistory (BEAM_BLEND), the
+// pinged beams in s_pingmode.
+typedef struct tag_BEAM_INFO {
+  BOOLEAN bFishListDirty;           // the blend target's FishList holds this column's fish
+  SONAR_WINDOW* pMain;              // full-range window (NULL: none in this view)
+  SONAR_WINDOW* pZoom;              // zoomed window (NULL: none)
+  FULL_SCREEN_TSU* pTSUStore;       // the beam's column store (beams 0..4; NULL for 5 and 6)
+  FISH_TARGET_LIST FishList;        // fish of the current column
+  FISH_TARGET_HISTORY FishHistory;  // fish of the displayed columns
+  S8 s8Gain;                        // gain adjustment of the gray-scale mapping
+  SONAR_WINDOW* pLowerMain;         // the extra windows of the two-flankview view (36)
   SONAR_WINDOW* pUpperMain;
-} BEAM_WINDOW_LINKS;
+} BEAM_INFO;
 
 extern SONAR_VIEW_INFO SonarViewInfo;
 
-// The window links of beam 0..6 (NULL above).
-BEAM_WINDOW_LINKS* S_SONARWINDOW_pBeamLinks(BEAM beam);
+// The record of beam 0..6 (NULL above).
+BEAM_INFO* S_SONARWINDOW_pBeamLinks(BEAM beam);
 
 // The view and pane the windows are laid out for (initially NO_VIEW_PRIORITY, full pane).
 void S_SONARWINDOW_vSetCurrentView(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit);
@@ -102,3 +111,10 @@ void vSetupSonarWindows(void);
 // TRUE for panes whose windows scroll vertically: view 24, 29 right, 49 left, 36, 39 and
 // 40 left, 41 right.
 BOOLEAN bVerticalScrollingWindow(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit);
+
+// The check every sonar draw callback makes first (and the history task on a new 'CVEW'):
+// when the view or the active pane changed, moves the flasher and cursor keys, sets up the
+// circular flasher, lays out the windows anew, marks whether the view has a live LPW column,
+// recomputes the displayed ranges and marks every window for a total redraw. Does nothing
+// when neither changed. Call under mutex 28.
+void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId);

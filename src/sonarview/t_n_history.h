@@ -3,15 +3,30 @@
 #pragma once
 
 #include "graphics/g_bitmap.h"
-#include "sonar/s_beam.h"
-#include "sonar/s_fishtypes.h"
+#include "sonarview/s_historystore.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 
 struct tag_WINDOW_SPECIFICATION;
 
-// The task body.
+// The task body: creates the history store, then handles the mailbox M_HISTORY (settings
+// notices, keys, factory reset, run-system, shutdown). Never returns.
 void T_N_HISTORY_vMain(void);
+
+// Closes the plumbview enhance dialog: releases its keys and removes its layer.
+void T_N_HISTORY_vDestroyPvEnhanceDialog(void);
+
+// Makes the sonar cursor inactive when it is active: releases EXIT and the "PV Zoom" hot
+// item, clears the cursor flag and writes 'ICAC' FALSE. History task.
+void T_N_HISTORY_vSetCursorInactive(void);
+
+// Registers the cursor pad for the sonar cursor (KEY_DOWN, repeat and acceleration, eight
+// directions) when bWanted and it is not registered, or releases it when it is and not
+// bWanted.
+void T_N_HISTORY_vSetCursorPadRegistered(BOOLEAN bWanted);
+
+// (Re)starts the 2 s transducer-selection timer (period 2 s, SEMA_TIMER_TRANSELECTION).
+void T_N_HISTORY_vStartTransducerSelectionDelay(void);
 
 // TRUE when the current view shows Flankview in its active pane.
 BOOLEAN T_N_HISTORY_bInFlankviewView(void);
@@ -39,11 +54,6 @@ BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP* pBitmap, struct tag_WINDOW_SPECIFI
 // automatic, else 'SSLD'. Any task; reads without a lock.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);
 
-// Takes u32Columns new columns of Beam (ping of transducer u8Transducer) from the beam's
-// accumulator into the history, on the caller's thread (the processing task), then asks
-// for a redraw. A count of 0 adds nothing.
-void T_N_HISTORY_vAddColumns(U32 u32Columns, BEAM Beam, U8 u8Transducer);
-
-// The columns of Beam taken since start; the newest one's best depth (metres) and the newest
-// fish list that held fish go to the outputs given. Any thread.
+// The columns of Beam taken since start; the newest stored column's best depth (metres) and
+// the newest fish list that held fish go to the outputs given. Any thread.
 U32 T_N_HISTORY_u32ColumnsTaken(BEAM Beam, float* pfDepthMetres, FISH_TARGET_LIST* pFishList);

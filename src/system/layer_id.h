@@ -66,6 +66,7 @@ inline constexpr LAYER_ID MAIN_MENU_LAYER = 284;
 inline constexpr LAYER_ID SUB_MENU_LAYER = 285;
 inline constexpr LAYER_ID MESSAGEBOX_LAYER = 307;
 inline constexpr LAYER_ID CONFIRM_MENU_LAYER = 308;
+inline constexpr LAYER_ID PV_ENHANCE_LAYER = 311;
 inline constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = 319;
 inline constexpr LAYER_ID ALARM_TIMER_LAYER = 328;
 inline constexpr LAYER_ID ALARM_TIMER_WARNING_LAYER = 329;

@@ -27,6 +27,7 @@
 #include "sonar/t_n_bestdepth.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_pingpool.h"
+#include "sonarview/s_historystore.h"
 #include "sonarview/s_transducer.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
@@ -120,6 +121,7 @@ class ProcessTask : public ::testing::Test {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     DefineMailboxes();
+    S_HISTORYSTORE_vCreate();  // as the history task does before it lets the processing task go
     T_N_PING_vInitDescriptorPool();
     H_DATABASE_bUpdateValueU32(FCID_SSTS, 1, P_NORMAL);
     S_TRANSDUCER_vSet2DTransducer(1);

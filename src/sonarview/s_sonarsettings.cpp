@@ -1,0 +1,663 @@
+// Setting reactions of the sonar history task. Runs on the history task with RES_S_INFO (28)
+// held, so the column intake and the draw callbacks see either the old or the new view
+// state; the follow-up steps take the (recursive) resource again where they need it.
+#include "sonarview/s_sonarsettings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "screen/t_view.h"
+#include "sonar/s_water.h"
+#include "sonar/t_n_accumulator.h"
+#include "sonar/t_n_pingplan.h"
+#include "sonarview/s_circularflasher.h"
+#include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_historyitems.h"
+#include "sonarview/s_historystate.h"
+#include "sonarview/s_historystore.h"
+#include "sonarview/s_pingmode.h"
+#include "sonarview/s_sonaractions.h"
+#include "sonarview/s_sonarcursor.h"
+#include "sonarview/s_sonarmenus.h"
+#include "sonarview/s_sonarpalette.h"
+#include "sonarview/s_sonarranges.h"
+#include "sonarview/s_sonarwindow.h"
+#include "sonarview/s_totalupdate.h"
+#include "sonarview/s_transducer.h"
+#include "sonarview/t_n_history.h"
+#include "system/data_types.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/system_state.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "ui/t_info.h"
+#include "util/u_convert.h"
+
+namespace {
+
+constexpr U32 PRIORITY_USER = 2;
+
+bool s_bIn(S32 v, std::initializer_list<S32> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+float s_fValue(const U32* pValue) {
+  float f = 0;
+  std::memcpy(&f, pValue, sizeof f);
+  return f;
+}
+
+U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
+  U32 u = u32Default;
+  return H_DATABASE_bFetchU32(id, &u, nullptr, nullptr) ? u : u32Default;
+}
+
+S8 s_s8Clamp(S32 v) { return static_cast<S8>(std::clamp<S32>(v, -128, 127)); }
+
+LAYER_ID s_View() { return S_SONARWINDOW_eCurrentView(); }
+bool s_bZoomView() { return s_bIn(s_View(), {32, 64, 61}); }
+bool s_bDualView() { return s_bIn(s_View(), {33, 66}); }
+
+// ---- Follow-up steps ----------------------------------------------------------------------
+
+void s_vMark() { vTriggerAllTotalScreenUpdate(); }
+
+void s_vRedraw() {
+  s_vMark();
+  S_SONARHISTORY_vSetForceResample();
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void s_vRanges() {
+  if (!SonarViewInfo.Window[0].bManualDepthRange) vAutoSelectLowerDepthRange();
+  vCalculateDisplayedDepthRanges(TRUE);
+  if (s_bZoomView())
+    vSetupZoomRange(TRUE, 0);
+  else if (s_bIn(s_View(), {24, 28, 29, 30, 36, 39, 40, 41, 49, 50}))
+    vSetSideBeamRange();
+  else if (s_bDualView())
+    vSetSplitSonarRange();
+  if (SonarHistoryState.bCursorActive) vUpdateCursorDepthHorizScroll();
+}
+
+void s_vWindows() { vSetupSonarWindows(); }
+
+// The gray-scale tables from the settings kept in memory.
+void s_vStandardTable() {
+  const SONAR_HISTORY_STATE& s = SonarHistoryState;
+  S_SONARPALETTE_vRebuildStandardTable(s.u8FullScreenSensitivity200kHz, static_cast<U8>(s.u32SonarGamma),
+                                       static_cast<U8>(s.u32SonarContrast), SonarViewInfo.BottomView, s.u8WhiteLineLevel);
+}
+
+void s_vSideScanTables() {
+  const SONAR_HISTORY_STATE& s = SonarHistoryState;
+  S_SONARPALETTE_vRebuildSideScanTables(s.fcidFVFreq, s.s32SideScanSensitivity, static_cast<U8>(s.u32SideScanGamma),
+                                        static_cast<U8>(s.u32SideScanContrast));
+}
+
+void s_vPlumbviewTables() {
+  const SONAR_HISTORY_STATE& s = SonarHistoryState;
+  S_SONARPALETTE_vRebuildPlumbviewTables(s.fcidPVFreq, s.s32PlumbviewSensitivity, static_cast<U8>(s.u32PlumbviewGamma),
+                                         static_cast<U8>(s.u32PlumbviewContrast), static_cast<U8>(s.u32SideScanGamma),
+                                         static_cast<U8>(s.u32SideScanContrast));
+}
+void s_vZoomRefresh() { PvZoomWin.bForceUpdate = TRUE; }
+
+void s_vChirpBand(U32 u32Low, U32 u32High) {
+  H_DATABASE_bUpdateEverythingU32(FCID_SCHL, u32Low, PRIORITY_USER, D_FREQUENCY, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SCHU, u32High, PRIORITY_USER, D_FREQUENCY, nullptr, DB_NEVER_STALE);
+}
+
+void s_vDataBoxes() {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  if (s.u32DataBoxOption != 2) return;
+  const BOOLEAN bOn = S_SONARSETTINGS_bAnyDataBoxOn();
+  if (bOn == s.bAtLeastOneDataboxOn) return;
+  s.bAtLeastOneDataboxOn = bOn;
+  S_SONARWINDOW_vSetAtLeastOneDataboxOn(bOn);
+  log_me("[%d]%s: call vSetupSonarWindows() & vTriggerAllTotalScreenUpdate()\n", __LINE__, "T_N_HISTORY_vCheckDataBoxes");
+  s_vWindows();
+  s_vRedraw();
+}
+
+// ---- Amplitude and chirp --------------------------------------------------------------------
+
+void s_vAmplitude() {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  if (s.bSuperUserMenuSetting || s_u32Fetch(FCID_SSTS, 0) != 34) return;
+  const char* pcMode = s.bSelectTvgView ? "Clear" : "Max";
+  if (s.fcidFVFreq == FCID_SSF1) {
+    S_SONARHISTORY_vSetAmplitudeAdjust(s.bSelectTvgView ? 40 : 50);
+    log_me("[%d]%s: %s mode SSF1 amplitude %d ", __LINE__, "vHandleNewData", pcMode,
+           static_cast<int>(S_SONARHISTORY_u32AmplitudeAdjust()));
+  } else {
+    S_SONARHISTORY_vSetAmplitudeAdjust(s.bSelectTvgView ? 30 : 40);
+    log_me("[%d]%s: %s mode SSF4 amplitude %d ", __LINE__, "vHandleNewData", pcMode,
+           static_cast<int>(S_SONARHISTORY_u32AmplitudeAdjust()));
+  }
+}
+
+// The chirp pair of each cone angle: low end with its cap, high end with its floor (kHz).
+struct ChirpPair {
+  FOURCHARID low;
+  U32 cap;
+  FOURCHARID high;
+  U32 floor;
+  const char* pcLowLog;
+  const char* pcHighLog;
+};
+
+constexpr ChirpPair CHIRP_PAIRS[3] = {
+    {FCID_SCF5, 240, FCID_SCF6, 140, "[%d]%s: 15/21 degree low setting to %d", "[%d]%s: 15/21 degree upper setting to %d"},
+    {FCID_SCF3, 210, FCID_SCF4, 130, "[%d]%s: 21 degree low setting to %d", "[%d]%s: 21 degree upper setting to %d"},
+    {FCID_SCF1, 250, FCID_SCF2, 170, "[%d]%s: 15 degree low setting to %d", "[%d]%s: 15 degree upper setting to %d"},
+};
+
+// The chirp band of each interference-rejection level 1..6 (kHz).
+constexpr U32 IR_BANDS[7][2] = {{0, 0}, {210, 240}, {135, 175}, {220, 250}, {140, 180}, {215, 245}, {130, 170}};
+
+void s_vChirpBandOfConeAngle() {
+  const U32 a = std::min<U32>(SonarHistoryState.eConeAngleSelection, 2);
+  s_vChirpBand(s_u32Fetch(CHIRP_PAIRS[a].low, 0), s_u32Fetch(CHIRP_PAIRS[a].high, 0));
+}
+
+void s_vWriteFrequency(FOURCHARID id, U32 u32Value) {
+  H_DATABASE_bUpdateEverythingU32(id, u32Value, PRIORITY_USER, D_FREQUENCY, nullptr, DB_NEVER_STALE);
+}
+
+// A change of one end of a cone angle's chirp pair.
+void s_vChirpLimit(U32 u32Angle, bool bLowEnd, U32 v) {
+  const ChirpPair& pair = CHIRP_PAIRS[u32Angle];
+  U32 low = bLowEnd ? v : s_u32Fetch(pair.low, 0);
+  U32 high = bLowEnd ? s_u32Fetch(pair.high, 0) : v;
+  bool bEditedChanged = false, bOtherChanged = false;
+  if (bLowEnd) {
+    if (low >= pair.cap) {
+      bEditedChanged = low != pair.cap;
+      bOtherChanged = high != pair.cap;
+      low = high = pair.cap;
+    } else if (high < low) {
+      high = low;
+      bOtherChanged = true;
+    }
+    log_me(pair.pcLowLog, __LINE__, "vHandleNewData", static_cast<int>(low));
+  } else {
+    if (high <= pair.floor) {
+      bEditedChanged = high != pair.floor;
+      bOtherChanged = low != pair.floor;
+      low = high = pair.floor;
+    } else if (low > high) {
+      low = high;
+      bOtherChanged = true;
+    }
+    log_me(pair.pcHighLog, __LINE__, "vHandleNewData", static_cast<int>(high));
+  }
+  if (bEditedChanged) s_vWriteFrequency(bLowEnd ? pair.low : pair.high, bLowEnd ? low : high);
+  if (bOtherChanged) s_vWriteFrequency(bLowEnd ? pair.high : pair.low, bLowEnd ? high : low);
+
+  const U32 t = s_u32Fetch(FCID_SSTS, 0);
+  const bool bChirpTransducer =
+      s_bIn(static_cast<S32>(t), {28, 29, 30, 31, 33, 34, 35}) || (t == 27 && SonarHistoryState.eInterferenceRejection == 0);
+  if (!bChirpTransducer || SonarHistoryState.eConeAngleSelection != u32Angle) return;
+  if (bLowEnd || bOtherChanged)
+    H_DATABASE_bUpdateEverythingU32(FCID_SCHL, low, PRIORITY_USER, D_FREQUENCY, nullptr, DB_NEVER_STALE);
+  if (!bLowEnd || bOtherChanged)
+    H_DATABASE_bUpdateEverythingU32(FCID_SCHU, high, PRIORITY_USER, D_FREQUENCY, nullptr, DB_NEVER_STALE);
+}
+
+// ---- Ranges ---------------------------------------------------------------------------------
+
+void s_vLowerRange(float v) {
+  SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+  if (T_N_PING_bAutoDepthRange(v, SonarViewInfo.unitsDepth)) {
+    vAutoSelectLowerDepthRange();
+    w0.bManualDepthRange = FALSE;
+  } else {
+    w0.fLowerDisplayedMetres = v;
+    w0.bManualDepthRange = TRUE;
+    float fUpper = 0;
+    const float fMax = v - SonarViewInfo.fMinDepthRangeDifference;
+    if (H_DATABASE_bFetchFloat(FCID_SSUD, &fUpper, nullptr, nullptr) && fUpper > fMax)
+      H_DATABASE_bUpdateValueFloat(FCID_SSUD, std::max(fMax, 0.0f), PRIORITY_USER);
+  }
+  const LAYER_ID view = s_View();
+  SONAR_WINDOW* pSlave = view == 26 ? &SonarViewInfo.Window[1] : (s_bIn(view, {39, 40, 41}) ? &SonarViewInfo.Window[3] : nullptr);
+  if (pSlave != nullptr) {
+    pSlave->bManualDepthRange = w0.bManualDepthRange;
+    pSlave->fLowerDisplayedMetres = w0.fLowerDisplayedMetres;
+  }
+  vCalculateDisplayedDepthRanges(TRUE);
+  if (s_bZoomView())
+    vSetupZoomRange(TRUE, 0);
+  else if (s_bIn(view, {24, 28, 29, 30, 36, 39, 40, 41, 49, 50}))
+    vSetSideBeamRange();
+  else if (s_bDualView())
+    vSetSplitSonarRange();
+  if (SonarHistoryState.bCursorActive) vUpdateCursorDepthHorizScroll();
+}
+
+void s_vUpperRange(float v) {
+  SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+  const bool bZoom = s_bZoomView();
+  if (!bZoom) {
+    w0.fUpperDisplayedMetres = v;
+    vCalculateDisplayedDepthRanges(FALSE);
+  }
+  const float fGap = SonarViewInfo.fMinDepthRangeDifference;
+  if (w0.bManualDepthRange && v > w0.fLowerDisplayedMetres - fGap) {
+    w0.fLowerDisplayedMetres = v + fGap;
+    H_DATABASE_bUpdateValueFloat(FCID_SSLD, w0.fLowerDisplayedMetres, PRIORITY_USER);
+    vCalculateDisplayedDepthRanges(FALSE);
+  }
+  if (bZoom) return;
+  if (s_bDualView()) vSetSplitSonarRange();
+  if (SonarHistoryState.bCursorActive) vUpdateCursorDepthHorizScroll();
+}
+
+// ---- Transducer, frequencies and the fishing mode -------------------------------------------
+
+// A frequency the model's beams cannot ping is refused.
+bool s_bFrequencySupported(FOURCHARID f) {
+  const U32 beams = SonarHistoryState.u32SupportedBeams;
+  if (f == FCID_SSF3 && (beams & 0x1000) == 0) return false;
+  if (f == FCID_SSF5 && (beams & (0x800 | 0x100000)) == 0) return false;
+  return true;
+}
+
+void s_vRelativeGain(S8* ps8Setting, S32 v, bool bApplies) {
+  *ps8Setting = s_s8Clamp(v);
+  if (!bApplies) return;
+  S_HISTORYSTORE_pBeamInfo(BEAM_LOW_FREQUENCY)->s8Gain = s_s8Clamp(5 * *ps8Setting + 30);
+  s_vRedraw();
+}
+
+void s_vIceMode(BOOLEAN v) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  if (v == s.bFlasherICEOn) return;
+  s.bFlasherICEOn = v;
+  s.bIceModeChanged = TRUE;
+  H_DATABASE_bUpdateValueU32(FCID_SSTS, S_TRANSDUCER_u32GetDefaultTransducer(), PRIORITY_USER);
+  vRegisterDatabaseItems(TRUE);
+  if (v) {
+    H_DATABASE_bUpdateValueU32(FCID_SSSV, 1, PRIORITY_USER);
+    H_DATABASE_bUpdateValueU32(FCID_SCFT, 13, PRIORITY_USER);
+  }
+  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  log_me("[%d]%s: ice mode change done", __LINE__, "vHandleNewData");
+  const U32 u32State = s_u32Fetch(FCID_CCST, 0);
+  if (u32State == STATE_POINT_OF_SALE) return;
+  log_me("[%d]%s: not in point of sale, reboot, s_u32SystemState %d, u32SystemState %d", __LINE__, "vHandleNewData",
+         static_cast<int>(u32State), static_cast<int>(u32State));
+  H_DATABASE_bUpdateValueBoolean(FCID_CSIC, TRUE, PRIORITY_USER);
+}
+
+// The cursor pad follows the pane: registered while it is a sonar cursor pane.
+void s_vKeysAndCursor() {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  S32 view = static_cast<S32>(s_u32Fetch(FCID_CVEW, static_cast<U32>(UNKNOWN_VIEW)));
+  if (view == UNKNOWN_VIEW) view = U_VIEW_eCurrentView();
+  const S32 split = static_cast<S32>(s_u32Fetch(FCID_CVAS, static_cast<U32>(U_VIEW_eCurrentSplit())));
+  if (!s.bFlasherCursorRegistered) T_N_HISTORY_vSetCursorPadRegistered(T_N_HISTORY_bIsMyCursorView(view, split));
+  T_N_HISTORY_vSetCursorInactive();
+}
+
+void s_vSideBeamView(U32* pu32, U32 v) {
+  // Any value outside 1..3 reads as both beams; the stored setting is left alone.
+  *pu32 = (v >= 1 && v <= 3) ? v : 3;
+  s_vWindows();
+  vSelectPingMode();
+  s_vRedraw();
+}
+
+void s_vLpwLog(const char* pcFormat, double d) { log_me(pcFormat, __LINE__, "vHandleNewData", d); }
+
+}  // namespace
+
+BOOLEAN S_SONARSETTINGS_bAnyDataBoxOn(void) {
+  static constexpr FOURCHARID NAV[] = {FCID_SC50, FCID_SC51, FCID_SC52, FCID_SC53, FCID_SC54};
+  static constexpr FOURCHARID PLAIN[] = {FCID_SIS1, FCID_SIS2, FCID_SIS3, FCID_SIS4, FCID_SIS5};
+  const bool bNavigating = s_u32Fetch(FCID_INIP, 0) != 0;
+  for (FOURCHARID id : bNavigating ? NAV : PLAIN)
+    if (T_INFO_bFCIDNonZero(id)) return TRUE;
+  return FALSE;
+}
+
+void vHandleNewData(FOURCHARID id, const U32* pValue) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  SONAR_VIEW_INFO& vi = SonarViewInfo;
+  const U32 v = *pValue;
+  const S32 sv = static_cast<S32>(v);
+  const BOOLEAN bv = v != 0 ? TRUE : FALSE;
+  switch (id) {
+    case FCID_SSCI: vi.bColorIntensityBar = bv; break;
+    case FCID_SSFI: vi.bFishID = bv; break;
+    case FCID_SSFA: s.u32FishAlarmSize = v; break;
+    case FCID_SSZB: s.s32ZoomBias = sv; break;
+    case FCID_SMPV: s.u32MaxPV = v; break;
+    case FCID_SSSP: vi.u32ChartSpeed = v; break;
+    case FCID_CSPD: s.fCurrentPingDepthMetres = s_fValue(pValue); break;
+    case FCID_SA2D:
+      S_SONARHISTORY_vSetAmplitudeAdjust(v);
+      s_vRedraw();
+      break;
+    case FCID_SSDL:
+      vi.u32DepthLines = v;
+      s_vZoomRefresh();
+      break;
+    case FCID_SLNG:
+      s.bPvEnhanceModeNeedsInit = TRUE;
+      s.bSweepEnhanceModeNeedsInit = TRUE;
+      s.u32OldLang = v;
+      break;
+    case FCID_SCFB:
+      s.bFrequencyLabelOn = bv;
+      if (!bv) H_DATABASE_bUpdateValueBoolean(FCID_CCLO, FALSE, PRIORITY_USER);
+      break;
+    case FCID_SSS5:
+      s_vRelativeGain(&s.s8RelativeGainSetting50kHz, sv, S_TRANSDUCER_u32LFBeamFrequencyHertz() <= 50000);
+      break;
+    case FCID_SSS8:
+      s_vRelativeGain(&s.s8RelativeGainSetting83kHz, sv, S_TRANSDUCER_u32LFBeamFrequencyHertz() >= 83000);
+      break;
+    case FCID_SSS4:
+      s.s32SidebeamSensitivity = sv;
+      S_HISTORYSTORE_pBeamInfo(BEAM_LOW_FREQUENCY)->s8Gain = s.u32TransducerSelect == 15 ? s_s8Clamp(5 * sv + 30) : 0;
+      if (S_TRANSDUCER_u8CurrentTransducer() == s.u32TransducerSelect) s_vRedraw();
+      break;
+    case FCID_SSS2:
+      s.u8StoredSetSensitivity = static_cast<U8>(v);
+      s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.bFlasherICEOn && s.bSelectTvgView ? v + 2 : v);
+      s_vStandardTable();
+      s_vRedraw();
+      break;
+    case FCID_S2SG:
+      if (v == s.u32SonarGamma) break;
+      s.u32SonarGamma = v;
+      s_vStandardTable();
+      s_vRedraw();
+      break;
+    case FCID_SSWF:
+      s.u8WhiteLineLevel = static_cast<U8>(v);
+      s_vStandardTable();
+      s_vRedraw();
+      break;
+    case FCID_SSBV:
+      vi.BottomView = static_cast<POST_PROCESS_MODE>(v);
+      s_vStandardTable();
+      s_vRedraw();
+      break;
+    case FCID_STVG:
+      s.bSelectTvgView = bv;
+      if (s.bFlasherICEOn) {
+        if (bv)
+          s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8StoredSetSensitivity + 2);
+        else if (s.u8FullScreenSensitivity200kHz > 2)
+          s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8FullScreenSensitivity200kHz - 2);
+      }
+      s_vAmplitude();
+      s_vStandardTable();
+      s_vRedraw();
+      break;
+    case FCID_SSPL:
+      T_N_HISTORY_vSet2DColorTable(static_cast<COLOR_PALETTE_ID>(v));
+      s_vStandardTable();
+      S_HISTORYSTORE_vClearColorColumns(BEAM_LOW_FREQUENCY);
+      S_HISTORYSTORE_vClearColorColumns(BEAM_HIGH_FREQUENCY);
+      s_vRedraw();
+      break;
+    case FCID_SSSS:
+      s.s32SideScanSensitivity = sv;
+      T_N_HISTORY_vSetSonarColorTable(0);
+      s_vSideScanTables();
+      s_vRedraw();
+      break;
+    case FCID_SDSS:
+      s.s32PlumbviewSensitivity = sv;
+      s_vZoomRefresh();
+      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+      s_vPlumbviewTables();
+      s_vRedraw();
+      break;
+    case FCID_SDSN:
+      if (v == s.u32PlumbviewContrast) break;
+      s.u32PlumbviewContrast = v;
+      if (s.u32PlumbviewGamma != 10) {
+        s.u32PlumbviewGamma = 10;
+        H_DATABASE_bUpdateValueU32(FCID_SDSG, 10, PRIORITY_USER);
+      }
+      s_vZoomRefresh();
+      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+      s_vPlumbviewTables();
+      s_vRedraw();
+      break;
+    case FCID_SDSL:
+      s.u32PlumbviewFilter = v;
+      s_vZoomRefresh();
+      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+      s_vPlumbviewTables();
+      s_vRedraw();
+      break;
+    case FCID_SDSC:
+      s.u32PVColor = v;
+      T_N_HISTORY_vSetSonarColorTable(v);
+      s_vZoomRefresh();
+      s_vPlumbviewTables();
+      s_vRedraw();
+      break;
+    case FCID_SFVF:
+      if (!s_bFrequencySupported(v)) break;
+      T_N_HISTORY_vSetPVBeamBlend();
+      s.fcidFVFreq = v;
+      s_vAmplitude();
+      T_N_HISTORY_vSetSonarColorTable(0);
+      s_vSideScanTables();
+      s_vRedraw();
+      break;
+    case FCID_SPVF:
+      if (!s_bFrequencySupported(v)) break;
+      s.fcidPVFreq = v;
+      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+      s_vPlumbviewTables();
+      s_vRedraw();
+      break;
+    case FCID_SSTS:
+      S_TRANSDUCER_vEnable(static_cast<U8>(v));
+      T_N_HISTORY_vSetCompositePVMode();
+      s.u32TransducerSelect = v;
+      T_N_HISTORY_vSetPVBeamBlend();
+      s_vStandardTable();
+      H_DATABASE_bUpdateEverythingU32(FCID_SMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+      H_DATABASE_bUpdateEverythingU32(FCID_YMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+      s_vRedraw();
+      break;
+    case FCID_SSEN:
+      s.u32SonarEnabled = v;
+      S_TRANSDUCER_vEnable(bv ? static_cast<U8>(s.u32TransducerSelect) : 0);
+      vSelectPingMode();
+      break;
+    case FCID_IDEP:
+      S_SONARRANGES_vSetCurrentDepth(s_fValue(pValue));
+      vSelectPingMode();
+      break;
+    case FCID_SSSV:
+      S_SONARWINDOW_vSetBeamSelect(static_cast<U8>(v));
+      s_vWindows();
+      T_N_PROCESS_vClearAllAccumulators();
+      vSelectPingMode();
+      s_vMark();
+      break;
+    case FCID_SSWV: s_vSideBeamView(&s.u32SideBeamView, v); break;
+    case FCID_SSWL: s_vSideBeamView(&s.u32SideBeamViewLower, v); break;
+    case FCID_SSWU: s_vSideBeamView(&s.u32SideBeamViewUpper, v); break;
+    case FCID_SSLD: s_vLowerRange(s_fValue(pValue)); break;
+    case FCID_SSUD: s_vUpperRange(s_fValue(pValue)); break;
+    case FCID_SSWA:
+      g_u32SpeedOfSoundInWater = bv ? 1500 : 1463;
+      s_vRanges();
+      break;
+    case FCID_SUDP:
+      S_HISTORYITEMS_vApplyDepthUnits(v);
+      s_vRanges();
+      break;
+    case FCID_SSZL:
+      vi.u32ZoomLevel = v;
+      if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
+      break;
+    case FCID_SSBR:
+      vi.fBottomRange = s_fValue(pValue);
+      if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
+      break;
+    case FCID_SSBL:
+      vi.bBottomLockZoom = bv;
+      if (s_bZoomView()) vSetupZoomRange(TRUE, 0);
+      vSetupZoomLevelOrBottomRangeMenu();
+      vHandlResetBottomAndShowCursorMenu(bv ? FALSE : TRUE);
+      break;
+    case FCID_SSSR:
+      vSetSideBeamRange();
+      vMenuSideScanRangeOffset(s_fValue(pValue) >= 16.0f ? TRUE : FALSE);
+      break;
+    case FCID_SIOL:
+    case FCID_FVOL:
+      s.fFVRangeLeftOffset = s_fValue(pValue);
+      vSetSideBeamRange();
+      break;
+    case FCID_SIOR:
+    case FCID_FVOR:
+      s.fFVRangeRightOffset = s_fValue(pValue);
+      vSetSideBeamRange();
+      break;
+    case FCID_SITM:
+    case FCID_FVTM:
+      s.bTerrainMode = bv;
+      s_vMark();
+      break;
+    case FCID_SDLN:
+      s.bDrawDepthLine = bv;
+      s_vMark();
+      break;
+    case FCID_SIRO:
+      s_vWindows();
+      s_vMark();
+      break;
+    case FCID_SSQL:
+      vi.eQuadLayout = static_cast<QUAD_LAYOUT>(v);
+      if (s_View() == 28) {
+        s_vWindows();
+        vTriggerAllTotalScreenUpdate();
+        S_SONARHISTORY_vSetForceResample();
+      }
+      break;
+    case FCID_SSZW:
+      s.u32UnZoomedWidth = v;
+      s_vWindows();
+      s_vMark();
+      break;
+    case FCID_CSCH:
+    case FCID_CSCW:
+      (id == FCID_CSCH ? s.u32ComboViewSonarWindowHeight : s.u32ComboViewSonarWindowWidth) = v;
+      if (s_bIn(s_View(), {51, 59, 69})) {
+        s_vWindows();
+        s_vMark();
+        S_SONARHISTORY_vSetForceResample();
+      }
+      break;
+    case FCID_SDBW:
+      if (s_bIn(s_View(), {23, 26, 39, 40, 41, 53, 59})) {
+        s_vWindows();
+        s_vMark();
+        S_SONARHISTORY_vSetForceResample();
+      }
+      break;
+    case FCID_SZDH: case FCID_SZDS: case FCID_SZDZ: case FCID_SZD2: case FCID_SZD3:
+    case FCID_SZC1: case FCID_SZC4: case FCID_SZCS: case FCID_SZS2:
+      s_vZoomRefresh();
+      s_vWindows();
+      s_vMark();
+      break;
+    case FCID_SSRW:
+      vi.u32LPWWidth = v;
+      s_vMark();
+      break;
+    case FCID_SZRW:
+      s.u32SonarZoomLpwWidth = v;
+      s_vMark();
+      break;
+    case FCID_SFRW:
+      s.u32SonarFlasherZoomLpwWidth = v;
+      log_me("[%d]%s: (flasher/zoom view) LPW window type = %d", __LINE__, "vHandleNewData", sv);
+      s_vMark();
+      break;
+    case FCID_SSRT:
+      s.fLpwWidthMultiplier = s_fValue(pValue);
+      s_vLpwLog("[%d]%s: LPW window multiplier = %f", s.fLpwWidthMultiplier);
+      s_vMark();
+      break;
+    case FCID_SZRT:
+      s.fZoomViewLpwWidthMultiplier = s_fValue(pValue);
+      s_vLpwLog("[%d]%s: (zoom view) LPW window multiplier = %f", s.fZoomViewLpwWidthMultiplier);
+      s_vMark();
+      break;
+    case FCID_SFRT:
+      s.fFlasherZoomViewLpwWidthMultiplier = s_fValue(pValue);
+      s_vLpwLog("[%d]%s: (flasher/zoom view) LPW window multiplier = %f", s.fFlasherZoomViewLpwWidthMultiplier);
+      s_vMark();
+      break;
+    case FCID_SSRF:
+      s.u32FlasherLPW = v;
+      log_me("[%d]%s: LPW flasher type = %d", __LINE__, "vHandleNewData", sv);
+      s_vMark();
+      break;
+    case FCID_SICA:
+      s.eConeAngleSelection = v;
+      log_me("[%d]%s: s_eConeAngleSelection = %d", __LINE__, "vHandleNewData", sv);
+      if (s.eInterferenceRejection == 0) s_vChirpBandOfConeAngle();
+      break;
+    case FCID_SICR:
+      s.eInterferenceRejection = v;
+      S_TRANSDUCER_vUpdateICEMenus(TRUE, v < 2 ? static_cast<BOOLEAN>(1 - v) : FALSE, v);
+      log_me("[%d]%s: s_eInterferenceRejection = %d", __LINE__, "vHandleNewData", sv);
+      if (v != 0 && v <= 6) {
+        H_DATABASE_bUpdateValueU32(FCID_SCFE, 1, PRIORITY_USER);
+        s_vChirpBand(IR_BANDS[v][0], IR_BANDS[v][1]);
+      } else {
+        s_vChirpBandOfConeAngle();
+      }
+      break;
+    case FCID_SCF1: s_vChirpLimit(2, true, v); break;
+    case FCID_SCF2: s_vChirpLimit(2, false, v); break;
+    case FCID_SCF3: s_vChirpLimit(1, true, v); break;
+    case FCID_SCF4: s_vChirpLimit(1, false, v); break;
+    case FCID_SCF5: s_vChirpLimit(0, true, v); break;
+    case FCID_SCF6: s_vChirpLimit(0, false, v); break;
+    case FCID_SDIP:
+      s.u32PVPingsSource = v;
+      S_TRANSDUCER_vCrossCheckDigitalDepthSource(v);
+      break;
+    case FCID_SDBO:
+      s.u32DataBoxOption = v;
+      if (v == 2) s_vDataBoxes();
+      s_vWindows();
+      break;
+    case FCID_SIS1: case FCID_SIS2: case FCID_SIS3: case FCID_SIS4: case FCID_SIS5:
+    case FCID_SC50: case FCID_SC51: case FCID_SC52: case FCID_SC53: case FCID_SC54:
+      s_vDataBoxes();
+      break;
+    case FCID_SICE: s_vIceMode(bv); break;
+    case FCID_LSTS: T_N_HISTORY_vStartTransducerSelectionDelay(); break;
+    case FCID_CVAS: s_vKeysAndCursor(); break;
+    case FCID_CVEW:
+      vVerifyAndUpdateWindowSettings(sv);
+      s_vKeysAndCursor();
+      T_N_HISTORY_vCircularFlasherSetup(&FlasherDescriptor, s.bFlasherICEOn);
+      break;
+    case FCID_CZLV: {
+      const U32 u32Zoom = s_u32Fetch(FCID_CZLV, 0);
+      if (u32Zoom == 1) s.bFlasherZoomOn = FALSE;
+      if (u32Zoom == 2) s.bFlasherZoomOn = TRUE;
+      break;
+    }
+    default: break;  // 'ISPD' and anything else: no effect
+  }
+}

@@ -73,6 +73,12 @@ S32 s32Line = 0;
 BOOLEAN sbPvFilterNeedsInit = TRUE;
 SONAR_WINDOW default_sonar_window = {};
 
+// Columns taken per beam and the newest fish list that held fish (processing thread writes,
+// any thread reads under the store's lock).
+U32 s_au32ColumnsTaken[HISTORY_STORES] = {};
+FISH_TARGET_LIST s_aLastFish[HISTORY_STORES] = {};
+
+
 BEAM_INFO& s_Info(BEAM b) { return *S_SONARWINDOW_pBeamLinks(b); }
 
 // The beams whose columns merge into one blend target.
@@ -446,11 +452,6 @@ void s_vOneColumn(BEAM b) {
   }
   S_SONARHISTORY_vClearForceResample();
 }
-
-// Columns taken per beam and the newest fish list that held fish (processing thread writes,
-// any thread reads under the store's lock).
-U32 s_au32ColumnsTaken[HISTORY_STORES] = {};
-FISH_TARGET_LIST s_aLastFish[HISTORY_STORES] = {};
 
 bool s_bRedrawView(LAYER_ID view) {
   return s_bIn(static_cast<U32>(view), {21, 22, 23, 24, 26, 28, 29, 30, 32, 33, 36, 39, 40, 41, 43, 49, 50, 51, 53,

@@ -369,6 +369,7 @@ class SonarEngine : public ::testing::Test {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     DefineMailboxes();
+    S_HISTORYSTORE_vCreate();  // as the history task does before it lets the processing task go
     opt_noadc = TRUE;
     g_fBottom = 12.0f;
     PLAT_COPROC_vSetScene(Scene);

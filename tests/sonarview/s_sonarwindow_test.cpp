@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "screen/t_view.h"
+#include "sonarview/s_historystate.h"
+#include "sonarview/s_historystore.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -282,4 +284,49 @@ TEST_F(SonarWindows, CurrentPaneQueries) {
     EXPECT_EQ(T_N_HISTORY_bIsMyCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT),
               T_N_HISTORY_bIsMyCursorView(c.view, c.split));
   }
+}
+
+TEST_F(SonarWindows, TheViewCheckLaysOutOnlyWhenTheViewOrPaneChanges) {
+  S_HISTORYSTORE_vCreate();
+  H_DATABASE_bUpdateValueS32(FCID_CVAS, SPLIT_FULL_WINDOW, 2);
+  H_DATABASE_bUpdateValueFloat(FCID_SSUD, 4.0f, 2);
+  S_SONARWINDOW_vSetBeamSelect(1);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_EQ(S_SONARWINDOW_eCurrentView(), SONAR_VIEW_PRIORITY);
+  EXPECT_EQ(W(0).Beam, 1);
+  EXPECT_FLOAT_EQ(W(0).fUpperDisplayedMetres, 4.0f);
+  for (const SONAR_WINDOW& w : SonarViewInfo.Window) EXPECT_TRUE(w.bTriggerTotalScreenUpdate);
+  // The same view and pane again: no second set-up.
+  SonarViewInfo.Window[0].Beam = 4;
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_EQ(W(0).Beam, 4);
+  // Another pane of the same view is a change.
+  H_DATABASE_bUpdateValueS32(FCID_CVAS, SPLIT_LEFT_WINDOW, 2);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_EQ(W(0).Beam, 1);
+}
+
+TEST_F(SonarWindows, TheViewCheckMarksLiveLpwViewsAndZoomViewsStartAtTheSurface) {
+  S_HISTORYSTORE_vCreate();
+  H_DATABASE_bUpdateValueFloat(FCID_SSUD, 4.0f, 2);
+  struct Case {
+    LAYER_ID view;
+    bool lpw;
+    float upper;
+  } const cases[] = {
+      {SONAR_VIEW_PRIORITY, true, 4.0f},
+      {PLUMBVIEW_VIEW_PRIORITY, false, 4.0f},
+      {SONAR_ZOOM_VIEW_PRIORITY, true, 0.0f},
+      {SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, true, 0.0f},
+      {SONAR_DUAL_BEAM_VIEW_PRIORITY, false, 4.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    vVerifyAndUpdateWindowSettings(c.view);
+    EXPECT_EQ(SonarHistoryState.bLpwWindowUpdateable, c.lpw ? TRUE : FALSE);
+    EXPECT_FLOAT_EQ(W(0).fUpperDisplayedMetres, c.upper);
+  }
+  // The dual-beam view gives its second pane the first pane's range.
+  EXPECT_EQ(W(1).u32LowerSample, W(0).u32LowerSample);
+  EXPECT_FLOAT_EQ(W(1).fUpperDisplayedMetres, 4.0f);
 }

@@ -1,24 +1,51 @@
 // Queries and menu actions of the sonar history. The queries run on the calling task (ping,
-// navigation, view tasks) and read module state without a lock: each value is one word.
+// navigation, view tasks) and read module state without a lock: each value is one word. The
+// actions run on the menu task (the answers on the message-box task); they only set flags,
+// post registrations and boxes, and signal semaphores.
 #include "sonarview/s_sonaractions.h"
 
 #include <algorithm>
 #include <initializer_list>
 
+#include <unistd.h>
+
+#include "lang_messages.h"
 #include "screen/t_view.h"
 #include "sonar/t_n_pingplan.h"
 #include "sonarview/s_historystate.h"
+#include "sonarview/s_pvenhance.h"
+#include "sonarview/s_sonarcursor.h"
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_sonarwindow.h"
 #include "sonarview/t_n_history.h"
 #include "system/data_types.h"
 #include "system/h_database.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "ui/t_menu.h"
+#include "ui/t_messagebox.h"
+#include "ui/u_keyboard.h"
 #include "util/u_convert.h"
+#include "util/u_wstring.h"
 
 namespace {
 
 bool s_bIn(LAYER_ID view, std::initializer_list<S32> views) {
   return std::find(views.begin(), views.end(), static_cast<S32>(view)) != views.end();
+}
+
+constexpr U32 PRIORITY_USER = 2;
+constexpr U32 ALL_KEYS_BUT_PAD = 0xFFEF;
+constexpr U32 FISHING_MODE_TIMEOUT = 30;
+constexpr useconds_t FISHING_MODE_PAUSE_US = 100000;
+
+// Queues the untitled fishing-mode confirmation with pYes as its "Yes" answer. The rotating
+// imaging unit's prompts that the switch would remove are never queued by this program.
+void s_vAskFishingModeChange(MESSAGEBOX_ACTION* pYes) {
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  T_MESSAGEBOX_vSetupConfMessageNoTitle(Fishing_Mode_Changed[nCurrentLanguage()], T_N_HISTORY_vFishingModeChangeCancel,
+                                        pYes, TRUE, FISHING_MODE_TIMEOUT);
+  usleep(FISHING_MODE_PAUSE_US);
 }
 
 }  // namespace
@@ -52,19 +79,39 @@ BOOLEAN T_N_HISTORY_bIs2DiewWithoutSplit(LAYER_ID eView) {
 
 BOOLEAN T_N_HISTORY_bLastVisitedImagingView(void) { return TRUE; }
 
-// Least bodies until the fishing-mode confirmation, the enhance dialog and the zoom view's
-// hot actions are built: the two fishing-mode actions ask nothing and change nothing, the
-// dialog is marked open with its first item highlighted but is neither drawn nor given keys,
-// and no hot action is registered.
-void T_N_HISTORY_vChangeToOpenWater(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, FALSE, 2); }
-void T_N_HISTORY_vChangeToIceFishing(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, 2); }
+// The answers of the fishing-mode confirmation: a new 'SICE' that the history task's change
+// handler turns into the mode switch (and a restart outside the shop demo).
+void T_N_HISTORY_vChangeToOpenWater(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, FALSE, PRIORITY_USER); }
+void T_N_HISTORY_vChangeToIceFishing(void) { H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, PRIORITY_USER); }
 void T_N_HISTORY_vFishingModeChangeCancel(void) {}
-void T_N_HISTORY_vActionOpenWater(void) {}
-void T_N_HISTORY_vActionIceFishing(void) {}
+
+void T_N_HISTORY_vActionOpenWater(void) { s_vAskFishingModeChange(T_N_HISTORY_vChangeToOpenWater); }
+void T_N_HISTORY_vActionIceFishing(void) { s_vAskFishingModeChange(T_N_HISTORY_vChangeToIceFishing); }
 
 void T_N_HISTORY_vCreatePvEnhanceDialog(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   SonarHistoryState.bPvEnhanceDialogActive = TRUE;
-  SonarHistoryState.s32PvActiveDialogItem = 1;
+  // The dialog takes every key first: all but the pad plain, the pad in four directions.
+  U_KEYBOARD_bRegisterKeys(M_HISTORY, ALL_KEYS_BUT_PAD, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  U_VIEW_bRegisterLayer(T_N_HISTORY_vRenderPvEnhance, PV_ENHANCE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                        nullptr);
+  T_MENU_vRemoveMenus();
+}
+
+void T_N_HISTORY_vResetBottomZoom(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  S_SONARRANGES_vSetTrackBottomZoom(TRUE);
+  T_MENU_vRemoveMenus();
+}
+
+void T_N_HISTORY_vShowCursor(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  SonarHistoryState.bShowCursor = TRUE;
+  T_N_HISTORY_vSetCursorActive();
+  T_MENU_vRemoveMenus();
+  // The history task re-chooses its wait list at once.
+  L_SEMA_Signal(SEMA_MBOX_HISTORY);
 }
 
 void vHandlResetBottomAndShowCursorMenu(BOOLEAN) {}

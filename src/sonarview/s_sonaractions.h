@@ -24,8 +24,9 @@ BOOLEAN T_N_HISTORY_bIs2DiewWithoutSplit(LAYER_ID eView);
 // Whether the last imaging view visited is to be shown again: always TRUE.
 BOOLEAN T_N_HISTORY_bLastVisitedImagingView(void);
 
-// Menu actions "Open Water" and "Ice Fishing": ask the user to confirm the fishing-mode
-// change, which then writes 'SICE'.
+// Menu actions "Open Water" and "Ice Fishing": ask for a redraw and queue the untitled
+// confirmation "Fishing Mode has been changed.  The unit will restart." (No allowed, time-out
+// 30) whose "Yes" writes 'SICE'; then pause 100 ms.
 void T_N_HISTORY_vActionOpenWater(void);
 void T_N_HISTORY_vActionIceFishing(void);
 
@@ -34,8 +35,16 @@ void T_N_HISTORY_vChangeToOpenWater(void);
 void T_N_HISTORY_vChangeToIceFishing(void);
 void T_N_HISTORY_vFishingModeChangeCancel(void);
 
-// Opens the plumbview enhance dialog (its keys come to the history task).
+// Opens the plumbview enhance dialog: good key click, marks it open, takes every key for the
+// history task at dialog-box usage, registers its layer (311) and closes the menus.
 void T_N_HISTORY_vCreatePvEnhanceDialog(void);
+
+// "Reset Bottom Zoom": good key click, the zoom window follows the bottom again, menus closed.
+void T_N_HISTORY_vResetBottomZoom(void);
+
+// "Show Cursor": good key click, marks the cursor as opened from the menu (the pad then moves
+// it), makes the sonar cursor active, closes the menus and wakes the history task.
+void T_N_HISTORY_vShowCursor(void);
 
 // In ice mode without bottom lock registers the "Reset Bottom Zoom" and "Show Cursor" hot
 // actions of the ice zoom view; otherwise removes them.

@@ -40,7 +40,7 @@ class NavStore : public ::testing::Test {
     PLAT_vMakeParents(host(unitPath));
     FILE* pFile = std::fopen(host(unitPath).c_str(), "wb");
     ASSERT_NE(pFile, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), pFile);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), pFile);
     std::fclose(pFile);
   }
 

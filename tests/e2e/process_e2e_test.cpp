@@ -1,5 +1,6 @@
 // The process shell through the real program: options, the log line, exits by quit_sec,
 // signals and the watchdog, and the fatal-error file across runs.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -101,14 +102,16 @@ TEST(ProcessE2e, QuitSecZeroIsOff) {
 TEST(ProcessE2e, SigtermEndsWithStatusTwoWithoutDump) {
   UnitProcess unit;
   unit.start({});
-  // Signal once start-up has logged its last line (Main starts the sync thread last), so
-  // the exit line is the last one written.
+  // Signal once start-up has logged its last line (Main starts the sync thread last). Tasks
+  // that were just started may still log their first line beside the exit line.
   ASSERT_TRUE(unit.waitForLine("pthread_create (sync)"));
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
   std::vector<std::string> lines = unit.stdoutLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(std::regex_search(lines.back(), std::regex("exit from file \\S+ line #\\d+ status 2$")))
+  const std::regex exitLine("exit from file \\S+ line #\\d+ status 2$");
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return std::regex_search(line, exitLine); }))
       << unit.stdoutText();
   EXPECT_EQ(unit.stderrText(), "");
 }

@@ -8,7 +8,9 @@
 
 #include "graphics/g_color.h"
 #include "screen/t_view.h"
+#include "sonar/s_fishid.h"
 #include "sonarview/s_depthscale.h"
+#include "sonarview/s_historystate.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -23,9 +25,7 @@ constexpr U32 STRIP_ROWS = 4;
 constexpr U32 SIDE_BOTH = 3;
 
 BOOLEAN s_bSonarDoNotDisplayScale = FALSE;
-BOOLEAN s_bTerrainMode = FALSE;
 U32 s_eHorizontalWindowSplit = 0;
-FISH_HISTORY_LOOKUP s_pfnFishHistory = nullptr;
 
 [[noreturn]] void s_vFatal(const char* pcWhat) {
   ERROR_error(__FILE__, __LINE__, pcWhat);
@@ -41,7 +41,7 @@ U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
 // terrain mode shows both sides, else the last row.
 S32 s_s32DeepestRow(const BITMAP* pSource) {
   const S32 last = pSource->pixels_high_full_screen - 1;
-  if (!s_bTerrainMode) return last;
+  if (!SonarHistoryState.bTerrainMode) return last;
   FOURCHARID side = FCID_SSWV;
   if (U_VIEW_eCurrentView() == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY) {
     side = s_eHorizontalWindowSplit == 2 ? FCID_SSWU : FCID_SSWL;
@@ -57,12 +57,12 @@ const COLOR* s_pRow(const BITMAP* pBmp, S32 s32PhysicalRow) {
 
 void S_HISTORYCOPY_vDrawFish(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32Left, U32 u32Right, U32 u32Height,
                              UNIT_TYPE unitsDepth) {
-  if (s_pfnFishHistory == nullptr) return;
   const BEAM beams[2] = {BEAM_LOW_FREQUENCY, BEAM_HIGH_FREQUENCY};
   const bool bDual = pWindow->Beam == BEAM_BLENDED_DOWN;
   for (int i = 0; i < (bDual ? 2 : 1); ++i) {
-    const FISH_TARGET_HISTORY* pFish = s_pfnFishHistory(bDual ? beams[i] : pWindow->Beam);
-    if (pFish == nullptr) continue;
+    const BEAM_INFO* pBeam = S_SONARWINDOW_pBeamLinks(bDual ? beams[i] : pWindow->Beam);
+    if (pBeam == nullptr) continue;
+    const FISH_TARGET_HISTORY* pFish = &pBeam->FishHistory;
     S_FISHID_vDrawStandardFishHistory(pBitmap, pFish, static_cast<PIXEL>(u32Left), static_cast<PIXEL>(u32Right),
                                       static_cast<PIXEL>(480 - u32Height), 479, pWindow->u32UpperSample,
                                       pWindow->u32LowerSample, unitsDepth, gCOLOR_pcolColorTable[ENTRY_TEXT], FALSE);
@@ -70,9 +70,7 @@ void S_HISTORYCOPY_vDrawFish(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u
 }
 
 void S_HISTORYCOPY_vSetDoNotDisplayScale(BOOLEAN bOff) { s_bSonarDoNotDisplayScale = bOff; }
-void S_HISTORYCOPY_vSetTerrainMode(BOOLEAN bOn) { s_bTerrainMode = bOn; }
 void S_HISTORYCOPY_vSetHorizontalWindowSplit(U32 u32Split) { s_eHorizontalWindowSplit = u32Split; }
-void S_HISTORYCOPY_vSetFishHistoryLookup(FISH_HISTORY_LOOKUP pfnLookup) { s_pfnFishHistory = pfnLookup; }
 
 void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset) {
   const U32 W = u32DestinationWidthInPixels;

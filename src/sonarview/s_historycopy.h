@@ -6,7 +6,6 @@
 
 #include "graphics/g_bitmap.h"
 #include "sonar/s_beam.h"
-#include "sonar/s_fishid.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
 #include "system/types.h"
@@ -50,13 +49,7 @@ void S_HISTORYCOPY_vDrawFish(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u
 // insets) or on again.
 void S_HISTORYCOPY_vSetDoNotDisplayScale(BOOLEAN bOff);
 
-// The terrain mode of the imaging drawing ('FVTM') and the half of the upper/lower flankview
-// view being drawn (2 the upper one): with terrain mode and both sides shown, a turned copy
+// The half of the upper/lower flankview view being drawn (2 the upper one), which names the
+// side setting the terrain clamp reads: with terrain mode and both sides shown, a turned copy
 // reads no row deeper than the middle of the bitmap plus 2.
-void S_HISTORYCOPY_vSetTerrainMode(BOOLEAN bOn);
 void S_HISTORYCOPY_vSetHorizontalWindowSplit(U32 u32Split);
-
-// Where the fish symbols come from: the history of fish of beam 0..4 (null: none). Set by the
-// owner of the fish histories; no fish are drawn until it is set.
-typedef const FISH_TARGET_HISTORY* (*FISH_HISTORY_LOOKUP)(BEAM beam);
-void S_HISTORYCOPY_vSetFishHistoryLookup(FISH_HISTORY_LOOKUP pfnLookup);

@@ -58,6 +58,16 @@ inline constexpr LAYER_ID NMEA2K_ENGINE_VIEW = 158;
 inline constexpr LAYER_ID NMEA2K_DATA_VIEW = 159;
 inline constexpr LAYER_ID RADAR_VIEW_PRIORITY = 160;
 // Information layers and overlays.
+inline constexpr LAYER_ID INFO_SONAR_VIEW_LAYER = 210;
+inline constexpr LAYER_ID INFO_SIDEVIEW_LAYER = 212;
+inline constexpr LAYER_ID INFO_SIDE_PLUS_SIDE_LAYER = 213;
+inline constexpr LAYER_ID INFO_DUAL_BEAM_LAYER = 219;
+inline constexpr LAYER_ID INFO_SONAR_ZOOM_LAYER = 220;
+inline constexpr LAYER_ID INFO_PLUMBVIEW_LAYER = 221;
+inline constexpr LAYER_ID INFO_PLUMBVIEW_PLUS_2D_LAYER = 223;
+inline constexpr LAYER_ID INFO_2D_PLUS_FLASHER_LAYER = 230;
+inline constexpr LAYER_ID INFO_2D_ZOOM_PLUS_FLASHER_LAYER = 231;
+inline constexpr LAYER_ID INFO_MEGA_DIGIT_LAYER = 236;
 inline constexpr LAYER_ID INFO_SELF_TEST_LAYER = 258;
 inline constexpr LAYER_ID SWEEP_NOTE_LAYER = 274;
 inline constexpr LAYER_ID EXPRESS_MENU_LAYER = 283;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sonar_draw_fixture.h"
+#include "sonarview/s_historystate.h"
 
 namespace {
 
@@ -109,12 +110,12 @@ TEST_F(HistoryCopy, GenericPointsInTheWrongOrderDrawNothing) {
 TEST_F(HistoryCopy, TerrainModeWithBothSidesFlattensBelowTheMiddle) {
   TestRing ring;
   H_DATABASE_bUpdateEverythingU32(FCID_SSWV, 3, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  S_HISTORYCOPY_vSetTerrainMode(TRUE);
+  SonarHistoryState.bTerrainMode = TRUE;
   POINT deep{479, 0}, shallow{0, 10};  // shallow side left: row grows to the right
   vCopyHistoryToBitmapGeneric(frame.p, ring.pBmp, 1, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
   EXPECT_EQ(Row(frame.at(242, 10)), 242 & 0x3F);
   EXPECT_EQ(Row(frame.at(400, 10)), 242 & 0x3F);
-  S_HISTORYCOPY_vSetTerrainMode(FALSE);
+  SonarHistoryState.bTerrainMode = FALSE;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Comparison of a drawn test bitmap with a reference picture under tests/data/ui/, pixel for
-// pixel. With UNIT_REGENERATE_GOLDEN set the picture is rewritten from the drawing first.
+// Comparison of a drawn test bitmap with a reference picture under tests/data/FOLDER/ (ui
+// unless given), pixel for pixel. With UNIT_REGENERATE_GOLDEN set the picture is rewritten from the drawing first.
 // A mismatch writes the drawing to NAME-actual.png in the working directory.
 #pragma once
 
@@ -13,8 +13,8 @@
 #include "graphics/raster_fixture.h"
 #include "platform/plat_png.h"
 
-inline void CompareWithReference(const TestBitmap& t, const std::string& name) {
-  const std::string path = std::string(UNIT_TEST_DATA) + "/ui/" + name + ".png";
+inline void CompareWithReference(const TestBitmap& t, const std::string& name, const std::string& folder = "ui") {
+  const std::string path = std::string(UNIT_TEST_DATA) + "/" + folder + "/" + name + ".png";
   const BITMAP* p = t.p;
   std::vector<uint16_t> actual;
   for (S32 row = 0; row < p->pixels_high; ++row)

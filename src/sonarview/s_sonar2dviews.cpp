@@ -82,6 +82,9 @@ void s_vBox(BITMAP* pBitmap, COLOR color, S32 x, S32 y, S32 w, S32 h, bool bFill
   else G_BOX_vDraw(pBitmap, color, &a, static_cast<U32>(w), static_cast<U32>(h));
 }
 
+// A pane with nothing to draw yet (no beam, no history bitmap, no range) is blanked.
+void s_vBlankPane(BITMAP* pBitmap, const WINDOW_SPECIFICATION* pSpec) { S_SONAR2DVIEWS_vBlankPane(pBitmap, pSpec); }
+
 // The snapshot every callback takes under RES_S_INFO.
 struct Snapshot {
   SONAR_WINDOW w[2];
@@ -170,11 +173,12 @@ void s_vFullScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION* pSpec) {
   if (S_SONARWINDOW_u8BeamSelect() == BEAM_NONE) {
     L_MUTEX_LockWait(RES_S_INFO);
     L_MUTEX_Unlock(RES_S_INFO);
+    s_vBlankPane(pBitmap, pSpec);
     return;
   }
   const LAYER_ID layer = pSpec->currentLayer;
   Snapshot s;
-  if (!s_bSnapshot(layer, pSpec, 0, -1, &s)) return;
+  if (!s_bSnapshot(layer, pSpec, 0, -1, &s)) return s_vBlankPane(pBitmap, pSpec);
   const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, s_fFetch(FCID_SSRT, 1.0f)));
   const bool bFlasherPane = layer == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY;
   const bool bBar = s.bColorIntensityBar && (layer == SONAR_VIEW_PRIORITY || layer == SONAR_ICE_VIEW_PRIORITY);
@@ -291,7 +295,7 @@ const LANGUAGE_MESSAGE ZoomLevelList[] = {Zoom_2x, Zoom_4x, Zoom_6x, Zoom_8x, Zo
 void s_vZoom(BITMAP* pBitmap, WINDOW_SPECIFICATION* pSpec) {
   const LAYER_ID layer = pSpec->currentLayer;
   Snapshot s;
-  if (!s_bSnapshot(layer, pSpec, 0, 1, &s)) return;
+  if (!s_bSnapshot(layer, pSpec, 0, 1, &s)) return s_vBlankPane(pBitmap, pSpec);
   ZoomGeometry g{};
   g.bFlasher = layer == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY;
   g.U = g.bFlasher ? 0 : static_cast<S32>(s_u32Fetch(FCID_SSZW, 320));
@@ -307,6 +311,7 @@ void s_vZoom(BITMAP* pBitmap, WINDOW_SPECIFICATION* pSpec) {
   SONAR_WINDOW& w1 = s.w[1];
   if (w0.u32UpperDigits == w0.u32LowerDigits || w0.u32UpperSample == w0.u32LowerSample ||
       (s.bBottomLockZoom && w1.u32UpperSample == 0)) {
+    s_vBlankPane(pBitmap, pSpec);
     return;
   }
   // The bottom that a locked zoom follows: the smoothed bottom of the zoom's beam (beam 1 for
@@ -443,6 +448,12 @@ BOOLEAN bCursorAppearsInThisWindow(const WINDOW_SPECIFICATION* psWindowSpec) {
   return active == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
 }
 
+void S_SONAR2DVIEWS_vBlankPane(BITMAP* pBitmap, const WINDOW_SPECIFICATION* psWindowSpec) {
+  const WINDOW_LOCATION& r = psWindowSpec->drawWindow;
+  s_vBox(pBitmap, S_SONARPALETTE_colorBackGround(), r.s32ClipLeft, r.s32ClipBottom, r.s32ClipRight - r.s32ClipLeft + 1,
+         r.s32ClipTop - r.s32ClipBottom + 1, true);
+}
+
 void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   s_vFullScreen(pBitmap, psWindowSpec);
 }
@@ -454,7 +465,7 @@ void T_N_HISTORY_vDrawSonarFlasherSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* p
 
 void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   Snapshot s;
-  if (!s_bSnapshot(psWindowSpec->currentLayer, psWindowSpec, 0, -1, &s)) return;
+  if (!s_bSnapshot(psWindowSpec->currentLayer, psWindowSpec, 0, -1, &s)) return s_vBlankPane(pBitmap, psWindowSpec);
   const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, s_fFetch(FCID_SSRT, 1.0f)));
   if (bCursorAppearsInThisWindow(psWindowSpec)) SonarHistoryState.CursorWindow = psWindowSpec->drawWindow;
   const S32 left = psWindowSpec->drawWindow.s32ClipLeft;
@@ -484,6 +495,7 @@ void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWind
   Snapshot s;
   if (!s_bSnapshot(s_bIceMode() ? SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY : SONAR_DUAL_BEAM_VIEW_PRIORITY, psWindowSpec,
                    0, 1, &s)) {
+    s_vBlankPane(pBitmap, psWindowSpec);
     return;
   }
   SonarHistoryState.CursorWindow = psWindowSpec->drawWindow;

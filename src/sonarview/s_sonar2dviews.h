@@ -33,6 +33,10 @@ void T_N_HISTORY_vDrawVerticalLine(BITMAP* pBitmap);
 // split is active (or the right one in layer 36), a right pane while the right is active.
 BOOLEAN bCursorAppearsInThisWindow(const WINDOW_SPECIFICATION* psWindowSpec);
 
+// Fills the pane's clip window with the sonar background: what a callback draws when it has
+// nothing to show yet, since the frame page still holds an older frame.
+void S_SONAR2DVIEWS_vBlankPane(BITMAP* pBitmap, const WINDOW_SPECIFICATION* psWindowSpec);
+
 // The LPW column of a 2-D pane: the newest return of the beam over the window's sample range
 // (u32UpperSample, u32SampleCount samples) resampled to 480 rows and drawn at x in the style
 // (100 mono, 67 colour A-scope, 66 colour full; any other: nothing), u32Width pixels wide.

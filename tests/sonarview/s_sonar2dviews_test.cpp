@@ -216,14 +216,20 @@ TEST_F(SonarViewDraw, ZoomViewGeometry) {
   EXPECT_EQ(frame.at(415, 200), gCOLOR_pcolColorTable[32]);
 }
 
-TEST_F(SonarViewDraw, ZoomViewWithoutRangeDrawsNothingButSetsTheCursorPane) {
+// A pane with nothing to show is blanked to the sonar background, not left with an old frame.
+void ExpectBlank(const TestBitmap& frame) {
+  ASSERT_NE(S_SONARPALETTE_colorBackGround(), FRAME);
+  EXPECT_TRUE(frame.changed(S_SONARPALETTE_colorBackGround()).empty());
+}
+
+TEST_F(SonarViewDraw, ZoomViewWithoutRangeBlanksThePaneButSetsTheCursorPane) {
   Prepare(SONAR_ZOOM_VIEW_PRIORITY);
   SonarViewInfo.Window[0].u32LowerDigits = SonarViewInfo.Window[0].u32UpperDigits;
   Put(FCID_SZRW, 66);
   PutFloat(FCID_SZRT, 1.0f);
   WINDOW_SPECIFICATION s = Spec(SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 799);
   T_N_HISTORY_vDrawZoomSonar(frame.p, &s);
-  EXPECT_TRUE(frame.changed(FRAME).empty());
+  ExpectBlank(frame);
   EXPECT_EQ(SonarHistoryState.CursorWindow.s32ClipRight, 800 - 66);
 }
 
@@ -238,12 +244,12 @@ TEST_F(SonarViewDraw, OnlyARegularFrameClearsTheTotalUpdateFlag) {
   EXPECT_FALSE(SonarViewInfo.Window[0].bTriggerTotalScreenUpdate);
 }
 
-TEST_F(SonarViewDraw, NoBeamSelectedDrawsNothing) {
+TEST_F(SonarViewDraw, NoBeamSelectedBlanksThePane) {
   Prepare(SONAR_VIEW_PRIORITY);
   S_SONARWINDOW_vSetBeamSelect(BEAM_NONE);
   WINDOW_SPECIFICATION s = Spec(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 799);
   T_N_HISTORY_vDrawFullScreenSonar(frame.p, &s);
-  EXPECT_TRUE(frame.changed(FRAME).empty());
+  ExpectBlank(frame);
 }
 
 TEST_F(SonarViewDraw, CursorPaneTest) {

@@ -308,12 +308,22 @@ static const LAYER_ITEM* s_psVisibleHead(LAYER_ID layer) {
   return nullptr;
 }
 
-void T_VIEW_vSetNextBackgroundLayer(void) {
+// Steps CVEW to the next visible background view after the stored one. The stored view, not
+// this task's copy, is the one to step from: the view-key task may have written a newer one
+// whose notice has not arrived yet. With bKeepNewerChoice (the current view was lost) a stored
+// view that is newer than the copy and still visible stays; FALSE then, nothing written.
+// Reading and writing CVEW under RES_VIEW_LIST keeps the view-key task's steps in order.
+static BOOLEAN s_bStepBackground(BOOLEAN bKeepNewerChoice) {
   U32 u32State = 0;
   const BOOLEAN bHaveState = s_bFetchRunState(&u32State);
   const BOOLEAN bSkipIce = bHaveState && u32State == STATE_POINT_OF_SALE && !MODEL_bIceModel();
   L_MUTEX_LockWait(RES_VIEW_LIST);
-  const LAYER_ITEM* pCurrent = s_psVisibleHead(s_windowSpec.currentLayer);
+  const LAYER_ID stored = U_VIEW_eCurrentView();
+  const LAYER_ITEM* pCurrent = s_psVisibleHead(stored);
+  if (bKeepNewerChoice && stored != s_windowSpec.currentLayer && pCurrent != nullptr) {
+    L_MUTEX_Unlock(RES_VIEW_LIST);
+    return FALSE;
+  }
   const LAYER_ITEM* pChoice = nullptr;
   if (pCurrent != nullptr) {
     for (const LAYER_ITEM* p = pCurrent->next; p != nullptr && pChoice == nullptr; p = p->next) {
@@ -324,10 +334,13 @@ void T_VIEW_vSetNextBackgroundLayer(void) {
     if (s_bEligible(p, bSkipIce)) pChoice = p;
   }
   const LAYER_ID next = pChoice != nullptr ? pChoice->layer : NO_VIEW_PRIORITY;
-  L_MUTEX_Unlock(RES_VIEW_LIST);
   log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, __func__, next);
   s_vWriteCurrentView(next);
+  L_MUTEX_Unlock(RES_VIEW_LIST);
+  return TRUE;
 }
+
+void T_VIEW_vSetNextBackgroundLayer(void) { s_bStepBackground(FALSE); }
 
 // ---- Frame flags and expedite ------------------------------------------------------------------
 
@@ -531,7 +544,11 @@ void T_VIEW_vComposeFrame(BITMAP* pFrame) {
   s_bViewUpdateCancelled = false;
   const LAYER_ITEM* pHead = s_windowSpec.currentLayer == NO_VIEW_PRIORITY ? nullptr : s_psFindBackground();
   if (pHead == nullptr) {
-    T_VIEW_vSetNextBackgroundLayer();  // takes effect with its CVEW notice
+    // A newer choice whose notice is on the way is kept: this frame is skipped.
+    if (!s_bStepBackground(TRUE)) {  // the step takes effect with its CVEW notice
+      s_bViewUpdateCancelled = true;
+      return;
+    }
     pHead = s_psFindBackground();
   }
   if (pHead == nullptr) {
@@ -715,7 +732,7 @@ static BOOLEAN s_bRemovePane(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
 static void s_vHandleUnregister(MSG_UNREGISTER_LAYER* pMsg) {
   L_MUTEX_LockWait(RES_VIEW_LIST);
   pMsg->flag = s_bRemovePane(pMsg->layer, pMsg->eLocation);
-  if (pMsg->layer == s_windowSpec.currentLayer) T_VIEW_vSetNextBackgroundLayer();
+  if (pMsg->layer == s_windowSpec.currentLayer) s_bStepBackground(TRUE);
   L_MUTEX_Unlock(RES_VIEW_LIST);
 }
 

@@ -132,7 +132,7 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** ppBitmap, const char* pcName, SEMA
 
 // ---- View switching.
 
-// Writes CVEW = the next visible background view after the current one (wrapping; in shop
+// Writes CVEW = the next visible background view after the stored one (wrapping; in shop
 // demo on a unit without the ice model the ice views 60, 61, 62 and 68 are passed over),
 // NO_VIEW_PRIORITY when there is none. Takes RES_VIEW_LIST. Any thread.
 void T_VIEW_vSetNextBackgroundLayer(void);

@@ -106,8 +106,9 @@ static void s_vAbandonFrame() { T_VIEW_vMarkViewChanged(); }
 
 // EXIT: the last visible background view before the current one, wrapping to the last one.
 static void s_vPreviousView() {
-  const LAYER_ID current = s_eFetchCurrentView();
+  // CVEW is read and written under RES_VIEW_LIST, as the view task steps it.
   L_MUTEX_LockWait(RES_VIEW_LIST);
+  const LAYER_ID current = s_eFetchCurrentView();
   const LAYER_ITEM* pBefore = nullptr;
   const LAYER_ITEM* pLast = nullptr;
   BOOLEAN bFound = FALSE;
@@ -122,9 +123,9 @@ static void s_vPreviousView() {
   }
   const LAYER_ITEM* pChoice = bFound && pBefore != nullptr ? pBefore : pLast;
   const LAYER_ID view = pChoice != nullptr ? pChoice->layer : NO_VIEW_PRIORITY;
-  L_MUTEX_Unlock(RES_VIEW_LIST);
   s_vAbandonFrame();
   s_vWriteView(view);
+  L_MUTEX_Unlock(RES_VIEW_LIST);
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 

@@ -1,13 +1,22 @@
 // End-to-end helpers: the settings files (a file set written before the program starts, the
-// stored value of one setting read back) and the log's clock.
+// stored value of one setting read back), the log's clock, and tools/unitctl (keys and
+// screenshots).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/plat_png.h"
 #include "system/fourcharid.h"
 #include "system/h_nvram.h"
 #include "unit_process.h"
@@ -59,3 +68,55 @@ inline double LogTime(const UnitProcess& unit, const std::string& text) {
   return -1;
 }
 
+
+// Runs tools/unitctl against the unit's root; its exit status.
+inline int Unitctl(const UnitProcess& unit, const std::string& args) {
+  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
+  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' " + args + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A press and release of one key ("MENU", "EXIT", "UP", ...).
+inline void Key(const UnitProcess& unit, const std::string& key) { ASSERT_EQ(Unitctl(unit, "key " + key), 0); }
+
+// One screenshot: px holds the rows top first.
+struct Shot {
+  std::vector<uint16_t> px;
+  int w = 0, h = 0;
+  // Pixel (x, y) with y growing upward, as the layers are laid out.
+  uint16_t at(int x, int y) const { return px[static_cast<size_t>((h - 1 - y) * w + x)]; }
+  // Pixel at x on screen row r, counted from the top.
+  uint16_t top(int x, int r) const { return px[static_cast<size_t>(r * w + x)]; }
+};
+
+// The screen now, saved as `name` in the unit's root (and copied to $UNIT_KEEP_SCREENSHOTS
+// when that names a folder, to look at a failing run).
+inline Shot Screenshot(const UnitProcess& unit, const std::string& name) {
+  const std::string file = unit.unitRoot() + "/" + name;
+  Shot s;
+  EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
+  EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) << file;
+  if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) {
+    std::error_code ec;
+    std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+  }
+  return s;
+}
+
+// The screen once it has settled after a key: two captures 300 ms apart that agree (the
+// machines are shared, so a frame may come late), at most about 6 s.
+inline Shot SettledScreenshot(const UnitProcess& unit, const std::string& name) {
+  using namespace std::chrono_literals;
+  std::this_thread::sleep_for(500ms);
+  Shot s = Screenshot(unit, name);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(300ms);
+    Shot next = Screenshot(unit, name);
+    const bool bSame = next.px == s.px;
+    s = std::move(next);
+    if (bSame) break;
+  }
+  return s;
+}

@@ -12,20 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/plat_png.h"
-#include "unit_process.h"
+#include "e2e_helpers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs tools/unitctl against the unit's root; its exit status.
-int Unitctl(const UnitProcess& unit, const std::string& args) {
-  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Starts the program and waits for the system start: until then the start-up screens hold
 // every key.
@@ -51,21 +42,14 @@ std::vector<Entry> BuzzerLog(const UnitProcess& unit) {
 }
 
 // Pixels that differ between two screenshots inside a centred box of the given size.
-int CentreDifference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width, int height) {
+int CentreDifference(const Shot& a, const Shot& b) {
   int n = 0;
-  for (int y = height / 2 - 30; y < height / 2 + 30; ++y)
-    for (int x = width / 2 - 100; x < width / 2 + 100; ++x)
-      if (a[y * width + x] != b[y * width + x]) ++n;
+  for (int r = a.h / 2 - 30; r < a.h / 2 + 30; ++r)
+    for (int x = a.w / 2 - 100; x < a.w / 2 + 100; ++x)
+      if (a.top(x, r) != b.top(x, r)) ++n;
   return n;
 }
 
-std::vector<uint16_t> Screenshot(const UnitProcess& unit, const std::string& name, int* pWidth, int* pHeight) {
-  const std::string file = unit.unitRoot() + "/" + name;
-  std::vector<uint16_t> pixels;
-  EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
-  EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, pixels, *pWidth, *pHeight)) << file;
-  return pixels;
-}
 
 TEST(KeysE2e, PowerHeldThreeSecondsShutsDownInOrderWithStatusTen) {
   UnitProcess unit;
@@ -85,19 +69,18 @@ TEST(KeysE2e, PowerHeldThreeSecondsShutsDownInOrderWithStatusTen) {
 TEST(KeysE2e, ShortPowerHoldShowsTheNoticeAndRemovesIt) {
   UnitProcess unit;
   StartUnit(unit);
-  int width = 0, height = 0;
-  const auto before = Screenshot(unit, "before.png", &width, &height);
+  const auto before = Screenshot(unit, "before.png");
   std::thread hold([&] { Unitctl(unit, "hold POWER 1500"); });
   std::this_thread::sleep_for(1300ms);
-  const auto during = Screenshot(unit, "during.png", &width, &height);
+  const auto during = Screenshot(unit, "during.png");
   hold.join();
   std::this_thread::sleep_for(500ms);
-  const auto after = Screenshot(unit, "after.png", &width, &height);
-  ASSERT_EQ(before.size(), static_cast<size_t>(width * height));
-  ASSERT_EQ(during.size(), before.size());
-  ASSERT_EQ(after.size(), before.size());
-  EXPECT_GT(CentreDifference(before, during, width, height), 1000);
-  EXPECT_GT(CentreDifference(during, after, width, height), 1000);
+  const auto after = Screenshot(unit, "after.png");
+  ASSERT_EQ(before.px.size(), static_cast<size_t>(before.w * before.h));
+  ASSERT_EQ(during.px.size(), before.px.size());
+  ASSERT_EQ(after.px.size(), before.px.size());
+  EXPECT_GT(CentreDifference(before, during), 1000);
+  EXPECT_GT(CentreDifference(during, after), 1000);
   // Still running.
   EXPECT_EQ(unit.waitExit(2000ms), -1);
   EXPECT_EQ(unit.stdoutText().find("status 10"), std::string::npos);

@@ -2,63 +2,16 @@
 // menu and a second press the main menu, both on the screen; cursor keys move the highlight
 // and change a setting; EXIT closes; the changed setting is still there after a restart.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "e2e_helpers.h"
-#include "platform/plat_png.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-int Unitctl(const UnitProcess& unit, const std::string& args) {
-  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Shot {
-  std::vector<uint16_t> px;
-  int w = 0, h = 0;
-  // Pixel (x, y) with y growing upward, as the menus are laid out.
-  uint16_t at(int x, int y) const { return px[static_cast<size_t>((h - 1 - y) * w + x)]; }
-};
-
-Shot Capture(const UnitProcess& unit, const std::string& file) {
-  Shot s;
-  EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
-  EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) << file;
-  return s;
-}
-
-// The screen once it has settled after a key: two captures 300 ms apart that agree (the
-// machines are shared, so a frame may come late), at most about 6 s.
-Shot Screenshot(const UnitProcess& unit, const std::string& name) {
-  const std::string file = unit.unitRoot() + "/" + name;
-  std::this_thread::sleep_for(500ms);
-  Shot s = Capture(unit, file);
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(300ms);
-    Shot next = Capture(unit, file);
-    const bool bSame = next.px == s.px;
-    s = std::move(next);
-    if (bSame) break;
-  }
-  if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) {
-    std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
-  }
-  return s;
-}
-
-void Key(const UnitProcess& unit, const std::string& key) { ASSERT_EQ(Unitctl(unit, "key " + key), 0); }
 
 void StartNormalRun(UnitProcess& unit, bool bFirst) {
   if (bFirst) {
@@ -88,37 +41,37 @@ constexpr int kLeft = 150, kRight = 650;
 TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   UnitProcess unit;
   StartNormalRun(unit, true);
-  const Shot view = Screenshot(unit, "0-view.png");
+  const Shot view = SettledScreenshot(unit, "0-view.png");
 
   // No hot menu for this view: MENU opens the main menu, focus on the tab strip.
   Key(unit, "MENU");
-  const Shot main = Screenshot(unit, "1-main.png");
+  const Shot main = SettledScreenshot(unit, "1-main.png");
   EXPECT_GT(Differ(view, main, kLeft, 200, kRight, 479), 5000);
 
   // DOWN moves the highlight from the tab strip onto the first row (Units - Depth).
   Key(unit, "DOWN");
-  const Shot down = Screenshot(unit, "2-down.png");
+  const Shot down = SettledScreenshot(unit, "2-down.png");
   EXPECT_GT(Differ(main, down, kLeft, 440, kRight, 479), 100);
   EXPECT_GT(Differ(main, down, kLeft, 385, kRight, 438), 100);
 
   // RIGHT changes the row's setting: its value text changes.
   Key(unit, "RIGHT");
-  const Shot right = Screenshot(unit, "3-right.png");
+  const Shot right = SettledScreenshot(unit, "3-right.png");
   EXPECT_GT(Differ(down, right, kLeft, 385, kRight, 438), 50);
   EXPECT_EQ(Differ(down, right, kLeft, 439, kRight, 479), 0);
 
   // EXIT leaves the row for the tab strip, then closes the menu.
   Key(unit, "EXIT");
   Key(unit, "EXIT");
-  const Shot closed = Screenshot(unit, "4-closed.png");
+  const Shot closed = SettledScreenshot(unit, "4-closed.png");
   EXPECT_EQ(Differ(view, closed, kLeft, 200, kRight, 479), 0);
 
   // Holding VIEW opens the view-selection hot menu with its "Views" title bar.
   ASSERT_EQ(Unitctl(unit, "hold VIEW 2500"), 0);
-  const Shot hot = Screenshot(unit, "5-views.png");
+  const Shot hot = SettledScreenshot(unit, "5-views.png");
   EXPECT_GT(Differ(view, hot, kLeft, 200, kRight, 479), 5000);
   Key(unit, "EXIT");
-  Screenshot(unit, "6-views-closed.png");
+  SettledScreenshot(unit, "6-views-closed.png");
 
   // Power off (saves the settings) and start again: the changed setting shows.
   ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
@@ -129,7 +82,7 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   StartNormalRun(unit, false);
   Key(unit, "MENU");
   Key(unit, "DOWN");
-  const Shot again = Screenshot(unit, "7-again.png");
+  const Shot again = SettledScreenshot(unit, "7-again.png");
   EXPECT_EQ(Differ(right, again, kLeft, 385, kRight, 479), 0);
   unit.signal(SIGTERM);
   unit.waitExit();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "util/language.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ double Match(const std::vector<uint16_t>& before, const std::vector<uint16_t>& a
 // next the columns moved left (some shift of 1 .. 120 columns repeats the earlier picture far
 // better than no shift does). An automatic range change redraws the whole picture to a new
 // scale, so up to four pairs of pictures are taken.
-void ExpectScrolling(const UnitProcess& unit) {
-  std::this_thread::sleep_for(20s);  // long enough for the columns to reach the compared box
+void ExpectScrolling(const UnitProcess& unit, std::chrono::seconds wait = 20s) {
+  std::this_thread::sleep_for(wait);  // long enough for the columns to reach the compared box
   double bestShare = 0, unshifted = 0;
   int best = 0;
   std::vector<uint16_t> second;
@@ -106,6 +107,22 @@ TEST(SonarViewE2e, SimulatorScrollsItsRecording) {
   Key(unit, "RIGHT");
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 4")) << unit.stdoutText();
   ExpectScrolling(unit);
+  EXPECT_EQ(unit.waitExit(100ms), -1);
+}
+
+// In shop demo (a unit set up before, no transducer) a language without a demo script plays
+// the default cycle: its first views are the 2-D sonar over the recordings.
+TEST(SonarViewE2e, ShopDemoScrollsTheRecordings) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_FRENCH);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 1, view 21"));
+  ExpectScrolling(unit, 8s);
   EXPECT_EQ(unit.waitExit(100ms), -1);
 }
 

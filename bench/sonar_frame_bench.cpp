@@ -10,6 +10,7 @@
 #include "graphics/g_bitmap.h"
 #include "graphics/g_truetype.h"
 #include "screen/t_view.h"
+#include "sonarview/s_historycopy.h"
 #include "sonarview/s_sonar2dviews.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
@@ -99,5 +100,21 @@ void BM_FullScreenSonarFrame(benchmark::State& state) {
   G_BUFFERS_vFreeBitmap(pHistory);
 }
 BENCHMARK(BM_FullScreenSonarFrame)->Unit(benchmark::kMicrosecond);
+
+// The ring copy alone (two blocks per row), to tell the copy from the scale and labels.
+void BM_RingCopyOnly(benchmark::State& state) {
+  BITMAP* pHistory = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
+  G_BMP_vSet(pHistory, 0x2945);
+  SONAR_HISTORY h{pHistory, 300, RES_HISTORY};
+  BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
+  for (auto _ : state) {
+    vCopyHistoryToBitmap(pFrame, &h, 800, 799);
+    benchmark::DoNotOptimize(pFrame->pBuffer);
+    benchmark::ClobberMemory();
+  }
+  G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  G_BUFFERS_vFreeBitmap(pHistory);
+}
+BENCHMARK(BM_RingCopyOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

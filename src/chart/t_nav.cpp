@@ -1,7 +1,7 @@
 // Navigation task, the queries of the screen composition and the information layer. Least
 // body until the navigation task and its store are built: the instrument views are 55 and
 // 57, no chart or cursor view is registered, no man-overboard navigation runs, no go-to menu
-// is open, no cursor waypoint, target, grid or hot menu exists to be removed, and the
+// is open, no cursor distance or bearing is published, no cursor waypoint, target, grid or hot menu exists to be removed, and the
 // current route is empty.
 #include "chart/t_nav.h"
 
@@ -17,6 +17,8 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID, S32) { return FALSE; }
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID, S32) { return FALSE; }
 
 BOOLEAN T_NAV_bIsMOBInProgress(void) { return FALSE; }
+
+void T_NAV_vUpdateCursorDistAndBearing(const POINT*, const POINT*) {}
 
 void T_NAV_vUpdateCursorWaypoint(U16) {}
 

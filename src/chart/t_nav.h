@@ -21,6 +21,9 @@ void T_NAV_vClearGoToMenu(void);
 void T_NAV_vGoToWaypointInMenu(void);
 // (The waypoint name and icon queries are the store's: nav/t_nav_twr.h.)
 
+// Publishes the bearing and distance from the boat to the cursor (Mercator metres) as
+// 'ICBH' and 'ICBD'; nothing in this build.
+void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
 // Makes a slot (or 0xFFFF) the cursor waypoint and rebuilds the cursor hot menus.
 void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
 // Remove the target and the grid at once (after their waypoint is gone).

@@ -1,61 +1,677 @@
-// Sonar menus, called by the transducer switch on the ping or history task. The sonar menu
-// items are not built yet: until they are, each enable function registers and removes
-// nothing, and the "PV Pings" cross-check changes nothing.
+// Sonar menus: the enable functions through which a transducer brings the menu items of its
+// sonar settings. Called with TRUE they post the item registrations to the menu task, with
+// FALSE the removals; each item edits one data-store setting, and the history and ping tasks
+// react to its change notice. Runs on whichever task switches the transducer (ping or history).
+// The palette and fish-size choices are offered without icons for now.
 #include "sonarview/s_sonarmenus.h"
 
-void vMenuFrequencyLabel(BOOLEAN) {}
-void vMenuSensitivity(BOOLEAN) {}
-void vMenuChartSpeed(BOOLEAN) {}
-void vMenuFishAlarm(BOOLEAN) {}
-void vMenuDepthAlarm(BOOLEAN) {}
-void vMenuFishSensitivity(BOOLEAN) {}
-void vMenuFishId(BOOLEAN) {}
-void vMenuBottomView(BOOLEAN) {}
-void vMenuSurfaceClutter(BOOLEAN) {}
-void vMenuLPWWindow(BOOLEAN) {}
-void vMenuDepthLines(BOOLEAN) {}
-void vMenuWaterType(BOOLEAN) {}
-void vMenuDepthOffset(BOOLEAN) {}
-void vMenu200kHzFrequency(BOOLEAN) {}
-void vMenuZoomWidthWindow(BOOLEAN) {}
-void vMenuSuperUserExtras(BOOLEAN) {}
-void vMenu2DSonarColors(BOOLEAN) {}
-void vMenuColorIntensityBar(BOOLEAN) {}
-void vMenuBottomLockZoom(BOOLEAN) {}
-void vMenuDebugDepthLine(BOOLEAN) {}
-void vMenuLowerRange240ft(BOOLEAN) {}
-void vMenuUpperRange240ft(BOOLEAN) {}
-void vMenuLowerRange600ft(BOOLEAN) {}
-void vMenuUpperRange600ft(BOOLEAN) {}
-void vMenuNoiseFilter(BOOLEAN) {}
-void vMenuBeam83kHzSelect(BOOLEAN) {}
-void vMenuBeam50kHzSelect(BOOLEAN) {}
-void vMenuBeam200kHzSelect(BOOLEAN) {}
-void vMenu83kHzSensitivity(BOOLEAN) {}
-void vMenu50kHzSensitivity(BOOLEAN) {}
-void vMenu455kHzSensitivity(BOOLEAN) {}
-void vMenuDisplaySpectrumSelect(BOOLEAN) {}
-void vMenuConeAngleSelect(BOOLEAN) {}
-void vMenuInterferenceRejection(BOOLEAN) {}
-void vMenuSideView(BOOLEAN) {}
-void vMenuSideScanRange(BOOLEAN) {}
-void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) {}
+#include <span>
+
+#include "lang_messages.h"
+#include "sonarview/s_pingmode.h"
+#include "sonarview/s_sonaractions.h"
+#include "sonarview/s_sonarviews.h"
+#include "sonarview/s_transducer.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/menu_priority.h"
+#include "system/system_state.h"
+#include "ui/u_menu.h"
+
+namespace {
+
+constexpr U32 WRITER = 2;
+
+bool s_bSuperUserMenusEnabled = false;
+bool bRegistered2D = false;
+float s_fMaximumDepthRangeMetres = 100.0f;
+
+bool s_bFlag(FOURCHARID id) {
+  BOOLEAN b = FALSE;
+  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) && b;
+}
+U32 s_u32(FOURCHARID id) {
+  U32 u = 0;
+  H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
+  return u;
+}
+bool s_bIce(void) { return s_bFlag(FCID_SICE); }
+bool s_bSuperUser(void) { return s_bFlag(FCID_SMSU); }
+U32 s_u32Transducer(void) { return s_u32(FCID_SSTS); }
+bool s_bIn(U32 v, std::initializer_list<U32> set) {
+  for (U32 s : set)
+    if (s == v) return true;
+  return false;
+}
+
+using Panes = std::span<const VIEW_AND_SPLIT>;
+
+// The panes of a list minus the given exceptions.
+template <class F>
+void s_vEachPane(Panes panes, F f, std::initializer_list<VIEW_AND_SPLIT> except = {}) {
+  for (const VIEW_AND_SPLIT& p : panes) {
+    bool skip = false;
+    for (const VIEW_AND_SPLIT& e : except) skip = skip || (e.view == p.view && e.eSplit == p.eSplit);
+    if (!skip) f(p);
+  }
+}
+void s_vRemoveHot(MENU_TEXT name, Panes panes) {
+  s_vEachPane(panes, [name](const VIEW_AND_SPLIT& p) { U_MENU_bUnregisterHotMenuItem(name, p.view, p.eSplit); });
+}
+
+constexpr VIEW_AND_SPLIT FULL(S32 v) { return {v, SPLIT_FULL_WINDOW}; }
+constexpr VIEW_AND_SPLIT LEFT(S32 v) { return {v, SPLIT_LEFT_WINDOW}; }
+constexpr VIEW_AND_SPLIT RIGHT(S32 v) { return {v, SPLIT_RIGHT_WINDOW}; }
+
+// A selector main item: registered on TRUE, removed on FALSE.
+template <size_t N>
+void s_vMainSelector(BOOLEAN bEnable, MENU_TEXT name, MENU_TEXT tab, MENU_PRIORITY prio, FOURCHARID id,
+                     const MENU_TEXT (&choices)[N], const U32 (&values)[N], MENU_USER_LEVEL level) {
+  if (bEnable)
+    U_MENU_bRegisterMainSelectorMenu(name, tab, prio, id, N, choices, values, level);
+  else
+    U_MENU_bUnregisterMainMenuItem(name, tab);
+}
+
+constexpr MENU_TEXT OFF_ON[] = {Off, On};
+constexpr U32 V01[] = {0, 1};
+
+// Feet ranges; the menu shows them in the user's depth units.
+constexpr MENU_LIMITS LIMITS_1_10[] = {{U_NONE, 1, 10, 1}};
+constexpr MENU_LIMITS LIMITS_1_20[] = {{U_NONE, 1, 20, 1}};
+constexpr MENU_LIMITS LIMITS_1_40[] = {{U_NONE, 1, 40, 1}};
+constexpr MENU_LIMITS LIMITS_PM10[] = {{U_NONE, -10, 10, 1}};
+constexpr MENU_LIMITS LIMITS_M10_20[] = {{U_NONE, -10, 20, 1}};
+constexpr MENU_LIMITS LIMITS_DEPTH_OFFSET[] = {{U_FEET, -10, 10, 0.1f}, {U_NONE, -10, 10, 0.1f}};
+constexpr MENU_LIMITS LIMITS_DEPTH_ALARM[] = {{U_FEET, 0, 100, 1}, {U_NONE, 0, 100, 1}};
+constexpr MENU_LIMITS LIMITS_200KHZ[] = {{U_NONE, 50, 400, 1}};
+constexpr MENU_LIMITS LIMITS_LOWER_240[] = {{U_FEET, 1, 240, 1}, {U_NONE, 1, 240, 1}};
+constexpr MENU_LIMITS LIMITS_LOWER_600[] = {{U_FEET, 1, 600, 1}, {U_NONE, 1, 600, 1}};
+constexpr MENU_LIMITS LIMITS_UPPER_240[] = {{U_FEET, 0, 230, 1}, {U_NONE, 0, 230, 1}};
+constexpr MENU_LIMITS LIMITS_UPPER_600[] = {{U_FEET, 0, 590, 1}, {U_NONE, 0, 590, 1}};
+constexpr MENU_LIMITS LIMITS_FV_RANGE_360[] = {{U_FEET, 6, 360, 1}, {U_NONE, 6, 360, 1}};
+constexpr MENU_LIMITS LIMITS_FV_RANGE_600[] = {{U_FEET, 6, 600, 1}, {U_NONE, 6, 600, 1}};
+constexpr MENU_LIMITS LIMITS_FV_OFFSET[] = {{U_FEET, -50, 0, 10}, {U_NONE, -50, 0, 10}};
+constexpr MENU_STEP_LEVELS RANGE_STEPS[] = {{U_FEET, 50, 150}, {U_NONE, 50, 150}};
+
+void s_vMaxAndLowerRange(BOOLEAN bEnable, const MENU_LIMITS* pLimits, float fMaxMetres) {
+  s_fMaximumDepthRangeMetres = bEnable ? fMaxMetres : 100.0f;
+  if (bEnable) {
+    U_MENU_bRegisterMainVarStepSliderMenu(Max_Depth, Sonar, MENU_MAX_DEPTH_TO_PING, FCID_SSMD, pLimits, RANGE_STEPS,
+                                          Auto, nullptr, nullptr, M_ADVANCED);
+    s_vEachPane(All2DViews, [pLimits](const VIEW_AND_SPLIT& p) {
+      U_MENU_bRegisterHotVarStepSliderMenu(Lower_Range, nullptr, MENU_LOWER_DEPTH, FCID_SSLD, pLimits, RANGE_STEPS,
+                                           Auto, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+    }, {RIGHT(61)});
+    s_vEachPane(AllPlumbviewViews, [pLimits](const VIEW_AND_SPLIT& p) {
+      U_MENU_bRegisterHotVarStepSliderMenu(Lower_Range, nullptr, MENU_LOWER_DEPTH, FCID_SSLD, pLimits, RANGE_STEPS,
+                                           Auto, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+    });
+  } else {
+    U_MENU_bUnregisterMainMenuItem(Max_Depth, Sonar);
+    s_vRemoveHot(Lower_Range, All2DViews);
+    s_vRemoveHot(Lower_Range, AllPlumbviewViews);
+  }
+}
+
+void s_vUpperRange(BOOLEAN bEnable, const MENU_LIMITS* pLimits) {
+  if (!bEnable) {
+    s_vRemoveHot(Upper_Range, All2DViews);
+    s_vRemoveHot(Upper_Range, AllPlumbviewViews);
+    return;
+  }
+  auto reg = [pLimits](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotVarStepSliderMenu(Upper_Range, nullptr, MENU_UPPER_DEPTH, FCID_SSUD, pLimits, RANGE_STEPS,
+                                         nullptr, nullptr, nullptr, M_ADVANCED, p.view, p.eSplit);
+  };
+  s_vEachPane(All2DViews, reg, {FULL(32), FULL(64), RIGHT(61)});
+  s_vEachPane(AllPlumbviewViews, reg);
+}
+
+// The low-frequency gain items that a sensitivity item replaces.
+void s_vRemoveLowFrequencyGains(void) {
+  for (MENU_TEXT name : {Sens_50kHz, Gain_50kHz, Sens_83kHz, Gain_83kHz}) U_MENU_bUnregisterMainMenuItem(name, Sonar);
+}
+
+void s_vLowFrequencySensitivity(BOOLEAN bEnable, U32 u32Bit, MENU_TEXT open, MENU_TEXT ice, FOURCHARID id,
+                                MENU_PRIORITY prio) {
+  if (!(S_TRANSDUCER_u32GetBeamsSupportedByModel() & u32Bit)) return;
+  if (bEnable) {
+    s_vRemoveLowFrequencyGains();
+    U_MENU_bRegisterMainSliderMenu(s_bIce() ? ice : open, Sonar, prio, id, LIMITS_PM10, nullptr, nullptr, nullptr,
+                                   M_ADVANCED);
+  } else {
+    U_MENU_bUnregisterMainMenuItem(open, Sonar);
+    U_MENU_bUnregisterMainMenuItem(ice, Sonar);
+  }
+}
+
+template <size_t N>
+void s_vBeamSelect(BOOLEAN bEnable, const MENU_TEXT (&choices)[N], const U32 (&values)[N]) {
+  s_vMainSelector(bEnable, Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, FCID_SSSV, choices, values, M_BASIC);
+}
+
+void s_vPVPings(U32 u32DigitalDepthSource) {
+  if (u32DigitalDepthSource != 0) {
+    static constexpr MENU_TEXT ONE[] = {PV_2D_Plus_PV};
+    static constexpr U32 ZERO[] = {0};
+    H_DATABASE_bUpdateEverythingU32(FCID_SPVP, 0, WRITER, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    U_MENU_bRegisterMainSelectorMenu(PV_Pings, Sonar, MENU_PV_PINGS_SOURCE, FCID_SPVP, 1, ONE, ZERO, M_ADVANCED);
+  } else {
+    static constexpr MENU_TEXT TWO[] = {PV_2D_Plus_PV, PV_Only};
+    U_MENU_bRegisterMainSelectorMenu(PV_Pings, Sonar, MENU_PV_PINGS_SOURCE, FCID_SPVP, 2, TWO, V01, M_ADVANCED);
+  }
+}
+
+void s_vDigitalDepth(void) {
+  static constexpr MENU_TEXT CHOICES[] = {Auto, Element_2D};
+  U_MENU_bRegisterMainSelectorMenu(Digital_Depth_Source, Sonar, MENU_DIGITAL_DEPTH_SOURCE, FCID_SDDS, 2, CHOICES, V01,
+                                   M_ADVANCED);
+}
+
+void s_vConeAngle(BOOLEAN bOn) {
+  static constexpr MENU_TEXT CHOICES[] = {Cone_15_21, Cone_21, Cone_15};
+  static constexpr U32 VALUES[] = {0, 1, 2};
+  if (bOn && s_u32Transducer() == 27) {
+    s_vEachPane(All2DViews, [](const VIEW_AND_SPLIT& p) {
+      U_MENU_bRegisterHotSelectorMenu(Cone_Angle, nullptr, MENU_CONE_ANGLE, FCID_SICA, 3, CHOICES, VALUES, M_BASIC,
+                                      p.view, p.eSplit);
+    });
+  } else {
+    s_vRemoveHot(Cone_Angle, All2DViews);
+  }
+}
+
+}  // namespace
+
+float S_SONARMENUS_fMaximumDepthRangeMetres(void) { return s_fMaximumDepthRangeMetres; }
+
+void vMenuNoiseFilter(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Off, Low, Medium, High_1, High_2, High_3};
+  static constexpr U32 V[] = {0, 25, 50, 75, 100, 125};
+  s_vMainSelector(bEnable, Noise_Filter, Sonar, MENU_NOISE_FILTER, FCID_SSNF, C, V, M_ADVANCED);
+}
+
+void vMenuColorIntensityBar(BOOLEAN bEnable) {
+  s_vMainSelector(bEnable, Color_Bar, Sonar, MENU_COLOR_INTENSITY_BAR, FCID_SSCI, OFF_ON, V01, M_ADVANCED);
+}
+
+void vMenuZoomWidthWindow(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Narrow_Choice, Medium, Wide_Choice};
+  static constexpr U32 V[] = {320, 240, 160};
+  s_vMainSelector(bEnable, Zoom_Width, Sonar, MENU_ZOOM_WIDTH_WINDOW, FCID_SSZW, C, V, M_ADVANCED);
+}
+
+void vMenuWaterType(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Fresh, Salt_Shallow, Salt_Deep};
+  static constexpr U32 V[] = {0, 2, 1};
+  s_vMainSelector(bEnable, Water_Type, Sonar, MENU_WATER_TYPE, FCID_SSWA, C, V, M_ADVANCED);
+}
+
+void vMenuDepthLines(BOOLEAN bEnable) {
+  static constexpr U32 V[] = {0, 3};
+  s_vMainSelector(bEnable, Depth_Lines, Sonar, MENU_DEPTH_LINES, FCID_SSDL, OFF_ON, V, M_ADVANCED);
+}
+
+void vMenuBottomView(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Layermark, WhiteLine};
+  s_vMainSelector(bEnable, Bottom_View, Sonar, MENU_BOTTOM_VIEW, FCID_SSBV, C, V01, M_ADVANCED);
+}
+
+void vMenuFishId(BOOLEAN bEnable) {
+  s_vMainSelector(bEnable, Fishglyph_Plus, Sonar, MENU_FISH_ID, FCID_SSFI, OFF_ON, V01, M_BASIC);
+}
+
+void vMenuFrequencyLabel(BOOLEAN bEnable) {
+  s_vMainSelector(bEnable, Frequency_Label, Sonar, MENU_SONAR_FREQ_LABEL, FCID_SCFB, OFF_ON, V01, M_ADVANCED);
+}
+
+void vMenuFishSensitivity(BOOLEAN bEnable) {
+  if (bEnable)
+    U_MENU_bRegisterMainProgBarMenu(Fishglyph_Sensitivity, Sonar, MENU_FISH_ID_SENSITIVITY, FCID_SSFS, LIMITS_1_10,
+                                    nullptr, nullptr, nullptr, M_ADVANCED);
+  else
+    U_MENU_bUnregisterMainMenuItem(Fishglyph_Sensitivity, Sonar);
+}
+
+void vMenuDepthOffset(BOOLEAN bEnable) {
+  if (bEnable)
+    U_MENU_bRegisterMainSliderMenu(Depth_Offset, Setup, MENU_DEPTH_OFFSET, FCID_SDPO, LIMITS_DEPTH_OFFSET, nullptr,
+                                   nullptr, nullptr, M_ADVANCED);
+  else
+    U_MENU_bUnregisterMainMenuItem(Depth_Offset, Setup);
+}
+
+void vMenuDepthAlarm(BOOLEAN bEnable) {
+  if (bEnable)
+    U_MENU_bRegisterMainSliderMenu(Depth_Alarm, Alarms, MENU_DEPTH_ALARM, FCID_SSDA, LIMITS_DEPTH_ALARM, Off, nullptr,
+                                   nullptr, M_BASIC);
+  else
+    U_MENU_bUnregisterMainMenuItem(Depth_Alarm, Alarms);
+}
+
+void vMenuFishAlarm(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Off, Fish_Any_Size, Fish_Medium_Large, Fish_Large};
+  static constexpr U32 V[] = {0, 1, 2, 3};
+  s_vMainSelector(bEnable, Fishglyph_Alarm, Alarms, MENU_FISH_ID_ALARM, FCID_SSFA, C, V, M_BASIC);
+}
+
+void vMenuDisplaySpectrumSelect(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Full_Choice, Wide_Choice, Narrow_Choice};
+  static constexpr U32 V[] = {0, 1, 2};
+  if (bEnable && !s_bIn(s_u32Transducer(), {28, 29, 30, 31, 33, 34, 35})) return;
+  s_vMainSelector(bEnable, Display_Spectrum, Sonar, MENU_BEAM_SELECT, FCID_SICA, C, V, M_BASIC);
+}
+
+void vMenuDebugDepthLine(BOOLEAN bEnable) {
+  if (!s_bSuperUser()) return;
+  s_vMainSelector(bEnable, Debug_Depth_Line, Sonar, MENU_DEBUG_DEPTH_LINE, FCID_SDLN, OFF_ON, V01, M_BASIC);
+}
+
+void vMenu200kHzFrequency(BOOLEAN bEnable) {
+  if (!s_bSuperUser()) return;
+  if (bEnable)
+    U_MENU_bRegisterMainSliderMenu(Adj_200kHz, Sonar, MENU_200KHZ_FREQUENCY, FCID_CSF2, LIMITS_200KHZ, nullptr,
+                                   nullptr, nullptr, M_BASIC);
+  else
+    U_MENU_bUnregisterMainMenuItem(Adj_200kHz, Sonar);
+}
+
+void vMenuSurfaceClutter(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT TVG[] = {Max_Mode, Clear_Mode};
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(Surface_Clutter, Sonar);
+    s_vRemoveHot(Surface_Clutter, All2DViews);
+    U_MENU_bUnregisterMainMenuItem(Pulsara_2D, Sonar);
+    U_MENU_bUnregisterMainMenuItem(Imaging_Pulsara, Sonar);
+    return;
+  }
+  if (s_bIce()) {
+    s_vEachPane(All2DViews, [](const VIEW_AND_SPLIT& p) {
+      U_MENU_bRegisterHotProgBarMenu(Surface_Clutter, nullptr, MENU_SURFACE_CLUTTER_EXPRESS, FCID_SSCL, LIMITS_1_10,
+                                     nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+    });
+  } else {
+    U_MENU_bRegisterMainProgBarMenu(Surface_Clutter, Sonar, MENU_SURFACE_CLUTTER, FCID_SSCL, LIMITS_1_10, nullptr,
+                                    nullptr, nullptr, M_ADVANCED);
+  }
+  U_MENU_bRegisterMainSelectorMenu(Pulsara_2D, Sonar, MENU_SONAR_TVG_SELECT, FCID_STVG, 2, TVG, V01, M_BASIC);
+  if (s_u32Transducer() != 0)
+    U_MENU_bRegisterMainSelectorMenu(Imaging_Pulsara, Sonar, MENU_SONAR_IMAGING_TVG_SELECT, FCID_SIPL, 2, TVG, V01,
+                                     M_ADVANCED);
+}
+
+void vMenuSensitivity(BOOLEAN bEnable) {
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(Contrast_Label, Sonar);
+    s_vRemoveHot(Sensitivity_Label, All2DViews);
+    s_vRemoveHot(Gain_Label, All2DViews);
+    s_vRemoveHot(Contrast_Label, All2DViews);
+    return;
+  }
+  const bool bIce = s_bIce();
+  s_vEachPane(All2DViews, [bIce](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotProgBarMenu(bIce ? Gain_Label : Sensitivity_Label, nullptr, MENU_SENSITIVITY, FCID_SSS2, LIMITS_1_20,
+                                   nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+    if (!bIce)
+      U_MENU_bRegisterHotProgBarMenu(Contrast_Label, nullptr, MENU_SONAR_2D_CONTRAST, FCID_S2SG, LIMITS_1_40, nullptr,
+                                     nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+  });
+  if (bIce)
+    U_MENU_bRegisterMainProgBarMenu(Contrast_Label, Sonar, MENU_SONAR_2D_CONTRAST_MAIN, FCID_S2SG, LIMITS_1_40, nullptr,
+                                    nullptr, nullptr, M_BASIC);
+}
+
+void vMenuChartSpeed(BOOLEAN bEnable) {
+  if (!bEnable) {
+    s_vRemoveHot(Chart_Speed, All2DViews);
+    s_vRemoveHot(Chart_Speed, AllSideViews);
+    s_vRemoveHot(Chart_Speed, AllPlumbviewViews);
+    return;
+  }
+  auto reg = [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotProgBarMenu(Chart_Speed, nullptr, MENU_SONAR_SPEED, FCID_SSSP, LIMITS_1_10, nullptr, Ultra_Choice,
+                                   nullptr, M_BASIC, p.view, p.eSplit);
+  };
+  s_vEachPane(All2DViews, reg, {LEFT(60), LEFT(61), LEFT(68), FULL(62)});
+  s_vEachPane(AllSideViews, reg);
+  s_vEachPane(AllPlumbviewViews, reg);
+}
+
+void vMenuLPWWindow(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT WINDOW[] = {Mono_Choice, Color_Full, Color_AScope, Off};
+  static constexpr U32 WINDOW_V[] = {100, 66, 67, 0};
+  static constexpr MENU_TEXT MODE[] = {Narrow_Choice, Medium, Wide_Choice};
+  static constexpr U32 MODE_V[] = {0x3F800000u, 0x3FC00000u, 0x40000000u};  // 1.0, 1.5, 2.0 as float bits
+  struct Pair {
+    MENU_TEXT window, mode;
+    FOURCHARID windowId, modeId;
+  };
+  static constexpr Pair PLAIN{LPW_Window, LPW_Mode, FCID_SSRW, FCID_SSRT};
+  static constexpr Pair ZOOM{Zoom_LPW_Window, Zoom_LPW_Mode, FCID_SZRW, FCID_SZRT};
+  static constexpr Pair FLASHER{Zoom_LPW_Window, Zoom_LPW_Mode, FCID_SFRW, FCID_SFRT};
+  auto panes = [](auto f) {  // every hot pane with the pair it shows
+    for (const VIEW_AND_SPLIT& p : All2DViews) {
+      if (p.eSplit == SPLIT_LEFT_WINDOW && p.view != 69) continue;  // full and right panes only, and (69, left)
+      if (s_bIn(static_cast<U32>(p.view), {32, 61, 62, 64, 66})) continue;
+      f(p, PLAIN);
+    }
+    f(FULL(32), ZOOM);
+    f(FULL(64), ZOOM);
+    f(RIGHT(61), FLASHER);
+  };
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(LPW_Window, Sonar);
+    panes([](const VIEW_AND_SPLIT& p, const Pair& q) {
+      U_MENU_bUnregisterHotMenuItem(q.window, p.view, p.eSplit);
+      U_MENU_bUnregisterHotMenuItem(q.mode, p.view, p.eSplit);
+    });
+    return;
+  }
+  if (!s_bIce()) {
+    U_MENU_bRegisterMainSelectorMenu(LPW_Window, Sonar, MENU_LPW_WINDOW, FCID_SSRW, 4, WINDOW, WINDOW_V, M_ADVANCED);
+    return;
+  }
+  panes([](const VIEW_AND_SPLIT& p, const Pair& q) {
+    U_MENU_bRegisterHotSelectorMenu(q.window, nullptr, MENU_LPW_WINDOW_EXPRESS, q.windowId, 4, WINDOW, WINDOW_V,
+                                    M_BASIC, p.view, p.eSplit);
+    U_MENU_bRegisterHotSelectorMenu(q.mode, nullptr, MENU_LPW_MODE_EXPRESS, q.modeId, 3, MODE, MODE_V, M_BASIC,
+                                    p.view, p.eSplit);
+  });
+}
+
+void vMenuLowerRange240ft(BOOLEAN bEnable) { s_vMaxAndLowerRange(bEnable, LIMITS_LOWER_240, 75.0f); }
+void vMenuLowerRange600ft(BOOLEAN bEnable) { s_vMaxAndLowerRange(bEnable, LIMITS_LOWER_600, 240.0f); }
+void vMenuUpperRange240ft(BOOLEAN bEnable) { s_vUpperRange(bEnable, LIMITS_UPPER_240); }
+void vMenuUpperRange600ft(BOOLEAN bEnable) { s_vUpperRange(bEnable, LIMITS_UPPER_600); }
+
+void vMenuBeam83kHzSelect(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Freq_83_kHz, Freq_200_kHz, Freq_83_200_kHz};
+  static constexpr U32 V[] = {0, 1, 5};
+  if (S_TRANSDUCER_u32GetBeamsSupportedByModel() & 0x2) s_vBeamSelect(bEnable, C, V);
+}
+
+void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Freq_50_kHz, Freq_200_kHz, Freq_50_200_kHz};
+  static constexpr U32 V[] = {0, 1, 5};
+  if (S_TRANSDUCER_u32GetBeamsSupportedByModel() & 0x4) s_vBeamSelect(bEnable, C, V);
+}
+
+void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
+  if (s_bIce()) {
+    U_MENU_bUnregisterMainMenuItem(Display_Frequency_2D, Sonar);
+    U_MENU_bUnregisterMainMenuItem(Digital_Depth_Source, Sonar);
+    U_MENU_bUnregisterMainMenuItem(PV_Pings, Sonar);
+    return;
+  }
+  const U32 beams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
+  const U32 t = s_u32Transducer();
+  if (t == 17) {
+    static constexpr MENU_TEXT C[] = {Freq_83_kHz, Freq_200_kHz};
+    if (beams & 0x2) s_vBeamSelect(bEnable, C, V01);
+  } else if (t == 18) {
+    static constexpr MENU_TEXT C[] = {Freq_50_kHz, Freq_200_kHz};
+    if (beams & 0x4) s_vBeamSelect(bEnable, C, V01);
+  } else {
+    static constexpr MENU_TEXT C[] = {Freq_200_kHz, Freq_455_kHz};
+    static constexpr U32 V[] = {1, 0};
+    if (beams & 0x8) s_vBeamSelect(bEnable, C, V);
+  }
+}
+
+void vMenu455kHzSensitivity(BOOLEAN bEnable) {
+  if (s_bIce() || !(S_TRANSDUCER_u32GetBeamsSupportedByModel() & 0x308)) return;
+  if (bEnable) {
+    U_MENU_bUnregisterMainMenuItem(High_455_Sensitivity_Offset, Sonar);
+    U_MENU_bRegisterMainSliderMenu(Sens_455kHz, Sonar, MENU_455KHZ_QB_SENSITIVITY, FCID_SSS4, LIMITS_PM10, nullptr,
+                                   nullptr, nullptr, M_ADVANCED);
+  } else {
+    U_MENU_bUnregisterMainMenuItem(Sens_455kHz, Sonar);
+  }
+}
+
+void vMenu50kHzSensitivity(BOOLEAN bEnable) {
+  s_vLowFrequencySensitivity(bEnable, 0x4, Sens_50kHz, Gain_50kHz, FCID_SSS5, MENU_50KHZ_SENSITIVITY);
+}
+
+void vMenu83kHzSensitivity(BOOLEAN bEnable) {
+  s_vLowFrequencySensitivity(bEnable, 0x2, Sens_83kHz, Gain_83kHz, FCID_SSS8, MENU_83KHZ_SENSITIVITY);
+}
+
+void vDigitalDepthSelectMenu(BOOLEAN bEnable) {
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(Digital_Depth_Source, Sonar);
+    return;
+  }
+  if (!s_bIce() && s_u32(FCID_SPVP) == 0) s_vDigitalDepth();
+}
+
+void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 u32PVPingsSource) {
+  if (u32PVPingsSource == 0 && !s_bIce()) s_vDigitalDepth();
+}
+
+void vPVPingsMenu(BOOLEAN bEnable) {
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(PV_Pings, Sonar);
+    return;
+  }
+  if (!s_bIce()) s_vPVPings(s_u32(FCID_SDDS));
+}
+
+void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource) {
+  if (!s_bIce()) s_vPVPings(u32DigitalDepthSource);
+}
+
+void vMenuMaxPV(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT PRESETS[] = {Increased_Detail, Increased_Range_1, Increased_Range_2,
+                                          Max_PV_3,         Max_PV_4,          Max_PV_5};
+  static MENU_ACTION* const ACTIONS[] = {S_TRANSDUCER_vImagingPresetsIncreasedDetail,
+                                         S_TRANSDUCER_vImagingPresetsIncreasedRange1,
+                                         S_TRANSDUCER_vImagingPresetsIncreasedRange2,
+                                         S_TRANSDUCER_vImagingPresetsMaxPv3,
+                                         S_TRANSDUCER_vImagingPresetsMaxPv4,
+                                         S_TRANSDUCER_vImagingPresetsMaxPv5};
+  static constexpr BOOLEAN CONFIRM[] = {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  if (!bEnable) {
+    U_MENU_bUnregisterMainMenuItem(Max_PV, Sonar);
+    U_MENU_bUnregisterMainMenuItem(Imaging_Presets, Sonar);
+    return;
+  }
+  const U32 t = s_u32Transducer();
+  const bool bSuper = s_bSuperUser();
+  if (t == 26) {
+    static constexpr MENU_TEXT C[] = {Off, On, Max_PV_3, Max_PV_4, Max_PV_5};
+    static constexpr U32 V[] = {1, 0, 2, 3, 4};
+    U_MENU_bRegisterMainSelectorMenu(Max_PV, Sonar, MENU_SONAR_PV_MAX_MODE, FCID_SMPV, bSuper ? 5 : 2, C, V, M_BASIC);
+  } else if (s_bIn(t, {30, 31, 35})) {
+    U_MENU_bRegisterMainActionListMenu(Imaging_Presets, Sonar, MENU_SONAR_PV_MAX_MODE, PRESETS, ACTIONS,
+                                       bSuper ? 6 : 3, M_BASIC, 0, CONFIRM);
+  }
+}
+
+void vMenuSuperUserExtras(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT POWER[] = {Auto, Low, Medium, High};
+  static constexpr U32 POWER_V[] = {0, 1, 2, 3};
+  static constexpr MENU_TEXT BW[] = {Auto, Narrow_Choice, Medium, Wide_Choice};
+  static constexpr U32 BW_V[] = {0, 1, 3, 2};
+  static constexpr MENU_LIMITS CYCLES[] = {{U_NONE, 0, 80, 1}};
+  static constexpr MENU_LIMITS WHITELINE[] = {{U_NONE, 1, 256, 1}};
+  static constexpr MENU_LIMITS CUTOFF[] = {{U_NONE, 1, 255, 1}};
+  struct Item {
+    MENU_TEXT name;
+    FOURCHARID id;
+    MENU_PRIORITY prio;
+  };
+  static constexpr Item CUTOFFS[] = {{Cutoff_50kHz, FCID_SSN5, MENU_50KHZ_CUTOFF},
+                                     {Cutoff_83kHz, FCID_SSN8, MENU_83KHZ_CUTOFF},
+                                     {Cutoff_200kHz, FCID_SSN2, MENU_200KHZ_CUTOFF},
+                                     {Cutoff_455kHz, FCID_SSN4, MENU_455KHZ_CUTOFF}};
+  static constexpr Item BANDWIDTHS[] = {{Bandwidth_50_83, FCID_SSW1, MENU_BANDWIDTH_50_83},
+                                        {Bandwidth_200, FCID_SSW2, MENU_BANDWIDTH_200},
+                                        {Bandwidth_FV, FCID_SSW3, MENU_BANDWIDTH_FV}};
+  if (bEnable && s_bSuperUser()) {
+    s_bSuperUserMenusEnabled = true;
+    U_MENU_bRegisterMainSelectorMenu(Transmit_Power, Sonar, MENU_TRANSMIT_POWER, FCID_SSTP, 4, POWER, POWER_V,
+                                     M_ADVANCED);
+    U_MENU_bRegisterMainSliderMenu(Transmit_Cycles, Sonar, MENU_TRANSMIT_CYCLES, FCID_SSTC, CYCLES, Auto, nullptr,
+                                   nullptr, M_ADVANCED);
+    U_MENU_bRegisterMainProgBarMenu(WhiteLine_Level, Sonar, MENU_WHITELINE_LEVEL, FCID_SSWF, WHITELINE, nullptr,
+                                    nullptr, nullptr, M_ADVANCED);
+    for (const Item& i : CUTOFFS)
+      U_MENU_bRegisterMainProgBarMenu(i.name, Sonar, i.prio, i.id, CUTOFF, nullptr, nullptr, nullptr, M_ADVANCED);
+    for (const Item& i : BANDWIDTHS)
+      U_MENU_bRegisterMainSelectorMenu(i.name, Sonar, i.prio, i.id, 4, BW, BW_V, M_ADVANCED);
+  } else if (!bEnable && s_bSuperUserMenusEnabled) {
+    s_bSuperUserMenusEnabled = false;
+    for (MENU_TEXT name : {Transmit_Power, Transmit_Cycles, WhiteLine_Level})
+      U_MENU_bUnregisterMainMenuItem(name, Sonar);
+    for (const Item& i : CUTOFFS) U_MENU_bUnregisterMainMenuItem(i.name, Sonar);
+    for (const Item& i : BANDWIDTHS) U_MENU_bUnregisterMainMenuItem(i.name, Sonar);
+  }
+}
+
+void vMenu2DSonarColors(BOOLEAN bEnable) {
+  static constexpr U32 OPEN[] = {1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 7, 14, 6, 13, 15, 16, 17, 18, 19};
+  static constexpr U32 ICE[] = {20, 21, 22, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 7, 14, 6, 13, 15, 16, 17, 18, 19};
+  static const ICON* const NO_ICONS[22] = {};
+  if (!bEnable) {
+    s_vRemoveHot(Sonar_Colors, All2DViews);
+    return;
+  }
+  const bool bIce = s_bIce();
+  s_vEachPane(All2DViews, [bIce](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotIconSelectorMenu(Sonar_Colors, nullptr, MENU_SONAR_COLORS, FCID_SSPL, bIce ? 22 : 19, NO_ICONS,
+                                        bIce ? ICE : OPEN, M_BASIC, p.view, p.eSplit);
+  });
+}
+
+void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN bEnable) { vMenu2DSonarColors(bEnable); }
+
+void vMenuInterferenceRejection(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Off, Digit_1, Digit_2, Digit_3, Digit_4, Digit_5, Digit_6};
+  static constexpr U32 V[] = {0, 1, 2, 3, 4, 5, 6};
+  if (!bEnable) {
+    s_vRemoveHot(CHIRP_IR, All2DViews);
+    return;
+  }
+  s_vEachPane(All2DViews, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotSelectorMenu(CHIRP_IR, nullptr, MENU_INTERFERENCE_REJECTION, FCID_SICR, 7, C, V, M_BASIC,
+                                    p.view, p.eSplit);
+  });
+}
+
+void vMenuConeAngleSelect(BOOLEAN bEnable) { s_vConeAngle(bEnable); }
+
+void S_TRANSDUCER_vUpdateICEMenus(U8 u8Item, BOOLEAN bOn, U32 u32Value) {
+  if (u8Item == 0) {
+    s_vConeAngle(bOn);
+  } else if (u8Item == 1) {
+    H_DATABASE_bUpdateValueU32(FCID_SICR, u32Value, WRITER);
+    log_me("[%d]%s: interference rejection %u", __LINE__, __func__, u32Value);
+  }
+}
+
+void vMenuBottomLockZoom(BOOLEAN bEnable) {
+  const VIEW_AND_SPLIT ice[] = {FULL(64), RIGHT(61)};
+  const VIEW_AND_SPLIT open[] = {FULL(32)};
+  if (!bEnable) {
+    s_vRemoveHot(Bottom_Lock, ice);
+    s_vRemoveHot(Bottom_Lock, open);
+    return;
+  }
+  const bool bIce = s_bIce();
+  s_vEachPane(bIce ? Panes(ice) : Panes(open), [bIce](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotSelectorMenu(Bottom_Lock, nullptr, MENU_SONAR_BOTTOM_LOCK_ZOOM, FCID_SSBL, 2, OFF_ON, V01,
+                                    bIce ? M_ADVANCED : M_BASIC, p.view, p.eSplit);
+  });
+}
+
+void vMenuSideView(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT C[] = {Left, Both_Choice, Right};
+  static constexpr U32 V[] = {1, 3, 2};
+  if (!bEnable) {
+    s_vRemoveHot(FV_Side, AllSideViews);
+    U_MENU_bUnregisterMainMenuItem(FV_Range_Lines, Sonar);
+    return;
+  }
+  s_vEachPane(AllSideViews, [](const VIEW_AND_SPLIT& p) {
+    FOURCHARID id = FCID_SSWV;
+    if (p.view == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY) id = p.eSplit == SPLIT_LEFT_WINDOW ? FCID_SSWU : FCID_SSWL;
+    U_MENU_bRegisterHotSelectorMenu(FV_Side, nullptr, MENU_SIDEBEAM_VIEW, id, 3, C, V, M_BASIC, p.view, p.eSplit);
+  });
+  U_MENU_bRegisterMainSelectorMenu(FV_Range_Lines, Sonar, MENU_SIDE_VIEW_LINES, FCID_SSVL, 2, OFF_ON, V01,
+                                   M_ADVANCED);
+}
+
+void vMenuSideScanRange(BOOLEAN bEnable) {
+  if (!bEnable) {
+    s_vRemoveHot(FV_Range, AllSideViews);
+    return;
+  }
+  const U32 t = s_u32(FCID_YST3);
+  const MENU_LIMITS* pLimits = (t == 26 || t == 31) ? LIMITS_FV_RANGE_600 : LIMITS_FV_RANGE_360;
+  const MENU_TEXT left = t == 16 ? nullptr : Auto;
+  s_vEachPane(AllSideViews, [pLimits, left](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotVarStepSliderMenu(FV_Range, nullptr, MENU_SIDEBEAM_RANGE, FCID_SSSR, pLimits, RANGE_STEPS, left,
+                                         nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+  });
+}
+
+void vMenuSideScanRangeOffset(BOOLEAN bEnable) {
+  float fRange = 0.0f;
+  H_DATABASE_bFetchFloat(FCID_SSSR, &fRange, nullptr, nullptr);
+  if (bEnable && fRange > 16.0f) {
+    U_MENU_bRegisterHotSliderMenu(FV_Range_Offset, nullptr, MENU_SIDEBEAM_RANGE_LEFT_OFFSET, FCID_FVOL,
+                                  LIMITS_FV_OFFSET, nullptr, nullptr, nullptr, M_ADVANCED,
+                                  SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+    U_MENU_bRegisterHotSliderMenu(FV_Range_Offset, nullptr, MENU_SIDEBEAM_RANGE_RIGHT_OFFSET, FCID_FVOR,
+                                  LIMITS_FV_OFFSET, nullptr, nullptr, nullptr, M_ADVANCED,
+                                  SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  } else {
+    U_MENU_bUnregisterHotMenuItem(FV_Range_Offset, SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+    U_MENU_bUnregisterHotMenuItem(FV_Range_Offset, SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  }
+}
+
+void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN bEnable) {
+  if (!bEnable) {
+    s_vRemoveHot(FV_Sensitivity, AllSideViews);
+    return;
+  }
+  s_vEachPane(AllSideViews, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotProgBarMenu(FV_Sensitivity, nullptr, MENU_SIDESCAN_SENSITIVITY, FCID_SSSS, LIMITS_M10_20,
+                                   nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+  });
+}
+
+void vMenuJigging(U8 u8Transducer2D, U8 u8TransducerFV) {
+  log_me("[%d]%s: 2D %u, FV %u", __LINE__, __func__, u8Transducer2D, u8TransducerFV);
+  if (u8TransducerFV != 0 && s_bIn(u8Transducer2D, {2, 9, 10, 25, 26})) {
+    if (bRegistered2D) return;
+    s_vEachPane(All2DViews, [](const VIEW_AND_SPLIT& p) {
+      U_MENU_bRegisterHotSelectorMenu(Jigging_Mode, nullptr, MENU_JIGGING, FCID_SJIG, 2, OFF_ON, V01, M_ADVANCED,
+                                      p.view, p.eSplit);
+    });
+    bRegistered2D = true;
+  } else if (bRegistered2D) {
+    H_DATABASE_bUpdateValueBoolean(FCID_SJIG, FALSE, WRITER);
+    s_vRemoveHot(Jigging_Mode, All2DViews);
+    bRegistered2D = false;
+  }
+}
+
+void vMenuImagingAutoPingOff(BOOLEAN) { U_MENU_bUnregisterMainMenuItem(FV_Background_Pinging, Sonar); }
+
+// Imaging settings and imaging frequency items: not built in this version; the enable table
+// calls them and they register nothing.
 void vMenuSideScanSettingsNormal(BOOLEAN) {}
 void vMenuSideScanSettingsCompact(BOOLEAN) {}
 void vMenuSideScanSettingsHiDef(BOOLEAN) {}
 void vMenuSideScanSettingsVora(BOOLEAN) {}
 void vMenuSideScanSettingsVoraXR(BOOLEAN) {}
 void vMenuSideScanSettingsVora500kHz(BOOLEAN) {}
-void vMenuMaxPV(BOOLEAN) {}
-void vMenuImagingAutoPingOff(BOOLEAN) {}
 void vMenuPVSettings(BOOLEAN) {}
-void vDigitalDepthSelectMenu(BOOLEAN) {}
-void vPVPingsMenu(BOOLEAN) {}
-void S_TRANSDUCER_vCrossCheckPVPingsSource(U32) {}
 void vMenuPVFrequency(U8) {}
 void vMenuFVFrequency(U8) {}
-void vMenuJigging(U8, U8) {}
-void vMenuSideScanRangeOffset(BOOLEAN) {}
-void S_TRANSDUCER_vUpdateICEMenus(U8, BOOLEAN, U32) {}
-void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32) {}
-void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN) {}

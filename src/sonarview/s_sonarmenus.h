@@ -54,10 +54,6 @@ void vMenuImagingAutoPingOff(BOOLEAN bEnable);
 void vMenuPVSettings(BOOLEAN bEnable);
 void vDigitalDepthSelectMenu(BOOLEAN bEnable);
 void vPVPingsMenu(BOOLEAN bEnable);
-// The "PV Pings" item against the digital depth source 'SDDS' (the processing task calls it
-// on each change of 'SDDS').
-void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource);
-
 // The imaging-frequency items of transducer u8Transducer (plumbview and flankview).
 void vMenuPVFrequency(U8 u8Transducer);
 void vMenuFVFrequency(U8 u8Transducer);
@@ -72,8 +68,15 @@ void vMenuSideScanRangeOffset(BOOLEAN bEnable);
 // stores u32Value as the interference-rejection setting.
 void S_TRANSDUCER_vUpdateICEMenus(U8 u8Item, BOOLEAN bOn, U32 u32Value);
 
-// Checks the digital depth source item against the plumbview ping source.
+// Registers "Digital Depth Source" when the plumbview ping source 'SPVP' is 0 in open water.
 void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 u32PingsSource);
+// The "PV Pings" item against the digital depth source 'SDDS' (the processing task calls it
+// on each change of 'SDDS'): with a source other than 0 only "2D+PV", and 'SPVP' forced to 0.
+// Nothing in ice mode.
+void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource);
+
+// The deepest range the "Max Depth" item allows, metres (75 or 240; 100 while none is enabled).
+float S_SONARMENUS_fMaximumDepthRangeMetres(void);
 
 // Switches the 2-D colour-mode menu of the flasher panes on or off.
 void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN bOn);

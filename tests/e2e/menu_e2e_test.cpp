@@ -43,10 +43,14 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   StartNormalRun(unit, true);
   const Shot view = SettledScreenshot(unit, "0-view.png");
 
-  // No hot menu for this view: MENU opens the main menu, focus on the tab strip.
+  // MENU opens the sonar view's hot menu, a second MENU the main menu with the focus on the
+  // tab strip.
+  Key(unit, "MENU");
+  const Shot hotMenu = SettledScreenshot(unit, "1-hot.png");
+  EXPECT_GT(Differ(view, hotMenu, kLeft, 200, kRight, 479), 5000);
   Key(unit, "MENU");
   const Shot main = SettledScreenshot(unit, "1-main.png");
-  EXPECT_GT(Differ(view, main, kLeft, 200, kRight, 479), 5000);
+  EXPECT_GT(Differ(hotMenu, main, kLeft, 440, kRight, 479), 1000);
 
   // DOWN moves the highlight from the tab strip onto the first row (Units - Depth).
   Key(unit, "DOWN");
@@ -80,6 +84,7 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   ASSERT_TRUE(StoredValue(unit, FCID_SUDP, &u32Units));
   EXPECT_NE(u32Units, static_cast<U32>(U_FEET));
   StartNormalRun(unit, false);
+  Key(unit, "MENU");
   Key(unit, "MENU");
   Key(unit, "DOWN");
   const Shot again = SettledScreenshot(unit, "7-again.png");

@@ -8,9 +8,6 @@
 void T_N_HISTORY_vDrawMegaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
 }
-void T_N_HISTORY_vDrawVerticalScrollView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
-  S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
-}
 void T_N_HISTORY_vDrawPlumbview(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
 }

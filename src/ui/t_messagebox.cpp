@@ -645,6 +645,33 @@ void s_vWriteBaseMapState(U32 u32State) {
   H_DATABASE_bUpdateEverythingU32(FCID_IBMU, u32State, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
 }
 
+// EAST and WEST on the head box of a queue (queued or local confirmations): EAST takes the
+// box off its queue and runs its yes answer (the accept click when it has none); WEST runs its
+// no answer, or, when it has none but a left choice, closes the box with the accept click.
+// pvRemove takes the box off its queue; pvBeforeYes (may be null) runs between that and the
+// yes answer. Anything else is refused.
+template <typename Node>
+Outcome s_eAnswerEastWest(Node* p, CURSOR_POSITION eDir, void (*pvRemove)(Node*), void (*pvBeforeYes)()) {
+  if (eDir == CURSOR_EAST) {
+    MESSAGEBOX_ACTION* pYes = p->pYes;
+    pvRemove(p);
+    if (pvBeforeYes != nullptr) pvBeforeYes();
+    s_vRun(pYes);
+    return Outcome::kHandled;
+  }
+  if (eDir != CURSOR_WEST) return Outcome::kRefused;
+  if (p->pNo != nullptr) {
+    MESSAGEBOX_ACTION* pNo = p->pNo;
+    pvRemove(p);
+    pNo();
+    return Outcome::kHandled;
+  }
+  if (p->pLeftChoice == nullptr) return Outcome::kRefused;
+  pvRemove(p);
+  s_vAccept();
+  return Outcome::kHandled;
+}
+
 Outcome s_eBaseMapKey(const MSG_KEY_CHANGE* pKey) {
   U32 u32State = 0;
   H_DATABASE_bFetchU32(FCID_IBMU, &u32State, nullptr, nullptr);
@@ -677,28 +704,13 @@ Outcome s_eConfKey(const MSG_KEY_CHANGE* pKey) {
     return Outcome::kHandled;
   }
   if (pKey->key != KEY_BIT_CURSOR) return Outcome::kRefused;
+  // Boxes with a picture answer only the choices they show; a cancel-only box has no yes.
   const bool bImage = s_bImageKind(p->eType);
-  if (pKey->cursor == CURSOR_EAST) {
-    if (p->eType == MESSAGE_BOX_TYPE_CANCEL_ONLY || (bImage && p->pYes == nullptr)) return Outcome::kRefused;
-    MESSAGEBOX_ACTION* pYes = p->pYes;
-    s_vRemoveConf(p);
-    s_vRun(pYes);
-    return Outcome::kHandled;
-  }
-  if (pKey->cursor == CURSOR_WEST) {
-    if (bImage && p->pNo == nullptr) return Outcome::kRefused;
-    if (p->pNo != nullptr) {
-      MESSAGEBOX_ACTION* pNo = p->pNo;
-      s_vRemoveConf(p);
-      pNo();
-      return Outcome::kHandled;
-    }
-    if (p->pLeftChoice == nullptr) return Outcome::kRefused;
-    s_vRemoveConf(p);
-    s_vAccept();
-    return Outcome::kHandled;
-  }
-  return Outcome::kRefused;
+  if (pKey->cursor == CURSOR_EAST &&
+      (p->eType == MESSAGE_BOX_TYPE_CANCEL_ONLY || (bImage && p->pYes == nullptr)))
+    return Outcome::kRefused;
+  if (pKey->cursor == CURSOR_WEST && bImage && p->pNo == nullptr) return Outcome::kRefused;
+  return s_eAnswerEastWest(p, pKey->cursor, s_vRemoveConf, nullptr);
 }
 
 void s_vRemoveLocal(MESSAGEBOX_LOCAL_CONF_NODE* p) {
@@ -708,26 +720,8 @@ void s_vRemoveLocal(MESSAGEBOX_LOCAL_CONF_NODE* p) {
 Outcome s_eLocalKey(const MSG_KEY_CHANGE* pKey) {
   MESSAGEBOX_LOCAL_CONF_NODE* p = s_pLocalConf;
   if (pKey->key != KEY_BIT_CURSOR) return Outcome::kRefused;
-  if (pKey->cursor == CURSOR_EAST) {
-    MESSAGEBOX_ACTION* pYes = p->pYes;
-    s_vRemoveLocal(p);
-    s_vDropKeys();
-    s_vRun(pYes);
-    return Outcome::kHandled;
-  }
-  if (pKey->cursor == CURSOR_WEST) {
-    if (p->pNo != nullptr) {
-      MESSAGEBOX_ACTION* pNo = p->pNo;
-      s_vRemoveLocal(p);
-      pNo();
-      return Outcome::kHandled;
-    }
-    if (p->pLeftChoice == nullptr) return Outcome::kRefused;
-    s_vRemoveLocal(p);
-    s_vAccept();
-    return Outcome::kHandled;
-  }
-  return Outcome::kRefused;
+  // A local box gives up the keys before its yes answer runs.
+  return s_eAnswerEastWest(p, pKey->cursor, s_vRemoveLocal, s_vDropKeys);
 }
 
 void s_vKeyChange(const MSG_KEY_CHANGE* pKey) {

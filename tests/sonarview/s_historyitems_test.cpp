@@ -5,30 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "sonarview/s_sonarwindow.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 #include "util/u_convert.h"
 
 namespace {
 
-class HistoryItems : public ::testing::Test {
+class HistoryItems : public SonarTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-  }
   static U32 U(FOURCHARID id) {
     U32 u = 0xDEAD;
     EXPECT_TRUE(H_DATABASE_bFetchU32(id, &u, nullptr, nullptr));

@@ -14,17 +14,16 @@
 #include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_pingmode.h"
-#include "system/task_layer_env.h"
+#include "sonarview/sonar_test_fixture.h"
 
 namespace {
 
 constexpr COLOR BACKGROUND = 0xFFFF;
 
-class HistoryStore : public ::testing::Test {
+class HistoryStore : public SonarTest {
  protected:
   void SetUp() override {
-    InitTaskLayerAndDatabase();
-    g_u32SpeedOfSoundInWater = 1463;
+    SonarTest::SetUp();
     vInitializeAccumulators();
     ASSERT_EQ(S_SONARPALETTE_colorBackGround(), BACKGROUND);
     // Level n shows as colour n, level 0 as the background: a pixel names its sample.

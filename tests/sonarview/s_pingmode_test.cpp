@@ -9,31 +9,14 @@
 #include "sonar/t_n_pingpool.h"
 #include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarwindow.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
-class PingMode : public ::testing::Test {
+class PingMode : public SonarHistoryTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-    S_SONARHISTORY_vCreateHistoryBitmaps();
-  }
   static void SetU32(FOURCHARID id, U32 v) { H_DATABASE_bUpdateEverythingU32(id, v, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE); }
   // The ping list, read by walking it once. The walk starts where the previous one left off,
   // so the entries are rotated back to start at the smallest beam (each beam is listed once).

@@ -10,16 +10,12 @@
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_pvenhance.h"
 #include "sonarview/s_sonarranges.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 #include "ui/u_keyboard.h"
 
 namespace {
@@ -34,17 +30,10 @@ struct KeyRequest {
   bool operator==(const KeyRequest&) const = default;
 };
 
-class SonarActions : public ::testing::Test {
+class SonarActions : public SonarTest {
  protected:
   void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    SonarTest::SetUp();
     H_DATABASE_bUpdateEverythingU32(FCID_TKBD, kKeyTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kViewTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);

@@ -8,32 +8,14 @@
 #include "graphics/g_bitmap.h"
 #include "sonar/s_water.h"
 #include "sonarview/s_sonarpalette.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
-class SonarHistory : public ::testing::Test {
+class SonarHistory : public SonarHistoryTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-    g_u32SpeedOfSoundInWater = 1463;
-    S_SONARHISTORY_vCreateHistoryBitmaps();
-  }
   static SONAR_HISTORY& H(int n) { return SonarViewInfo.Window[n].ScreenHistory; }
   static COLOR Pixel(int n, S32 x, S32 y) { return *G_PIXEL_pAddress(H(n).pBmp, x, y); }
   static void SetU32(FOURCHARID id, U32 v) { H_DATABASE_bUpdateEverythingU32(id, v, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE); }

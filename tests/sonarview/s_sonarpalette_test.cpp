@@ -6,30 +6,14 @@
 #include <cstring>
 
 #include "graphics/g_color.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
-class SonarPalette : public ::testing::Test {
+class SonarPalette : public SonarTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-  }
   static void Palette(U32 sspl) {
     H_DATABASE_bUpdateEverythingU32(FCID_SSPL, sspl, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     T_N_HISTORY_vSet2DColorTable(DEFAULT_PALETTE);

@@ -10,34 +10,20 @@
 #include "sonar/s_water.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 #include "util/u_convert.h"
 
 namespace {
 
 float Feet(double f) { return static_cast<float>(dGenericConvert(f, U_FEET, U_METRES)); }
 
-class SonarRanges : public ::testing::Test {
+class SonarRanges : public SonarTest {
  protected:
   void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-    g_u32SpeedOfSoundInWater = 1463;
+    SonarTest::SetUp();
     SonarViewInfo.unitsDepth = U_FEET;
     SonarViewInfo.u32ZoomLevel = 0;
     SonarViewInfo.bBottomLockZoom = FALSE;

@@ -10,16 +10,17 @@
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/data_types.h"
 #include "system/task_layer_env.h"
 #include "util/u_convert.h"
 
 namespace {
 
-class SonarSettings : public ::testing::Test {
+class SonarSettings : public SonarTest {
  protected:
   void SetUp() override {
-    InitTaskLayerAndDatabase();
+    SonarTest::SetUp();
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 2);
     S_HISTORYSTORE_vCreate();
     S_SONARHISTORY_vClearForceResample();

@@ -10,10 +10,10 @@
 
 #include "screen/t_view.h"
 #include "sonarview/s_sonar2dviews.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_tables.h"
@@ -24,13 +24,13 @@ namespace {
 // (layer, pane) of a request; pane SPLIT_FULL_WINDOW for a whole-window layer.
 typedef std::pair<LAYER_ID, SPLIT_WINDOW_TYPE> Pane;
 
-class SonarViews : public ::testing::Test {
+class SonarViews : public SonarTest {
  protected:
   std::vector<MSG_REGISTER_LAYER> registered;
   std::set<Pane> removed;
 
   void SetUp() override {
-    InitTaskLayerAndDatabase();
+    SonarTest::SetUp();
     // The view task's mailbox item names a mailbox that the test drains itself.
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, M_VIEW, 2, D_MAILBOX, nullptr, DB_NEVER_STALE);
     SetIce(false);

@@ -9,31 +9,15 @@
 #include "screen/t_view.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
-class SonarWindows : public ::testing::Test {
+class SonarWindows : public SonarTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-  }
   static void Setup(LAYER_ID view, U8 beamSelect = 1) {
     S_SONARWINDOW_vSetBeamSelect(beamSelect);
     S_SONARWINDOW_vSetCurrentView(view, SPLIT_FULL_WINDOW);

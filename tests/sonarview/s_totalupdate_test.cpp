@@ -14,15 +14,9 @@
 #include "sonar/s_water.h"
 #include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarpalette.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
@@ -46,19 +40,10 @@ struct Stores {
   }
 };
 
-class TotalUpdate : public ::testing::Test {
+class TotalUpdate : public SonarHistoryTest {
  protected:
   void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-    g_u32SpeedOfSoundInWater = 1463;
-    S_SONARHISTORY_vCreateHistoryBitmaps();
+    SonarHistoryTest::SetUp();
     S_SONARWINDOW_vSetBeamSelect(1);
     S_SONARWINDOW_vSetCurrentView(21, SPLIT_FULL_WINDOW);
     vSetupSonarWindows();

@@ -5,30 +5,14 @@
 #include <vector>
 
 #include "sonarview/s_transducer.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
-class TransducerStore : public ::testing::Test {
+class TransducerStore : public SonarTest {
  protected:
-  void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
-  }
 };
 
 int g_rowCalls = 0;

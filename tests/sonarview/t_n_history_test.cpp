@@ -8,7 +8,7 @@
 #include "sonar/s_water.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_sonaractions.h"
-#include "system/task_layer_env.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
 #include "ui/u_keyboard.h"
@@ -33,11 +33,10 @@ bool WaitFor(F f) {
   return true;
 }
 
-class HistoryTask : public ::testing::Test {
+class HistoryTask : public SonarTest {
  protected:
   void SetUp() override {
-    InitTaskLayerAndDatabase();
-    g_u32SpeedOfSoundInWater = 1463;
+    SonarTest::SetUp();
     H_DATABASE_bUpdateEverythingU32(FCID_TKBD, kKeyTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     for (FOURCHARID id : {FCID_TVUE, FCID_TPNG, FCID_TSNR}) H_DATABASE_bUpdateValueU32(id, 1, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, P_NORMAL);

@@ -491,6 +491,34 @@ void s_vReceiveThreeReturns(PathState& path, PING_DESCRIPTOR* const* ap, U8 u8Li
   }
 }
 
+// Live path of the one-return pings: receives the block and hands the return of receive
+// channel 0, classified by pvConvert, to the processing task. A missing block gives the
+// descriptor back and pauses; a return without a beam (or, with bRefuseTxFail, with a failed
+// transmit) goes back unposted. bIceNoise gives the return the fixed ice noise levels.
+void s_vReceiveOneReturn(PathState& path, PING_DESCRIPTOR* p, U8 u8ListSize,
+                         void (*pvConvert)(const TX_SEQUENCE*, PING_DESCRIPTOR*), bool bRefuseTxFail,
+                         BOOLEAN bIceNoise) {
+  const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
+  if (s32Got < 1) {
+    T_N_PING_vReturnDescriptor(p);
+    L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
+    return;
+  }
+  TX_SEQUENCE echo;
+  const U8* pStart = nullptr;
+  S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
+  pvConvert(&echo, p);
+  if (p->Beam == BEAM_NONE || (bRefuseTxFail && echo.bTxFail != 0)) {
+    T_N_PING_vReturnDescriptor(p);
+    return;
+  }
+  U16 u16Noise = 0;
+  U32 u32Samples = 0;
+  s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
+  s_vExtract(path, p, pStart, 0, u16Noise, u32Samples, bIceNoise);
+  T_N_PING_bPostDescriptor(p);
+}
+
 // ---- The 2-D path: one return per ping.
 void vPerform2DPing() {
   PathState& path = s_Path2D;
@@ -535,25 +563,7 @@ void vPerform2DPing() {
   s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
-    if (s32Got < 1) {
-      T_N_PING_vReturnDescriptor(p);
-      L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
-      return;
-    }
-    TX_SEQUENCE echo;
-    const U8* pStart = nullptr;
-    S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
-    vConvertSideScanTxSequenceToPingDescriptor(&echo, p);
-    if (p->Beam == BEAM_NONE) {
-      T_N_PING_vReturnDescriptor(p);
-      return;
-    }
-    U16 u16Noise = 0;
-    U32 u32Samples = 0;
-    s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
-    s_vExtract(path, p, pStart, 0, u16Noise, u32Samples, s_bIceMode);
-    T_N_PING_bPostDescriptor(p);
+    s_vReceiveOneReturn(path, p, u8ListSize, vConvertSideScanTxSequenceToPingDescriptor, false, s_bIceMode);
     return;
   }
   const U32 u32Delay = s_u32FillSimulated(p);
@@ -561,22 +571,34 @@ void vPerform2DPing() {
   s_vSimulatedPause(u32Delay);
 }
 
+// Bandwidth codes of the three-return pulses; a code not set (0) gives 1 for the 200 kHz pulse
+// and 2 for the low-frequency and imaging pulses.
+struct ThreeBandwidths {
+  U8 u8High, u8Low, u8Imaging;
+};
+
+ThreeBandwidths s_ThreeReturnBandwidths() {
+  const U8 u8High = u8FetchBandwidth(BEAM_HIGH_FREQUENCY);
+  const U8 u8Low = u8FetchBandwidth(BEAM_LOW_FREQUENCY);
+  const U8 u8Imaging = u8FetchBandwidth(BEAM_FLANKVIEW_RIGHT);
+  return {u8High != 0 ? u8High : U8{1}, u8Low != 0 ? u8Low : U8{2}, u8Imaging != 0 ? u8Imaging : U8{2}};
+}
+
+// The imaging beams' acquire range: 'SSSR' (10 when absent), overridden by a positive 'CFVR'.
+float s_fImagingAcquireRange() {
+  const float fOverride = s_fFetch(FCID_CFVR, 0.0f);
+  return fOverride > 0.0f ? fOverride : s_fFetch(FCID_SSSR, 10.0f);
+}
+
 // ---- The all-beams path: three returns per ping (transducers 26 and 31).
 void vPerformAllBeamsPing() {
   PathState& path = s_PathAllBeams;
-  U8 u8BwHigh = u8FetchBandwidth(BEAM_HIGH_FREQUENCY);
-  U8 u8BwLow = u8FetchBandwidth(BEAM_LOW_FREQUENCY);
-  U8 u8BwImaging = u8FetchBandwidth(BEAM_FLANKVIEW_RIGHT);
-  if (u8BwHigh == 0) u8BwHigh = 1;
-  if (u8BwLow == 0) u8BwLow = 2;
-  if (u8BwImaging == 0) u8BwImaging = 2;
+  const ThreeBandwidths bw = s_ThreeReturnBandwidths();
   U8 u8ListSize = 0;
   T_N_PING_beamNextFromPingList(&u8ListSize);
   const U32 u32Flankview = s_u32ImagingFrequency(FCID_SFVF);
   s_u32ImagingFrequency(FCID_SPVF);
-  float fAcquire = s_fFetch(FCID_SSSR, 10.0f);
-  const float fOverride = s_fFetch(FCID_CFVR, 0.0f);
-  if (fOverride > 0.0f) fAcquire = fOverride;
+  const float fAcquire = s_fImagingAcquireRange();
   const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
   const U32 u32Low = s_u32Fetch(FCID_CSFL, 83);
   PING_DESCRIPTOR* ap[3];
@@ -589,11 +611,11 @@ void vPerformAllBeamsPing() {
   if (path.u8CountDown == 0) {
     s_Command = MULTI_TX{};
     const COPROC_PULSE high{static_cast<U16>(u32High), s_u8Cycles(BEAM_HIGH_FREQUENCY, fPing), s_eDownPower(fPing),
-                            u8BwHigh, T_N_PING_u32SampleCountForBeam(1, fListen, g_u32SpeedOfSoundInWater)};
+                            bw.u8High, T_N_PING_u32SampleCountForBeam(1, fListen, g_u32SpeedOfSoundInWater)};
     const COPROC_PULSE low{static_cast<U16>(u32Low), s_u8Cycles(BEAM_LOW_FREQUENCY, fPing), s_eDownPower(fPing),
-                           u8BwLow, T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater)};
+                           bw.u8Low, T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater)};
     const COPROC_PULSE imaging{static_cast<U16>(u32Flankview), s_u8Cycles(BEAM_FLANKVIEW_LEFT, fPing),
-                               s_eImagingPower(), u8BwImaging,
+                               s_eImagingPower(), bw.u8Imaging,
                                T_N_PING_u32SampleCount(fAcquire, g_u32SpeedOfSoundInWater)};
     s_vWritePlannedDepths(fPing, fAcquire);
     S_COPROC_vBuildTxSequenceForAllBeams(&s_Command, &high, &low, &imaging, s_bSimulateCoprocessor);
@@ -620,18 +642,11 @@ void vPerformAllBeamsPing() {
 // ---- The flankview path: three returns per ping (side-looking transducers).
 void vPerformSideScanPing() {
   PathState& path = s_PathFlankview;
-  U8 u8BwHigh = u8FetchBandwidth(BEAM_HIGH_FREQUENCY);
-  U8 u8BwLow = u8FetchBandwidth(BEAM_LOW_FREQUENCY);
-  U8 u8BwImaging = u8FetchBandwidth(BEAM_FLANKVIEW_RIGHT);
-  if (u8BwHigh == 0) u8BwHigh = 1;
-  if (u8BwLow == 0) u8BwLow = 2;
-  if (u8BwImaging == 0) u8BwImaging = 2;
+  const ThreeBandwidths bw = s_ThreeReturnBandwidths();
   U8 u8ListSize = 0;
   const BEAM beam = T_N_PING_beamNextFromPingList(&u8ListSize);
   const U32 u32Flankview = s_u32ImagingFrequency(FCID_SFVF);
-  float fAcquire = s_fFetch(FCID_SSSR, 10.0f);
-  const float fOverride = s_fFetch(FCID_CFVR, 0.0f);
-  if (fOverride > 0.0f) fAcquire = fOverride;
+  const float fAcquire = s_fImagingAcquireRange();
   const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
   const U32 u32Low = s_u32Fetch(FCID_CSFL, 83);
   PING_DESCRIPTOR* ap[3];
@@ -650,16 +665,16 @@ void vPerformSideScanPing() {
     const U8 u8CyclesImaging = s_u8Cycles(BEAM_FLANKVIEW_LEFT, fPing);
     s_vWritePlannedDepths(fPing, fAcquire);
     if (beam == BEAM_LOW_FREQUENCY) {
-      S_COPROC_vBuildTxSequenceForSingleDown(&s_Command, u8CyclesLow, downPower, u8BwLow,
+      S_COPROC_vBuildTxSequenceForSingleDown(&s_Command, u8CyclesLow, downPower, bw.u8Low,
                                              T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater),
                                              static_cast<U16>(u32Low), 0, s_bSimulateCoprocessor, BASEBAND_POWER, 0);
     } else if (beam == BEAM_HIGH_FREQUENCY) {
       S_COPROC_vBuildTxSequenceForSingleDown(
-          &s_Command, u8CyclesHigh, downPower, u8BwHigh,
+          &s_Command, u8CyclesHigh, downPower, bw.u8High,
           T_N_PING_u32SampleCountForBeam(BEAM_HIGH_FREQUENCY, fListen, g_u32SpeedOfSoundInWater),
           static_cast<U16>(u32High), 1, s_bSimulateCoprocessor, BASEBAND_POWER, 0);
     } else if (beam >= BEAM_FLANKVIEW_LEFT && beam <= BEAM_PLUMBVIEW) {
-      S_COPROC_vBuildSingleBeamSSPing455kHzLR(&s_Command, beam, u8CyclesImaging, imagingPower, u8BwImaging,
+      S_COPROC_vBuildSingleBeamSSPing455kHzLR(&s_Command, beam, u8CyclesImaging, imagingPower, bw.u8Imaging,
                                               T_N_PING_u32SampleCount(fAcquire, g_u32SpeedOfSoundInWater),
                                               static_cast<U16>(u32Flankview), s_bSimulateCoprocessor);
     }
@@ -753,25 +768,7 @@ void vPerformPVPing() {
   s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
-    if (s32Got < 1) {
-      T_N_PING_vReturnDescriptor(p);
-      L_CLOCK_Sleep(FAILED_PING_PAUSE_MS);
-      return;
-    }
-    TX_SEQUENCE echo;
-    const U8* pStart = nullptr;
-    S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echo, &pStart);
-    vConvertPVTxSequenceToPingDescriptor(&echo, p);
-    if (p->Beam == BEAM_NONE || echo.bTxFail != 0) {
-      T_N_PING_vReturnDescriptor(p);
-      return;
-    }
-    U16 u16Noise = 0;
-    U32 u32Samples = 0;
-    s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
-    s_vExtract(path, p, pStart, 0, u16Noise, u32Samples, FALSE);
-    T_N_PING_bPostDescriptor(p);
+    s_vReceiveOneReturn(path, p, u8ListSize, vConvertPVTxSequenceToPingDescriptor, true, FALSE);
     return;
   }
   s_vSleeper();

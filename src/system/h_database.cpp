@@ -302,49 +302,39 @@ BOOLEAN H_DATABASE_bFetch(FOURCHARID id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
   return TRUE;
 }
 
-BOOLEAN H_DATABASE_bFetchU32(FOURCHARID id, U32* pu32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
+namespace {
+
+// The typed fetches: the item's value through pick into *pOut when it is found and pOut is
+// given; what H_DATABASE_bFetch returns.
+template <typename T, typename Pick>
+BOOLEAN s_bFetchAs(FOURCHARID id, T* pOut, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes, Pick pick) {
   DB_DATA_TYPE v{};
   const BOOLEAN bFound = H_DATABASE_bFetch(id, &v, pbValid, pAttributes);
-  if (bFound && pu32Value != nullptr) {
-    *pu32Value = v.u32Val;
-  }
+  if (bFound && pOut != nullptr) *pOut = pick(v);
   return bFound;
+}
+
+}  // namespace
+
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID id, U32* pu32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
+  return s_bFetchAs(id, pu32Value, pbValid, pAttributes, [](const DB_DATA_TYPE& v) { return v.u32Val; });
 }
 
 BOOLEAN H_DATABASE_bFetchS32(FOURCHARID id, S32* ps32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE v{};
-  const BOOLEAN bFound = H_DATABASE_bFetch(id, &v, pbValid, pAttributes);
-  if (bFound && ps32Value != nullptr) {
-    *ps32Value = v.s32Val;
-  }
-  return bFound;
+  return s_bFetchAs(id, ps32Value, pbValid, pAttributes, [](const DB_DATA_TYPE& v) { return v.s32Val; });
 }
 
 BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID id, float* pfValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE v{};
-  const BOOLEAN bFound = H_DATABASE_bFetch(id, &v, pbValid, pAttributes);
-  if (bFound && pfValue != nullptr) {
-    *pfValue = v.fVal;
-  }
-  return bFound;
+  return s_bFetchAs(id, pfValue, pbValid, pAttributes, [](const DB_DATA_TYPE& v) { return v.fVal; });
 }
 
 BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** ppValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE v{};
-  const BOOLEAN bFound = H_DATABASE_bFetch(id, &v, pbValid, pAttributes);
-  if (bFound && ppValue != nullptr) {
-    *ppValue = v.vpPointer;
-  }
-  return bFound;
+  return s_bFetchAs(id, ppValue, pbValid, pAttributes, [](const DB_DATA_TYPE& v) { return v.vpPointer; });
 }
 
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pbValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE v{};
-  const BOOLEAN bFound = H_DATABASE_bFetch(id, &v, pbValid, pAttributes);
-  if (bFound && pbValue != nullptr) {
-    *pbValue = static_cast<BOOLEAN>(v.RawData & 0xFF);
-  }
-  return bFound;
+  return s_bFetchAs(id, pbValue, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& v) { return static_cast<BOOLEAN>(v.RawData & 0xFF); });
 }
 
 BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID id, MBOX mbox, BOOLEAN bChanged, BOOLEAN bInvalid,

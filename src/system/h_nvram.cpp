@@ -42,10 +42,12 @@ std::string sPath(NVRAM_FILENAMES_ED eFile) {
   return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + s_apcNames[eFile];
 }
 
-BOOLEAN bFullRead(int fd, void* pBuffer, size_t size, off_t offset) {
-  auto* p = static_cast<char*>(pBuffer);
+// Runs op (pread or pwrite) until size bytes at offset are done, again after an interruption;
+// FALSE on an error or at the end of the file.
+template <typename Byte, typename Op>
+BOOLEAN s_bWholeTransfer(int fd, Byte* p, size_t size, off_t offset, Op op) {
   while (size > 0) {
-    ssize_t n = pread(fd, p, size, offset);
+    const ssize_t n = op(fd, p, size, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return FALSE;
     p += n;
@@ -55,17 +57,12 @@ BOOLEAN bFullRead(int fd, void* pBuffer, size_t size, off_t offset) {
   return TRUE;
 }
 
+BOOLEAN bFullRead(int fd, void* pBuffer, size_t size, off_t offset) {
+  return s_bWholeTransfer(fd, static_cast<char*>(pBuffer), size, offset, ::pread);
+}
+
 BOOLEAN bFullWrite(int fd, const void* pBuffer, size_t size, off_t offset) {
-  const auto* p = static_cast<const char*>(pBuffer);
-  while (size > 0) {
-    ssize_t n = pwrite(fd, p, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FALSE;
-    p += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return TRUE;
+  return s_bWholeTransfer(fd, static_cast<const char*>(pBuffer), size, offset, ::pwrite);
 }
 
 // Opens a file on first use. Opening the bitmap file loads the bitmap (a short file leaves

@@ -37,19 +37,6 @@ DISPLAY_BUF g_displayBuffers[OSAL_NUM_DISPLAYS];
 std::mutex s_poolMutex;
 size_t s_mappedBytes = 0;
 
-// An ioctl repeated while interrupted; other failures logged as xioctl_trace does.
-int s_ioctlRetry(int fd, unsigned long request, const char* pcName, void* pArg) {
-  int result;
-  do {
-    result = PLAT_devIoctl(fd, request, pArg);
-  } while (result == -1 && errno == EINTR);
-  if (result == -1) {
-    log_me("errno %d %s\n", errno, pcName);
-    std::perror(pcName);
-  }
-  return result;
-}
-
 // Caller holds s_poolMutex. The pool entry of a page address, or -1.
 int s_pageIndex(const U32* pu32Buffer) {
   for (int i = 0; i < OSAL_NUM_DISPLAYS; ++i) {
@@ -88,9 +75,9 @@ int omapfb_open(omapfb_osal_surface_t* pSurface) {
     std::perror("omapfb_open");
     return -1;
   }
-  if (s_ioctlRetry(pSurface->s.fd, FBIOGET_FSCREENINFO, "FBIOGET_FSCREENINFO", &pSurface->fixInfo) ==
+  if (xioctl_trace(pSurface->s.fd, FBIOGET_FSCREENINFO, "FBIOGET_FSCREENINFO", &pSurface->fixInfo) ==
           -1 ||
-      s_ioctlRetry(pSurface->s.fd, FBIOGET_VSCREENINFO, "FBIOGET_VSCREENINFO", &pSurface->varInfo) ==
+      xioctl_trace(pSurface->s.fd, FBIOGET_VSCREENINFO, "FBIOGET_VSCREENINFO", &pSurface->varInfo) ==
           -1) {
     omapfb_close(pSurface);
     return -1;
@@ -152,12 +139,12 @@ void omapfb_putpbuff(omapfb_osal_surface_t* pSurface, const osal_buf_t* pBuf) {
   fb_var_screeninfo var = pSurface->varInfo;
   var.xoffset = static_cast<U32>(g_offset);
   var.yoffset = static_cast<U32>(s_kHeight * pBuf->displayIdx);
-  s_ioctlRetry(pSurface->s.fd, FBIOPAN_DISPLAY, "FBIOPAN_DISPLAY", &var);
+  xioctl_trace(pSurface->s.fd, FBIOPAN_DISPLAY, "FBIOPAN_DISPLAY", &var);
   pSurface->varInfo.xoffset = var.xoffset;
   pSurface->varInfo.yoffset = var.yoffset;
   usleep(200);
   U32 u32Arg = 0;
-  s_ioctlRetry(pSurface->s.fd, FBIO_WAITFORVSYNC, "FBIO_WAITFORVSYNC", &u32Arg);
+  xioctl_trace(pSurface->s.fd, FBIO_WAITFORVSYNC, "FBIO_WAITFORVSYNC", &u32Arg);
 }
 
 int omapfb_stop(omapfb_osal_surface_t* pSurface) {
@@ -212,7 +199,7 @@ int omapfb_setformat(omapfb_osal_surface_t* pSurface, int width, int height, int
   var.yoffset = 0;
   var.activate = s_kActivateForce;
   var.yres_virtual = static_cast<U32>(4 * height);
-  int result = s_ioctlRetry(pSurface->s.fd, FBIOPUT_VSCREENINFO, "FBIOPUT_VSCREENINFO", &var);
+  int result = xioctl_trace(pSurface->s.fd, FBIOPUT_VSCREENINFO, "FBIOPUT_VSCREENINFO", &var);
   if (result != 0) return result;
   if (var.transp.offset == 0) log_me("ASSERT failed %s:%d", __FILE__, __LINE__);
   pSurface->varInfo = var;
@@ -246,7 +233,7 @@ void omapfb_pan(omapfb_osal_surface_t* pSurface, int xOffset) {
   g_offset = xOffset;
   fb_var_screeninfo var = pSurface->varInfo;
   var.xoffset = static_cast<U32>(xOffset);
-  s_ioctlRetry(pSurface->s.fd, FBIOPAN_DISPLAY, "FBIOPAN_DISPLAY", &var);
+  xioctl_trace(pSurface->s.fd, FBIOPAN_DISPLAY, "FBIOPAN_DISPLAY", &var);
 }
 
 void omapfb_fillrgb(omapfb_osal_surface_t* pSurface, U32 u32Value) {

@@ -354,6 +354,23 @@ static void s_vRunAction(MENU_ACTION* pfn) {
   if (pfn != nullptr) pfn();
 }
 
+// A press that runs an action row's action: without confirmation the action runs at once; with
+// it the first press shows the confirmation (good click) and the next one removes it. TRUE
+// when the press confirmed, so the caller runs the action itself.
+static bool s_bConfirmedPress(BOOLEAN bConfirm, MENU_ACTION* pfn) {
+  if (!bConfirm) {
+    s_vRunAction(pfn);
+    return false;
+  }
+  if (!S().bConfirmActive) {
+    s_vShowConfirm();
+    T_MENU_vGoodClick();
+    return false;
+  }
+  s_vRemoveConfirm();
+  return true;
+}
+
 static void s_vEditAction(MENU_ITEM* p, BOOLEAN bUp) {
   MENU_STATE& s = S();
   const BOOLEAN bConfirm = p->control == M_ACTION_EXT ? p->parameters.actionExt.confirm : p->parameters.action.confirm;
@@ -369,16 +386,7 @@ static void s_vEditAction(MENU_ITEM* p, BOOLEAN bUp) {
     return;
   }
   s.bShowMenuList = TRUE;
-  if (!bConfirm) {
-    s_vRunAction(pfn);
-    return;
-  }
-  if (!s.bConfirmActive) {
-    s_vShowConfirm();
-    T_MENU_vGoodClick();
-    return;
-  }
-  s_vRemoveConfirm();
+  if (!s_bConfirmedPress(bConfirm, pfn)) return;
   s.repeatActive = FALSE;
   if (pfn != nullptr) pfn();
 }
@@ -441,16 +449,7 @@ static void s_vEditActionList(MENU_ITEM* p, BOOLEAN bUp) {
   if (k >= a.numberChoices || a.pt2Function == nullptr) return;
   MENU_ACTION* pfn = a.pt2Function[k];
   const BOOLEAN bAsk = a.bConfirm != nullptr && a.bConfirm[k];
-  if (!bAsk) {
-    s_vRunAction(pfn);
-    return;
-  }
-  if (!s.bConfirmActive) {
-    s_vShowConfirm();
-    T_MENU_vGoodClick();
-    return;
-  }
-  s_vRemoveConfirm();
+  if (!s_bConfirmedPress(bAsk, pfn)) return;
   const BOOLEAN bReopen = p->control == M_ACTION_LIST && s.activeMenu == EXPRESS_MENU;
   if (pfn != nullptr) pfn();
   if (bReopen) {

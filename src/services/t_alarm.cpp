@@ -413,6 +413,19 @@ static void s_vStoreValue() {
   H_DATABASE_bUpdateEverythingU32(FCID_STAW, s_u32TimerValue, P_NORMAL, D_TIME, nullptr, DB_NEVER_STALE);
 }
 
+// Stops the countdown timer and takes its warning down: the time left shows the set value
+// again, the warning layer and its keys go, the menu offers the start again and an alarm
+// waiting for its confirmation is cleared. Caller holds s_timerLock.
+static void s_vStopTimerWarning() {
+  s_vWriteTimeLeft(static_cast<S32>(s_u32TimerValue));
+  U_VIEW_bUnRegisterLayer(ALARM_TIMER_WARNING_LAYER);
+  U_KEYBOARD_bUnregisterKeys(M_ALARM, kAlarmKeys);
+  s_vSwapMenuItem(FALSE);
+  if (s_bTimerToConfirm) T_ALARM_bPostClear(TIMER_ALARM);
+  s_bTimerToConfirm = FALSE;
+  s_bTimerLaunched = FALSE;
+}
+
 static void T_ALARM_vDrawTimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 static void T_ALARM_vDrawTimerWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 
@@ -441,13 +454,7 @@ void T_ALARM_vStartTimer(void) {
 void T_ALARM_vClearTimer(void) {
   std::lock_guard<std::recursive_mutex> lock(s_timerLock);
   s_vClick(TRUE);
-  s_vWriteTimeLeft(static_cast<S32>(s_u32TimerValue));
-  U_VIEW_bUnRegisterLayer(ALARM_TIMER_WARNING_LAYER);
-  U_KEYBOARD_bUnregisterKeys(M_ALARM, kAlarmKeys);
-  s_vSwapMenuItem(FALSE);
-  if (s_bTimerToConfirm) T_ALARM_bPostClear(TIMER_ALARM);
-  s_bTimerToConfirm = FALSE;
-  s_bTimerLaunched = FALSE;
+  s_vStopTimerWarning();
 }
 
 static BOOLEAN s_bTimeIsUp(U32 now) {
@@ -655,13 +662,7 @@ static void s_vTimerFactoryReset() {
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID_STAW, &u32Stored, &bValid, nullptr) || u32Stored != 0) return;
   std::lock_guard<std::recursive_mutex> lock(s_timerLock);
-  s_vWriteTimeLeft(static_cast<S32>(s_u32TimerValue));
-  U_VIEW_bUnRegisterLayer(ALARM_TIMER_WARNING_LAYER);
-  U_KEYBOARD_bUnregisterKeys(M_ALARM, kAlarmKeys);
-  s_vSwapMenuItem(FALSE);
-  if (s_bTimerToConfirm) T_ALARM_bPostClear(TIMER_ALARM);
-  s_bTimerToConfirm = FALSE;
-  s_bTimerLaunched = FALSE;
+  s_vStopTimerWarning();
   s_u32TimerValue = 0;
   s_vSplitValue();
   s_u32TimerValueOld = 0;

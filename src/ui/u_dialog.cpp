@@ -427,6 +427,20 @@ void U_DIALOG_vDrawBorderAndTitle(BITMAP* pBitmap, const POINT* pptAnchor, const
   s_vline(pBitmap, 239, X + W - 9, Y + 7, Y + 42);
 }
 
+// Places a box of s32Box x s32Total pixels by its justification, draws its border and title
+// (message area M high) and remembers it when it is the popup box. Its lower-left corner.
+static POINT s_ptPlaceBox(BITMAP* pBitmap, JUSTIFICATION eBoxJustification, const char* pTitle, S32 s32Box,
+                          S32 s32Total, S32 M, BOOLEAN bTrailer) {
+  const S32 y = s_boxY(pBitmap, eBoxJustification, s32Total);
+  const POINT pt{s_boxX(pBitmap, eBoxJustification, s32Box), y};
+  U_DIALOG_vDrawBorderAndTitle(pBitmap, &pt, pTitle, JUSTIFICATION_CENTER, s32Box, s32Total, M, bTrailer);
+  if (s_bIsPopupBox) {
+    s_ptPopupBox = pt;
+    s_u32PopupBoxHeight = static_cast<U32>(s32Total);
+  }
+  return pt;
+}
+
 // ---- Generic dialog ----------------------------------------------------------------------
 
 void U_DIALOG_vDrawGenericDialog(BITMAP* pBitmap, const char* pTitle,
@@ -450,15 +464,8 @@ void U_DIALOG_vDrawGenericDialog(BITMAP* pBitmap, const char* pTitle,
   }
   const S32 s32Total = M + 16 + (pTitle ? 39 : 0) + (bTrailer ? 39 : 0);
   const S32 s32Box = u32WidthOverride != 0 ? static_cast<S32>(u32WidthOverride) : E;
-  const S32 y = s_boxY(pBitmap, eBoxJustification, s32Total);
-  const S32 x = s_boxX(pBitmap, eBoxJustification, s32Box);
-  const POINT pt{x, y};
-  U_DIALOG_vDrawBorderAndTitle(pBitmap, &pt, pTitle, JUSTIFICATION_CENTER, s32Box, s32Total, M,
-                               bTrailer);
-  if (s_bIsPopupBox) {
-    s_ptPopupBox = pt;
-    s_u32PopupBoxHeight = static_cast<U32>(s32Total);
-  }
+  const POINT pt = s_ptPlaceBox(pBitmap, eBoxJustification, pTitle, s32Box, s32Total, M, bTrailer);
+  const S32 x = pt.x, y = pt.y;
   for (S32 k = 0; k < n && pLinesOfTextArray != nullptr; ++k) {
     const LINEOFTEXT& line = pLinesOfTextArray[k];
     if (line.u16WidthOfLine == 0) continue;
@@ -565,15 +572,8 @@ void U_DIALOG_vDrawGenericDialogWithImage(
   }
   const S32 E = static_cast<S32>(u32MessageBoxWidth);
   const S32 s32Box = u32WidthOverride != 0 ? static_cast<S32>(u32WidthOverride) : E;
-  const S32 y = s_boxY(pBitmap, eBoxJustification, s32Total);
-  const S32 x = s_boxX(pBitmap, eBoxJustification, s32Box);
-  const POINT pt{x, y};
-  U_DIALOG_vDrawBorderAndTitle(pBitmap, &pt, pTitle, JUSTIFICATION_CENTER, s32Box, s32Total, M,
-                               bTrailer);
-  if (s_bIsPopupBox) {
-    s_ptPopupBox = pt;
-    s_u32PopupBoxHeight = static_cast<U32>(s32Total);
-  }
+  const POINT pt = s_ptPlaceBox(pBitmap, eBoxJustification, pTitle, s32Box, s32Total, M, bTrailer);
+  const S32 x = pt.x, y = pt.y;
   static const char s_acIndent[] = "   ";
   for (S32 k = 0; k < n && pLinesOfTextArray != nullptr; ++k) {
     const LINEOFTEXT& line = pLinesOfTextArray[k];

@@ -28,31 +28,12 @@ int ColumnOf(COLOR v) { return v & 0x1FF; }
 int RowOf(COLOR v) { return (v >> 9) & 0x7F; }
 int Ring(int c) { return ((c % RING_COLUMNS) + RING_COLUMNS) % RING_COLUMNS; }
 
-class FlankviewDraw : public SonarDraw {
+class FlankviewDraw : public SonarWindowsDraw {
  protected:
-  BITMAP* bmps[SONAR_WINDOWS] = {};
-
   void SetUp() override {
-    SonarDraw::SetUp();
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      bmps[i] = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
-      SonarViewInfo.Window[i].ScreenHistory = {bmps[i], 0, RES_HISTORY};
-    }
-    H_DATABASE_bUpdateEverythingS32(FCID_CVAS, SPLIT_FULL_WINDOW, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    SonarWindowsDraw::SetUp();
     Put(FCID_SSTS, 31);
     SonarHistoryState.bTerrainMode = FALSE;
-  }
-  void TearDown() override {
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      SonarViewInfo.Window[i].ScreenHistory.pBmp = nullptr;
-      G_BUFFERS_vFreeBitmap(bmps[i]);
-    }
-  }
-  static void Put(FOURCHARID id, U32 u32) {
-    H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
-  static void PutBool(FOURCHARID id, bool b) {
-    H_DATABASE_bUpdateEverythingBoolean(id, b ? TRUE : FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
 
   // Lays the windows out for the layer afresh and gives every ring a known content: the

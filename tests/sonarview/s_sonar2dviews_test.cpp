@@ -26,33 +26,14 @@ constexpr U16 NEXT_FREE = 250;
 int Column(COLOR c) { return c & 0x3FF; }
 int WindowOf(COLOR c) { return (c >> 10) & 0x3F; }
 
-class SonarViewDraw : public SonarDraw {
+class SonarViewDraw : public SonarWindowsDraw {
  protected:
-  BITMAP* bmps[SONAR_WINDOWS] = {};
-
   void SetUp() override {
-    SonarDraw::SetUp();
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      bmps[i] = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
-      SonarViewInfo.Window[i].ScreenHistory = {bmps[i], 0, RES_HISTORY};
-    }
+    SonarWindowsDraw::SetUp();
     S_SONARWINDOW_vSetBeamSelect(BEAM_HIGH_FREQUENCY);
     S_SONARWINDOW_vSetCurrentView(NO_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
-    H_DATABASE_bUpdateEverythingS32(FCID_CVAS, SPLIT_FULL_WINDOW, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     Put(FCID_SSSV, 1);
     Put(FCID_SSTS, 1);
-  }
-  void TearDown() override {
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      SonarViewInfo.Window[i].ScreenHistory.pBmp = nullptr;
-      G_BUFFERS_vFreeBitmap(bmps[i]);
-    }
-  }
-  static void Put(FOURCHARID id, U32 u32) {
-    H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
-  static void PutFloat(FOURCHARID id, float f) {
-    H_DATABASE_bUpdateEverythingFloat(id, f, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
 
   // Lays the windows out for the layer, then gives every ring a known content and range:

@@ -10,6 +10,8 @@
 #include "graphics/g_truetype.h"
 #include "graphics/text_fixture.h"
 #include "sonarview/s_sonarwindow.h"
+#include "system/data_types.h"
+#include "system/h_database.h"
 #include "tasklayer/l_tables.h"
 
 // A history ring of 820 x 480 whose pixel at ring column c and physical row r is
@@ -32,4 +34,35 @@ struct TestRing {
 class SonarDraw : public TextTest {
  protected:
   TestBitmap frame{800, 480, 0x1111};
+};
+
+// A draw test whose sonar windows each have a history ring of their own (820 x 480, freed
+// after the test), on the full window; Put* write settings as a menu does.
+class SonarWindowsDraw : public SonarDraw {
+ protected:
+  BITMAP* bmps[SONAR_WINDOWS] = {};
+
+  void SetUp() override {
+    SonarDraw::SetUp();
+    for (int i = 0; i < SONAR_WINDOWS; ++i) {
+      bmps[i] = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
+      SonarViewInfo.Window[i].ScreenHistory = {bmps[i], 0, RES_HISTORY};
+    }
+    H_DATABASE_bUpdateEverythingS32(FCID_CVAS, SPLIT_FULL_WINDOW, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  void TearDown() override {
+    for (int i = 0; i < SONAR_WINDOWS; ++i) {
+      SonarViewInfo.Window[i].ScreenHistory.pBmp = nullptr;
+      G_BUFFERS_vFreeBitmap(bmps[i]);
+    }
+  }
+  static void Put(FOURCHARID id, U32 u32) {
+    H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  static void PutFloat(FOURCHARID id, float f) {
+    H_DATABASE_bUpdateEverythingFloat(id, f, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  static void PutBool(FOURCHARID id, bool b) {
+    H_DATABASE_bUpdateEverythingBoolean(id, b ? TRUE : FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
 };

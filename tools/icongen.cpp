@@ -429,6 +429,127 @@ IndexCanvas drawManualMark() {
   return c;
 }
 
+
+// ---- Ice flasher ------------------------------------------------------------------------
+// The flasher's pictures are 4-bit run-length coded with transparent index 15.
+constexpr int kFlasherClear = 15;
+
+// Dial background: dark ground, the inner scale circles, and a clear annulus (radius 181 to
+// 240) where the ring and the cursor are drawn; the dial centre is at (cx, 240) from the top.
+IndexCanvas drawFlasherBackground(int w, int cx) {
+  IndexCanvas c(w, 480, 0);
+  c.fill(circle(cx, 240, 181), 12);
+  c.fill(ring(cx, 240, 115, 119), 2);
+  c.fill(ring(cx, 240, 177, 181), 2);
+  c.fill(ring(cx, 240, 181, 240), kFlasherClear);
+  c.fill(ring(cx, 240, 240, 243), 2);
+  return c;
+}
+
+// Frame behind the zoom readout of the dial's top.
+IndexCanvas drawFlasherZoomBackground() {
+  IndexCanvas c(84, 40, kFlasherClear);
+  c.fill(roundedRect(0.5, 0.5, 83.5, 39.5, 6), 3);
+  c.fill(roundedRect(2.5, 2.5, 81.5, 37.5, 5), 12);
+  c.fill(ring(30, 18, 8, 10.5), 7);
+  c.fill(thickLine(37, 25, 46, 34, 1.6), 7);
+  return c;
+}
+
+// The zoom band just outside the ring: half a turn clockwise from 18 x k degrees past 12
+// o'clock, on a 490 x 490 square centred on the dial.
+IndexCanvas drawFlasherZoomRing(int k) {
+  IndexCanvas c(490, 490, kFlasherClear);
+  const double a0 = 18.0 * k;
+  c.fill([=](double x, double y) {
+    const double dx = x - 245, dy = y - 245, d = std::sqrt(dx * dx + dy * dy);
+    if (d < 241 || d > 245) return false;
+    double a = std::atan2(dx, -dy) * 180 / kPi;  // clockwise from 12 o'clock
+    if (a < 0) a += 360;
+    return a >= a0 && a <= a0 + 180;
+  }, 7);
+  return c;
+}
+
+// Gain: twenty segments, the first n lit.
+IndexCanvas drawFlasherGain(int n) {
+  IndexCanvas c(84, 14, kFlasherClear);
+  for (int i = 0; i < 20; ++i) c.fill(rect(2 + 4 * i, 2, 5 + 4 * i, 12), i < n ? 10 : 1);
+  return c;
+}
+
+// Palette: sixteen swatches of the icon colours in an order of its own for each palette.
+IndexCanvas drawFlasherPalette(int k) {
+  IndexCanvas c(180, 14, 3);
+  for (int i = 0; i < 16; ++i) c.fill(rect(2 + 11 * i, 2, 13 + 11 * i, 12), (i * (k % 2 ? 3 : 5) + k) % 15);
+  return c;
+}
+
+// Range mode: a letter "A" (automatic) or "M" (set by hand) on a dark square.
+IndexCanvas drawFlasherRangeMode(bool bAuto) {
+  IndexCanvas c(22, 22, 1);
+  if (bAuto) {
+    c.fill(thickLine(5, 18, 11, 4, 1.2), 4);
+    c.fill(thickLine(17, 18, 11, 4, 1.2), 4);
+    c.fill(thickLine(8, 13, 14, 13, 1.0), 4);
+  } else {
+    c.fill(thickLine(5, 18, 5, 4, 1.2), 4);
+    c.fill(thickLine(17, 18, 17, 4, 1.2), 4);
+    c.fill(thickLine(5, 4, 11, 12, 1.2), 4);
+    c.fill(thickLine(17, 4, 11, 12, 1.2), 4);
+  }
+  return c;
+}
+
+// Battery: an outline filled to its level, red at 20 % and below.
+IndexCanvas drawFlasherBattery(int percent) {
+  IndexCanvas c(44, 22, kFlasherClear);
+  c.fill(rect(0, 2, 40, 20), 4);
+  c.fill(rect(2, 4, 38, 18), 0);
+  c.fill(rect(40, 7, 44, 15), 4);
+  if (percent > 0) c.fill(rect(3, 5, 3 + 34.0 * percent / 100, 17), percent <= 20 ? 5 : 10);
+  return c;
+}
+
+// Interference rejection: "n" bars of six lit, or a cross when off.
+IndexCanvas drawFlasherChirp(int w, int h, int n) {
+  IndexCanvas c(w, h, kFlasherClear);
+  c.fill(roundedRect(0.5, 0.5, w - 0.5, h - 0.5, 3), 1);
+  if (n == 0) {
+    c.fill(thickLine(w * 0.3, h * 0.2, w * 0.7, h * 0.8, 1.5), 5);
+    c.fill(thickLine(w * 0.7, h * 0.2, w * 0.3, h * 0.8, 1.5), 5);
+    return c;
+  }
+  const double bw = (w - 8.0) / 6;
+  for (int i = 0; i < 6; ++i) {
+    const double top = h - 3 - (h - 6.0) * (i + 1) / 6;
+    c.fill(rect(4 + bw * i + 1, top, 4 + bw * (i + 1) - 1, h - 3), i < n ? 7 : 2);
+  }
+  return c;
+}
+
+// Interference rejection on: a chirp sweep in a frame.
+IndexCanvas drawFlasherChirpBadge(int w, int h) {
+  IndexCanvas c(w, h, kFlasherClear);
+  c.fill(roundedRect(0.5, 0.5, w - 0.5, h - 0.5, 4), 3);
+  c.fill(roundedRect(2.5, 2.5, w - 2.5, h - 2.5, 3), 12);
+  c.fill([=](double x, double y) {
+    if (x < 5 || x > w - 5) return false;
+    const double t = (x - 5) / (w - 10.0);
+    return std::fabs(y - (h / 2.0 + (h / 2.0 - 5) * std::sin(t * t * 9 * kPi))) < 1.3;
+  }, 7);
+  return c;
+}
+
+// Cone: a beam from the transducer at the top, wide, narrow or both.
+IndexCanvas drawFlasherCone(int w, int h, int kind) {
+  IndexCanvas c(w, h, kFlasherClear);
+  const double cx = w / 2.0, spread = kind == 1 ? 0.18 : 0.45;
+  if (kind == 2) c.fill(polygon({{cx, 3}, {w * 0.05, h - 1.0}, {w * 0.95, h - 1.0}}), 13);
+  c.fill(polygon({{cx, 3}, {cx - w * spread, h - 1.0}, {cx + w * spread, h - 1.0}}), kind == 2 ? 10 : 13);
+  c.fill(rect(cx - w * 0.12, 0, cx + w * 0.12, 4), 4);
+  return c;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +600,33 @@ int main(int argc, char** argv) {
     emitIndexed(wr, "fish_" + std::string(sideSize[k]) + "cl_icon", drawFish(fishW[k], fishH[k], true, 8), 1);
     emitIndexed(wr, "fish_" + std::string(sideSize[k]) + "cr_icon", drawFish(fishW[k], fishH[k], false, 8), 1);
     emitIndexed(wr, "VertFish" + std::string(vertSize[k]) + "_icon", drawVertFish(fishH[k], fishW[k]), 1);
+  }
+
+  emitIndexed(wr, "Ice_Flasher_Full_Background", drawFlasherBackground(800, 400), kFlasherClear);
+  emitIndexed(wr, "Ice_Flasher_Half_Background", drawFlasherBackground(494, 247), kFlasherClear);
+  emitIndexed(wr, "Ice_Flasher_Zoom_Background", drawFlasherZoomBackground(), kFlasherClear);
+  for (int k = 0; k <= 10; ++k)
+    emitIndexed(wr, "Ice_Flasher_Zoom_Ring_" + std::to_string(18 * k), drawFlasherZoomRing(k), kFlasherClear);
+  for (int n = 1; n <= 20; ++n)
+    emitIndexed(wr, "Ice_Flasher_Gain_" + std::to_string(n), drawFlasherGain(n), kFlasherClear);
+  for (int k = 0; k < 22; ++k)
+    emitIndexed(wr, "Ice_Flasher_Palette_" + std::to_string(k), drawFlasherPalette(k), -1);
+  emitIndexed(wr, "Ice_Flasher_Range_Mode_Auto", drawFlasherRangeMode(true), -1);
+  emitIndexed(wr, "Ice_Flasher_Range_Mode_Manual", drawFlasherRangeMode(false), -1);
+  for (int p : {0, 5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 100})
+    emitIndexed(wr, "Ice_Flasher_Battery_" + std::to_string(p), drawFlasherBattery(p), kFlasherClear);
+  for (int n = 0; n <= 6; ++n) {
+    const std::string suffix = n == 0 ? "Off" : std::to_string(n);
+    emitIndexed(wr, "Ice_Flasher_CHIRP_Icon_Full_" + suffix, drawFlasherChirp(80, 30, n), kFlasherClear);
+    emitIndexed(wr, "Ice_Flasher_CHIRP_Icon_Half_" + suffix, drawFlasherChirp(60, 22, n), kFlasherClear);
+  }
+  emitIndexed(wr, "Ice_Flasher_CHIRP_Icon_Full_Large", drawFlasherChirpBadge(90, 36), kFlasherClear);
+  emitIndexed(wr, "Ice_Flasher_CHIRP_Icon_Half_Small", drawFlasherChirpBadge(50, 20), kFlasherClear);
+  const char* const coneKind[3] = {"Wide", "Narrow", "Dual"};
+  for (int k = 0; k < 3; ++k) {
+    emitIndexed(wr, std::string("Ice_Flasher_Cone_Angle_") + coneKind[k], drawFlasherCone(56, 120, k), kFlasherClear);
+    emitIndexed(wr, std::string("Ice_Flasher_Half_Cone_Angle_") + coneKind[k], drawFlasherCone(28, 50, k),
+                kFlasherClear);
   }
   wr.out += "const ICON* const aMoonPhaseIcon[9] = {nullptr";
   for (int phase = 1; phase <= 8; ++phase) wr.out += ", &MoonPhase" + std::to_string(phase) + "_icon";

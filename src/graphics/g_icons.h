@@ -62,3 +62,40 @@ extern const ICON Smfish_icon, Medfish_icon, Lrgfish_icon;
 extern const ICON fish_scl_icon, fish_mcl_icon, fish_lcl_icon;
 extern const ICON fish_scr_icon, fish_mcr_icon, fish_lcr_icon;
 extern const ICON VertFishS_icon, VertFishM_icon, VertFishL_icon;
+
+// Ice flasher dial, 4-bit run-length coded with transparent index 15: backgrounds of the full
+// (800 x 480) and half (494 x 480) dial, clear where the ring and cursor go; the zoom readout
+// frame (84 x 40); the zoom band rings by start angle 0, 18 .. 180 degrees (490 x 490,
+// centred on the dial); gain 1..20 (84 x 14); palettes 0..21 (180 x 14, opaque); range mode
+// (22 x 22, opaque); battery by percent (44 x 22); interference rejection 1..6 and off, full
+// (80 x 30) and half (60 x 22), with the "on" badges (90 x 36, 50 x 20); cone kinds, full
+// (56 x 120) and half (28 x 50).
+extern const ICON Ice_Flasher_Full_Background, Ice_Flasher_Half_Background, Ice_Flasher_Zoom_Background;
+extern const ICON Ice_Flasher_Zoom_Ring_0, Ice_Flasher_Zoom_Ring_18, Ice_Flasher_Zoom_Ring_36,
+    Ice_Flasher_Zoom_Ring_54, Ice_Flasher_Zoom_Ring_72, Ice_Flasher_Zoom_Ring_90, Ice_Flasher_Zoom_Ring_108,
+    Ice_Flasher_Zoom_Ring_126, Ice_Flasher_Zoom_Ring_144, Ice_Flasher_Zoom_Ring_162, Ice_Flasher_Zoom_Ring_180;
+extern const ICON Ice_Flasher_Gain_1, Ice_Flasher_Gain_2, Ice_Flasher_Gain_3, Ice_Flasher_Gain_4,
+    Ice_Flasher_Gain_5, Ice_Flasher_Gain_6, Ice_Flasher_Gain_7, Ice_Flasher_Gain_8, Ice_Flasher_Gain_9,
+    Ice_Flasher_Gain_10, Ice_Flasher_Gain_11, Ice_Flasher_Gain_12, Ice_Flasher_Gain_13, Ice_Flasher_Gain_14,
+    Ice_Flasher_Gain_15, Ice_Flasher_Gain_16, Ice_Flasher_Gain_17, Ice_Flasher_Gain_18, Ice_Flasher_Gain_19,
+    Ice_Flasher_Gain_20;
+extern const ICON Ice_Flasher_Palette_0, Ice_Flasher_Palette_1, Ice_Flasher_Palette_2, Ice_Flasher_Palette_3,
+    Ice_Flasher_Palette_4, Ice_Flasher_Palette_5, Ice_Flasher_Palette_6, Ice_Flasher_Palette_7,
+    Ice_Flasher_Palette_8, Ice_Flasher_Palette_9, Ice_Flasher_Palette_10, Ice_Flasher_Palette_11,
+    Ice_Flasher_Palette_12, Ice_Flasher_Palette_13, Ice_Flasher_Palette_14, Ice_Flasher_Palette_15,
+    Ice_Flasher_Palette_16, Ice_Flasher_Palette_17, Ice_Flasher_Palette_18, Ice_Flasher_Palette_19,
+    Ice_Flasher_Palette_20, Ice_Flasher_Palette_21;
+extern const ICON Ice_Flasher_Range_Mode_Auto, Ice_Flasher_Range_Mode_Manual;
+extern const ICON Ice_Flasher_Battery_0, Ice_Flasher_Battery_5, Ice_Flasher_Battery_10, Ice_Flasher_Battery_15,
+    Ice_Flasher_Battery_20, Ice_Flasher_Battery_30, Ice_Flasher_Battery_40, Ice_Flasher_Battery_50,
+    Ice_Flasher_Battery_60, Ice_Flasher_Battery_70, Ice_Flasher_Battery_80, Ice_Flasher_Battery_90,
+    Ice_Flasher_Battery_100;
+extern const ICON Ice_Flasher_CHIRP_Icon_Full_1, Ice_Flasher_CHIRP_Icon_Full_2, Ice_Flasher_CHIRP_Icon_Full_3,
+    Ice_Flasher_CHIRP_Icon_Full_4, Ice_Flasher_CHIRP_Icon_Full_5, Ice_Flasher_CHIRP_Icon_Full_6,
+    Ice_Flasher_CHIRP_Icon_Full_Off, Ice_Flasher_CHIRP_Icon_Half_1, Ice_Flasher_CHIRP_Icon_Half_2,
+    Ice_Flasher_CHIRP_Icon_Half_3, Ice_Flasher_CHIRP_Icon_Half_4, Ice_Flasher_CHIRP_Icon_Half_5,
+    Ice_Flasher_CHIRP_Icon_Half_6, Ice_Flasher_CHIRP_Icon_Half_Off, Ice_Flasher_CHIRP_Icon_Full_Large,
+    Ice_Flasher_CHIRP_Icon_Half_Small;
+extern const ICON Ice_Flasher_Cone_Angle_Wide, Ice_Flasher_Cone_Angle_Narrow, Ice_Flasher_Cone_Angle_Dual;
+extern const ICON Ice_Flasher_Half_Cone_Angle_Wide, Ice_Flasher_Half_Cone_Angle_Narrow,
+    Ice_Flasher_Half_Cone_Angle_Dual;

@@ -1,5 +1,7 @@
 // Circular flasher view: the dial's ring of 1024 sectors, the zoom band, the cursor and the
-// depth values the dial's labels and readouts show.
+// depth values the dial's labels and readouts show. The draw callback itself,
+// T_N_HISTORY_vDrawCircularFlasher, is declared with the other view callbacks in
+// s_sonarviewsdraw.h.
 #pragma once
 
 #include <atomic>
@@ -61,3 +63,13 @@ U32 S_FLASHER_u32BatteryIcon(S32 s32Percent);
 
 // Hour shown in 12-hour format (0 as 12, above 12 reduced by 12).
 S32 S_FLASHER_s32Hour12(S32 s32Hour);
+
+// Lower-left anchor of a tick label w wide and h high (font height less descender and
+// ascender) placed around the tick's Start point by its justification 0..8; any other
+// justification is fatal ("Invalid justification").
+POINT S_FLASHER_ptTickAnchor(POINT start, U8 u8Justification, S32 w, S32 h);
+
+// Cone coverage text: 2 x depth x tan(angle / 2) in feet when the distance units ('SUDS')
+// are 2 or 32, else in metres, as "%.0f"; the unit text ("ft" or "m") into pszUnit.
+void S_FLASHER_vCoverage(float fDepthMetres, S32 s32Angle, U32 u32DistanceUnits, char* pszDigits, size_t size,
+                         const char** ppszUnit);

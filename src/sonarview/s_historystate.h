@@ -29,10 +29,8 @@ typedef struct tag_SONAR_HISTORY_STATE {
   BOOLEAN bFlasherZoomOn;
   BOOLEAN bFlasherCursorRegistered;    // the flasher pane holds the cursor-pad keys
   BOOLEAN bCursorPadRegistered;        // the cursor pad is registered for the sonar cursor
-  U8 u8FlasherZoomPos;                 // 0..10
-  U16 u16FlasherCursorPos;             // 1..1022
-  U8 u8FlasherCursorPressed;           // 1 up, 5 down, 0 none
-  U8 u8CursorCounter;                  // repeat counter of the flasher cursor
+  U8 u8FlasherZoomPos;                 // 0..10 (cursor position, held key and counter: the
+                                       // atomics of s_flasherview.h)
   BOOLEAN bShowCursorData;             // the flasher shows its cursor read-out
   BOOLEAN bPvEnhanceDialogActive;
   S32 s32PvActiveDialogItem;           // 1..3

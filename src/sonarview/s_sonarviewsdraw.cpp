@@ -5,15 +5,9 @@
 
 #include "sonarview/s_sonar2dviews.h"
 
-void T_N_HISTORY_vDrawMegaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
-  S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
-}
 void T_N_HISTORY_vDrawPlumbview(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
 }
 void T_N_HISTORY_vDrawPlumbviewSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
-  S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
-}
-void T_N_HISTORY_vDrawCircularFlasher(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   S_SONAR2DVIEWS_vBlankPane(pBitmap, psWindowSpec);
 }

@@ -18,6 +18,7 @@
 #include "lang_messages.h"
 #include "screen/t_view.h"
 #include "sonarview/s_circularflasher.h"
+#include "sonarview/s_flasherview.h"
 #include "sonarview/s_historyitems.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
@@ -172,8 +173,8 @@ void s_vHandleExit() {
     s.bFlasherCursorOn = FALSE;
     s.bShowCursorData = FALSE;
     log_me("[%d]%s: reset s_u8cursor_counter and s_u8FlasherCursorPressed", __LINE__, "s_vHandleExit");
-    s.u8CursorCounter = 0;
-    s.u8FlasherCursorPressed = 0;
+    s_u8cursor_counter = 0;
+    s_u8FlasherCursorPressed = 0;
     if (s_bCursorDataTimerRunning) {
       L_TIMER_Stop(s_pCursorDataOnTimer);
       s_bCursorDataTimerRunning = false;
@@ -240,22 +241,22 @@ void s_vFlasherPad(const MSG_KEY_CHANGE& k) {
       if (!s.bFlasherCursorOn) {
         if (k.cursor == CURSOR_SOUTH) {
           s.bFlasherCursorOn = TRUE;
-          s.u8FlasherCursorPressed = 5;
+          s_u8FlasherCursorPressed = 5;
           U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
           s_vGood();
         }
       } else if (k.cursor == CURSOR_NORTH) {
-        if (s.u16FlasherCursorPos > 1) {
-          --s.u16FlasherCursorPos;
-          s.u8FlasherCursorPressed = 1;
+        if (s_u16FlasherCursorPos.load() > 1) {
+          --s_u16FlasherCursorPos;
+          s_u8FlasherCursorPressed = 1;
           s_vGood();
         } else {
           s_vBad();
         }
       } else {
-        if (s.u16FlasherCursorPos <= 1021) {
-          ++s.u16FlasherCursorPos;
-          s.u8FlasherCursorPressed = 5;
+        if (s_u16FlasherCursorPos.load() <= 1021) {
+          ++s_u16FlasherCursorPos;
+          s_u8FlasherCursorPressed = 5;
           s_vGood();
         } else {
           s_vBad();
@@ -279,11 +280,11 @@ void s_vFlasherPad(const MSG_KEY_CHANGE& k) {
       }
       break;
     case CURSOR_UP:
-      if (s.u8FlasherCursorPressed != 0) {
-        if (s.u8CursorCounter > 10) s_vGood();
-        if (s.u8FlasherCursorPressed == 1 || s.u8FlasherCursorPressed == 5) s_vRestartCursorDataTimer();
-        s.u8CursorCounter = 0;
-        s.u8FlasherCursorPressed = 0;
+      if (const U8 u8Pressed = s_u8FlasherCursorPressed.load(); u8Pressed != 0) {
+        if (s_u8cursor_counter.load() > 10) s_vGood();
+        if (u8Pressed == 1 || u8Pressed == 5) s_vRestartCursorDataTimer();
+        s_u8cursor_counter = 0;
+        s_u8FlasherCursorPressed = 0;
       }
       break;
     default:
@@ -540,7 +541,7 @@ void s_vFactoryReset() {
   s.bFlasherZoomOn = FALSE;
   s.bFlasherCursorOn = FALSE;
   s.u8FlasherZoomPos = 10;
-  s.u16FlasherCursorPos = 0;
+  s_u16FlasherCursorPos = 0;
   L_MUTEX_LockWait(RES_S_INFO);
   vRegisterDatabaseItems(TRUE);
   L_MUTEX_Unlock(RES_S_INFO);

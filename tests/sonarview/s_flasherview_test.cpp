@@ -1,10 +1,26 @@
-// Circular flasher: ring raster, zoom band, cursor movement and the dial's depth values.
+// Circular flasher: ring raster, zoom band, cursor movement, the dial's depth values, and the
+// draw callback: what it leaves alone outside ice mode, the cursor moving with each frame, the
+// fatal tick layouts, and reference pictures of the full and half dial drawn from a fixed
+// return (regenerate with UNIT_REGENERATE_GOLDEN=1; they live in tests/data/sonarview/).
 #include "sonarview/s_flasherview.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "sonar/s_water.h"
+#include "sonar/t_n_accumulator.h"
+#include "sonar_draw_fixture.h"
+#include "sonarview/s_circularflasher.h"
+#include "sonarview/s_historystate.h"
+#include "sonarview/s_sonarpalette.h"
+#include "sonarview/s_sonarranges.h"
+#include "sonarview/s_sonarviewsdraw.h"
+#include "system/data_types.h"
+#include "tasklayer/l_mutex.h"
+#include "ui/reference_picture.h"
 
 namespace {
 
@@ -178,6 +194,191 @@ TEST(FlasherLabels, TickTextConeBatteryAndHour) {
   EXPECT_EQ(S_FLASHER_s32Hour12(0), 12);
   EXPECT_EQ(S_FLASHER_s32Hour12(13), 1);
   EXPECT_EQ(S_FLASHER_s32Hour12(12), 12);
+}
+
+// ---- The draw callback ----------------------------------------------------------------------
+
+constexpr COLOR FRAME = 0x1111;
+
+class FlasherDraw : public SonarDraw {
+ protected:
+  void SetUp() override {
+    SonarDraw::SetUp();
+    g_u32SpeedOfSoundInWater = 1463;
+    vInitializeAccumulators();
+    S_SONARPALETTE_vInitTables();
+    S_SONARPALETTE_vRebuildStandardTable(10, 20, 10, POST_PROCESS_NONE, 140);
+    SONAR_HISTORY_STATE& s = SonarHistoryState;
+    s.bFlasherICEOn = TRUE;
+    s.bFlasherZoomOn = FALSE;
+    s.bFlasherCursorOn = FALSE;
+    s.bShowCursorData = FALSE;
+    s.u32FlasherLPW = 66;
+    s.eInterferenceRejection = 0;
+    s.eConeAngleSelection = 0;
+    s_u8FlasherCursorPressed = 0;
+    s_u8cursor_counter = 0;
+    S_SONARRANGES_vSetCurrentDepth(12.5f);
+    Put(FCID_SUDP, U_METRES);
+    Put(FCID_SSTS, 1);
+    Put(FCID_SSSV, 0);
+    Put(FCID_SUDS, 0);
+    Put(FCID_SSS2, 12);
+    Put(FCID_SSPL, 3);
+    Put(FCID_IBAT, 64);
+    PutS32(FCID_IDTM, 1700000000 - 1700000000 % 86400 + 13 * 3600 + 5 * 60);  // 13:05 UTC
+    PutS32(FCID_SLTZ, 0);
+    PutS32(FCID_SDST, 0);
+    Put(FCID_SITF, 3);
+    Put(FCID_SIDF, 0);
+    PutS32(FCID_CVAS, SPLIT_FULL_WINDOW);
+    PlaceReturn();
+  }
+  static void Put(FOURCHARID id, U32 u32) {
+    H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  static void PutS32(FOURCHARID id, S32 s32) {
+    H_DATABASE_bUpdateEverythingS32(id, s32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  // A return of 1400 samples: surface clutter, a fish, and a bottom fading below it.
+  static void PlaceReturn() {
+    std::vector<U8> data(1400);
+    for (U32 i = 0; i < data.size(); ++i) {
+      U8 v = i < 40 ? 200 : 10;
+      if (i >= 500 && i < 520) v = 150;
+      if (i >= 1000) v = static_cast<U8>(std::max<int>(40, 250 - static_cast<int>(i - 1000)));
+      data[i] = v;
+    }
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_HIGH_FREQUENCY;
+    p.u32NumberOfSamples = static_cast<U32>(data.size());
+    p.pu8TvgdData = data.data();
+    p.u32SamplePeriodMicroSeconds = 26;
+    p.fDepthMetres = 12.5f;
+    p.u32TimeStampMilliSeconds = 1000;
+    vPlaceInAccumulator(BEAM_HIGH_FREQUENCY, &p, nullptr, data.data(), FALSE);
+  }
+  // Sets the view up for the layer (the dial follows the current view), then fixes the range.
+  void Prepare(LAYER_ID layer) {
+    PutS32(FCID_CVEW, layer);
+    L_MUTEX_LockWait(RES_S_INFO);
+    vVerifyAndUpdateWindowSettings(layer);
+    SONAR_WINDOW& w = SonarViewInfo.Window[0];
+    w.u32UpperDigits = 0;
+    w.u32LowerDigits = 20;
+    w.u32UpperSample = 0;
+    w.u32LowerSample = 1400;
+    SonarViewInfo.LPWBeam = BEAM_HIGH_FREQUENCY;
+    L_MUTEX_Unlock(RES_S_INFO);
+    S_CIRCULARFLASHER_vFill(&FlasherDescriptor, U_VIEW_eCurrentView(), TRUE);
+    G_BMP_vSet(frame.p, FRAME);
+  }
+  static WINDOW_SPECIFICATION Spec(LAYER_ID layer, SPLIT_WINDOW_TYPE pane, S32 right) {
+    WINDOW_SPECIFICATION s{};
+    s.currentLayer = layer;
+    s.activeWindow = pane;
+    s.drawWindowType = pane;
+    s.drawWindow = {0, 479, right, 0};
+    return s;
+  }
+};
+
+TEST_F(FlasherDraw, OutsideIceModeNothingIsDrawn) {
+  Prepare(SONAR_FLASHER_ICE_PRIORITY);
+  SonarHistoryState.bFlasherICEOn = FALSE;
+  WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  EXPECT_TRUE(frame.changed(FRAME).empty());
+}
+
+TEST_F(FlasherDraw, HeldCursorKeyMovesTheCursorOncePerFrame) {
+  Prepare(SONAR_FLASHER_ICE_PRIORITY);
+  SonarHistoryState.bFlasherCursorOn = TRUE;
+  s_u16FlasherCursorPos = 100;
+  s_u8FlasherCursorPressed = 5;
+  WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+  for (int i = 0; i < 3; ++i) T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  EXPECT_EQ(s_u16FlasherCursorPos.load(), 103);
+  // The wedge lies across the ring at the cursor's sector (103 of 1024, about 36 degrees).
+  const double a = (103.5 / 1024.0) * 2 * M_PI;
+  EXPECT_EQ(frame.at(400 + static_cast<int>(210 * std::sin(a)), 240 + static_cast<int>(210 * std::cos(a))),
+            0xA8EF);
+  s_u8FlasherCursorPressed = 0;  // released: the cursor stays
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  EXPECT_EQ(s_u16FlasherCursorPos.load(), 103);
+}
+
+TEST_F(FlasherDraw, BadTickLayoutIsFatal) {
+  struct Case {
+    U8 style, justification;
+  } cases[] = {{3, 5}, {0, 9}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          Prepare(SONAR_FLASHER_ICE_PRIORITY);
+          FlasherDescriptor.TickMark[4].Style = c.style;
+          FlasherDescriptor.TickMark[4].Justification = c.justification;
+          WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+          T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+        },
+        ::testing::ExitedWithCode(10), "")
+        << int(c.style) << " " << int(c.justification);
+  }
+}
+
+TEST_F(FlasherDraw, TicksWithoutLabelStyleAreSkipped) {
+  Prepare(SONAR_FLASHER_ICE_PRIORITY);
+  WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  // The label of tick 0 sits just above its anchor (400, 358): white text there.
+  auto white = [&] {
+    int n = 0;
+    for (int y = 360; y < 376; ++y)
+      for (int x = 390; x < 410; ++x) n += frame.at(x, y) == gCOLOR_pcolColorTable[35];
+    return n;
+  };
+  EXPECT_GT(white(), 0);
+  FlasherDescriptor.TickMark[0].Style = 2;
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  EXPECT_EQ(white(), 0);
+}
+
+TEST_F(FlasherDraw, ReferencePictures) {
+  {
+    // Full dial, colour style, zoom band at 3 with the cursor read-out, the chirp transducer
+    // with interference rejection 2.
+    Prepare(SONAR_FLASHER_ICE_PRIORITY);
+    SONAR_HISTORY_STATE& st = SonarHistoryState;
+    st.bFlasherZoomOn = TRUE;
+    st.u8FlasherZoomPos = 3;
+    st.bFlasherCursorOn = TRUE;
+    st.bShowCursorData = TRUE;
+    st.eInterferenceRejection = 2;
+    s_u16FlasherCursorPos = 600;
+    Put(FCID_SSTS, 27);
+    WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+    T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+    CompareWithReference(frame, "flasher_full", "sonarview");
+  }
+  {
+    // Half dial beside the 2-D: A-scope style, feet, 24-hour time, day-first date.
+    Prepare(SONAR_2D_PLUS_FLASHER_ICE_PRIORITY);
+    SONAR_HISTORY_STATE& st = SonarHistoryState;
+    st.bFlasherZoomOn = FALSE;
+    st.bFlasherCursorOn = FALSE;
+    st.bShowCursorData = FALSE;
+    st.eInterferenceRejection = 0;
+    st.u32FlasherLPW = 67;
+    Put(FCID_SSTS, 1);
+    Put(FCID_SUDP, U_FEET);
+    Put(FCID_SUDS, 2);
+    Put(FCID_SITF, 4);
+    Put(FCID_SIDF, 1);
+    Put(FCID_IBAT, 15);
+    WINDOW_SPECIFICATION s = Spec(SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, SPLIT_LEFT_WINDOW, 493);
+    T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+    CompareWithReference(frame, "flasher_half", "sonarview");
+  }
 }
 
 }  // namespace

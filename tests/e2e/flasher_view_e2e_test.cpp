@@ -34,6 +34,17 @@ DialColours Dial(const Shot& s) {
   return d;
 }
 
+// Colours on the dial's face between the scale circles (radius 150, clear of the labels): the
+// background picture's one colour once the dial shows.
+size_t FaceColours(const Shot& s) {
+  std::set<uint16_t> face;
+  for (int i = 0; i < 72; ++i) {
+    const double a = i * M_PI / 36.0 + 0.05;
+    face.insert(s.at(400 + static_cast<int>(150 * std::sin(a)), 240 + static_cast<int>(150 * std::cos(a))));
+  }
+  return face.size();
+}
+
 TEST(FlasherViewE2e, FlasherShowsTheDialWithTheWaterColumnInItsRing) {
   UnitProcess unit;
   SettingsFiles files;
@@ -45,9 +56,16 @@ TEST(FlasherViewE2e, FlasherShowsTheDialWithTheWaterColumnInItsRing) {
   files.write(unit.dataDir());
   unit.start({"fake_transducer", "nodisclaimer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
-  std::this_thread::sleep_for(8s);
+  // The dial shows (the machines are shared: give the first frames time).
+  bool bDial = false;
+  for (int i = 0; i < 40 && !bDial; ++i) {
+    std::this_thread::sleep_for(1s);
+    bDial = FaceColours(Screenshot(unit, "flasher0.png")) <= 2;
+  }
+  ASSERT_TRUE(bDial);
   // The ring shows the return in several palette colours, and it follows the pings: some
   // pair of pictures a second apart differs on the ring.
+  std::this_thread::sleep_for(3s);
   DialColours first, second;
   bool bChanged = false;
   for (int attempt = 0; attempt < 5 && !bChanged; ++attempt) {
@@ -58,15 +76,6 @@ TEST(FlasherViewE2e, FlasherShowsTheDialWithTheWaterColumnInItsRing) {
   }
   EXPECT_GE(second.ring.size(), 4u);
   EXPECT_TRUE(bChanged);
-  // The dial's face between the scale circles (radius 150, clear of the labels) is the
-  // background picture's.
-  const Shot s = Screenshot(unit, "flasher3.png");
-  std::set<uint16_t> face;
-  for (int i = 0; i < 72; ++i) {
-    const double a = i * M_PI / 36.0;
-    face.insert(s.at(400 + static_cast<int>(150 * std::sin(a + 0.05)), 240 + static_cast<int>(150 * std::cos(a + 0.05))));
-  }
-  EXPECT_LE(face.size(), 3u);
   EXPECT_EQ(unit.waitExit(100ms), -1);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sonar/s_water.h"
+#include "sonarview/s_flasherview.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/sonar_test_fixture.h"
@@ -277,17 +278,17 @@ TEST_F(HistoryTask, TheIceFlasherPaneMovesItsCursorAndZoom) {
   EXPECT_TRUE(s.bFlasherCursorOn);
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_UP), kNone);  // release shows the read-out
   EXPECT_TRUE(s.bShowCursorData);
-  EXPECT_EQ(s.u8FlasherCursorPressed, 0);
+  EXPECT_EQ(s_u8FlasherCursorPressed.load(), 0);
 
-  s.u16FlasherCursorPos = 1021;
+  s_u16FlasherCursorPos = 1021;
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_SOUTH), kGood);
-  EXPECT_EQ(s.u16FlasherCursorPos, 1022);
+  EXPECT_EQ(s_u16FlasherCursorPos.load(), 1022);
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_SOUTH), kBad);
-  EXPECT_EQ(s.u16FlasherCursorPos, 1022);
-  s.u16FlasherCursorPos = 2;
+  EXPECT_EQ(s_u16FlasherCursorPos.load(), 1022);
+  s_u16FlasherCursorPos = 2;
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_NORTH), kGood);
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_NORTH), kBad);
-  EXPECT_EQ(s.u16FlasherCursorPos, 1);
+  EXPECT_EQ(s_u16FlasherCursorPos.load(), 1);
 
   EXPECT_EQ(Key(KEY_BIT_CURSOR, CURSOR_EAST), kBad);  // no zoom yet
   EXPECT_EQ(Key(PLUS), kGood);

@@ -357,6 +357,14 @@ IndexCanvas drawAccessory() {
   c.fill(rect(15, 22, 17, 29), 2);
   return c;
 }
+// A transducer's cone over a fish arch.
+IndexCanvas drawSonarTab() {
+  IndexCanvas c(32, 32, 0);
+  c.fill(polygon({{16, 3}, {27, 24}, {5, 24}}), 3);
+  c.fill(polygon({{16, 8}, {23, 22}, {9, 22}}), 0);
+  c.fill(rect(12, 26, 20, 28), 8);
+  return c;
+}
 IndexCanvas drawSelectSide() {
   IndexCanvas c(24, 24, 1);
   c.fill(minus(rect(3, 3, 21, 21), rect(4, 4, 20, 20)), 4);
@@ -583,6 +591,7 @@ int main(int argc, char** argv) {
   emitIndexed(wr, "Alarm_icon", drawAlarm(), -1);
   emitIndexed(wr, "Setup_icon", drawSetup(), -1);
   emitIndexed(wr, "acc_icon", drawAccessory(), -1);
+  emitIndexed(wr, "SonarTab_icon", drawSonarTab(), -1);
   emitIndexed(wr, "select_active_side", drawSelectSide(), 1);
   emitIndexed(wr, "adjust_screen_size", drawAdjustSize(), 1);
   for (int phase = 1; phase <= 8; ++phase)

@@ -16,6 +16,7 @@ extern const ICON ViewTab_icon;
 extern const ICON Alarm_icon;
 extern const ICON Setup_icon;
 extern const ICON acc_icon;
+extern const ICON SonarTab_icon;
 
 // Hot-menu icons, 24 x 24, 4-bit run-length coded with transparent index 1.
 extern const ICON select_active_side;

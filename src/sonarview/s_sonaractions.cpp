@@ -20,11 +20,13 @@
 #include "sonarview/t_n_history.h"
 #include "system/data_types.h"
 #include "system/h_database.h"
+#include "system/menu_priority.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 
@@ -114,4 +116,20 @@ void T_N_HISTORY_vShowCursor(void) {
   L_SEMA_Signal(SEMA_MBOX_HISTORY);
 }
 
-void vHandlResetBottomAndShowCursorMenu(BOOLEAN) {}
+void vHandlResetBottomAndShowCursorMenu(BOOLEAN bEnable) {
+  BOOLEAN bIce = FALSE, bBottomLock = FALSE;
+  H_DATABASE_bFetchBoolean(FCID_SICE, &bIce, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID_SSBL, &bBottomLock, nullptr, nullptr);
+  if (bEnable && bIce && !bBottomLock) {
+    U_MENU_bRegisterHotActionMenu(Reset_Bottom_Zoom, nullptr, MENU_SONAR_ACTION_RESET_BOTTOM_ZOOM,
+                                  T_N_HISTORY_vResetBottomZoom, FALSE, M_BASIC, SONAR_ZOOM_ICE_VIEW_PRIORITY,
+                                  SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotActionMenu(Show_Cursor, nullptr, MENU_SONAR_ACTION_SHOW_CURSOR, T_N_HISTORY_vShowCursor, FALSE,
+                                  M_BASIC, SONAR_ZOOM_ICE_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    return;
+  }
+  for (LAYER_ID view : {SONAR_ZOOM_VIEW_PRIORITY, SONAR_ZOOM_ICE_VIEW_PRIORITY}) {
+    U_MENU_bUnregisterHotMenuItem(Reset_Bottom_Zoom, view, SPLIT_FULL_WINDOW);
+    U_MENU_bUnregisterHotMenuItem(Show_Cursor, view, SPLIT_FULL_WINDOW);
+  }
+}

@@ -2,9 +2,12 @@
 // sonar settings. Called with TRUE they post the item registrations to the menu task, with
 // FALSE the removals; each item edits one data-store setting, and the history and ping tasks
 // react to its change notice. Runs on whichever task switches the transducer (ping or history).
-// The palette and fish-size choices are offered without icons for now.
+// The palette and fish-size choices, and the hot items, are offered without icons for now.
 #include "sonarview/s_sonarmenus.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "lang_messages.h"
@@ -26,7 +29,6 @@ constexpr U32 WRITER = 2;
 
 bool s_bSuperUserMenusEnabled = false;
 bool bRegistered2D = false;
-float s_fMaximumDepthRangeMetres = 100.0f;
 
 bool s_bFlag(FOURCHARID id) {
   BOOLEAN b = FALSE;
@@ -97,7 +99,8 @@ constexpr MENU_LIMITS LIMITS_FV_OFFSET[] = {{U_FEET, -50, 0, 10}, {U_NONE, -50, 
 constexpr MENU_STEP_LEVELS RANGE_STEPS[] = {{U_FEET, 50, 150}, {U_NONE, 50, 150}};
 
 void s_vMaxAndLowerRange(BOOLEAN bEnable, const MENU_LIMITS* pLimits, float fMaxMetres) {
-  s_fMaximumDepthRangeMetres = bEnable ? fMaxMetres : 100.0f;
+  // The ping plan reads the deepest range through the transducer module.
+  S_TRANSDUCER_vSetMaximumDepthRangeMetres(bEnable ? fMaxMetres : 100.0f);
   if (bEnable) {
     U_MENU_bRegisterMainVarStepSliderMenu(Max_Depth, Sonar, MENU_MAX_DEPTH_TO_PING, FCID_SSMD, pLimits, RANGE_STEPS,
                                           Auto, nullptr, nullptr, M_ADVANCED);
@@ -185,8 +188,6 @@ void s_vConeAngle(BOOLEAN bOn) {
 }
 
 }  // namespace
-
-float S_SONARMENUS_fMaximumDepthRangeMetres(void) { return s_fMaximumDepthRangeMetres; }
 
 void vMenuNoiseFilter(BOOLEAN bEnable) {
   static constexpr MENU_TEXT C[] = {Off, Low, Medium, High_1, High_2, High_3};
@@ -636,13 +637,28 @@ void vMenuSideScanRangeOffset(BOOLEAN bEnable) {
 }
 
 void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN bEnable) {
+  static constexpr MENU_LIMITS PV_CONTRAST[] = {{U_NONE, 1, 20, 1}};
   if (!bEnable) {
     s_vRemoveHot(FV_Sensitivity, AllSideViews);
+    s_vRemoveHot(PV_Enhance, AllPlumbviewViews);
+    s_vRemoveHot(PV_Contrast, AllPlumbviewViews);
+    s_vRemoveHot(Down_Sensitivity, AllPlumbviewViews);
     return;
   }
   s_vEachPane(AllSideViews, [](const VIEW_AND_SPLIT& p) {
     U_MENU_bRegisterHotProgBarMenu(FV_Sensitivity, nullptr, MENU_SIDESCAN_SENSITIVITY, FCID_SSSS, LIMITS_M10_20,
                                    nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+  });
+  s_vEachPane(AllPlumbviewViews, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotActionMenu(PV_Enhance, nullptr, MENU_PLUMBVIEW_ENHANCE, T_N_HISTORY_vCreatePvEnhanceDialog,
+                                  FALSE, M_ADVANCED, p.view, p.eSplit);
+    U_MENU_bRegisterHotProgBarMenu(PV_Contrast, nullptr, MENU_PLUMBVIEW_CONTRAST, FCID_SDSN, PV_CONTRAST, nullptr,
+                                   nullptr, nullptr, M_EXCLUSIVE_BASIC, p.view, p.eSplit);
+    const bool bChartSonarPv = p.view == 53 && p.eSplit == SPLIT_RIGHT_WINDOW;
+    U_MENU_bRegisterHotProgBarMenu(Down_Sensitivity, nullptr,
+                                   bChartSonarPv ? MENU_PLUMBVIEW_SENSITIVITY_CHART_SONAR_PV_VIEW
+                                                 : MENU_PLUMBVIEW_SENSITIVITY,
+                                   FCID_SDSS, LIMITS_M10_20, nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
   });
 }
 
@@ -662,16 +678,233 @@ void vMenuJigging(U8 u8Transducer2D, U8 u8TransducerFV) {
   }
 }
 
+void S_SONARMENUS_vCircularFlasherMenus(BOOLEAN bEnable) {
+  static constexpr MENU_TEXT STYLE[] = {Color_Full, Color_AScope};
+  static constexpr U32 STYLE_V[] = {0, 67};
+  static constexpr MENU_TEXT ZOOM[] = {Zoom_1x, Zoom_2x};
+  static constexpr U32 ZOOM_V[] = {1, 2};
+  static constexpr VIEW_AND_SPLIT STYLE_PANES[] = {FULL(62), LEFT(60), LEFT(68), LEFT(61)};
+  static constexpr VIEW_AND_SPLIT ZOOM_PANES[] = {FULL(62), LEFT(60), LEFT(61)};
+  static constexpr VIEW_AND_SPLIT ACTION_PANES[] = {RIGHT(61)};
+  if (!bEnable) {
+    s_vRemoveHot(Flasher_Style, STYLE_PANES);
+    s_vRemoveHot(Zoom_Level, ZOOM_PANES);
+    s_vRemoveHot(Reset_Bottom_Zoom, ACTION_PANES);
+    s_vRemoveHot(Show_Cursor, ACTION_PANES);
+    return;
+  }
+  if (!s_bIce()) {
+    U_MENU_bUnregisterMainMenuItem(Open_Water, Sonar);
+    U_MENU_bRegisterMainActionMenu(Ice_Fishing, Sonar, MENU_ICE_FISHING, T_N_HISTORY_vActionIceFishing, TRUE, M_BASIC);
+    return;
+  }
+  U_MENU_bUnregisterMainMenuItem(Ice_Fishing, Sonar);
+  U_MENU_bRegisterMainActionMenu(Open_Water, Sonar, MENU_OPEN_WATER, T_N_HISTORY_vActionOpenWater, FALSE, M_BASIC);
+  s_vEachPane(STYLE_PANES, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotSelectorMenu(Flasher_Style, nullptr, MENU_LPW_WINDOW, FCID_SSRF, 2, STYLE, STYLE_V, M_BASIC,
+                                    p.view, p.eSplit);
+  });
+  s_vEachPane(ACTION_PANES, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotActionMenu(Reset_Bottom_Zoom, nullptr, MENU_SONAR_ACTION_RESET_BOTTOM_ZOOM,
+                                  T_N_HISTORY_vResetBottomZoom, FALSE, M_BASIC, p.view, p.eSplit);
+    U_MENU_bRegisterHotActionMenu(Show_Cursor, nullptr, MENU_SONAR_ACTION_SHOW_CURSOR, T_N_HISTORY_vShowCursor, FALSE,
+                                  M_BASIC, p.view, p.eSplit);
+  });
+  s_vEachPane(ZOOM_PANES, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotSelectorMenu(Zoom_Level, nullptr, MENU_ICE_ZOOM_KEY, FCID_CZLV, 2, ZOOM, ZOOM_V, M_BASIC,
+                                    p.view, p.eSplit);
+  });
+}
+
 void vMenuImagingAutoPingOff(BOOLEAN) { U_MENU_bUnregisterMainMenuItem(FV_Background_Pinging, Sonar); }
 
-// Imaging settings and imaging frequency items: not built in this version; the enable table
-// calls them and they register nothing.
-void vMenuSideScanSettingsNormal(BOOLEAN) {}
-void vMenuSideScanSettingsCompact(BOOLEAN) {}
-void vMenuSideScanSettingsHiDef(BOOLEAN) {}
-void vMenuSideScanSettingsVora(BOOLEAN) {}
-void vMenuSideScanSettingsVoraXR(BOOLEAN) {}
-void vMenuSideScanSettingsVora500kHz(BOOLEAN) {}
-void vMenuPVSettings(BOOLEAN) {}
-void vMenuPVFrequency(U8) {}
-void vMenuFVFrequency(U8) {}
+namespace {
+
+// The frequency items' choices: each value is the id of the data-store item that holds that
+// frequency, the text is plain or CHIRP.
+struct FREQUENCY_CHOICE {
+  MENU_TEXT plain, chirp;
+  FOURCHARID id;
+};
+constexpr FREQUENCY_CHOICE F455{Freq_455_kHz, Freq_455_kHz_CHIRP, FCID_SSF4};
+constexpr FREQUENCY_CHOICE F800{Freq_800_kHz, Freq_800_kHz_CHIRP, FCID_SSF5};
+constexpr FREQUENCY_CHOICE FVORA{Freq_VORA, Freq_VORA_CHIRP, FCID_SSF1};
+constexpr FREQUENCY_CHOICE F262{Freq_262kHz, Freq_262_kHz_CHIRP, FCID_SSF3};
+
+// One frequency selector in the "Sonar" tab with up to three choices. The menu task keeps
+// the text and value arrays by address, so they are file-static tables chosen by content.
+void s_vFrequencySelector(MENU_TEXT name, MENU_PRIORITY prio, FOURCHARID id, bool bChirp,
+                          std::initializer_list<FREQUENCY_CHOICE> choices) {
+  struct TABLE {
+    MENU_TEXT texts[3];
+    U32 values[3];
+  };
+  static constexpr auto MAKE = [](bool chirp, std::initializer_list<FREQUENCY_CHOICE> c) {
+    TABLE t{};
+    U32 i = 0;
+    for (const FREQUENCY_CHOICE& f : c) t.texts[i] = chirp ? f.chirp : f.plain, t.values[i++] = f.id;
+    return t;
+  };
+  // Every choice list the imaging items use, plain and CHIRP.
+  static const TABLE TABLES[] = {
+      MAKE(false, {F455, F800}),        MAKE(true, {F455, F800}),        MAKE(false, {F455, F800, FVORA}),
+      MAKE(true, {F455, F800, FVORA}),  MAKE(false, {F455, FVORA}),      MAKE(true, {F455, FVORA}),
+      MAKE(false, {F455, F262}),        MAKE(true, {F455, F262}),
+  };
+  const TABLE wanted = MAKE(bChirp, choices);
+  for (const TABLE& t : TABLES) {
+    if (std::equal(std::begin(t.texts), std::end(t.texts), std::begin(wanted.texts)) &&
+        std::equal(std::begin(t.values), std::end(t.values), std::begin(wanted.values))) {
+      U_MENU_bRegisterMainSelectorMenu(name, Sonar, prio, id, static_cast<U32>(choices.size()), t.texts, t.values,
+                                       M_BASIC);
+      return;
+    }
+  }
+}
+
+bool s_bPlumbviewChirp(void) { return s_bFlag(FCID_SCIC) && s_bFlag(FCID_SCIE); }
+bool s_bFlankviewChirp(void) { return s_bFlag(FCID_SCJC) && s_bFlag(FCID_SCJE); }
+
+constexpr MENU_LIMITS LIMITS_FREQUENCY_ADJUST[] = {{U_NONE, 10, 800, 1}};
+constexpr MENU_LIMITS LIMITS_TVG[] = {{U_NONE, 0, 255, 1}};
+constexpr MENU_LIMITS LIMITS_AMPLITUDE[] = {{U_NONE, 0, 100, 1}};
+
+void s_vFrequencyAdjust(MENU_TEXT name, MENU_PRIORITY prio, FOURCHARID id) {
+  U_MENU_bRegisterMainSliderMenu(name, Side_View, prio, id, LIMITS_FREQUENCY_ADJUST, nullptr, nullptr, nullptr,
+                                 M_BASIC);
+}
+
+constexpr MENU_TEXT IMAGING_SETTINGS_FREQUENCY_ITEMS[] = {
+    Imaging_Display_Frequency, Imaging_CHIRP_Display_Frequency, FV_Display_Frequency,
+    FV_CHIRP_Display_Frequency, PV_Display_Frequency,           PV_CHIRP_Display_Frequency};
+
+}  // namespace
+
+void vMenuSideScanSettingsAll(BOOLEAN bEnable, U8 u8Transducer) {
+  static constexpr MENU_TEXT ORIENTATION[] = {Normal, Reverse};
+  static constexpr U32 PALETTES[] = {5, 6, 7, 4, 3, 1, 2, 8, 9, 10, 11, 12};
+  static const ICON* const NO_ICONS[12] = {};
+  if (s_bIce()) H_DATABASE_bUpdateValueBoolean(FCID_SCFE, FALSE, WRITER);
+  U32 t = u8Transducer;
+  if (t == 10 || t == 5) {
+    log_me("[%d]%s: %s imaging is not supported", __LINE__, __func__, t == 10 ? "800 kHz" : "262 kHz");
+    t = 9;
+  }
+  if (t == 26 || t == 31) t = 10;
+  const bool bSuper = s_bSuperUser();
+
+  if (!bEnable) {
+    if (t != 9)
+      for (MENU_TEXT name : IMAGING_SETTINGS_FREQUENCY_ITEMS) U_MENU_bUnregisterMainMenuItem(name, Sonar);
+    U_MENU_bUnregisterMainMenuItem(FV_Orientation, Sonar);
+    s_vRemoveHot(FV_Colors, AllSideViews);
+    s_vRemoveHot(PV_Colors, AllPlumbviewViews);
+    s_vRemoveHot(Amplitude_Adjust_2D, AllPlumbviewViews);
+    if (bSuper) {
+      if (t == 10) U_MENU_bUnregisterMainMenuItem(Adj_800kHz, Side_View);
+      if (t != 9) U_MENU_bUnregisterMainMenuItem(Adj_262kHz, Side_View);
+      U_MENU_bUnregisterMainMenuItem(Adj_462kHz, Side_View);
+      U_MENU_bUnregisterMainMenuItem(TVG_Adjust, Side_View);
+      U_MENU_bUnregisterTab(Side_View);
+    }
+    return;
+  }
+
+  for (MENU_TEXT name : IMAGING_SETTINGS_FREQUENCY_ITEMS) U_MENU_bUnregisterMainMenuItem(name, Sonar);
+  U_MENU_bUnregisterMainMenuItem(FV_Orientation, Sonar);
+  if (s_bIn(t, {5, 9, 10, 16, 25, 26, 31, 34}))
+    U_MENU_bRegisterMainSelectorMenu(FV_Orientation, Sonar, MENU_SONAR_FV_ORIENTATION, FCID_SFVO, 2, ORIENTATION, V01,
+                                     M_ADVANCED);
+  if (bSuper) {
+    // Its items need the tab; registering it again changes nothing.
+    U_MENU_bRegisterTab(Side_View, SIDEVIEW_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterMainProgBarMenu(TVG_Adjust, Side_View, MENU_TVG_ADJUST, FCID_SSST, LIMITS_TVG, nullptr, nullptr,
+                                    nullptr, M_BASIC);
+  }
+
+  if (s_u32(FCID_CCST) != STATE_PLAYBACK) {
+    // Transducer 33 images downward only: its item sets the plumbview frequency too.
+    const bool bPlumbview = s_bIn(t, {15, 17, 18, 28, 30, 33, 35});
+    const bool bChirp = s_bFlankviewChirp() || (bPlumbview && s_bPlumbviewChirp());
+    const FOURCHARID key = bPlumbview ? FCID_SPVF : FCID_SFVF;
+    const MENU_TEXT imaging = bChirp ? Imaging_CHIRP_Display_Frequency : Imaging_Display_Frequency;
+    const MENU_TEXT pv = bChirp ? PV_CHIRP_Display_Frequency : PV_Display_Frequency;
+    if (s_bIn(t, {10, 15, 17, 18})) {
+      s_vFrequencySelector(imaging, MENU_IMAGING_FREQUENCY_SELECT, key, bChirp, {F455, F800});
+      if (bSuper) {
+        s_vFrequencyAdjust(Adj_800kHz, MENU_800KHZ_ADJUST, FCID_SSF5);
+        s_vFrequencyAdjust(Adj_462kHz, MENU_462KHZ_ADJUST, FCID_SSF4);
+      }
+    } else if (s_bIn(t, {28, 30, 35})) {
+      s_vFrequencySelector(pv, MENU_PV_IMAGING_FREQUENCY_SELECT, key, bChirp, {F455, F800, FVORA});
+    } else if (t == 33) {
+      s_vFrequencySelector(PV_CHIRP_Display_Frequency, MENU_PV_IMAGING_FREQUENCY_SELECT, key, true, {F455, FVORA});
+    } else if (t == 34 || t == 9) {
+      if (t == 34) s_vFrequencySelector(imaging, MENU_IMAGING_FREQUENCY_SELECT, key, bChirp, {F455, FVORA});
+      if (bSuper) s_vFrequencyAdjust(Adj_462kHz, MENU_462KHZ_ADJUST, FCID_SSF4);
+    }
+  }
+
+  s_vEachPane(AllSideViews, [](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotIconSelectorMenu(FV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SSSC, 12, NO_ICONS,
+                                        PALETTES, M_BASIC, p.view, p.eSplit);
+  });
+  s_vEachPane(AllPlumbviewViews, [bSuper](const VIEW_AND_SPLIT& p) {
+    U_MENU_bRegisterHotIconSelectorMenu(PV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SDSC, 12, NO_ICONS,
+                                        PALETTES, M_BASIC, p.view, p.eSplit);
+    if (bSuper)
+      U_MENU_bRegisterHotProgBarMenu(Amplitude_Adjust_2D, nullptr, MENU_PLUMBVIEW_CONTRAST, FCID_SA2D,
+                                     LIMITS_AMPLITUDE, nullptr, nullptr, nullptr, M_BASIC, p.view, p.eSplit);
+  });
+}
+
+void vMenuSideScanSettingsNormal(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 5); }
+void vMenuSideScanSettingsCompact(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 9); }
+void vMenuSideScanSettingsHiDef(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 10); }
+void vMenuSideScanSettingsVora(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 26); }
+void vMenuSideScanSettingsVoraXR(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 31); }
+void vMenuSideScanSettingsVora500kHz(BOOLEAN bEnable) { vMenuSideScanSettingsAll(bEnable, 34); }
+
+void vMenuPVSettings(BOOLEAN bEnable) {
+  const U32 t = s_u32Transducer();
+  vMenuSideScanSettingsAll(bEnable, s_bIn(t, {17, 18, 26, 28, 30, 31, 33, 35}) ? static_cast<U8>(t) : 15);
+}
+
+void vMenuPVFrequency(U8 u8Transducer) {
+  const bool bComposite = T_N_HISTORY_bGetCompositePVMode() && s_u32(FCID_YST3) != 0;
+  const bool bChirp = s_bPlumbviewChirp();
+  for (MENU_TEXT name : {Imaging_Display_Frequency, Imaging_CHIRP_Display_Frequency, PV_Display_Frequency,
+                         PV_CHIRP_Display_Frequency})
+    U_MENU_bUnregisterMainMenuItem(name, Sonar);
+  const MENU_TEXT name = bComposite ? (bChirp ? Imaging_CHIRP_Display_Frequency : Imaging_Display_Frequency)
+                                    : (bChirp ? PV_CHIRP_Display_Frequency : PV_Display_Frequency);
+  const MENU_PRIORITY prio = bComposite ? MENU_IMAGING_FREQUENCY_SELECT : MENU_PV_IMAGING_FREQUENCY_SELECT;
+  const FOURCHARID key = bComposite ? FCID_SFVF : FCID_SPVF;
+  const U32 t = u8Transducer;
+  if (s_bIn(t, {15, 17, 18}) || s_bIn(t, {10, 26, 31}))
+    s_vFrequencySelector(name, prio, key, bChirp, {F455, F800});
+  else if (s_bIn(t, {28, 30, 35}))
+    s_vFrequencySelector(name, prio, key, bChirp, {F455, F800, FVORA});
+  else if (t == 33)
+    s_vFrequencySelector(name, prio, key, true, {F455, FVORA});
+  else if (t == 34)
+    s_vFrequencySelector(name, prio, key, bChirp, {F455, FVORA});
+  else if (t == 5)
+    s_vFrequencySelector(name, prio, key, bChirp, {F455, F262});
+}
+
+void vMenuFVFrequency(U8 u8Transducer) {
+  const bool bChirp = s_bFlankviewChirp();
+  U_MENU_bUnregisterMainMenuItem(FV_Display_Frequency, Sonar);
+  U_MENU_bUnregisterMainMenuItem(FV_CHIRP_Display_Frequency, Sonar);
+  // In composite mode the plumbview item chooses the imaging frequency of both.
+  if (T_N_HISTORY_bGetCompositePVMode()) return;
+  const MENU_TEXT name = bChirp ? FV_CHIRP_Display_Frequency : FV_Display_Frequency;
+  const U32 t = u8Transducer;
+  if (t == 34)
+    s_vFrequencySelector(name, MENU_FV_IMAGING_FREQUENCY_SELECT, FCID_SFVF, bChirp, {F455, FVORA});
+  else if (t == 5)
+    s_vFrequencySelector(name, MENU_FV_IMAGING_FREQUENCY_SELECT, FCID_SFVF, bChirp, {F455, F262});
+  else if (s_bIn(t, {10, 26, 31}))
+    s_vFrequencySelector(name, MENU_FV_IMAGING_FREQUENCY_SELECT, FCID_SFVF, bChirp, {F455, F800});
+}

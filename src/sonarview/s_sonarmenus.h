@@ -43,6 +43,11 @@ void vMenuInterferenceRejection(BOOLEAN bEnable);
 void vMenuSideView(BOOLEAN bEnable);
 void vMenuSideScanRange(BOOLEAN bEnable);
 void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN bEnable);
+// The imaging settings of transducer u8Transducer: "FV Orientation", the imaging frequency
+// item, the side and plumbview colour items, and for a super user the "Side View" tab with
+// "TVG Adjust" and the frequency adjustments. FALSE removes them. The wrappers below and
+// vMenuPVSettings pass their transducer.
+void vMenuSideScanSettingsAll(BOOLEAN bEnable, U8 u8Transducer);
 void vMenuSideScanSettingsNormal(BOOLEAN bEnable);
 void vMenuSideScanSettingsCompact(BOOLEAN bEnable);
 void vMenuSideScanSettingsHiDef(BOOLEAN bEnable);
@@ -75,8 +80,12 @@ void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 u32PingsSource);
 // Nothing in ice mode.
 void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource);
 
-// The deepest range the "Max Depth" item allows, metres (75 or 240; 100 while none is enabled).
-float S_SONARMENUS_fMaximumDepthRangeMetres(void);
+// The fishing-mode item and the flasher hot items, for the flasher views' enable function.
+// TRUE in open water: "Ice Fishing" (confirmed) replaces "Open Water" in the "Sonar" tab and
+// nothing else; in ice mode "Open Water" replaces "Ice Fishing" and the flasher panes get
+// "Flasher Style", "Zoom Level", "Reset Bottom Zoom" and "Show Cursor". FALSE removes the
+// hot items.
+void S_SONARMENUS_vCircularFlasherMenus(BOOLEAN bEnable);
 
 // Switches the 2-D colour-mode menu of the flasher panes on or off.
 void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN bOn);

@@ -8,6 +8,7 @@
 #include "screen/t_view.h"
 #include "sonarview/s_sonar2dviews.h"
 #include "sonarview/s_sonaractions.h"
+#include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviewsdraw.h"
 #include "sonarview/s_transducer.h"
 #include "system/data_types.h"
@@ -202,6 +203,7 @@ void vViewPlumbviewPlus2D(BOOLEAN bEnable) {
 }
 
 void vViewCircularFlasher(BOOLEAN bEnable) {
+  S_SONARMENUS_vCircularFlasherMenus(bEnable);
   if (!bEnable) {
     s_vRemove({SONAR_FLASHER_ICE_PRIORITY});
     s_vRemovePanes(SONAR_2D_PLUS_FLASHER_ICE_PRIORITY);

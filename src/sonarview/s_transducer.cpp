@@ -6,11 +6,15 @@
 #include <initializer_list>
 #include <mutex>
 
+#include "graphics/g_icons.h"
+#include "lang_messages.h"
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviews.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
+#include "system/menu_priority.h"
+#include "ui/u_menu.h"
 
 namespace {
 
@@ -55,15 +59,20 @@ bool s_bSwitchAllowed() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Menu requests of the switch. The menu request module is not part of the build yet: until
-// it is, the "Sonar" tab and the express menus are not requested.
+// Menu requests of the switch.
 
-// The "Sonar" tab of the main menu (tab priority 1, SonarTab_icon, basic level).
-void s_vRegisterSonarTab() {}
-void s_vRemoveSonarTab() {}
+// The "Sonar" tab of the main menu (basic level).
+void s_vRegisterSonarTab() {
+  if (!U_MENU_bRegisterTab(Sonar, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC))
+    log_me("[%d]%s: the menu task is not running yet", __LINE__, __func__);
+}
+void s_vRemoveSonarTab() { U_MENU_bUnregisterTab(Sonar); }
 
-// The express (hot) menu of one view pane.
-void s_vRegisterExpressMenu(S32 /*s32View*/, S32 /*s32Pane*/) {}
+// The express (hot) menu of one view pane (pane 0 full, 1 left, 2 right).
+void s_vRegisterExpressMenu(S32 s32View, S32 s32Pane) {
+  static constexpr SPLIT_WINDOW_TYPE PANE_SPLIT[] = {SPLIT_FULL_WINDOW, SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW};
+  U_MENU_bRegisterExpressMenu(static_cast<LAYER_ID>(s32View), PANE_SPLIT[s32Pane]);
+}
 // ---------------------------------------------------------------------------------------
 
 // Panes that get an express menu when a transducer is first enabled: the 22 panes of the

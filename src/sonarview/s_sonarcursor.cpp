@@ -21,6 +21,7 @@
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "lang_messages.h"
 #include "system/menu_priority.h"
 #include "system/u_reset.h"
@@ -272,6 +273,8 @@ void T_N_HISTORY_vSetCursorActive(void) {
   }
   U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_BIT_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
   s.bCursorActive = TRUE;
+  log_me("[%d]%s: cursor on at %d, %d in view %d", __LINE__, __func__, static_cast<int>(c.x), static_cast<int>(c.y),
+         static_cast<int>(view));
   H_DATABASE_bUpdateValueBoolean(FCID_ICAC, TRUE, WRITER);
   H_DATABASE_bUpdateEverythingU32(FCID_IPVZ, 0, WRITER, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   const bool bPlumbviewPane = view == PLUMBVIEW_VIEW_PRIORITY ||

@@ -1,0 +1,161 @@
+// Sonar menus, views and the fishing-mode switch through the real program over the host
+// coprocessor. The transducer is the stored setting read at start-up, so the 2-D and the
+// imaging transducer are compared in two runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A set-up unit in normal run showing the 2-D view; u32Transducer 0 leaves the default.
+void WriteSetUpUnit(const std::string& dir, U32 u32Transducer) {
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SDEN, 0);
+  files.set(FCID_SVEW, 21);
+  if (u32Transducer != 0) files.set(FCID_SSTS, u32Transducer);
+  files.write(dir);
+}
+
+void Start(UnitProcess& unit) {
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  ASSERT_TRUE(unit.waitForLine("update CVEW to"));
+  std::this_thread::sleep_for(3s);  // the transducer's views and menus follow the start
+}
+
+// The views chosen so far, in order.
+std::vector<int> Views(const UnitProcess& unit) {
+  std::vector<int> out;
+  static const std::string kTag = "update CVEW to ";
+  for (const std::string& line : unit.stdoutLines()) {
+    const size_t at = line.find(kTag);
+    if (at != std::string::npos) out.push_back(std::stoi(line.substr(at + kTag.size())));
+  }
+  return out;
+}
+
+// VIEW pressed n times: the views it stepped to.
+std::vector<int> StepViews(const UnitProcess& unit, int n) {
+  const size_t before = Views(unit).size();
+  for (int i = 0; i < n; ++i) {
+    Key(unit, "VIEW");
+    std::this_thread::sleep_for(900ms);
+  }
+  std::vector<int> all = Views(unit);
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+}
+
+// Pixels that differ between two screenshots in columns x0..x1 - 1, rows r0..r1 - 1 (top first).
+int Differ(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
+  int n = 0;
+  for (int r = r0; r < r1; ++r)
+    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
+  return n;
+}
+
+// The hot menu of the 2-D view hangs from the top of the screen, centred; its five basic rows
+// ("Chart Speed", "Sensitivity", "Sonar Colors", "Lower Range", "Contrast") are 270 rows high.
+constexpr int kMenuLeft = 215, kMenuRight = 585, kMenuRows = 265;
+
+// VIEW steps through the views of the transducer found at start-up, and MENU opens the hot
+// menu of the view shown: the 2-D view's is the same for both transducers, the side view's
+// (imaging transducer only) is another.
+TEST(SonarMenusE2e, ViewStepsThroughTheTransducersViewsAndMenuOpensTheirHotMenus) {
+  Shot hot2dImaging, hotSide;
+  {
+    UnitProcess unit;
+    WriteSetUpUnit(unit.dataDir(), 10);  // 2-D + side and down imaging
+    Start(unit);
+    // Full-screen 2-D, large digits, plumbview, side view, plumbview + 2-D, 2-D zoom.
+    EXPECT_EQ(StepViews(unit, 6), (std::vector<int>{22, 23, 24, 26, 32, 21}));
+    const Shot view = SettledScreenshot(unit, "imaging-2d.png");
+    Key(unit, "MENU");
+    hot2dImaging = SettledScreenshot(unit, "imaging-2d-hot.png");
+    EXPECT_GT(Differ(view, hot2dImaging, kMenuLeft, kMenuRight, 0, kMenuRows), 20000);
+    Key(unit, "EXIT");
+    EXPECT_EQ(StepViews(unit, 3), (std::vector<int>{22, 23, 24}));
+    Key(unit, "MENU");
+    hotSide = SettledScreenshot(unit, "imaging-side-hot.png");
+    unit.signal(SIGTERM);
+    unit.waitExit();
+  }
+  EXPECT_GT(Differ(hot2dImaging, hotSide, kMenuLeft, kMenuRight, 0, kMenuRows), 1000);
+
+  UnitProcess unit;
+  WriteSetUpUnit(unit.dataDir(), 1);  // 2-D only: no imaging views
+  Start(unit);
+  EXPECT_EQ(StepViews(unit, 6), (std::vector<int>{22, 32, 21, 22, 32, 21}));
+  Key(unit, "MENU");
+  const Shot hot2d = SettledScreenshot(unit, "2d-hot.png");
+  EXPECT_EQ(Differ(hot2dImaging, hot2d, kMenuLeft, kMenuRight, 0, kMenuRows), 0);
+  unit.signal(SIGTERM);
+  unit.waitExit();
+}
+
+// A cursor key on the 2-D view switches the sonar cursor on in the middle of the picture; its
+// data bar ("Cursor" with the depth under it, distance and bearing) then covers the top of the
+// scrolling picture and stands still.
+TEST(SonarMenusE2e, CursorKeyShowsTheSonarCursorAndItsData) {
+  UnitProcess unit;
+  WriteSetUpUnit(unit.dataDir(), 0);
+  Start(unit);
+  const Shot before = SettledScreenshot(unit, "before-cursor.png");
+  Key(unit, "LEFT");
+  ASSERT_TRUE(unit.waitForLine("T_N_HISTORY_vSetCursorActive: cursor on at 382, 239 in view 21", 10s));
+  const Shot after = SettledScreenshot(unit, "cursor.png");
+  std::this_thread::sleep_for(1500ms);
+  const Shot later = Screenshot(unit, "cursor-later.png");
+  constexpr int kBarRows = 50;
+  EXPECT_GT(Differ(before, after, 0, 800, 0, kBarRows), 10000);
+  EXPECT_EQ(Differ(after, later, 0, 800, 0, kBarRows), 0);
+  unit.signal(SIGTERM);
+  unit.waitExit();
+}
+
+// "Ice Fishing" is the last row of the Sonar tab; choosing it asks twice (the menu's
+// confirmation, then the restart notice), and "Yes" ends the program with status 25. The
+// next start is in ice mode, on the ice transducer.
+TEST(SonarMenusE2e, ChoosingIceFishingRestartsTheUnitInIceMode) {
+  UnitProcess unit;
+  WriteSetUpUnit(unit.dataDir(), 0);
+  Start(unit);
+  Key(unit, "MENU");  // the 2-D view's hot menu
+  SettledScreenshot(unit, "hot.png");
+  Key(unit, "MENU");  // the main menu, on the Setup tab
+  SettledScreenshot(unit, "main.png");
+  Key(unit, "LEFT");  // the Sonar tab
+  SettledScreenshot(unit, "sonar-tab.png");
+  Key(unit, "UP");  // its last row
+  SettledScreenshot(unit, "ice-fishing.png");
+  Key(unit, "RIGHT");  // the action, confirmed by the menu
+  SettledScreenshot(unit, "confirm.png");
+  Key(unit, "RIGHT");  // "Yes"
+  SettledScreenshot(unit, "restart-notice.png");
+  Key(unit, "RIGHT");  // "Yes" to the restart notice
+  ASSERT_TRUE(unit.waitForLine("ice mode change done", 20s)) << unit.stdoutText();
+  EXPECT_EQ(unit.waitExit(), 25);
+  U32 u32Ice = 0;
+  ASSERT_TRUE(StoredValue(unit, FCID_SICE, &u32Ice));
+  EXPECT_EQ(u32Ice, 1u);
+
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  EXPECT_TRUE(unit.waitForLine("vMenuJigging: 2D 21", 20s));  // the ice unit's transducer
+  ASSERT_TRUE(unit.waitForLine("update CVEW to", 20s));
+  const std::vector<int> views = Views(unit);
+  ASSERT_FALSE(views.empty());
+  // An ice view: the ice mode's defaults start on the 2-D view beside the flasher.
+  EXPECT_EQ(views.back(), 60);
+  unit.signal(SIGTERM);
+  unit.waitExit();
+}
+
+}  // namespace

@@ -116,8 +116,46 @@ void s_vCompactWaypoints(S32 nRingEnd) {
   }
 }
 
-// Route points that named a moved waypoint name its new slot; changed routes are written.
-// FALSE when no waypoint moved.
+// Every group body cell that names an item the map moves names its new place instead; the
+// changed bodies are written. The groups own the store: a cell left on the old slot would
+// make the next collection empty it and delete the moved item as unreached.
+template <typename MAP>
+void s_vRenumberGroupCells(MAP map) {
+  for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
+    WAYPOINT& slot = s_Waypoint[n];
+    if (slot.u8Status != WPT_STATUS_GROUP_BODY) continue;
+    GROUP_BODY body;
+    std::memcpy(&body, &slot, sizeof body);
+    bool bChanged = false;
+    for (U16& u16Cell : body.u16Item) {
+      const U16 u16New = map(u16Cell);
+      if (u16New != NAV_ID_NONE && u16New != u16Cell) {
+        u16Cell = u16New;
+        bChanged = true;
+      }
+    }
+    if (bChanged) {
+      std::memcpy(&slot, &body, sizeof body);
+      T_NAV_NVRAM_vSaveWaypoint(&slot, n, FALSE);
+    }
+  }
+}
+
+// TRUE when a group body cell names the waypoint slot.
+bool s_bLinkedByGroup(U16 u16Slot) {
+  for (const WAYPOINT& slot : s_Waypoint) {
+    if (slot.u8Status != WPT_STATUS_GROUP_BODY) continue;
+    GROUP_BODY body;
+    std::memcpy(&body, &slot, sizeof body);
+    for (U16 u16Cell : body.u16Item) {
+      if (u16Cell == u16Slot) return true;
+    }
+  }
+  return false;
+}
+
+// Route points and group members that named a moved waypoint name its new slot; changed
+// routes and group bodies are written. FALSE when no waypoint moved.
 bool s_bRenumberRoutes(void) {
   static U16 s_au16NewSlot[NAV_MAX_SLOTS];
   bool bAny = false;
@@ -147,6 +185,7 @@ bool s_bRenumberRoutes(void) {
       s_RouteBackup[r] = route;
     }
   }
+  s_vRenumberGroupCells([](U16 u16Cell) { return u16Cell < NAV_MAX_SLOTS ? s_au16NewSlot[u16Cell] : NAV_ID_NONE; });
   return true;
 }
 
@@ -214,7 +253,8 @@ bool s_bCompactRoutes(S32 nRingEnd) {
 void s_vDeleteReplacedWaypoints(void) {
   for (S32 i = 0; i < s_nCheckWptDelCount; ++i) {
     const U16 u16Slot = s_nCheckWptDelete[i];
-    if (T_NAV_bWaypointUsedInSavedRoute(u16Slot)) continue;
+    // A waypoint that a group still holds stays: only the route was given a copy.
+    if (T_NAV_bWaypointUsedInSavedRoute(u16Slot) || s_bLinkedByGroup(u16Slot)) continue;
     WAYPOINT& wp = s_Waypoint[u16Slot];
     if (bIsWaypointStatus(wp.u8Status) && s_nWaypointsUsed > 0) --s_nWaypointsUsed;
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
@@ -370,6 +410,10 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
   T_NAV_NVRAM_vDeleteRoute(u16Index, FALSE);
   std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE));
   std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
+  // The groups that held the route follow it to its new index.
+  const U16 u16OldId = ROUTE_ID_BASE + u16Index;
+  const U16 u16NewId = static_cast<U16>(ROUTE_ID_BASE + nNew);
+  s_vRenumberGroupCells([=](U16 u16Cell) { return u16Cell == u16OldId ? u16NewId : NAV_ID_NONE; });
   return static_cast<U16>(nNew);
 }
 

@@ -371,6 +371,76 @@ TEST_F(Groups, CollectionDeletesWhatNoGroupReaches) {
   EXPECT_EQ(status(2999), WPT_STATUS_GROUP_BODY);
 }
 
+// Compaction moves not-shared items to the top of their tables: the groups that hold them
+// must follow, or the next collection deletes them as unreached.
+TEST_F(Groups, CompactionCarriesGroupMembersToTheirNewPlaces) {
+  const U16 g = newGroup("G", root, true);
+  // A not-shared waypoint and route in G, with the shared sides grown right up to them.
+  WAYPOINT wp = waypoint("L", 110, 0);
+  wp.bWpNotShared = 1;
+  *T_NAV_pGetWaypoint(110) = wp;
+  T_NAV_NVRAM_vSaveWaypoint(&wp, 110, FALSE);
+  for (U16 n = 2; n <= 101; ++n) {
+    if (status(n) != WPT_STATUS_FREE) continue;
+    *T_NAV_pGetWaypoint(n) = waypoint("S", n, 0);
+    T_NAV_NVRAM_vSaveWaypoint(T_NAV_pGetWaypoint(n), n, FALSE);
+  }
+  for (U16 r = 0; r <= 2; ++r) {
+    ROUTE shared = {};
+    shared.u32DateTime = 1700000000;
+    T_NAV_bSaveRoute(r, &shared, FALSE);
+  }
+  ROUTE locked = {};
+  locked.u32DateTime = 1700000000;
+  locked.bRtNotShared = 1;
+  locked.nCount = 1;
+  locked.anWaypoint[0] = 110;
+  T_NAV_bSaveRoute(4, &locked, FALSE);
+  T_NAV_TWR_vHashWaypoints();
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, 110));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, 0x8804));
+
+  T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  ASSERT_EQ(status(110), WPT_STATUS_FREE);
+  U16 u16New = 2998;
+  while (u16New > 2900 && !(status(u16New) == WPT_STATUS_WAYPOINT && T_NAV_pGetWaypoint(u16New)->pt.x == 110)) --u16New;
+  ASSERT_GT(u16New, 2900);  // the waypoint went to the top of the table
+  ASSERT_TRUE(T_NAV_pGetRoute(49)->bRtNotShared);
+  const std::vector<U16> moved = {u16New, 0x8800 + 49};
+  EXPECT_EQ(membersOf(g), moved);
+  EXPECT_EQ(T_NAV_pGetRoute(49)->anWaypoint[0], u16New);
+
+  collect();
+  EXPECT_EQ(status(u16New), WPT_STATUS_WAYPOINT);
+  EXPECT_EQ(T_NAV_pGetRoute(49)->nCount, 1u);
+  restart();
+  EXPECT_EQ(membersOf(g), moved);
+  EXPECT_EQ(status(u16New), WPT_STATUS_WAYPOINT);
+}
+
+// A route given a copy of a point of the other region keeps the copy; the original stays
+// while a group still holds it.
+TEST_F(Groups, RouteConversionKeepsAReplacedPointThatAGroupHolds) {
+  const U16 g = newGroup("G", root, true);
+  const U16 held = addWaypoint("HELD", true, 1);
+  const U16 loose = addWaypoint("LOOSE", true, 2);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, held));
+  ROUTE r = {};
+  r.u32DateTime = 1700000000;
+  r.nCount = 2;
+  r.anWaypoint[0] = held;
+  r.anWaypoint[1] = loose;
+  T_NAV_bSaveRoute(0, &r, FALSE);  // a shared route with two not-shared points
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  const ROUTE* pRoute = T_NAV_pGetRoute(0);
+  EXPECT_EQ(T_NAV_pGetWaypoint(pRoute->anWaypoint[0])->bWpNotShared, 0);
+  EXPECT_EQ(T_NAV_pGetWaypoint(pRoute->anWaypoint[1])->bWpNotShared, 0);
+  EXPECT_EQ(status(held), WPT_STATUS_WAYPOINT);
+  EXPECT_EQ(status(loose), WPT_STATUS_FREE);
+  EXPECT_EQ(membersOf(g), std::vector<U16>{held});
+}
+
 TEST_F(Groups, CollectionMergesByteEqualWaypointsIntoTheLowerSlot) {
   const U16 g1 = newGroup("G1", root), g2 = newGroup("G2", root);
   const U16 a = addWaypoint("SAME", false, 7);

@@ -1,8 +1,9 @@
 // Navigation task, the queries of the screen composition and the information layer. Least
 // body until the navigation task and its store are built: the instrument views are 55 and
 // 57, no chart or cursor view is registered, no man-overboard navigation runs, no go-to menu
-// is open, no cursor distance or bearing is published, no cursor waypoint, target, grid or hot menu exists to be removed, and the
-// current route is empty.
+// is open, no cursor distance or bearing is published, no cursor waypoint, target, grid or
+// hot menu exists to be removed, the current route is empty, and a visibility re-check
+// request has no task to act on it.
 #include "chart/t_nav.h"
 
 #include "screen/t_view.h"
@@ -42,3 +43,5 @@ ROUTE* T_NAV_pGetCurrentRoute(void) {
 }
 
 void T_NAV_vUpdateCurrentRouteArray(U16) {}
+
+void T_NAV_vActivateUpdateHideStatus(void) {}

@@ -38,3 +38,6 @@ void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
 ROUTE* T_NAV_pGetCurrentRoute(void);
 // Removes the slot's first occurrence after the start point from the current route.
 void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
+// Asks the navigation task to re-check, at its next waypoint tick, which waypoints belong
+// to visible groups.
+void T_NAV_vActivateUpdateHideStatus(void);

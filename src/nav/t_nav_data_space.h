@@ -7,6 +7,7 @@
 #pragma once
 
 #include "nav/nav_records.h"
+#include "nav/t_nav_group_data.h"
 #include "system/types.h"
 
 // The slot, or NULL for 0xFFFF or a slot outside the space (live: T_NAV_pGetWaypoint).
@@ -78,3 +79,26 @@ void T_NAV_vSaveRouteFromMMC(U16 u16Index, const ROUTE* pRoute);
 // The lowest free header (count 0) receives the track's header with the time; 0xFFFF when
 // all 50 are in use.
 U16 T_NAV_nAddTrackFromMMC(const TRACK* pTrack, U32 u32Time);
+// The buffer's group slot of a group id (0xCFFF: the next slot to fill) when it lies in the
+// table and has status 16, 17 or 63; else NULL.
+GROUP_SLOT* T_NAV_pGetGroupSlotFromMMC(U16 u16Id);
+// The buffer's root: its first group header without parent named "Home" in the current
+// language; NULL when none.
+GROUP_SLOT* T_NAV_pGetRootSlotFromMMC(void);
+
+// ---- Selected export: items chosen in the waypoint manager copied into a space, which the
+// stream then sends (T_NAV_DATA_u32FillSelectedBufferSegment). Caller holds RES_NAV_DATA.
+
+// Builds a root "Home" in the space (shared body, then the locked body in slot 2999) and
+// copies the waypoint manager's pending selection under it; then asks for the waypoint
+// visibility re-check.
+void T_NAV_DATA_vCopySelectedBufferSegment(const NAV_DATA_SPACE* pData);
+// The same copy for a list of live item ids into a space that has its root already:
+// waypoints (as shared waypoints, MOB kept), groups with their members, this unit's
+// tracks (header at the same index) and routes (shared, with their stored points found or
+// copied); other ids, free items and group loops are skipped.
+void T_NAV_DATA_vCopySelectedItems(const NAV_DATA_SPACE* pData, const U16* pu16Ids, U16 u16Count);
+// Copies the live group with its members into a new group of the space linked into
+// u16SpaceGroup. FALSE when the live header does not exist; else the result of the last
+// link made.
+BOOLEAN T_NAV_DATA_vCopySelectedGroupBufferSegment(const NAV_DATA_SPACE* pData, U16 u16LiveGroup, U16 u16SpaceGroup);

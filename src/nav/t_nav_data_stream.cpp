@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "nav/t_nav_data.h"
+#include "nav/t_nav_data_space.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "tasklayer/l_mutex.h"
@@ -45,17 +46,28 @@ void s_vPutHeader(U8* p, U8 u8Type, U16 u16Size, U16 u16Index) {
   std::memcpy(p, &header, HEADER_BYTES);
 }
 
+// What an export reads: the live store, or a space (the selected export) whose tracks are
+// headers of the live tracks at the same index.
+const NAV_DATA_SPACE* s_pFillSpace = nullptr;
+
 bool s_bPrepareTrack(U32 u32Index) {
-  const TRACK_HEADER* pHeader = T_NAV_pGetTrackHeader(static_cast<U16>(u32Index));
+  const TRACK_HEADER* pHeader = T_NAV_pGetTrackHeaderEX(s_pFillSpace, static_cast<U16>(u32Index));
   if (pHeader == nullptr || pHeader->u16Count == 0) return false;
+  const TRACK_HEADER header = *pHeader;
   const TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(static_cast<U16>(u32Index));
-  if (pTrack == nullptr) {
+  // A space holds no points: they come from the live track, which must still be the one
+  // the header was taken from.
+  const bool bPoints = pTrack != nullptr && (s_pFillSpace == nullptr ||
+                                             (pTrack->sHeader.u16Count == header.u16Count &&
+                                              pTrack->sHeader.u16FirstDelta == header.u16FirstDelta));
+  if (!bPoints) {
     T_NAV_NVRAM_vReleaseTrack();
     return false;
   }
   // A version-3 track does not fit the 16-bit size: it travels with size 0.
   s_vPutHeader(s_pFillBuffer.get(), NAV_TYPE_TRACK, 0, static_cast<U16>(u32Index));
   std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, pTrack, sizeof(TRACK));
+  if (s_pFillSpace != nullptr) std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, &header, sizeof header);
   T_NAV_NVRAM_vReleaseTrack();
   s_nFillLength = NAV_DATA_RECORD_MAX;
   return true;
@@ -63,7 +75,13 @@ bool s_bPrepareTrack(U32 u32Index) {
 
 bool s_bPrepareSlot(U32 u32Slot, bool bFlat) {
   WAYPOINT wp;
-  T_NAV_vCopyWaypoint(static_cast<U16>(u32Slot), &wp);
+  if (s_pFillSpace == nullptr) {
+    T_NAV_vCopyWaypoint(static_cast<U16>(u32Slot), &wp);
+  } else {
+    const WAYPOINT* pSlot = T_NAV_pGetWaypointEX(s_pFillSpace, static_cast<U16>(u32Slot));
+    if (pSlot == nullptr) return false;
+    wp = *pSlot;
+  }
   const U8 u8Status = wp.u8Status;
   const bool bWaypoint = u8Status == WPT_STATUS_WAYPOINT || u8Status == WPT_STATUS_MOB;
   const bool bGroup = u8Status == WPT_STATUS_GROUP_HEADER || u8Status == WPT_STATUS_GROUP_BODY;
@@ -81,7 +99,11 @@ bool s_bPrepareSlot(U32 u32Slot, bool bFlat) {
 bool s_bPrepareRoute(U32 u32Index) {
   ROUTE route;
   std::memset(&route, 0, sizeof route);
-  T_NAV_vCopyRoute(static_cast<U16>(u32Index), &route);
+  if (s_pFillSpace == nullptr) {
+    T_NAV_vCopyRoute(static_cast<U16>(u32Index), &route);
+  } else if (const ROUTE* pRoute = T_NAV_pGetRouteEX(s_pFillSpace, static_cast<U16>(u32Index))) {
+    route = *pRoute;
+  }
   if (route.nCount == 0 && route.u32DateTime == 0) return false;
   s_vPutHeader(s_pFillBuffer.get(), NAV_TYPE_ROUTE, HEADER_BYTES + sizeof(ROUTE), static_cast<U16>(u32Index));
   std::memcpy(s_pFillBuffer.get() + HEADER_BYTES, &route, sizeof route);
@@ -196,6 +218,14 @@ void T_NAV_DATA_vFillBufferInit(void) {
 U32 T_NAV_DATA_u32FillBufferSegment(U8* pSegment) { return s_u32FillSegment(pSegment, false); }
 
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pSegment) { return s_u32FillSegment(pSegment, true); }
+
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(const NAV_DATA_SPACE* pData, U8* pSegment) {
+  if (pData == nullptr) return 0;
+  s_pFillSpace = pData;
+  const U32 u32Placed = s_u32FillSegment(pSegment, false);
+  s_pFillSpace = nullptr;
+  return u32Placed;
+}
 
 void T_NAV_DATA_vFillBufferAbort(void) {
   if (!s_pFillBuffer) return;

@@ -22,6 +22,11 @@ U32 T_NAV_DATA_u32FillBufferSegment(U8* pSegment);
 // The same for the flat export: no group slots, waypoints sent with the hide bit clear and
 // icons above 30 as 0 (the store is not changed).
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pSegment);
+// The grouped export of a space (the selected export) instead of the live store, started
+// with T_NAV_DATA_vFillBufferInit: its track headers with a count (the points are the live
+// track's at the same index, sent only while that track still matches the header), its
+// waypoints and group slots, its routes. 0 for a null space.
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(const NAV_DATA_SPACE* pData, U8* pSegment);
 // Ends an export that the transfer gave up: frees the buffer and releases RES_NAV_DATA.
 // Nothing when no export is running.
 void T_NAV_DATA_vFillBufferAbort(void);

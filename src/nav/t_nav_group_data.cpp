@@ -1399,6 +1399,8 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
   s_DefaultGroupID = static_cast<U16>(u32Default);
 }
 
+GROUP_HEADER T_NAV_GROUP_DATA_sRootHeader(void) { return s_RootHeader(); }
+
 BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
   NavLock lock;
   const U16 u16Root = T_NAV_nAllocGroupSlot(FALSE);

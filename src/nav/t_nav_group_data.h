@@ -176,6 +176,9 @@ void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char* pcFile, S32 nLine);
 // Once per boot after the item files are loaded: fixes the unit id, finds the root (then
 // collects garbage) or rebuilds a flat store under a new root, and sets the default group.
 void T_NAV_GROUP_DATA_vInitGroups(void);
+// A root header as the start-up writes it: status 16, shared, icon 1, no parent, no body,
+// named by the language message "Home" of the current language.
+GROUP_HEADER T_NAV_GROUP_DATA_sRootHeader(void);
 // Builds a new root "Home" with its shared and locked bodies; sets the root and default
 // group and 'SNDG'. FALSE when no slot was free.
 BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void);

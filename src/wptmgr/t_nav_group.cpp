@@ -1,8 +1,8 @@
 // Waypoint manager window. Least body until the waypoint manager is built: the window is
 // never open and asleep, so it never has the input, nothing is refreshed or shut and no
-// copy mode is active, and no note window shows raw notes; the
-// default names and the search for an equal waypoint are what the navigation store needs
-// of it.
+// copy mode is active, no note window shows raw notes and no export selection is ever
+// pending; the default names and the search for an equal waypoint are what the navigation
+// store needs of it.
 #include "wptmgr/t_nav_group.h"
 
 #include <cstdio>
@@ -83,3 +83,8 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Item) { return u16Item; }
 
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {}
+
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport) {
+  if (pExport != nullptr) pExport->SelectedExportCount = 0;
+  return pExport;
+}

@@ -31,3 +31,14 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16D
 // Shows the text as it stands (no language lookup) in the manager's note window for that
 // many countdown ticks. The text is referenced, not copied: it must stay valid while shown.
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pcText, U32 u32Countdown);
+
+// The pending export selection handed to the store's selected export: item ids in the
+// order they were selected.
+inline constexpr U16 SELECT_EXPORT_MAX = 3000;
+typedef struct tag_SELECT_EXPORT_DATA {
+  U16 SelectedExportCount;
+  U16 SelectedExportIDs[SELECT_EXPORT_MAX];
+} SELECT_EXPORT_DATA;
+// Copies the pending selection into the record and clears it (count 0 when nothing is
+// pending); returns the record.
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);

@@ -3,6 +3,8 @@
 // card used by the service update.
 #pragma once
 
+#include "graphics/g_bitmap.h"
+#include "screen/t_view.h"
 #include "system/types.h"
 
 typedef enum tag_MOVINAND_STATE : U32 {
@@ -51,7 +53,38 @@ BOOLEAN U_MOVINAND_bParseMovinandInf(const char* pMovinandInf, MOVINAND_INF_DATA
 // "..", so the joined path stays inside the card's own folder.
 BOOLEAN U_MOVINAND_bIsPlainFileName(const char* pcName);
 
-// The service update from SD card unit numID. Reads and checks the card's instruction file
-// and decides whether it would act; this unit has no raw access to the flash content, so it
-// never takes the unit over and always returns FALSE.
+// ---- The service update of the base-map set between an SD card and the internal flash
+// (whose raw content is platform/plat_movinand.h). No operation of the running system
+// starts it.
+
+// The service screen's draw callback: the whole bitmap in colour 0x2080 and the progress
+// line as a centred dialog.
+void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+
+// Compares every file below the first directory with the file of the same relative path
+// below the second, 1 MiB at a time with the progress line, sub-directories recursively
+// (symbolic links are passed over). TRUE when all match; otherwise FALSE with the result
+// text saying why. Files only in the second directory are not noticed.
+BOOLEAN U_MOVINAND_bCompareDirectory(const char* pDirName1, const char* pDirName2);
+
+// Steps 1 to 3 of an update: reads the instruction file of card numID and decides whether
+// it acts (COPY when the flash's set differs from the card's signature, COMPARE and IMAGE
+// when it is the same). An instruction whose FILE is not a plain file name is refused.
+// TRUE with the record filled (the caller frees its strings with
+// U_MOVINAND_vFreeInfData); FALSE with nothing held.
+BOOLEAN U_MOVINAND_bCheckUpdate(int numID, MOVINAND_INF_DATA* pInfData);
+void U_MOVINAND_vFreeInfData(MOVINAND_INF_DATA* pInfData);
+
+// The compare, image or copy of an update that acts, between the card's FILE and the flash:
+// TRUE on success. The result text says what was done or what failed.
+BOOLEAN U_MOVINAND_bCarryOutUpdate(int numID, const MOVINAND_INF_DATA* pInfData);
+
+// The service update from SD card unit numID: FALSE when it does not act. When it acts it
+// takes the unit over (other tasks shut down, the run state 12, its own screen), carries
+// the update out and shows "DONE: ..." or "ERROR: ..." for 10 s; then a copy resets the
+// program, and a compare or image keeps showing the result until the unit is switched off.
 BOOLEAN U_MOVINAND_bUpdateMoviNAND(int numID);
+
+// The progress line and the result text of the service update (at most 99 characters).
+const char* U_MOVINAND_pcGetProgressText(void);
+const char* U_MOVINAND_pcGetResultText(void);

@@ -44,6 +44,8 @@ inline constexpr LAYER_ID SONAR_ZOOM_ICE_VIEW_PRIORITY = 64;
 inline constexpr LAYER_ID MEGA_DIGIT_ICE_VIEW_PRIORITY = 65;
 inline constexpr LAYER_ID SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY = 66;
 inline constexpr LAYER_ID CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY = 68;
+// The base-map service screen.
+inline constexpr LAYER_ID COLOR_TEST9_PRIORITY = 82;
 // Accessory and development views.
 inline constexpr LAYER_ID DOWNRIGGER_VIEW_PRIORITY = 103;
 // Diagnostic and special full-screen views.

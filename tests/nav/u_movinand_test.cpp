@@ -2,6 +2,7 @@
 // parser of the service update.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "nav/u_movinand.h"
@@ -101,6 +102,134 @@ TEST_F(MoviNand, InstructionLinesAndFile) {
   EXPECT_FALSE(U_MOVINAND_bParseMovinandInf(path.c_str(), &inf));
   EXPECT_EQ(inf.pSignature, nullptr);
   EXPECT_FALSE(U_MOVINAND_bParseMovinandInf("/mnt/mmc0/none.inf", &inf));
+}
+
+// The service update between card 0 and the flash's stand-in.
+class MoviNandUpdate : public MoviNand {
+ protected:
+  void instruct(const std::string& file, const std::string& method, const std::string& signature = "SIG") {
+    writeText("/mnt/mmc0/movinand.inf", "FILE = " + file + "\nMETHOD = " + method + "\nSIGNATURE = " + signature + "\n");
+  }
+  static std::vector<U8> bytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<U8> v(n);
+    for (U8& b : v) b = static_cast<U8>(rng());
+    return v;
+  }
+  // Runs the update's steps as its instruction file says; the result text.
+  static std::string carryOut(bool bExpectOk) {
+    MOVINAND_INF_DATA inf{};
+    EXPECT_TRUE(U_MOVINAND_bCheckUpdate(0, &inf));
+    EXPECT_EQ(U_MOVINAND_bCarryOutUpdate(0, &inf), bExpectOk ? TRUE : FALSE);
+    U_MOVINAND_vFreeInfData(&inf);
+    return U_MOVINAND_pcGetResultText();
+  }
+};
+
+TEST_F(MoviNandUpdate, ActsOnlyWhenTheMethodFitsTheFlashsSet) {
+  struct Case {
+    const char* pcFile;
+    const char* pcMethod;
+    const char* pcFlashSignature;  // nullptr: no signature file
+    bool bActs;
+  };
+  const Case cases[] = {
+      {"set.img", "copy", nullptr, true},      {"set.img", "COPY", "OTHER", true},
+      {"set.img", "COPY", "SIG", false},       {"set.img", "COMPARE", "SIG", true},
+      {"set.img", "compare", "OTHER", false},  {"set.img", "IMAGE", "SIG", true},
+      {"set.img", "IMAGE", nullptr, false},    {"../usr/tessil", "COPY", nullptr, false},
+      {"sub/set.img", "COPY", nullptr, false}, {"..", "COMPARE", "SIG", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pcFile) + " " + c.pcMethod);
+    PLAT_unlink("/usr/tessil/movinand.sig");
+    if (c.pcFlashSignature != nullptr) writeText("/usr/tessil/movinand.sig", c.pcFlashSignature);
+    instruct(c.pcFile, c.pcMethod);
+    MOVINAND_INF_DATA inf{};
+    EXPECT_EQ(U_MOVINAND_bCheckUpdate(0, &inf), c.bActs ? TRUE : FALSE);
+    if (c.bActs) {
+      EXPECT_STREQ(inf.pFileName, c.pcFile);
+    } else {
+      EXPECT_EQ(inf.pFileName, nullptr);
+      EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+    }
+    U_MOVINAND_vFreeInfData(&inf);
+  }
+  PLAT_unlink("/mnt/mmc0/movinand.inf");
+  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(10));
+}
+
+TEST_F(MoviNandUpdate, AnImageIsCopiedToTheFlashAndComparedWithIt) {
+  const std::vector<U8> image = bytes(2 * 1048576 + 12345, 1);
+  writeFile("/mnt/mmc0/set.img", image);
+  instruct("set.img", "COPY");
+  EXPECT_EQ(carryOut(true), "Image set.img was copied successfully");
+  EXPECT_EQ(readFile("/dev/movinand"), image);
+
+  writeText("/usr/tessil/movinand.sig", "SIG");
+  instruct("set.img", "COMPARE");
+  EXPECT_EQ(carryOut(true), "Image set.img was compared successfully");
+  std::vector<U8> changed = image;
+  changed[1048576 + 7] ^= 1;
+  writeFile("/dev/movinand", changed);
+  EXPECT_EQ(carryOut(false), "File data mismatch on compare image set.img");
+  writeFile("/dev/movinand", std::vector<U8>(image.begin(), image.end() - 1));  // a shorter flash
+  EXPECT_EQ(carryOut(false), "File data mismatch on compare image set.img");
+  instruct("none.img", "COMPARE");
+  EXPECT_EQ(carryOut(false), "Couldn't find image/directory /mnt/mmc0/none.img for compare");
+}
+
+TEST_F(MoviNandUpdate, ImagingEndsAfterTheUnitThatStartsWithTheSetsSignature) {
+  writeText("/usr/tessil/movinand.sig", "MOVINAND_SIGNATURE_TERLIN");
+  std::vector<U8> flash = bytes(3 * 1048576, 2);
+  const size_t nMark = 1048576 + 2 * 16384;
+  const std::string mark = "MOVINAND_SIGNATURE_TERLIN";
+  std::copy(mark.begin(), mark.end(), flash.begin() + 1048576 + 100);  // not at a unit start
+  std::copy(mark.begin(), mark.end(), flash.begin() + nMark);
+  writeFile("/dev/movinand", flash);
+  instruct("copy.img", "IMAGE", "MOVINAND_SIGNATURE_TERLIN");
+  EXPECT_EQ(carryOut(true), "Image copy.img was created successfully");
+  EXPECT_EQ(readFile("/mnt/mmc0/copy.img"), std::vector<U8>(flash.begin(), flash.begin() + nMark + 16384));
+}
+
+TEST_F(MoviNandUpdate, ADirectorySetIsCopiedIntoTheFlashsFilesAndCompared) {
+  const std::vector<U8> a = bytes(1048576 + 3, 3), b = bytes(100, 4);
+  writeFile("/mnt/mmc0/set/a.bin", a);
+  writeFile("/mnt/mmc0/set/sub/b.bin", b);
+  writeText("/mnt/mmc0/set/movinand.sig", "SIG");
+  instruct("set", "COPY");
+  EXPECT_EQ(carryOut(true), "Directory set was copied successfully");
+  EXPECT_EQ(readFile("/usr/tessil/a.bin"), a);
+  EXPECT_EQ(readFile("/usr/tessil/sub/b.bin"), b);
+
+  instruct("set", "COMPARE");
+  EXPECT_EQ(carryOut(true), "Directory set was compared successfully");
+  struct Case {
+    std::vector<U8> flashB;  // empty: removed
+    const char* pcResult;
+  };
+  std::vector<U8> changed = b;
+  changed[50] ^= 0x80;
+  const Case cases[] = {
+      {changed, "File data mismatch on compare b.bin"},
+      {std::vector<U8>(b.begin(), b.end() - 1), "File size mismatch on compare b.bin"},
+      {{}, "Open file failed on compare b.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pcResult);
+    PLAT_unlink("/usr/tessil/sub/b.bin");
+    if (!c.flashB.empty()) writeFile("/usr/tessil/sub/b.bin", c.flashB);
+    EXPECT_EQ(carryOut(false), c.pcResult);
+  }
+  writeFile("/usr/tessil/sub/b.bin", b);
+  // Files that match under another set's signature.
+  char acFile[] = "set", acSignature[] = "OTHER";
+  const MOVINAND_INF_DATA other = {acFile, acSignature, MOVINAND_METHOD_COMPARE};
+  EXPECT_FALSE(U_MOVINAND_bCarryOutUpdate(0, &other));
+  EXPECT_STREQ(U_MOVINAND_pcGetResultText(), "Signature mismatch");
+  EXPECT_FALSE(U_MOVINAND_bCompareDirectory("/mnt/mmc0/none", "/usr/tessil"));
+  EXPECT_STREQ(U_MOVINAND_pcGetResultText(), "Couldn't find directories /mnt/mmc0/none/ /usr/tessil/");
 }
 
 TEST(MoviNandNames, OnlyPlainNamesMayBeJoinedToTheCard) {

@@ -44,22 +44,26 @@ U32 s_u32Host(const U8* p) {
 // The count bits (0-29) of a route's first word, in host order.
 U32 s_u32RouteCount(const U8* p) { return s_u32Host(p) & 0x3FFFFFFFu; }
 
+// The 28-byte slot layouts; each swap is its own inverse.
+void s_vSwapWaypoint(U8* p) {
+  s_vSwap16(p + 2);
+  s_vSwap32Run(p + 4, 3);
+}
+
+void s_vSwapGroupHeader(U8* p) {
+  s_vSwap16(p + 2);
+  s_vSwap32(p + 4);
+  s_vSwap16Run(p + 8, 4);
+}
+
+void s_vSwapGroupBody(U8* p) { s_vSwap16Run(p + 2, 13); }
+
 void s_vSwapSlot(U8* p) {
   switch (p[0] & 0x3F) {
-    case WPT_STATUS_FREE:
-      return;
-    case WPT_STATUS_GROUP_HEADER:
-      s_vSwap16(p + 2);
-      s_vSwap32(p + 4);
-      s_vSwap16Run(p + 8, 4);
-      return;
-    case WPT_STATUS_GROUP_BODY:
-      s_vSwap16Run(p + 2, 13);
-      return;
-    default:
-      s_vSwap16(p + 2);
-      s_vSwap32Run(p + 4, 3);
-      return;
+    case WPT_STATUS_FREE: return;
+    case WPT_STATUS_GROUP_HEADER: s_vSwapGroupHeader(p); return;
+    case WPT_STATUS_GROUP_BODY: s_vSwapGroupBody(p); return;
+    default: s_vSwapWaypoint(p); return;
   }
 }
 
@@ -249,10 +253,8 @@ void T_NAV_DATA_vGNDHostToBigEndian(U8 u8DataType, void* pRecord) {
     case NAV_TYPE_TRACK: s_vSwapTrack(p); break;
     case NAV_TYPE_SLOT: s_vSwapSlot(p); break;
     case NAV_TYPE_ROUTE: s_vSwapRoute(p, true); break;
-    case WPT_STATUS_GROUP_HEADER:
-    case WPT_STATUS_GROUP_BODY:
-      s_vSwapSlot(p);  // the status byte names the layout
-      break;
+    case WPT_STATUS_GROUP_HEADER: s_vSwapGroupHeader(p); break;
+    case WPT_STATUS_GROUP_BODY: s_vSwapGroupBody(p); break;
     default: break;
   }
 }
@@ -312,4 +314,16 @@ S32 T_NAV_DATA_nSplitString(char* pcText, char** ppcPieces, S32 nMaxLength, S32 
     }
   }
   return nPieces;
+}
+
+void U_ACCESSORY_vReverseGroupWaypoint(U8* pSlot) {
+  if (pSlot != nullptr) s_vSwapWaypoint(pSlot);
+}
+
+void U_ACCESSORY_vReverseGroupHeader(U8* pSlot) {
+  if (pSlot != nullptr) s_vSwapGroupHeader(pSlot);
+}
+
+void U_ACCESSORY_vReverseGroupBody(U8* pSlot) {
+  if (pSlot != nullptr) s_vSwapGroupBody(pSlot);
 }

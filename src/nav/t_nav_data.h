@@ -28,8 +28,8 @@ void T_NAV_DATA_vRewriteFlaggedWaypoints(const WAYPOINT* pWaypoints);
 BOOLEAN T_NAV_DATA_bTrackCompareEX(const TRACK_HEADER* pTrack1, const TRACK_HEADER* pTrack2);
 
 // Convert a record (no stream header) in place between host and network order. Data types:
-// 1 track (version 3), 2 slot (by its status), 3 route (version 3), 16 group header, 17
-// group body.
+// 1 track (version 3), 2 slot (by its status), 3 route (version 3), 16 group header and 17
+// group body (by the type, whatever the status byte says).
 void T_NAV_DATA_vGNDHostToBigEndian(U8 u8DataType, void* pRecord);
 void T_NAV_DATA_vGNDBigEndianToHost(U8 u8Version, U8 u8DataType, void* pRecord);
 
@@ -44,6 +44,12 @@ U32 T_NAV_DATA_u32RecordBytes(U8 u8Type, U8 u8Version);
 // Big-endian U16 and U32 at the address.
 U16 U_ACCESSORY_vExtractBigendianU16(const U8* pData);
 U32 U_ACCESSORY_vExtractBigendianU32(const U8* pData);
+
+// Convert a 28-byte slot record in network order to host order in place, as a waypoint, a
+// group header or a group body whatever its status byte says.
+void U_ACCESSORY_vReverseGroupWaypoint(U8* pSlot);
+void U_ACCESSORY_vReverseGroupHeader(U8* pSlot);
+void U_ACCESSORY_vReverseGroupBody(U8* pSlot);
 
 // Splits the text at each '#' (replaced by NUL) into at most nMaxPieces pieces, walking at
 // most nMaxLength bytes; returns the number of pieces (1 when nothing can be split).

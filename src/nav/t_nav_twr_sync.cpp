@@ -166,6 +166,37 @@ BOOLEAN T_NAV_vStoreAllSyncedGroupNavDataReceived(const U8* pImage, U32 u32Bytes
   return TRUE;
 }
 
+BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
+  if (pData == nullptr || pData->pWaypoint == nullptr || pData->u16WaypointCount == 0) return FALSE;
+  NavLock lock;
+  const U32 n = pData->u16WaypointCount < NAV_MAX_SLOTS ? pData->u16WaypointCount : NAV_MAX_SLOTS;
+  const U32 m = pData->pRoute == nullptr ? 0 : (pData->u16RouteCount < NAV_MAX_ROUTES ? pData->u16RouteCount : NAV_MAX_ROUTES);
+  // No not-shared item may be overwritten.
+  if (static_cast<S32>(n) >= s_nMinLockWaypointIndex || static_cast<S32>(m) >= s_nMinLockRouteIndex) return FALSE;
+  for (U32 i = 0; i < n; ++i) {
+    s_Waypoint[i] = pData->pWaypoint[i];
+    // A free entry drops its old file too, or the next start would bring the old item back.
+    if (s_Waypoint[i].u8Status != WPT_STATUS_FREE) {
+      T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[i], static_cast<U16>(i), FALSE);
+    } else {
+      T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
+    }
+  }
+  s_nMaxShareWaypointIndex = static_cast<S32>(n) - 1;
+  for (U32 i = 0; i < m; ++i) {
+    s_Route[i] = pData->pRoute[i];
+    if (bRouteInUse(s_Route[i])) {
+      T_NAV_NVRAM_vSaveRoute(&s_Route[i], static_cast<U16>(i), FALSE);
+      s_RouteBackup[i] = s_Route[i];
+    } else {
+      T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(i), FALSE);
+      std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);
+    }
+  }
+  s_nMaxShareRouteIndex = static_cast<S16>(m > 0 ? m - 1 : 0);
+  return TRUE;
+}
+
 void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverridePointOfSale) {
   NavLock lock;
   for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) {

@@ -37,6 +37,13 @@ U32 T_NAV_u32HashAllSharedNavDataInBuffer(const U8* pSlotPart, U32 u32Bytes);
 // recomputes hashes and bounds afterwards.
 BOOLEAN T_NAV_vStoreAllSyncedGroupNavDataReceived(const U8* pImage, U32 u32Bytes);
 
+// Under RES_NAV_DATA: the space's slots and routes replace the shared ones from index 0 (files
+// written for items in use, removed for free entries) and the highest shared indexes become
+// their counts - 1 (0 for the routes of a space without routes). FALSE, nothing changed, for
+// a null space, one without slots, or one whose counts reach the lowest not-shared slot or
+// route.
+BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData);
+
 // Under RES_NAV_DATA: removes every track (file and header, all tracks made visible) and
 // every route (file, entry and backup), and the files of all slots while the slot table
 // in memory stays; 'SWID' becomes 0.

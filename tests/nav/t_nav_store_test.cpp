@@ -274,6 +274,38 @@ TEST(NavData, OldTrackRingIsUnwrappedWithinRange) {
   EXPECT_EQ(pTrack->sHeader.ptUpperRight.y, 20);
 }
 
+// Each slot layout read back from network order by its own helper, whatever the status
+// byte holds (here a free slot's 0, which names no layout).
+TEST(NavData, SlotLayoutsAreReversedByKindNotByStatus) {
+  struct Case {
+    U8 u8DataType;
+    void (*pfnReverse)(U8*);
+  };
+  const Case cases[] = {{WPT_STATUS_GROUP_HEADER, U_ACCESSORY_vReverseGroupHeader},
+                        {WPT_STATUS_GROUP_BODY, U_ACCESSORY_vReverseGroupBody}};
+  for (const Case& c : cases) {
+    U8 host[28];
+    for (U8 i = 0; i < 28; ++i) host[i] = static_cast<U8>(i == 0 ? 0 : 0x10 + i);
+    U8 net[28];
+    std::memcpy(net, host, sizeof net);
+    T_NAV_DATA_vGNDHostToBigEndian(c.u8DataType, net);
+    EXPECT_NE(std::memcmp(net, host, 28), 0) << int(c.u8DataType);
+    c.pfnReverse(net);
+    EXPECT_EQ(std::memcmp(net, host, 28), 0) << int(c.u8DataType);
+  }
+  // A waypoint: depth, time and position are the big-endian fields.
+  const U8 net[28] = {1, 7, 0x12, 0x34, 0, 0, 0, 5, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 1, 0};
+  U8 wp[28];
+  std::memcpy(wp, net, 28);
+  U_ACCESSORY_vReverseGroupWaypoint(wp);
+  WAYPOINT w;
+  std::memcpy(&w, wp, 28);
+  EXPECT_EQ(w.u16Depth, 0x1234);
+  EXPECT_EQ(w.u32DateTime, 5u);
+  EXPECT_EQ(w.pt.x, -2);
+  EXPECT_EQ(w.pt.y, 256);
+}
+
 TEST(NavData, SplitStringStopsAtTheMaximumPieces) {
   char ac[] = "A#B#C";
   char* apc[4] = {};

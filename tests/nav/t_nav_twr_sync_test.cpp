@@ -71,6 +71,35 @@ TEST_F(NavSync, ReceivedImageReplacesSharedItemsAndBadImagesAreRefused) {
   EXPECT_FALSE(T_NAV_vStoreAllSyncedGroupNavDataReceived(bad.data(), static_cast<U32>(bad.size())));
 }
 
+TEST_F(NavSync, ASpaceReplacesTheSharedItemsOnlyBelowTheNotSharedOnes) {
+  fill(6, 3);
+  for (U16 i = 0; i < 6; ++i) T_NAV_NVRAM_vSaveWaypoint(T_NAV_pGetWaypoint(i), i, FALSE);
+  place(40, locked("L", 1, 1));
+  settle();
+  WAYPOINT slots[5] = {waypoint("N0", 7, 7), {}, waypoint("N2", 8, 8), {}, {}};
+  ROUTE routes[1] = {route("NR", {0, 2})};
+  NAV_DATA_SPACE space = {slots, routes, nullptr, 5, 1, 0};
+  ASSERT_TRUE(T_NAV_bReplaceSharedNavDataSpace(&space));
+  EXPECT_EQ(T_NAV_pGetWaypoint(0)->pt.x, 7);
+  EXPECT_EQ(T_NAV_pGetWaypoint(1)->u8Status, WPT_STATUS_FREE);
+  EXPECT_FALSE(exists(slotPath(1)));  // the old item does not come back at the next start
+  EXPECT_TRUE(exists(slotPath(2)));
+  EXPECT_EQ(T_NAV_pGetRoute(0)->anWaypoint[1], 2);
+  EXPECT_EQ(T_NAV_pGetOldRoute(0)->anWaypoint[1], 2);
+  S32 nMaxShare;
+  T_NAV_TWR_vGetWaypointBounds(&nMaxShare, nullptr, nullptr);
+  EXPECT_EQ(nMaxShare, 4);
+
+  // Counts that reach the not-shared slot: nothing changes.
+  std::vector<WAYPOINT> many(40, waypoint("X", 9, 9));
+  space = {many.data(), nullptr, nullptr, 40, 0, 0};
+  EXPECT_FALSE(T_NAV_bReplaceSharedNavDataSpace(&space));
+  EXPECT_EQ(T_NAV_pGetWaypoint(0)->pt.x, 7);
+  space.u16WaypointCount = 0;
+  EXPECT_FALSE(T_NAV_bReplaceSharedNavDataSpace(&space));
+  EXPECT_FALSE(T_NAV_bReplaceSharedNavDataSpace(nullptr));
+}
+
 TEST_F(NavSync, BackupAndRestore) {
   EXPECT_FALSE(T_NAV_bRestoreAllWaypointsRoutes());
   fill(3, 1);

@@ -32,15 +32,12 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 
-FV_ZOOM_WINDOW_TYPE PvZoomWin = {};
-
 namespace {
 
 constexpr U32 MAX_COLUMN = 800;  // longest window column (a vertical flankview pane)
 constexpr U32 TSU_BEAMS_PER_BLOCK_DOWN = 2;
 
 constexpr U32 HISTORY_ROWS = HISTORY_BITMAP_HEIGHT;
-constexpr U32 PV_ZOOM_WORDS = PV_ZOOM_WIDTH * PV_ZOOM_HEIGHT / 2;
 
 FULL_SCREEN_TSU TSUStore[HISTORY_STORES] = {};
 
@@ -49,10 +46,6 @@ FULL_SCREEN_TSU TSUStore[HISTORY_STORES] = {};
 U8 TSUData[TSU_BEAMS_PER_BLOCK_DOWN][TSU_COLUMNS][TSU_COLUMN_BYTES];
 U8 TSUFVData[2][TSU_COLUMNS][TSU_COLUMN_BYTES];
 U8 TSUSTData[1][TSU_COLUMNS][TSU_COLUMN_BYTES];
-
-// The plumbview zoom bitmap (RGB565, two pixels a word).
-U32 s_u32PvZoomBuffer[PV_ZOOM_WORDS];
-BITMAP s_PvZoomBitmap;
 
 // Working columns of the intake (processing thread only).
 U8 au8MainColumn[MAX_COLUMN];
@@ -506,11 +499,7 @@ void S_HISTORYSTORE_vCreate(void) {
   sources.pbTerrainMode = &SonarHistoryState.bTerrainMode;
   sources.pu32PlumbviewFilter = &SonarHistoryState.u32PlumbviewFilter;
   S_TOTALUPDATE_vSetSources(&sources);
-  PvZoomWin = {};
-  PvZoomWin.pBitmap = G_BUFFERS_pCreateBitmap(PV_ZOOM_WIDTH, PV_ZOOM_HEIGHT, &s_PvZoomBitmap, s_u32PvZoomBuffer);
-  G_BMP_vSet(PvZoomWin.pBitmap, gCOLOR_pcolColorTable[0]);
-  PvZoomWin.bActive = FALSE;
-  PvZoomWin.bForceUpdate = TRUE;
+  S_PVZOOM_vCreate();
 }
 
 void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {

@@ -13,31 +13,12 @@
 #include "sonar/s_fishtypes.h"
 #include "sonar/s_grayscale.h"
 #include "sonar/s_tsu.h"
+#include "sonarview/s_pvzoom.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/types.h"
 
 inline constexpr U32 TSU_COLUMN_BYTES = 2048;     // sample block of one stored column
 inline constexpr int HISTORY_STORES = 5;          // beams 0..4 keep their columns
-inline constexpr U32 PV_ZOOM_WIDTH = 320;
-inline constexpr U32 PV_ZOOM_HEIGHT = 240;
-
-// The plumbview zoom window's record (its drawing belongs to the plumbview views).
-typedef struct tag_FV_ZOOM_WINDOW_TYPE {
-  BOOLEAN bActive;
-  BOOLEAN bForceUpdate;
-  U32 u32Width;
-  U32 u32Height;
-  S32 s32LeftEdge;
-  S32 s32TopEdge;
-  S32 s32ZoomFactor;
-  POINT WindowPoint;
-  POINT CursorPoint;
-  BITMAP* pBitmap;
-  S32 eView;
-  const GRAYSCALE_TABLE* pGrayScaleTable;
-} FV_ZOOM_WINDOW_TYPE;
-
-extern FV_ZOOM_WINDOW_TYPE PvZoomWin;
 
 // The record of beam 0..6 (NULL above); the same record as S_SONARWINDOW_pBeamLinks.
 inline BEAM_INFO* S_HISTORYSTORE_pBeamInfo(BEAM beam) { return S_SONARWINDOW_pBeamLinks(beam); }

@@ -6,6 +6,7 @@
 
 #include "lang_messages.h"
 #include "screen/t_view.h"
+#include "sonarview/s_plumbviews.h"
 #include "sonarview/s_sonar2dviews.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarmenus.h"

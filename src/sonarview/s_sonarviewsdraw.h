@@ -7,6 +7,4 @@
 
 void T_N_HISTORY_vDrawMegaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 #include "sonarview/s_flankview.h"  // T_N_HISTORY_vDrawVerticalScrollView
-void T_N_HISTORY_vDrawPlumbview(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
-void T_N_HISTORY_vDrawPlumbviewSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 void T_N_HISTORY_vDrawCircularFlasher(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);

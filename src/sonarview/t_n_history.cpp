@@ -2,8 +2,7 @@
 // reacts to the sonar settings, handles the keys of the sonar views (sonar cursor, flasher
 // cursor and zoom, bottom-zoom panning, enhance dialog, plus/minus and CHECK shortcuts) and
 // runs the factory-reset and run-system steps of the sonar views. It draws nothing. The view
-// queries at the end run on any task. T_N_HISTORY_bDrawPvZoomWindow is a least body until
-// the plumbview zoom window is built: no zoom window is drawn.
+// queries at the end run on any task.
 //
 // Locks: RES_S_INFO (28) around every setting reaction and range recalculation, because the
 // view task's draw callbacks and the processing thread's column intake read the same state.
@@ -682,11 +681,4 @@ BOOLEAN T_N_HISTORY_bInFlankviewView(void) {
 
 BOOLEAN T_N_HISTORY_bInPlumbviewView(void) {
   return s_bPaneIn(s_Resolve(UNKNOWN_VIEW, UNKNOWN_SPLIT), {23}, {59}, {26, 53, 39, 40, 41}) ? TRUE : FALSE;
-}
-
-BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP*, struct tag_WINDOW_SPECIFICATION*, S32* ps32ZoomFactor,
-                                      S32* ps32TopOffset) {
-  if (ps32ZoomFactor != nullptr) *ps32ZoomFactor = 0;
-  if (ps32TopOffset != nullptr) *ps32TopOffset = 0;
-  return FALSE;
 }

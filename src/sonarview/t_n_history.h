@@ -4,6 +4,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "sonarview/s_historystore.h"
+#include "sonarview/s_pvzoom.h"  // T_N_HISTORY_bDrawPvZoomWindow for the cursor layer
 #include "system/layer_id.h"
 #include "system/types.h"
 
@@ -44,11 +45,6 @@ BOOLEAN T_N_HISTORY_bIsPlumbviewViewWithoutSplit(LAYER_ID view);
 // TRUE for the views that show Flankview in some pane (24, 36, 39, 40, 41); UNKNOWN_VIEW
 // asks about the current view.
 BOOLEAN T_N_HISTORY_bIsFlankviewViewWithoutSplit(LAYER_ID view);
-// When the down-looking imaging zoom window is open in this pane: draws the cursor icon and
-// the zoom window, writes the zoom factor (and the top offset when asked) and returns
-// TRUE; otherwise writes zeros and returns FALSE.
-BOOLEAN T_N_HISTORY_bDrawPvZoomWindow(BITMAP* pBitmap, struct tag_WINDOW_SPECIFICATION* psWindowSpec,
-                                      S32* ps32ZoomFactor, S32* ps32TopOffset);
 
 // The lower range the sonar views show, metres: the automatic range while 'SSLD' means
 // automatic, else 'SSLD'. Any task; reads without a lock.

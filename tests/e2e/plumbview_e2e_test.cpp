@@ -1,0 +1,91 @@
+// The plumbview view through the real program: in normal run with the unit's own imaging
+// transducer (the host coprocessor answers its imaging pings with the down-looking element)
+// the view shows the imaging picture in the plumbview palette, and it scrolls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+#include "sonarview/s_sonarpalette.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Settings files of a set-up unit in normal run that starts in the plumbview view with the
+// true-plumbview transducer 15 and the default (amber) plumbview palette.
+void WriteSetUpUnit(const std::string& dir) {
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SDEN, 0);
+  files.set(FCID_SSTS, 15);
+  files.set(FCID_SDSC, 0);  // amber, unlike any 2-D palette
+  files.set(FCID_SVEW, 23);
+  files.write(dir);
+}
+
+// The newest columns, clear of the depth scale: x 620 .. 749, rows 40 .. 459 (top first).
+constexpr int X0 = 620, X1 = 750, R0 = 40, R1 = 460;
+
+// Share of the pixels of the newest columns whose colour is one of the given palette's.
+double PaletteShare(const Shot& s, const COLOR* pPalette) {
+  size_t inPalette = 0, all = 0;
+  for (int r = R0; r < R1; ++r)
+    for (int x = X0; x < X1; ++x, ++all)
+      for (U32 k = 0; k < SONAR_PALETTE_COLORS; ++k)
+        if (s.top(x, r) == pPalette[k]) {
+          ++inPalette;
+          break;
+        }
+  return static_cast<double>(inPalette) / static_cast<double>(all);
+}
+
+// Distinct colours of the newest columns.
+size_t Colours(const Shot& s) {
+  std::vector<bool> seen(65536);
+  size_t n = 0;
+  for (int r = R0; r < R1; ++r)
+    for (int x = X0; x < X1; ++x)
+      if (!seen[s.top(x, r)]) seen[s.top(x, r)] = true, ++n;
+  return n;
+}
+
+// The oldest of the newest columns holds a picture already (not the empty history's one
+// colour).
+bool Filled(const Shot& s) {
+  if (s.px.size() != 800u * 480u) return false;
+  for (int r = R0 + 1; r < R1; ++r)
+    if (s.top(X0, r) != s.top(X0, R0)) return true;
+  return false;
+}
+
+TEST(PlumbviewE2e, PlumbviewViewShowsTheImagingPicture) {
+  UnitProcess unit;
+  WriteSetUpUnit(unit.dataDir());
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  // Imaging pings are long: wait (generously) until the newest 180 columns hold a picture.
+  Shot first;
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(2s);
+    first = Screenshot(unit, "plumbview1.png");
+    if (Filled(first)) break;
+  }
+  std::this_thread::sleep_for(2s);
+  const Shot second = Screenshot(unit, "plumbview2.png");
+  ASSERT_EQ(first.px.size(), 800u * 480u);
+  ASSERT_EQ(second.px.size(), first.px.size());
+  // The picture is drawn in the plumbview palette with many of its shades, which the 2-D
+  // palette does not hold.
+  EXPECT_GT(Colours(second), 8u);
+  EXPECT_GT(PaletteShare(second, S_SONARPALETTE_pcPlumbviewPalette(0)), 0.9);
+  EXPECT_LT(PaletteShare(second, S_SONARPALETTE_pc2DPalette(1)), 0.5);
+  // New columns keep arriving.
+  EXPECT_NE(first.px, second.px);
+  EXPECT_EQ(unit.waitExit(100ms), -1);
+}
+
+}  // namespace

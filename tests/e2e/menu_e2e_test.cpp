@@ -19,6 +19,7 @@ void StartNormalRun(UnitProcess& unit, bool bFirst) {
     files.set(FCID_SENU, 1234);
     files.set(FCID_SDEN, 0);  // demo off: a normal run that saves every setting
     files.set(FCID_SQCD, 1);  // quick configuration done: no quick set-up menu
+    files.set(FCID_SSEN, 0);  // pinging off: the sonar picture stands still, so screenshots settle
     files.write(unit.dataDir());
   }
   unit.start({"fake_transducer", "nodisclaimer"});

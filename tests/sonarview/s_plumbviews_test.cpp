@@ -24,29 +24,16 @@ constexpr U16 NEXT_FREE = 250;
 int Column(COLOR c) { return c & 0x3FF; }
 int WindowOf(COLOR c) { return (c >> 10) & 0x3F; }
 
-class PlumbviewDraw : public SonarDraw {
+class PlumbviewDraw : public SonarWindowsDraw {
  protected:
-  BITMAP* bmps[SONAR_WINDOWS] = {};
-
   void SetUp() override {
-    SonarDraw::SetUp();
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      bmps[i] = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
-      SonarViewInfo.Window[i].ScreenHistory = {bmps[i], 0, RES_HISTORY};
-    }
+    SonarWindowsDraw::SetUp();
     S_SONARWINDOW_vSetBeamSelect(BEAM_HIGH_FREQUENCY);
     S_SONARWINDOW_vSetCurrentView(NO_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
     T_N_HISTORY_vSetSonarColorTable(0);
     Put(FCID_SSTS, 15);
     T_N_HISTORY_vSetPVBeamBlend();
   }
-  void TearDown() override {
-    for (int i = 0; i < SONAR_WINDOWS; ++i) {
-      SonarViewInfo.Window[i].ScreenHistory.pBmp = nullptr;
-      G_BUFFERS_vFreeBitmap(bmps[i]);
-    }
-  }
-  static void Put(FOURCHARID id, U32 u32) { H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE); }
   static void View(LAYER_ID view, SPLIT_WINDOW_TYPE active) {
     H_DATABASE_bUpdateEverythingS32(FCID_CVEW, view, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingS32(FCID_CVAS, active, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);

@@ -85,8 +85,12 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   ASSERT_TRUE(StoredValue(unit, FCID_SUDP, &u32Units));
   EXPECT_NE(u32Units, static_cast<U32>(U_FEET));
   StartNormalRun(unit, false);
+  // Each key after the screen has settled, as above: a second MENU that comes before the hot
+  // menu is up is not the one that opens the main menu.
   Key(unit, "MENU");
+  SettledScreenshot(unit, "7-hot.png");
   Key(unit, "MENU");
+  SettledScreenshot(unit, "7-main.png");
   Key(unit, "DOWN");
   const Shot again = SettledScreenshot(unit, "7-again.png");
   EXPECT_EQ(Differ(right, again, kLeft, 385, kRight, 479), 0);

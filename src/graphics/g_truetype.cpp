@@ -9,9 +9,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CACHE_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "system/lm_log.h"
@@ -78,6 +82,27 @@ int s_nCharmap = 0;
 BOOLEAN s_bASCII = FALSE;
 BOOLEAN s_bMove = TRUE;
 bool s_bStarted = false;
+
+// FreeType's allocator, handing out zeroed blocks only. The library leaves some blocks it
+// takes uninitialised: the cache manager's running weight among them (FreeType 2.12), and a
+// manager that starts with a weight beyond its limit drops every glyph the moment it is
+// rendered, so each string would be hinted and rendered afresh. Zeroing every block keeps
+// the caches working whatever the heap held before.
+std::atomic<U32> s_u32FreeTypeAllocations{0};
+
+void* s_ftAlloc(FT_Memory /*memory*/, long size) {
+  ++s_u32FreeTypeAllocations;
+  return std::calloc(1, static_cast<size_t>(size));
+}
+
+void s_ftFree(FT_Memory /*memory*/, void* block) { std::free(block); }
+
+void* s_ftRealloc(FT_Memory /*memory*/, long /*cur_size*/, long new_size, void* block) {
+  ++s_u32FreeTypeAllocations;
+  return std::realloc(block, static_cast<size_t>(new_size));
+}
+
+FT_MemoryRec_ s_ftMemory{nullptr, s_ftAlloc, s_ftFree, s_ftRealloc};
 
 // Holds resource 106 for a scope.
 class TrueTypeLock {
@@ -219,7 +244,10 @@ BOOLEAN G_TRUETYPE_bInit(void) {
   s_buildSizeTable(FACE_REGULAR, myriad_pro_fonts[1]);
   if (!bDomestic) s_buildSizeTable(FACE_UNICODE, arialuni_fonts);
 
-  if (FT_Init_FreeType(&s_FontLibrary) != 0) return FALSE;
+  // As FT_Init_FreeType, with the zeroing allocator.
+  if (FT_New_Library(&s_ftMemory, &s_FontLibrary) != 0) return FALSE;
+  FT_Add_Default_Modules(s_FontLibrary);
+  FT_Set_Default_Properties(s_FontLibrary);
   const FT_UInt maxFaces = bDomestic ? 2 : 3;
   const FT_UInt maxSizes = bDomestic ? 4 : 1;
   const FT_ULong maxBytes = bDomestic ? 262144 : 32768;
@@ -243,6 +271,8 @@ BOOLEAN G_TRUETYPE_bInit(void) {
   s_bStarted = true;
   return TRUE;
 }
+
+U32 G_TRUETYPE_u32FreeTypeAllocations(void) { return s_u32FreeTypeAllocations; }
 
 void G_TRUETYPE_vSelectFontSet(int nSelectSet) {
   s_nCharmap = (nSelectSet == 1 || nSelectSet == 2) ? nSelectSet : 0;

@@ -90,6 +90,10 @@ G_TRUETYPE_DECLARE_REGULAR(161)
 // start-up task; a second call returns TRUE and changes nothing.
 BOOLEAN G_TRUETYPE_bInit(void);
 
+// Number of blocks FreeType has asked for so far. Text whose glyphs are in the caches is
+// measured and drawn without asking for more.
+U32 G_TRUETYPE_u32FreeTypeAllocations(void);
+
 // Selects the character map for 8-bit text: nSelectSet when it is 1 or 2, else 0.
 void G_TRUETYPE_vSelectFontSet(int nSelectSet);
 

@@ -3,7 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "lang_messages.h"
 #include "text_fixture.h"
@@ -266,4 +268,36 @@ TEST(TrueTypeDomestic, DomesticModelsHaveNoUnicodeFace) {
   EXPECT_EQ(arialuni_size17_font_def_ptr->u32Ascender, 0u);
   TextSetLanguage(LANGUAGE_JAPANESE);
   EXPECT_EQ(Width(TextWide(u"日本").c_str(), arialuni_size17_font_def_ptr), 0u);
+}
+
+// Freed blocks full of junk, left for the next allocations of every small size, so any
+// structure FreeType does not initialise itself would start with junk.
+TEST(TrueTypeCache, GlyphsStayCachedWhenTheHeapHeldJunk) {
+  InitTaskLayerAndDatabase();
+  std::vector<void*> blocks;
+  for (size_t size = 16; size <= 4096; size += 16) {
+    for (int i = 0; i < 8; ++i) {
+      void* p = std::malloc(size);
+      std::memset(p, 0x55, size);
+      asm volatile("" : : "r"(p) : "memory");  // the stores must happen before the free
+      blocks.push_back(p);
+    }
+  }
+  for (void* p : blocks) std::free(p);
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  G_TRUETYPE_vSelectFontSet(0);
+  TextSetLanguage(LANGUAGE_ENGLISH);
+  TestBitmap t(400, 100);
+  auto draw = [&] {
+    POINT a{0, 40};
+    G_TRUETYPE_M_vPut(t.p, "0123456789 kHz", &a, 0xFFFF, myriad_pro_size17_font_def_ptr);
+    a = POINT{0, 80};
+    G_TRUETYPE_M_vPut(t.p, "Depth 12.5", &a, 0xFFFF, myriad_pro_size17_font_def_ptr);
+  };
+  draw();
+  const U32 u32After = G_TRUETYPE_u32FreeTypeAllocations();
+  EXPECT_GT(u32After, 0u);
+  draw();
+  draw();
+  EXPECT_EQ(G_TRUETYPE_u32FreeTypeAllocations(), u32After) << "glyphs were rendered again";
 }

@@ -38,9 +38,14 @@ static BOOLEAN s_bRunState(U32* pu32State) {
   return H_DATABASE_bFetchU32(FCID_CCST, pu32State, &bValid, nullptr);
 }
 
+// Written under RES_VIEW_LIST, as the view task steps CVEW: at start the view task may be
+// stepping away from the splash screen just removed, and the saved view written here must
+// not fall between that step's read and its write (it would be overwritten and lost).
 static void s_vWriteView(LAYER_ID view) {
+  L_MUTEX_LockWait(RES_VIEW_LIST);
   log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, view);
   H_DATABASE_bUpdateValueS32(FCID_CVEW, view, P_NORMAL);
+  L_MUTEX_Unlock(RES_VIEW_LIST);
 }
 
 // CVEW exists from the view task's start on; its absence is a broken system.

@@ -66,6 +66,25 @@ TEST_F(ViewKeyTask, FirstViewFollowsRunStateAndSavedView) {
   EXPECT_EQ(U_VIEW_eCurrentView(), 23);
 }
 
+// The view task steps CVEW under RES_VIEW_LIST (the splash screen is removed at start while
+// it is the current view); the saved view written at start waits for the lock, so it cannot
+// fall between the step's read and write and be overwritten.
+TEST_F(ViewKeyTask, FirstViewIsWrittenUnderTheViewListLock) {
+  Register(21, USED_BY_NONE, 1);
+  Register(23, USED_BY_NONE, 2);
+  SetView(21);
+  H_DATABASE_bUpdateValueU32(FCID_CCST, 3, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_SVEW, 23, P_NORMAL);
+  L_MUTEX_LockWait(RES_VIEW_LIST);
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_RUN_SYSTEM;
+  ASSERT_EQ(L_MBOX_Send(M_VIEWKEY, pMsg, NORMAL_PRIORITY, 0), 0);
+  L_CLOCK_Sleep(200);
+  EXPECT_EQ(U_VIEW_eCurrentView(), 21);
+  L_MUTEX_Unlock(RES_VIEW_LIST);
+  EXPECT_TRUE(TEST_bWaitFor([] { return U_VIEW_eCurrentView() == 23; }));
+}
+
 TEST_F(ViewKeyTask, ShopDemoStartsInTheDefaultView) {
   Register(21, USED_BY_NONE, 1);
   Register(23, USED_BY_NONE, 2);

@@ -5,14 +5,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_truetype.h"
-#include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
+#include "system/task_layer_env.h"
 
 namespace {
 
@@ -20,14 +13,7 @@ constexpr const char* s_kReadout = "12.5 kts";
 
 void s_vStart() {
   static const bool s_bStarted = [] {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
     return G_TRUETYPE_bInit() == TRUE;
   }();
   (void)s_bStarted;

@@ -6,14 +6,9 @@
 
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
@@ -21,14 +16,7 @@ std::once_flag s_initOnce;
 
 void InitOnce() {
   std::call_once(s_initOnce, [] {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
     // A populated table, as in the running system (about 880 items).
     for (U32 i = 0; i < 880; ++i) {
       H_DATABASE_bUpdateValueU32(FOURCHARID_MAKE("S000") + (i << 8), i, P_NORMAL);

@@ -16,27 +16,14 @@
 #include "sonar/t_n_process.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
+#include "system/task_layer_env.h"
 
 namespace {
 
 // The task layer, the data store and the descriptor pool, as the running program has them.
 void SetUpOnce() {
   static const bool done = [] {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
     T_N_PING_vInitDescriptorPool();
     vInitializeAccumulators();
     H_DATABASE_bUpdateValueU32(FCID_SSSP, 5, 2);

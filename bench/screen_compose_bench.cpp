@@ -14,15 +14,11 @@
 #include "platform/plat_fs.h"
 #include "screen/t_view.h"
 #include "system/h_database.h"
+#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
@@ -89,14 +85,7 @@ void StartScreen() {
     setenv("UNIT_ROOT", pcRoot != nullptr ? pcRoot : "/tmp", 1);
     setenv("UNIT_DISPLAY", "headless", 1);
     PLAT_vReloadEnvironment();
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
     H_DISPLAY_vInitScreen(0);
     H_DATABASE_bUpdateValueS32(FOURCHARID_MAKE("SVSP"), 50, P_NORMAL);
     L_TASK_Start(VIEWTASK);

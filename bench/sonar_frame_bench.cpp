@@ -15,14 +15,9 @@
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
+#include "system/task_layer_env.h"
 #include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
 #include "tasklayer/l_tables.h"
-#include "tasklayer/l_timer.h"
 #include "util/u_wstring.h"
 
 
@@ -54,14 +49,7 @@ void BM_PageMemcpy(benchmark::State& state) {
 BENCHMARK(BM_PageMemcpy);
 
 void BM_FullScreenSonarFrame(benchmark::State& state) {
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
-  H_DATABASE_vInit();
+  InitTaskLayerAndDatabase();
   G_TRUETYPE_bInit();
   G_TRUETYPE_vSelectFontSet(0);
   U_WSTRING_vUpdateCurrentLanguage();

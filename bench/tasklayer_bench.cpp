@@ -16,13 +16,11 @@
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "system/message.h"
+#include "system/task_layer_env.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
@@ -62,13 +60,7 @@ std::atomic<U64> s_wokeAt{0};
 
 void ensureLayer() {
   static const bool done = [] {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
+    InitTaskLayer();
     L_MBOX_DefineSema(M_VIEW, SEMA_MBOX_VIEW);
     L_TASK_Start(ECHO_TASK);
     L_TASK_Start(SERVER_TASK);

@@ -8,15 +8,8 @@
 #include <string>
 
 #include "platform/plat_fs.h"
-#include "system/h_database.h"
+#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 // The unit root of the run (a new folder under /tmp).
 inline std::string g_fuzzRoot;
@@ -32,14 +25,7 @@ inline void FUZZ_vSetUp() {
   setenv("UNIT_ROOT", g_fuzzRoot.c_str(), 1);
   setenv("UNIT_DISPLAY", "headless", 1);
   PLAT_vReloadEnvironment();
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
-  H_DATABASE_vInit();
+  InitTaskLayerAndDatabase();
 }
 
 // Writes the bytes to a unit path (replacing the file).

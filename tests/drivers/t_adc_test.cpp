@@ -3,25 +3,15 @@
 
 #include "drivers/h_coproc.h"
 #include "system/message.h"
+#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
 TEST(TAdc, AShutdownSentToTheAdcTaskIsAcknowledged) {
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
+  InitTaskLayer();
   ASSERT_EQ(L_TASK_Start(ADCTASK), 0);
   for (int round = 0; round < 2; ++round) {
     auto* pMsg = static_cast<MSG_SHUTDOWN*>(H_MEMORY_pvMalloc(sizeof(MSG_SHUTDOWN)));

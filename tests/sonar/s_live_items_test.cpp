@@ -6,28 +6,15 @@
 #include "sonar/t_n_pingplan.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/task_layer_env.h"
 #include "system/u_ping.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
 class SonarItems : public ::testing::Test {
  protected:
   void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
   }
 };
 

@@ -14,13 +14,7 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_options.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
+#include "system/task_layer_env.h"
 
 namespace {
 
@@ -139,14 +133,7 @@ class SimPlayback : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_sUseFreshRoot();
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
-    H_DATABASE_vInit();
+    InitTaskLayerAndDatabase();
     opt_noadc = TRUE;
     raw.assign(COPROC_MAX_SAMPLES, 0);
     ping.pu8RawSonarData = raw.data();

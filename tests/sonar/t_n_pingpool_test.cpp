@@ -10,28 +10,20 @@
 #include <thread>
 #include <vector>
 
+#include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
-#include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 
 class PingPool : public ::testing::Test {
  protected:
   void SetUp() override {
-    MUTEX_Init();
-    SEMA_Init();
-    MEM_Init();
-    TIMER_Init();
-    MBOX_Init();
-    QUEUE_Init();
-    TASK_Init();
+    InitTaskLayer();
   }
 };
 

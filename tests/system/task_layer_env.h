@@ -1,6 +1,6 @@
-// Brings up the task layer in a test process (mutexes, semaphores, partitions, timers,
-// mailboxes, queues, tasks) and empties the data store: what Main has done before any
-// data-store call.
+// Brings up the task layer in a test, benchmark or fuzz process (mutexes, semaphores,
+// partitions, timers, mailboxes, queues, tasks; the calling thread becomes the main thread)
+// and empties the data store: what Main has done before any data-store call.
 #pragma once
 
 #include "system/h_database.h"
@@ -12,7 +12,8 @@
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
 
-inline void InitTaskLayerAndDatabase() {
+// The task layer alone, in the order the program's entry initialises it.
+inline void InitTaskLayer() {
   MUTEX_Init();
   SEMA_Init();
   MEM_Init();
@@ -20,5 +21,10 @@ inline void InitTaskLayerAndDatabase() {
   MBOX_Init();
   QUEUE_Init();
   TASK_Init();
+}
+
+// The task layer and an empty data store.
+inline void InitTaskLayerAndDatabase() {
+  InitTaskLayer();
   H_DATABASE_vInit();
 }

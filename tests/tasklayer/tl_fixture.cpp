@@ -13,14 +13,9 @@
 #include "system/l_utils.h"
 #include "system/lm_log.h"
 #include "system/lm_options.h"
+#include "system/task_layer_env.h"
 #include "system/u_reset.h"
-#include "tasklayer/l_mbox.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
-#include "tasklayer/l_queue.h"
-#include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
-#include "tasklayer/l_timer.h"
 
 namespace {
 std::mutex s_mutex;
@@ -110,11 +105,5 @@ __attribute__((weak)) const char *get_memory_name(int n) { return nameIn(str_mem
 __attribute__((weak)) void rtxcbug(void) {}
 
 void tl_initLayer() {
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
+  InitTaskLayer();
 }

@@ -40,16 +40,6 @@ U32 s_u32Flasher2DZoomIconX = 0;
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : u32Default;
-}
-
-bool s_bFetchBool(FOURCHARID id, bool bDefault) {
-  BOOLEAN b = FALSE;
-  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) ? b != FALSE : bDefault;
-}
-
 bool s_bIn(U32 u32, std::initializer_list<U32> values) {
   return std::find(values.begin(), values.end(), u32) != values.end();
 }
@@ -62,7 +52,7 @@ void s_vWiden(char* pcOut, const char* pcAscii) { U_WSTRING_vAscii2Unicode(pcOut
 
 void s_vWriteLabelShown(BOOLEAN bShown) { H_DATABASE_bUpdateValueBoolean(FCID_CCLO, bShown, 2); }
 
-bool s_bFrequencyLabelOn() { return s_bFetchBool(FCID_SCFB, true); }
+bool s_bFrequencyLabelOn() { return H_DATABASE_bFetchBooleanOr(FCID_SCFB, TRUE); }
 
 // The data-box column start of a depth line: lines keep clear of the readout column.
 S32 s_s32DepthLineStart(U32 u32LeftPixel, S32 y, S32 s32BoxHeight, bool bWhite) {
@@ -106,7 +96,7 @@ void s_vDepthLines(BITMAP* pBitmap, U32 N, U32 u32LeftPixel, U32 u32RightPixel, 
   if (N == 0 || U >= L) return;
   const COLOR background = S_SONARPALETTE_colorBackGround();
   COLOR line = s_color(background == WHITE ? ENTRY_BLACK : ENTRY_TEXT);
-  if (bWhite) line = s_color(s_u32Fetch(FCID_SDSC, 6) == 2 ? ENTRY_BLACK : ENTRY_TEXT);
+  if (bWhite) line = s_color(H_DATABASE_u32FetchOr(FCID_SDSC, 6) == 2 ? ENTRY_BLACK : ENTRY_TEXT);
   const FONT_DEF* pFont = S_DEPTHSCALE_pBoldFont(14);
   const S32 boxHeight = 23 - s_A(pFont);
   const U32 R = L - U;
@@ -148,10 +138,10 @@ void s_vDepthLines(BITMAP* pBitmap, U32 N, U32 u32LeftPixel, U32 u32RightPixel, 
 // The low (LF) and high (HF) parts of the 2-D frequency, 0 when absent; FALSE when the beam
 // choice names no frequency.
 bool s_b2DParts(U32* pLF, U32* pHF) {
-  const U32 S = s_u32Fetch(FCID_SSSV, 1);
-  const U32 T = s_u32Fetch(FCID_SSTS, 0);
+  const U32 S = H_DATABASE_u32FetchOr(FCID_SSSV, 1);
+  const U32 T = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   U32 hf = 200;
-  if (T >= 27 && T <= 35 && T != 32) hf = s_u32Fetch(FCID_SICA, 0) == 1 ? 170 : 210;
+  if (T >= 27 && T <= 35 && T != 32) hf = H_DATABASE_u32FetchOr(FCID_SICA, 0) == 1 ? 170 : 210;
   *pLF = 0;
   *pHF = 0;
   switch (S) {
@@ -319,14 +309,14 @@ void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP* pBitmap, U32 u32x, U32 u32y, U32 u
 
 void S_DEPTHSCALE_vImagingFrequencyString(char* pcText, U32 u32Size, NET_SOURCE_TYPE eSourceType) {
   pcText[0] = pcText[1] = '\0';
-  const U32 T = s_u32Fetch(FCID_SSTS, 0);
+  const U32 T = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   const bool bFlankview = eSourceType == SONAR_SOURCE_FV || s_bCompositePV(T);
-  const U32 id = s_u32Fetch(bFlankview ? FCID_YST3 : FCID_YST2, 0);
-  const FOURCHARID key = s_u32Fetch(bFlankview ? FCID_SFVF : FCID_SPVF, 0);
-  const U32 f = key != 0 ? s_u32Fetch(key, 0) : 0;
+  const U32 id = H_DATABASE_u32FetchOr(bFlankview ? FCID_YST3 : FCID_YST2, 0);
+  const FOURCHARID key = H_DATABASE_u32FetchOr(bFlankview ? FCID_SFVF : FCID_SPVF, 0);
+  const U32 f = key != 0 ? H_DATABASE_u32FetchOr(key, 0) : 0;
   char acAscii[32] = "";
   LANGUAGE_MESSAGE unit = kHz;
-  const bool bBand = s_u32Fetch(FCID_SMPV, 1) == 0 && s_bIn(id, {30, 31, 35});
+  const bool bBand = H_DATABASE_u32FetchOr(FCID_SMPV, 1) == 0 && s_bIn(id, {30, 31, 35});
   const bool bFV = eSourceType == SONAR_SOURCE_FV;
   switch (f) {
     case 462: std::snprintf(acAscii, sizeof acAscii, bBand ? (bFV ? "400-500 " : "420-520 ") : "455 "); break;

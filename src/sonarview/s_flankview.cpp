@@ -49,11 +49,6 @@ SPLIT_WINDOW_TYPE s_eHorizontalWindowActive = NO_SPLIT_WINDOW;
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
-bool s_bFetchBool(FOURCHARID id, bool bDefault) {
-  BOOLEAN b = FALSE;
-  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) ? b != FALSE : bDefault;
-}
-
 bool s_bAmong(LAYER_ID layer, std::initializer_list<LAYER_ID> list) {
   for (LAYER_ID l : list)
     if (l == layer) return true;
@@ -96,7 +91,7 @@ Pane s_Pane(const WINDOW_SPECIFICATION* pSpec) {
   const S32 xOrigin = static_cast<S32>(T_INFO_u32XOrigin());
   if (T_INFO_eDataBoxOption() == DATA_BOXES_ON && xOrigin > p.L) p.L = xOrigin;
   // Without the flankview read-outs the data boxes are overlays: the picture runs under them.
-  if (!s_bFetchBool(FCID_SIRO, true) &&
+  if (!H_DATABASE_bFetchBooleanOr(FCID_SIRO, TRUE) &&
       s_bAmong(p.layer, {SONAR_SIDEVIEW, SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, FV_ON_TOP_AND_PV_ON_BOTTOM_VIEW_PRIORITY})) {
     p.L = 0;
   }
@@ -221,7 +216,7 @@ void s_vSideLabels(BITMAP* pBitmap, const Pane& p, const Snapshot& s, bool bLeft
   const FONT_DEF* pFont = S_DEPTHSCALE_pBoldFont(14);
   const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(pFont));
   const S32 A = static_cast<S32>(G_FONTS_u32GetAscenderHeight(pFont));
-  const bool bCursor = s_bFetchBool(FCID_ICAC, false);
+  const bool bCursor = H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE);
   S32 y = p.top + 2 + A - fh;
   if (bCursor && !p.bLower36) y -= CURSOR_LABEL_DROP;
   // Without the cursor the top row holds the range numbers: the labels go one row lower.
@@ -321,7 +316,7 @@ void T_N_HISTORY_vDrawVerticalScrollView(BITMAP* pBitmap, WINDOW_SPECIFICATION* 
   }
 
   const bool bTerrain = SonarHistoryState.bTerrainMode != FALSE;
-  const bool bLines = s_bFetchBool(FCID_SSVL, false);
+  const bool bLines = H_DATABASE_bFetchBooleanOr(FCID_SSVL, FALSE);
   const Corners left = s_LeftCorners(p, s.S, bTerrain);
   const Corners right = s_RightCorners(p, s.S, bTerrain);
   if (bLeft) s_vCopySide(pBitmap, p.nLeft, s.left, left);

@@ -326,11 +326,6 @@ COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
 bool s_bFetchU32(FOURCHARID id, U32* pu32) { return H_DATABASE_bFetchU32(id, pu32, nullptr, nullptr) != FALSE; }
 bool s_bFetchS32(FOURCHARID id, S32* ps32) { return H_DATABASE_bFetchS32(id, ps32, nullptr, nullptr) != FALSE; }
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  return s_bFetchU32(id, &u32) ? u32 : u32Default;
-}
-
 // The bold or regular face of a size in the current language's form.
 const FONT_DEF* s_pFont(U32 u32Size, bool bBold = true) {
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
@@ -419,8 +414,8 @@ void s_vReadValues(Frame& f, LAYER_ID layer) {
   f.LPWBeam = SonarViewInfo.LPWBeam;
   L_MUTEX_Unlock(RES_S_INFO);
   f.fR = static_cast<float>(f.L) - static_cast<float>(f.U);
-  f.u32Units = s_u32Fetch(FCID_SUDP, U_FEET);
-  f.u32Transducer = s_u32Fetch(FCID_SSTS, 0);
+  f.u32Units = H_DATABASE_u32FetchOr(FCID_SUDP, U_FEET);
+  f.u32Transducer = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
 
   const U32 u32Count = f.u32LowerSample > f.u32UpperSample ? f.u32LowerSample - f.u32UpperSample : 0;
   std::memset(u8LpwValues, 0, sizeof u8LpwValues);
@@ -551,12 +546,13 @@ bool s_bRejectionOn(const Frame& f) { return f.u32Transducer == 27 && f.u32Rejec
 void s_vCone(BITMAP* pBitmap, const Frame& f) {
   S32 s32Angle = 0;
   FLASHER_CONE eCone = CONE_WIDE;
-  if (!S_FLASHER_bCone(f.u32Transducer, f.u32Rejection, f.u32ConeChoice, s_u32Fetch(FCID_SSSV, 0), &s32Angle, &eCone))
+  if (!S_FLASHER_bCone(f.u32Transducer, f.u32Rejection, f.u32ConeChoice, H_DATABASE_u32FetchOr(FCID_SSSV, 0), &s32Angle,
+                       &eCone))
     return;
   char acDigits[32], acAngle[16];
   const char* pcUnit = "m";
-  S_FLASHER_vCoverage(S_SONARRANGES_fCurrentDepth(), s32Angle, s_u32Fetch(FCID_SUDS, 0), acDigits, sizeof acDigits,
-                      &pcUnit);
+  S_FLASHER_vCoverage(S_SONARRANGES_fCurrentDepth(), s32Angle, H_DATABASE_u32FetchOr(FCID_SUDS, 0), acDigits,
+                      sizeof acDigits, &pcUnit);
   std::snprintf(acAngle, sizeof acAngle, "%d\xBA", static_cast<int>(s32Angle));
   const bool bRejection = s_bRejectionOn(f);
   if (f.bFull) {
@@ -631,7 +627,7 @@ void s_vTimeAndDate(BITMAP* pBitmap, const Frame& f) {
     tLocal += (s32Dst != 0 ? 3600 : 0) + 60 * static_cast<time_t>(s32Zone);
   struct tm t {};
   gmtime_r(&tLocal, &t);
-  const U32 u32Format = s_u32Fetch(FCID_SITF, 0);
+  const U32 u32Format = H_DATABASE_u32FetchOr(FCID_SITF, 0);
   char acTime[32];
   if (u32Format == 4)
     std::snprintf(acTime, sizeof acTime, "%02d:%02d", t.tm_hour, t.tm_min);
@@ -646,7 +642,7 @@ void s_vTimeAndDate(BITMAP* pBitmap, const Frame& f) {
   }
   const int yy = t.tm_year % 100, mm = t.tm_mon + 1, dd = t.tm_mday;
   char acDate[32];
-  switch (s_u32Fetch(FCID_SIDF, 0)) {
+  switch (H_DATABASE_u32FetchOr(FCID_SIDF, 0)) {
     case 1: std::snprintf(acDate, sizeof acDate, "%02d.%02d.%02d", dd, mm, yy); break;
     case 2: std::snprintf(acDate, sizeof acDate, "%02d.%02d.%02d", yy, mm, dd); break;
     default: std::snprintf(acDate, sizeof acDate, "%02d/%02d/%02d", mm, dd, yy); break;
@@ -671,9 +667,9 @@ void s_vOverlays(BITMAP* pBitmap, const Frame& f) {
     const ICON* const* pList = f.bFull ? s_pChirpFullIconList : s_pChirpHalfIconList;
     s_vIcon(pBitmap, pList[f.u32Rejection <= 6 ? f.u32Rejection : 0], f.bFull ? 698 : 408, f.bFull ? 12 : 14);
   }
-  const U32 u32Gain = s_u32Fetch(FCID_SSS2, 0);
+  const U32 u32Gain = H_DATABASE_u32FetchOr(FCID_SSS2, 0);
   if (u32Gain >= 1 && u32Gain <= 20) s_vIcon(pBitmap, s_pGainIconList[u32Gain - 1], f.bFull ? 358 : 206, 156);
-  const U32 u32Palette = s_u32Fetch(FCID_SSPL, 0xFFFFFFFF);
+  const U32 u32Palette = H_DATABASE_u32FetchOr(FCID_SSPL, 0xFFFFFFFF);
   if (u32Palette <= 21) s_vIcon(pBitmap, s_pPaletteIconList[u32Palette], f.bFull ? 310 : 158, 205);
   s_vCone(pBitmap, f);
   s_vFrequency(pBitmap, f);

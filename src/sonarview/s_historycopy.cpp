@@ -32,11 +32,6 @@ U32 s_eHorizontalWindowSplit = 0;
   U_RESET_vReset(FALSE, FALSE);
 }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : u32Default;
-}
-
 // The deepest history row a turned copy may read: the middle of the bitmap plus 2 while
 // terrain mode shows both sides, else the last row.
 S32 s_s32DeepestRow(const BITMAP* pSource) {
@@ -46,7 +41,8 @@ S32 s_s32DeepestRow(const BITMAP* pSource) {
   if (U_VIEW_eCurrentView() == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY) {
     side = s_eHorizontalWindowSplit == 2 ? FCID_SSWU : FCID_SSWL;
   }
-  return s_u32Fetch(side, SIDE_BOTH) == SIDE_BOTH ? std::min(last, pSource->pixels_high_full_screen / 2 + 2) : last;
+  return H_DATABASE_u32FetchOr(side, SIDE_BOTH) == SIDE_BOTH ? std::min(last, pSource->pixels_high_full_screen / 2 + 2)
+                                                             : last;
 }
 
 const COLOR* s_pRow(const BITMAP* pBmp, S32 s32PhysicalRow) {

@@ -235,21 +235,6 @@ void S_HISTORYITEMS_vApplyDepthUnits(U32 u32Unit) {
 
 namespace {
 
-BOOLEAN s_bFetchBoolean(FOURCHARID id, BOOLEAN bDefault) {
-  BOOLEAN b = bDefault;
-  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) ? b : bDefault;
-}
-
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u = u32Default;
-  return H_DATABASE_bFetchU32(id, &u, nullptr, nullptr) ? u : u32Default;
-}
-
-float s_fFetch(FOURCHARID id, float fDefault) {
-  float f = fDefault;
-  return H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr) ? f : fDefault;
-}
-
 // Releases every level of RES_S_INFO the calling task holds; returns the count.
 int s_nReleaseViewLock() {
   if (L_MUTEX_GetOwnerTaskID(RES_S_INFO) != static_cast<S32>(L_TASK_GetID(0))) return 0;
@@ -266,21 +251,21 @@ int s_nReleaseViewLock() {
 // transducer 'SSTD' when set, else the model's default).
 U32 s_u32SelectTransducer(BOOLEAN bForceFactoryDefaults) {
   if (bForceFactoryDefaults) {
-    const U32 u32Factory = s_u32Fetch(FCID_SSTD, 0);
+    const U32 u32Factory = H_DATABASE_u32FetchOr(FCID_SSTD, 0);
     return u32Factory != 0 ? u32Factory : S_TRANSDUCER_u32GetDefaultTransducer();
   }
-  return s_u32Fetch(FCID_SSTS, S_TRANSDUCER_u32GetDefaultTransducer());
+  return H_DATABASE_u32FetchOr(FCID_SSTS, S_TRANSDUCER_u32GetDefaultTransducer());
 }
 
 void s_vTvgAndAmplitude() {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
-  s.bSelectTvgView = s_bFetchBoolean(FCID_STVG, TRUE);
-  s.bSuperUserMenuSetting = s_bFetchBoolean(FCID_SMSU, FALSE);
+  s.bSelectTvgView = H_DATABASE_bFetchBooleanOr(FCID_STVG, TRUE);
+  s.bSuperUserMenuSetting = H_DATABASE_bFetchBooleanOr(FCID_SMSU, FALSE);
   if (s.bSuperUserMenuSetting) {
     H_DATABASE_bRegisterForDataWithConditions(FCID_SA2D, M_HISTORY, TRUE, FALSE, FALSE);
-    S_SONARHISTORY_vSetAmplitudeAdjust(s_u32Fetch(FCID_SA2D, S_SONARHISTORY_u32AmplitudeAdjust()));
+    S_SONARHISTORY_vSetAmplitudeAdjust(H_DATABASE_u32FetchOr(FCID_SA2D, S_SONARHISTORY_u32AmplitudeAdjust()));
   }
-  if (s_u32Fetch(FCID_SSTS, 0) == 34) {
+  if (H_DATABASE_u32FetchOr(FCID_SSTS, 0) == 34) {
     S_SONARHISTORY_vSetAmplitudeAdjust(s.bSelectTvgView ? 30 : 40);
     log_me("[%d]%s: %s mode SSF4 amplitude %d ", __LINE__, "vRegisterDatabaseItems", s.bSelectTvgView ? "Clear" : "Max",
            static_cast<int>(S_SONARHISTORY_u32AmplitudeAdjust()));
@@ -297,7 +282,7 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
 
   H_DATABASE_bRegisterForDataWithConditions(FCID_CZLV, M_HISTORY, TRUE, FALSE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SICE, M_HISTORY, TRUE, FALSE, TRUE);
-  s.bFlasherICEOn = s_bFetchBoolean(FCID_SICE, FALSE) ? TRUE : FALSE;
+  s.bFlasherICEOn = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE) ? TRUE : FALSE;
   S_DEPTH_vSetIceMode(s.bFlasherICEOn);
 
   S_HISTORYITEMS_vWriteDefaults(bForceFactoryDefaults, s.bFlasherICEOn);
@@ -307,13 +292,13 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   static constexpr UNIT_TYPE VALID_DEPTH_UNITS[] = {U_FEET, U_FATHOMS};
   H_DATABASE_vCheckForValidUnits(FCID_SUDP, VALID_DEPTH_UNITS, 2, U_FEET);
 
-  s.eConeAngleSelection = s_u32Fetch(FCID_SICA, 0);
-  s.eInterferenceRejection = s_u32Fetch(FCID_SICR, 0);
+  s.eConeAngleSelection = H_DATABASE_u32FetchOr(FCID_SICA, 0);
+  s.eInterferenceRejection = H_DATABASE_u32FetchOr(FCID_SICR, 0);
   const U32 IR = s.eInterferenceRejection;
   S_TRANSDUCER_vUpdateICEMenus(TRUE, IR < 2 ? static_cast<BOOLEAN>(1 - IR) : FALSE, IR);
-  s.fFlasherZoomViewLpwWidthMultiplier = s_fFetch(FCID_SFRT, s.fFlasherZoomViewLpwWidthMultiplier);
-  s.fLpwWidthMultiplier = s_fFetch(FCID_SSRT, s.fLpwWidthMultiplier);
-  s.fZoomViewLpwWidthMultiplier = s_fFetch(FCID_SZRT, s.fZoomViewLpwWidthMultiplier);
+  s.fFlasherZoomViewLpwWidthMultiplier = H_DATABASE_fFetchOr(FCID_SFRT, s.fFlasherZoomViewLpwWidthMultiplier);
+  s.fLpwWidthMultiplier = H_DATABASE_fFetchOr(FCID_SSRT, s.fLpwWidthMultiplier);
+  s.fZoomViewLpwWidthMultiplier = H_DATABASE_fFetchOr(FCID_SZRT, s.fZoomViewLpwWidthMultiplier);
 
   const U32 u32Transducer = s_u32SelectTransducer(bForceFactoryDefaults);
   vMenuJigging(static_cast<U8>(u32Transducer), S_TRANSDUCER_u8CurrentTransducer());
@@ -328,9 +313,9 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   H_DATABASE_bRegisterForDataWithConditions(FCID_LSTS, M_HISTORY, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SSTS, M_HISTORY, TRUE, FALSE, TRUE);
 
-  const float fSideRange = s_fFetch(FCID_SSSR, 30.0f);
+  const float fSideRange = H_DATABASE_fFetchOr(FCID_SSSR, 30.0f);
   vMenuSideScanRangeOffset(fSideRange >= 16.0f ? TRUE : FALSE);
-  s.u32OldLang = s_u32Fetch(FCID_SLNG, 0);
+  s.u32OldLang = H_DATABASE_u32FetchOr(FCID_SLNG, 0);
 
   if (s.bSuperUserMenuSetting) {
     BOOLEAN b = FALSE;
@@ -347,10 +332,10 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   if (bForceFactoryDefaults) s.bTerrainMode = FALSE;
   H_DATABASE_bUpdateEverythingBoolean(FCID_FVTM, s.bTerrainMode, p, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_FVTM, M_HISTORY, TRUE, FALSE, FALSE);
-  s.bFrequencyLabelOn = s_bFetchBoolean(FCID_SCFB, TRUE);
-  s.u32DataBoxOption = s_u32Fetch(FCID_SDBO, 0);
+  s.bFrequencyLabelOn = H_DATABASE_bFetchBooleanOr(FCID_SCFB, TRUE);
+  s.u32DataBoxOption = H_DATABASE_u32FetchOr(FCID_SDBO, 0);
   if (bForceFactoryDefaults) T_N_HISTORY_vSetPVBeamBlend();
-  s.u32MaxPV = s_u32Fetch(FCID_SMPV, 0);
+  s.u32MaxPV = H_DATABASE_u32FetchOr(FCID_SMPV, 0);
 
   H_DATABASE_bUpdateEverythingU32(FCID_TSMG, M_HISTORY, PRIORITY_FACTORY, D_MAILBOX, nullptr, DB_NEVER_STALE);
   H_DATABASE_vSendMailboxAllRegisteredItems(M_HISTORY);

@@ -24,11 +24,6 @@ constexpr U32 PV_PINGS_SOURCE_IMAGING = 1;  // 'SPVP': the plumbview views ping 
 std::atomic<bool> s_abPinging[PINGED_BEAMS];
 std::atomic<bool> s_bCompositePVMode{false};
 
-U32 s_u32Fetch(FOURCHARID id) {
-  U32 u32 = 0;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : 0;
-}
-
 // A beam shows when a window has it, or has its blend partner.
 bool s_bShown(BEAM beam) {
   const BEAM partner = S_SONARHISTORY_pBeamBlend(beam)->beamBlend;
@@ -47,13 +42,14 @@ void s_vAdd(BEAM beam) {
 }  // namespace
 
 void vSelectPingMode(void) {
-  const bool bShopDemo = s_u32Fetch(FCID_CCST) == RUN_STATE_SHOP_DEMO;
+  const bool bShopDemo = H_DATABASE_u32FetchOr(FCID_CCST, 0) == RUN_STATE_SHOP_DEMO;
   T_N_PING_vClearPingList(FALSE);
   for (auto& b : s_abPinging) b = false;
 
   const U8 u8Select = S_SONARWINDOW_u8BeamSelect();
   const LAYER_ID view = S_SONARWINDOW_eCurrentView();
-  const bool bImagingOnly = s_u32Fetch(FCID_SPVP) == PV_PINGS_SOURCE_IMAGING && (view == 23 || view == 59);
+  const bool bImagingOnly =
+      H_DATABASE_u32FetchOr(FCID_SPVP, 0) == PV_PINGS_SOURCE_IMAGING && (view == 23 || view == 59);
   const bool bWanted0 = u8Select == BEAM_LOW_FREQUENCY || u8Select == BEAM_BLENDED_DOWN || s_bShown(BEAM_LOW_FREQUENCY);
   const bool bWanted1 = u8Select == BEAM_HIGH_FREQUENCY || s_bShown(BEAM_HIGH_FREQUENCY);
   if (bWanted0 && !bImagingOnly) s_vAdd(BEAM_LOW_FREQUENCY);
@@ -68,7 +64,7 @@ void vSelectPingMode(void) {
 BOOLEAN S_PINGMODE_bPinging(BEAM beam) { return beam < PINGED_BEAMS && s_abPinging[beam] ? TRUE : FALSE; }
 
 void T_N_HISTORY_vSetCompositePVMode(void) {
-  const U32 t = s_u32Fetch(FCID_SSTS);
+  const U32 t = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   s_bCompositePVMode = t == 5 || t == 9 || t == 10 || t == 16 || t == 25 || t == 34;
 }
 

@@ -43,12 +43,6 @@ const FONT_DEF* s_pTitleFont() {
 
 const char* s_pcText(LANGUAGE_MESSAGE m) { return m[nCurrentLanguage()]; }
 
-S32 s_s32Fetch(FOURCHARID id) {
-  S32 s32 = 0;
-  H_DATABASE_bFetchS32(id, &s32, nullptr, nullptr);
-  return s32;
-}
-
 // A number in the current text form.
 void s_vNumber(char* pcOut, size_t size, S32 s32Value) {
   char ac[16];
@@ -78,7 +72,7 @@ void s_vNumberRow(BITMAP* pBitmap, S32 x0, S32 yBottom, bool bActive, S32 s32Sho
 }
 
 void s_vSharpnessRow(BITMAP* pBitmap, S32 x0, bool bActive) {
-  const S32 s32Value = s_s32Fetch(FCID_SDSL);
+  const S32 s32Value = H_DATABASE_s32FetchOr(FCID_SDSL, 0);
   const U32 u32Index = s32Value >= 0 && s32Value <= 3 ? static_cast<U32>(s32Value) : 0;
   const char* pc = s_pcText(s_aSharpness[u32Index]);
   if (!bActive) {
@@ -117,8 +111,8 @@ void T_N_HISTORY_vRenderPvEnhance(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
   Line(pBitmap, ENTRY_LIGHT, x0 + 10, 54, x0 + 254, 54);
 
   const S32 s32Active = SonarHistoryState.s32PvActiveDialogItem;
-  const S32 s32Sensitivity = s_s32Fetch(FCID_SDSS);
-  const S32 s32Contrast = s_s32Fetch(FCID_SDSN);
+  const S32 s32Sensitivity = H_DATABASE_s32FetchOr(FCID_SDSS, 0);
+  const S32 s32Contrast = H_DATABASE_s32FetchOr(FCID_SDSN, 0);
   s_vNumberRow(pBitmap, x0, 108, s32Active == 1, s32Sensitivity, s32Sensitivity + 11, 31);
   s_vNumberRow(pBitmap, x0, 54, s32Active == 2, s32Contrast, s32Contrast, 20);
   s_vSharpnessRow(pBitmap, x0, s32Active == 3);

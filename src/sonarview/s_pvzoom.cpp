@@ -64,11 +64,6 @@ POINT s_ptAsked = {};  // the cursor of the last rebuild, as 'ICPX', 'ICPY' gave
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : u32Default;
-}
-
 bool s_bCursor(S32* pX, S32* pY) {
   return H_DATABASE_bFetchS32(FCID_ICPX, pX, nullptr, nullptr) && H_DATABASE_bFetchS32(FCID_ICPY, pY, nullptr, nullptr);
 }
@@ -259,7 +254,7 @@ void s_vRebuild() {
   FV_ZOOM_WINDOW_TYPE& z = PvZoomWin;
   const SONAR_WINDOW* pMain = S_SONARWINDOW_pBeamLinks(BEAM_PLUMBVIEW_COMBINED)->pMain;
   Build b{};
-  b.u32Xducer = s_u32Fetch(FCID_YST2, 0);
+  b.u32Xducer = H_DATABASE_u32FetchOr(FCID_YST2, 0);
   b.src = s_Sources(b.u32Xducer);
   const bool bNeedDown = !T_N_HISTORY_bIsTruePV() && b.u32Xducer == TRANSDUCER_FLANKVIEW_WITH_2D_BLEND;
   if (pMain == nullptr || b.src.pLeft == nullptr || b.src.pRight == nullptr || (bNeedDown && b.src.pDown == nullptr))
@@ -279,14 +274,14 @@ void s_vRebuild() {
 
   const S32 K = z.s32Height / 4;
   for (S32 k = 1; k <= 3; ++k) b.as32DepthRows[k - 1] = (wy + H - cy) - (bottom - cy + 1 + k * K) * factor;
-  b.bDepthLines = s_u32Fetch(FCID_SSDL, 0) != 0;
-  b.colorDepthLine = s_color(s_u32Fetch(FCID_SDSC, 0) == GRAY_PALETTE ? ENTRY_BLACK : ENTRY_WHITE);
+  b.bDepthLines = H_DATABASE_u32FetchOr(FCID_SSDL, 0) != 0;
+  b.colorDepthLine = s_color(H_DATABASE_u32FetchOr(FCID_SDSC, 0) == GRAY_PALETTE ? ENTRY_BLACK : ENTRY_WHITE);
 
   const FOURCHARID fcidShare = z.eView == FV_ON_TOP_AND_2D_PV_ON_BOTTOM_VIEW_PRIORITY    ? FCID_SZD3
                                : z.eView == CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY ? FCID_SZC1
                                : z.eView == PLUMBVIEW_PLUS_2D_VIEW_PRIORITY             ? FCID_SZD2
                                                                                          : 0;
-  const U32 u32Share = fcidShare != 0 ? s_u32Fetch(fcidShare, 0) : 0;
+  const U32 u32Share = fcidShare != 0 ? H_DATABASE_u32FetchOr(fcidShare, 0) : 0;
   b.s32Share = u32Share < 100 ? static_cast<S32>(u32Share) : 0;
   b.bDataBoxes = T_INFO_eDataBoxOption() == DATA_BOXES_ON;
   b.eFilter = static_cast<FILTER_TYPE>(SonarHistoryState.u32PlumbviewFilter);
@@ -339,7 +334,7 @@ BOOLEAN T_N_HISTORY_bUpdatePvZoomWindow(WINDOW_SPECIFICATION* psWindowSpec) {
   const LAYER_ID view = psWindowSpec->currentLayer == UNKNOWN_VIEW ? U_VIEW_eCurrentView() : psWindowSpec->currentLayer;
   const SPLIT_WINDOW_TYPE eSplit =
       psWindowSpec->activeWindow == UNKNOWN_SPLIT ? U_VIEW_eCurrentSplit() : psWindowSpec->activeWindow;
-  const U32 u32Zoom = s_u32Fetch(FCID_IPVZ, 0);
+  const U32 u32Zoom = H_DATABASE_u32FetchOr(FCID_IPVZ, 0);
   S32 cx = 0, cy = 0;
   if (!s_bPlumbviewPane(view, eSplit) || !T_INFO_bFCIDNonZero(FCID_ICAC) || u32Zoom == 0 || u32Zoom > 3 ||
       !s_bCursor(&cx, &cy)) {
@@ -375,7 +370,7 @@ BOOLEAN T_N_HISTORY_bUpdatePvZoomWindow(WINDOW_SPECIFICATION* psWindowSpec) {
     z.s32ZoomHeight = zh;
   }
   G_BMP_vSet(z.pBitmap, gCOLOR_pcolColorTable[0]);
-  T_N_HISTORY_vSetSonarColorTable(s_u32Fetch(FCID_SDSC, 0));
+  T_N_HISTORY_vSetSonarColorTable(H_DATABASE_u32FetchOr(FCID_SDSC, 0));
   s_vRebuild();
   z.bActive = TRUE;
   L_MUTEX_Unlock(RES_S_INFO);

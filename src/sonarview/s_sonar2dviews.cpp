@@ -43,16 +43,6 @@ U8 s_au8Lpw[ROWS];
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : u32Default;
-}
-
-float s_fFetch(FOURCHARID id, float fDefault) {
-  float f = fDefault;
-  return H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr) ? f : fDefault;
-}
-
 bool s_bIceMode() {
   BOOLEAN b = FALSE;
   return H_DATABASE_bFetchBoolean(FCID_SICE, &b, nullptr, nullptr) && b;
@@ -179,7 +169,7 @@ void s_vFullScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION* pSpec) {
   const LAYER_ID layer = pSpec->currentLayer;
   Snapshot s;
   if (!s_bSnapshot(layer, pSpec, 0, -1, &s)) return s_vBlankPane(pBitmap, pSpec);
-  const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, s_fFetch(FCID_SSRT, 1.0f)));
+  const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, H_DATABASE_fFetchOr(FCID_SSRT, 1.0f)));
   const bool bFlasherPane = layer == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY;
   const bool bBar = s.bColorIntensityBar && (layer == SONAR_VIEW_PRIORITY || layer == SONAR_ICE_VIEW_PRIORITY);
   if (bBar) T_N_HISTORY_vDrawColorIntensityBar(pBitmap, POINT{769, 480}, 30, 15, ROWS);
@@ -298,10 +288,12 @@ void s_vZoom(BITMAP* pBitmap, WINDOW_SPECIFICATION* pSpec) {
   if (!s_bSnapshot(layer, pSpec, 0, 1, &s)) return s_vBlankPane(pBitmap, pSpec);
   ZoomGeometry g{};
   g.bFlasher = layer == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY;
-  g.U = g.bFlasher ? 0 : static_cast<S32>(s_u32Fetch(FCID_SSZW, 320));
-  g.w = g.bFlasher ? static_cast<S32>(s_u32LpwWidth(s_u32Fetch(FCID_SFRW, 66), s_fFetch(FCID_SFRT, 0.0f)))
-                   : static_cast<S32>(s_u32LpwWidth(s_u32Fetch(FCID_SZRW, 66), s_fFetch(FCID_SZRT, 0.0f)));
-  const U32 u32Style = g.bFlasher ? s_u32Fetch(FCID_SFRW, 66) : s_u32Fetch(FCID_SZRW, 66);
+  g.U = g.bFlasher ? 0 : static_cast<S32>(H_DATABASE_u32FetchOr(FCID_SSZW, 320));
+  g.w =
+      g.bFlasher
+          ? static_cast<S32>(s_u32LpwWidth(H_DATABASE_u32FetchOr(FCID_SFRW, 66), H_DATABASE_fFetchOr(FCID_SFRT, 0.0f)))
+          : static_cast<S32>(s_u32LpwWidth(H_DATABASE_u32FetchOr(FCID_SZRW, 66), H_DATABASE_fFetchOr(FCID_SZRT, 0.0f)));
+  const U32 u32Style = g.bFlasher ? H_DATABASE_u32FetchOr(FCID_SFRW, 66) : H_DATABASE_u32FetchOr(FCID_SZRW, 66);
   g.Z = g.bFlasher ? 0 : (g.w != 0 ? g.U + g.w - 3 : g.U);
   const S32 clipLeft = pSpec->drawWindow.s32ClipLeft, clipRight = pSpec->drawWindow.s32ClipRight;
   SonarHistoryState.CursorWindow = pSpec->drawWindow;
@@ -466,7 +458,7 @@ void T_N_HISTORY_vDrawSonarFlasherSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* p
 void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   Snapshot s;
   if (!s_bSnapshot(psWindowSpec->currentLayer, psWindowSpec, 0, -1, &s)) return s_vBlankPane(pBitmap, psWindowSpec);
-  const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, s_fFetch(FCID_SSRT, 1.0f)));
+  const S32 w = static_cast<S32>(s_u32LpwWidth(s.u32LPWWidth, H_DATABASE_fFetchOr(FCID_SSRT, 1.0f)));
   if (bCursorAppearsInThisWindow(psWindowSpec)) SonarHistoryState.CursorWindow = psWindowSpec->drawWindow;
   const S32 left = psWindowSpec->drawWindow.s32ClipLeft;
   const S32 clipRight = psWindowSpec->drawWindow.s32ClipRight;
@@ -509,8 +501,9 @@ void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWind
                   s.w[0].u32LowerDigits, FALSE);
 
   const FONT_DEF* pFont = S_DEPTHSCALE_pBoldFont(14);
-  const U32 beams = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(s_u32Fetch(FCID_SSTS, 0)), 0) &
-                    S_TRANSDUCER_u32GetBeamsSupportedByModel();
+  const U32 beams =
+      S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(H_DATABASE_u32FetchOr(FCID_SSTS, 0)), 0) &
+      S_TRANSDUCER_u32GetBeamsSupportedByModel();
   const LANGUAGE_MESSAGE left = (beams & 0x2) ? Freq_83_kHz : (beams & 0x4) ? Freq_50_kHz : Freq_455_kHz;
   const S32 x0 = static_cast<S32>(u32XOrigin);
   s_vTopLabel(pBitmap, pFont, left[nCurrentLanguage()], x0, x0 + 2, 0);

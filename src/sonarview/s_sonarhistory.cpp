@@ -36,16 +36,6 @@ constexpr U32 TRANSDUCER_FLANKVIEW_WITH_2D_BLEND = 34;
 
 bool s_bIn(U32 v, std::initializer_list<U32> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
-U32 s_u32FetchU32(FOURCHARID id) {
-  U32 u32 = 0;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : 0;
-}
-
-float s_fFetchFloat(FOURCHARID id) {
-  float f = 0.0f;
-  return H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr) ? f : 0.0f;
-}
-
 // Sample index of a depth in metres at the 26 us sample clock.
 S64 s_s64DepthToSample(float fMetres) {
   const double dMicroseconds = static_cast<double>(fMetres) * 2000000.0 / g_u32SpeedOfSoundInWater;
@@ -132,7 +122,7 @@ COLOR colorBlendPVLeft(COLOR OriginalColor, U32, BOOLEAN) { return OriginalColor
 COLOR colorBlendPVRight(COLOR OriginalColor, U32, BOOLEAN) { return OriginalColor; }
 
 void T_N_HISTORY_vSetPVBeamBlend(void) {
-  const U32 T = s_u32FetchU32(FCID_SSTS);
+  const U32 T = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   if (s_bIn(T, {15, 17, 18, 26, 28, 30, 31, 33, 35})) {
     s_bIsTruePV = true;
     s_vSetBlend(BEAM_HIGH_FREQUENCY, BEAM_BLENDED_DOWN, colorBlend200);
@@ -148,7 +138,7 @@ void T_N_HISTORY_vSetPVBeamBlend(void) {
     s_vSetBlend(BEAM_FLANKVIEW_LEFT, BEAM_PLUMBVIEW_COMBINED, colorBlendPVLeft);
     s_vSetBlend(BEAM_FLANKVIEW_RIGHT, BEAM_PLUMBVIEW_COMBINED, colorBlendPVRight);
     s_vSetBlend(BEAM_PLUMBVIEW, BEAM_NONE, nullptr);
-    if (s_u32FetchU32(FCID_YST2) == TRANSDUCER_FLANKVIEW_WITH_2D_BLEND)
+    if (H_DATABASE_u32FetchOr(FCID_YST2, 0) == TRANSDUCER_FLANKVIEW_WITH_2D_BLEND)
       s_vSetBlend(BEAM_HIGH_FREQUENCY, BEAM_PLUMBVIEW_COMBINED, colorBlendPVLeft);
     return;
   }
@@ -165,7 +155,7 @@ U32 S_SONARHISTORY_u32AmplitudeAdjust(void) { return s_u32AmplitudeAdjust; }
 void vCombinePlumbviewBeams(const U8* pu8LeftColumn, const U8* pu8RightColumn, const U8* pu8DownColumn,
                             U8* pu8OutputColumn, float fDepthInSample, BOOLEAN bForZoom) {
   const float fLower = T_N_HISTORY_fGetLowerRangeForDisplay();
-  const float fUpper = s_fFetchFloat(FCID_SSUD);
+  const float fUpper = H_DATABASE_fFetchOr(FCID_SSUD, 0.0f);
 
   U32 u32Blend = 0;
   BOOLEAN bValid = FALSE;
@@ -186,7 +176,7 @@ void vCombinePlumbviewBeams(const U8* pu8LeftColumn, const U8* pu8RightColumn, c
     B = static_cast<U32>(std::min(static_cast<double>(s64FromTop) / static_cast<double>(s64Span) * h,
                                   static_cast<double>(h)));
 
-  const bool bWithDown = s_u32FetchU32(FCID_YST2) == TRANSDUCER_FLANKVIEW_WITH_2D_BLEND;
+  const bool bWithDown = H_DATABASE_u32FetchOr(FCID_YST2, 0) == TRANSDUCER_FLANKVIEW_WITH_2D_BLEND;
   const S32 s32Adjust = static_cast<S32>(S_SONARHISTORY_u32AmplitudeAdjust());
   for (U32 i = 0; i < h; ++i) {
     const S32 l = pu8LeftColumn[i];

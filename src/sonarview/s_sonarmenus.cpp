@@ -30,18 +30,9 @@ constexpr U32 WRITER = 2;
 bool s_bSuperUserMenusEnabled = false;
 bool bRegistered2D = false;
 
-bool s_bFlag(FOURCHARID id) {
-  BOOLEAN b = FALSE;
-  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) && b;
-}
-U32 s_u32(FOURCHARID id) {
-  U32 u = 0;
-  H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
-  return u;
-}
-bool s_bIce(void) { return s_bFlag(FCID_SICE); }
-bool s_bSuperUser(void) { return s_bFlag(FCID_SMSU); }
-U32 s_u32Transducer(void) { return s_u32(FCID_SSTS); }
+bool s_bIce(void) { return H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE); }
+bool s_bSuperUser(void) { return H_DATABASE_bFetchBooleanOr(FCID_SMSU, FALSE); }
+U32 s_u32Transducer(void) { return H_DATABASE_u32FetchOr(FCID_SSTS, 0); }
 bool s_bIn(U32 v, std::initializer_list<U32> set) {
   for (U32 s : set)
     if (s == v) return true;
@@ -446,7 +437,7 @@ void vDigitalDepthSelectMenu(BOOLEAN bEnable) {
     U_MENU_bUnregisterMainMenuItem(Digital_Depth_Source, Sonar);
     return;
   }
-  if (!s_bIce() && s_u32(FCID_SPVP) == 0) s_vDigitalDepth();
+  if (!s_bIce() && H_DATABASE_u32FetchOr(FCID_SPVP, 0) == 0) s_vDigitalDepth();
 }
 
 void S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 u32PVPingsSource) {
@@ -458,7 +449,7 @@ void vPVPingsMenu(BOOLEAN bEnable) {
     U_MENU_bUnregisterMainMenuItem(PV_Pings, Sonar);
     return;
   }
-  if (!s_bIce()) s_vPVPings(s_u32(FCID_SDDS));
+  if (!s_bIce()) s_vPVPings(H_DATABASE_u32FetchOr(FCID_SDDS, 0));
 }
 
 void S_TRANSDUCER_vCrossCheckPVPingsSource(U32 u32DigitalDepthSource) {
@@ -611,7 +602,7 @@ void vMenuSideScanRange(BOOLEAN bEnable) {
     s_vRemoveHot(FV_Range, AllSideViews);
     return;
   }
-  const U32 t = s_u32(FCID_YST3);
+  const U32 t = H_DATABASE_u32FetchOr(FCID_YST3, 0);
   const MENU_LIMITS* pLimits = (t == 26 || t == 31) ? LIMITS_FV_RANGE_600 : LIMITS_FV_RANGE_360;
   const MENU_TEXT left = t == 16 ? nullptr : Auto;
   s_vEachPane(AllSideViews, [pLimits, left](const VIEW_AND_SPLIT& p) {
@@ -762,8 +753,12 @@ void s_vFrequencySelector(MENU_TEXT name, MENU_PRIORITY prio, FOURCHARID id, boo
   }
 }
 
-bool s_bPlumbviewChirp(void) { return s_bFlag(FCID_SCIC) && s_bFlag(FCID_SCIE); }
-bool s_bFlankviewChirp(void) { return s_bFlag(FCID_SCJC) && s_bFlag(FCID_SCJE); }
+bool s_bPlumbviewChirp(void) {
+  return H_DATABASE_bFetchBooleanOr(FCID_SCIC, FALSE) && H_DATABASE_bFetchBooleanOr(FCID_SCIE, FALSE);
+}
+bool s_bFlankviewChirp(void) {
+  return H_DATABASE_bFetchBooleanOr(FCID_SCJC, FALSE) && H_DATABASE_bFetchBooleanOr(FCID_SCJE, FALSE);
+}
 
 constexpr MENU_LIMITS LIMITS_FREQUENCY_ADJUST[] = {{U_NONE, 10, 800, 1}};
 constexpr MENU_LIMITS LIMITS_TVG[] = {{U_NONE, 0, 255, 1}};
@@ -822,7 +817,7 @@ void vMenuSideScanSettingsAll(BOOLEAN bEnable, U8 u8Transducer) {
                                     nullptr, M_BASIC);
   }
 
-  if (s_u32(FCID_CCST) != STATE_PLAYBACK) {
+  if (H_DATABASE_u32FetchOr(FCID_CCST, 0) != STATE_PLAYBACK) {
     // Transducer 33 images downward only: its item sets the plumbview frequency too.
     const bool bPlumbview = s_bIn(t, {15, 17, 18, 28, 30, 33, 35});
     const bool bChirp = s_bFlankviewChirp() || (bPlumbview && s_bPlumbviewChirp());
@@ -871,7 +866,7 @@ void vMenuPVSettings(BOOLEAN bEnable) {
 }
 
 void vMenuPVFrequency(U8 u8Transducer) {
-  const bool bComposite = T_N_HISTORY_bGetCompositePVMode() && s_u32(FCID_YST3) != 0;
+  const bool bComposite = T_N_HISTORY_bGetCompositePVMode() && H_DATABASE_u32FetchOr(FCID_YST3, 0) != 0;
   const bool bChirp = s_bPlumbviewChirp();
   for (MENU_TEXT name : {Imaging_Display_Frequency, Imaging_CHIRP_Display_Frequency, PV_Display_Frequency,
                          PV_CHIRP_Display_Frequency})

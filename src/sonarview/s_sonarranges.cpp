@@ -57,16 +57,6 @@ BOOLEAN s_bIce() {
   return H_DATABASE_bFetchBoolean(FCID_SICE, &b, nullptr, nullptr) && b ? TRUE : FALSE;
 }
 
-float s_fFetchFloat(FOURCHARID id) {
-  float f = 0.0f;
-  return H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr) ? f : 0.0f;
-}
-
-U32 s_u32FetchU32(FOURCHARID id) {
-  U32 u32 = 0;
-  return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) ? u32 : 0;
-}
-
 // The window that mirrors Window[0] in the plumbview combo views (null in other views).
 SONAR_WINDOW* s_pPlumbviewPaneOf(LAYER_ID view) {
   if (view == 26) return &W(1);
@@ -295,8 +285,8 @@ void vSetSplitSonarRange(void) {
 
 void vSetSideBeamRange(void) {
   if (!s_bIn(s_View(), {24, 36, 39, 40, 41})) return;
-  const float fSideRange = s_fFetchFloat(FCID_SSSR);
-  const U32 u32Transducer = s_u32FetchU32(FCID_SSTS);
+  const float fSideRange = H_DATABASE_fFetchOr(FCID_SSSR, 0.0f);
+  const U32 u32Transducer = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   if (s_bIn(static_cast<S32>(u32Transducer), {3, 5, 9, 10, 16, 25, 26, 31, 34})) {
     for (int n : {1, 3, 5}) {
       W(n).fLowerDisplayedMetres = fSideRange;
@@ -313,7 +303,7 @@ void vSetSideBeamRange(void) {
   }
 
   float fAutoSide = 0.0f;
-  if (W(1).fLowerDisplayedMetres <= SIDE_AUTO_MAX_LOWER && s_u32FetchU32(FCID_YST3) != 16) {
+  if (W(1).fLowerDisplayedMetres <= SIDE_AUTO_MAX_LOWER && H_DATABASE_u32FetchOr(FCID_YST3, 0) != 16) {
     if (std::fabs(s_fCurrentDepth - s_fLastSideDepth) >= SIDE_DEPTH_STEP) s_fLastSideDepth = s_fCurrentDepth;
     const double dFeet = dGenericConvert(s_fLastSideDepth, U_METRES, U_FEET);
     fAutoSide = static_cast<float>(dGenericConvert(s_dAutoSideRangeFeet(dFeet), U_FEET, U_METRES));
@@ -328,8 +318,8 @@ void vSetSideBeamRange(void) {
 
   if (s_View() != 36) return;
   const bool bOffsets = W(2).fLowerDisplayedMetres > SIDE_OFFSET_MIN_RANGE && fSideRange > SIDE_OFFSET_MIN_RANGE;
-  const float fRight = s_fFetchFloat(FCID_FVOR);
-  const float fLeft = s_fFetchFloat(FCID_FVOL);
+  const float fRight = H_DATABASE_fFetchOr(FCID_FVOR, 0.0f);
+  const float fLeft = H_DATABASE_fFetchOr(FCID_FVOL, 0.0f);
   const struct {
     int nLeft;
     float fOffset;

@@ -48,11 +48,6 @@ float s_fValue(const U32* pValue) {
   return f;
 }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u = u32Default;
-  return H_DATABASE_bFetchU32(id, &u, nullptr, nullptr) ? u : u32Default;
-}
-
 S8 s_s8Clamp(S32 v) { return static_cast<S8>(std::clamp<S32>(v, -128, 127)); }
 
 LAYER_ID s_View() { return S_SONARWINDOW_eCurrentView(); }
@@ -125,7 +120,7 @@ void s_vDataBoxes() {
 
 void s_vAmplitude() {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
-  if (s.bSuperUserMenuSetting || s_u32Fetch(FCID_SSTS, 0) != 34) return;
+  if (s.bSuperUserMenuSetting || H_DATABASE_u32FetchOr(FCID_SSTS, 0) != 34) return;
   const char* pcMode = s.bSelectTvgView ? "Clear" : "Max";
   if (s.fcidFVFreq == FCID_SSF1) {
     S_SONARHISTORY_vSetAmplitudeAdjust(s.bSelectTvgView ? 40 : 50);
@@ -159,7 +154,7 @@ constexpr U32 IR_BANDS[7][2] = {{0, 0}, {210, 240}, {135, 175}, {220, 250}, {140
 
 void s_vChirpBandOfConeAngle() {
   const U32 a = std::min<U32>(SonarHistoryState.eConeAngleSelection, 2);
-  s_vChirpBand(s_u32Fetch(CHIRP_PAIRS[a].low, 0), s_u32Fetch(CHIRP_PAIRS[a].high, 0));
+  s_vChirpBand(H_DATABASE_u32FetchOr(CHIRP_PAIRS[a].low, 0), H_DATABASE_u32FetchOr(CHIRP_PAIRS[a].high, 0));
 }
 
 void s_vWriteFrequency(FOURCHARID id, U32 u32Value) {
@@ -169,8 +164,8 @@ void s_vWriteFrequency(FOURCHARID id, U32 u32Value) {
 // A change of one end of a cone angle's chirp pair.
 void s_vChirpLimit(U32 u32Angle, bool bLowEnd, U32 v) {
   const ChirpPair& pair = CHIRP_PAIRS[u32Angle];
-  U32 low = bLowEnd ? v : s_u32Fetch(pair.low, 0);
-  U32 high = bLowEnd ? s_u32Fetch(pair.high, 0) : v;
+  U32 low = bLowEnd ? v : H_DATABASE_u32FetchOr(pair.low, 0);
+  U32 high = bLowEnd ? H_DATABASE_u32FetchOr(pair.high, 0) : v;
   bool bEditedChanged = false, bOtherChanged = false;
   if (bLowEnd) {
     if (low >= pair.cap) {
@@ -196,7 +191,7 @@ void s_vChirpLimit(U32 u32Angle, bool bLowEnd, U32 v) {
   if (bEditedChanged) s_vWriteFrequency(bLowEnd ? pair.low : pair.high, bLowEnd ? low : high);
   if (bOtherChanged) s_vWriteFrequency(bLowEnd ? pair.high : pair.low, bLowEnd ? high : low);
 
-  const U32 t = s_u32Fetch(FCID_SSTS, 0);
+  const U32 t = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   const bool bChirpTransducer =
       s_bIn(static_cast<S32>(t), {28, 29, 30, 31, 33, 34, 35}) || (t == 27 && SonarHistoryState.eInterferenceRejection == 0);
   if (!bChirpTransducer || SonarHistoryState.eConeAngleSelection != u32Angle) return;
@@ -285,7 +280,7 @@ void s_vIceMode(BOOLEAN v) {
   }
   L_SEMA_Signal(SEMA_NVRAM_UPDATE);
   log_me("[%d]%s: ice mode change done", __LINE__, "vHandleNewData");
-  const U32 u32State = s_u32Fetch(FCID_CCST, 0);
+  const U32 u32State = H_DATABASE_u32FetchOr(FCID_CCST, 0);
   if (u32State == STATE_POINT_OF_SALE) return;
   log_me("[%d]%s: not in point of sale, reboot, s_u32SystemState %d, u32SystemState %d", __LINE__, "vHandleNewData",
          static_cast<int>(u32State), static_cast<int>(u32State));
@@ -295,9 +290,9 @@ void s_vIceMode(BOOLEAN v) {
 // The cursor pad follows the pane: registered while it is a sonar cursor pane.
 void s_vKeysAndCursor() {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
-  S32 view = static_cast<S32>(s_u32Fetch(FCID_CVEW, static_cast<U32>(UNKNOWN_VIEW)));
+  S32 view = static_cast<S32>(H_DATABASE_u32FetchOr(FCID_CVEW, static_cast<U32>(UNKNOWN_VIEW)));
   if (view == UNKNOWN_VIEW) view = U_VIEW_eCurrentView();
-  const S32 split = static_cast<S32>(s_u32Fetch(FCID_CVAS, static_cast<U32>(U_VIEW_eCurrentSplit())));
+  const S32 split = static_cast<S32>(H_DATABASE_u32FetchOr(FCID_CVAS, static_cast<U32>(U_VIEW_eCurrentSplit())));
   if (!s.bFlasherCursorRegistered) T_N_HISTORY_vSetCursorPadRegistered(T_N_HISTORY_bIsMyCursorView(view, split));
   T_N_HISTORY_vSetCursorInactive();
 }
@@ -317,7 +312,7 @@ void s_vLpwLog(const char* pcFormat, double d) { log_me(pcFormat, __LINE__, "vHa
 BOOLEAN S_SONARSETTINGS_bAnyDataBoxOn(void) {
   static constexpr FOURCHARID NAV[] = {FCID_SC50, FCID_SC51, FCID_SC52, FCID_SC53, FCID_SC54};
   static constexpr FOURCHARID PLAIN[] = {FCID_SIS1, FCID_SIS2, FCID_SIS3, FCID_SIS4, FCID_SIS5};
-  const bool bNavigating = s_u32Fetch(FCID_INIP, 0) != 0;
+  const bool bNavigating = H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0;
   for (FOURCHARID id : bNavigating ? NAV : PLAIN)
     if (T_INFO_bFCIDNonZero(id)) return TRUE;
   return FALSE;
@@ -653,7 +648,7 @@ void vHandleNewData(FOURCHARID id, const U32* pValue) {
       T_N_HISTORY_vCircularFlasherSetup(&FlasherDescriptor, s.bFlasherICEOn);
       break;
     case FCID_CZLV: {
-      const U32 u32Zoom = s_u32Fetch(FCID_CZLV, 0);
+      const U32 u32Zoom = H_DATABASE_u32FetchOr(FCID_CZLV, 0);
       if (u32Zoom == 1) s.bFlasherZoomOn = FALSE;
       if (u32Zoom == 2) s.bFlasherZoomOn = TRUE;
       break;

@@ -38,12 +38,6 @@ constexpr U32 SIDE_LEFT = 1;
 constexpr U32 SIDE_RIGHT = 2;
 constexpr U32 SIDE_BOTH = 3;
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  if (!H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) return u32Default;
-  return u32;
-}
-
 SONAR_WINDOW* s_pWindow(int n, BEAM beam, U32 u32Height, U32 u32Lookback = LOOKBACK, BOOLEAN bVertical = FALSE) {
   SONAR_WINDOW* p = &SonarViewInfo.Window[n];
   p->Beam = beam;
@@ -58,7 +52,7 @@ BEAM s_LpwOf(BEAM beam) { return beam == BEAM_BLENDED_DOWN ? BEAM_HIGH_FREQUENCY
 
 // Data boxes narrow the flankview panes when the option is on and one of them shows.
 bool s_bDataBoxesNarrow() {
-  return s_u32Fetch(FCID_SDBO, 0) == DATA_BOX_OPTION_ON && s_bAtLeastOneDataboxOn;
+  return H_DATABASE_u32FetchOr(FCID_SDBO, 0) == DATA_BOX_OPTION_ON && s_bAtLeastOneDataboxOn;
 }
 
 // One vertical side-beam pane pair (left window nLeft, right window nLeft + 1) for side
@@ -104,7 +98,7 @@ void s_vLayout(LAYER_ID view) {
       s_vMain2D(3, BEAM_PLUMBVIEW_COMBINED, 240);
       break;
     case 32: case 61: case 64: {
-      const U32 u32Lookback = std::min(s_u32Fetch(FCID_SSZW, 320), ZOOM_LOOKBACK_MAX);
+      const U32 u32Lookback = std::min(H_DATABASE_u32FetchOr(FCID_SSZW, 320), ZOOM_LOOKBACK_MAX);
       s_vMain2D(0, B, 480, u32Lookback);
       S_SONARWINDOW_pBeamLinks(B)->pZoom = s_pWindow(1, B, 480);
       SonarViewInfo.LPWBeam = s_LpwOf(B);
@@ -124,7 +118,8 @@ void s_vLayout(LAYER_ID view) {
       break;
     }
     case 29: {
-      const U32 W = static_cast<U32>(T_VIEW_s32SplitViewRightWidth(800, static_cast<S32>(s_u32Fetch(FCID_SZS2, 50))));
+      const U32 W =
+          static_cast<U32>(T_VIEW_s32SplitViewRightWidth(800, static_cast<S32>(H_DATABASE_u32FetchOr(FCID_SZS2, 50))));
       s_vMain2D(0, B, 480);
       s_vSidePair(1, S_SONARWINDOW_u32SideBeamView(FCID_SSWV), W, W / 2 - 1, W / 2, &BEAM_INFO::pMain, false);
       SonarViewInfo.LPWBeam = s_LpwOf(B);
@@ -179,7 +174,7 @@ U8 S_SONARWINDOW_u8BeamSelect(void) { return s_beamSelect; }
 void S_SONARWINDOW_vSetAtLeastOneDataboxOn(BOOLEAN bOn) { s_bAtLeastOneDataboxOn = bOn; }
 
 U32 S_SONARWINDOW_u32SideBeamView(FOURCHARID id) {
-  const U32 s = s_u32Fetch(id, SIDE_BOTH);
+  const U32 s = H_DATABASE_u32FetchOr(id, SIDE_BOTH);
   return (s >= SIDE_LEFT && s <= SIDE_BOTH) ? s : SIDE_BOTH;
 }
 

@@ -88,11 +88,6 @@ bool s_bPaneIn(const Pane& p, std::initializer_list<LAYER_ID> any, std::initiali
 void s_vGood() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
 void s_vBad() { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 u = u32Default;
-  return H_DATABASE_bFetchU32(id, &u, nullptr, nullptr) ? u : u32Default;
-}
-
 // Steps a setting by s32Delta within lo..hi: good and written inside the range, bad at the
 // limit (or when the item cannot be read).
 void s_vStepSetting(FOURCHARID id, S32 s32Delta, S32 lo, S32 hi) {
@@ -412,8 +407,8 @@ U32 s_u32Cycle(U32 v, std::initializer_list<U32> cycle) {
 void s_vCheck2D() {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
   s_vGood();
-  const BOOLEAN bChirp = s_u32Fetch(FCID_SCFE, 0) != 0 ? TRUE : FALSE;
-  const U32 t = s_u32Fetch(FCID_SSTS, 0);
+  const BOOLEAN bChirp = H_DATABASE_u32FetchOr(FCID_SCFE, 0) != 0 ? TRUE : FALSE;
+  const U32 t = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   const bool bIceTransducer = s_bInT(t, {28, 29, 30, 31, 33, 34, 35});
   if (bIceTransducer || (t == 27 && !bChirp)) {
     H_DATABASE_bUpdateValueU32(FCID_SICA, s.eConeAngleSelection >= 2 ? 0 : s.eConeAngleSelection + 1, PRIORITY_USER);
@@ -425,7 +420,7 @@ void s_vCheck2D() {
                                  PRIORITY_USER);
       return;
     }
-    U32 v = s_u32Fetch(FCID_SCFT, 0);
+    U32 v = H_DATABASE_u32FetchOr(FCID_SCFT, 0);
     if (s_bInT(t, {1, 2, 9, 10, 11, 17, 24, 26}))
       v = s_u32Cycle(v, {12, 13, 16});
     else if (s_bInT(t, {4, 5, 8, 18, 22, 25}))
@@ -443,7 +438,7 @@ void s_vCheck2D() {
     H_DATABASE_bUpdateValueU32(FCID_SCFT, v, PRIORITY_USER);
     return;
   }
-  U32 v = s_u32Fetch(FCID_SSSV, 1);
+  U32 v = H_DATABASE_u32FetchOr(FCID_SSSV, 1);
   if ((s_bInT(t, {4, 5, 8, 18, 22, 25}) && (s.u32SupportedBeams & 0x4)) ||
       (s_bInT(t, {1, 2, 9, 10, 11, 17, 24, 26}) && (s.u32SupportedBeams & 0x2)))
     v = s_u32Cycle(v, {0, 1, 5});
@@ -474,8 +469,8 @@ bool s_bNextImagingFrequency(U32 t, FOURCHARID* pFreq, std::initializer_list<U32
 }
 
 void s_vCheckFlankview() {
-  const U32 t = s_u32Fetch(FCID_SSTS, 0);
-  FOURCHARID f = s_u32Fetch(FCID_SFVF, FCID_SSF4);
+  const U32 t = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
+  FOURCHARID f = H_DATABASE_u32FetchOr(FCID_SFVF, FCID_SSF4);
   if (!s_bNextImagingFrequency(t, &f, {26, 31}, {10}, {33, 34})) {
     s_vBad();
     return;
@@ -485,12 +480,12 @@ void s_vCheckFlankview() {
 }
 
 void s_vCheckPlumbview() {
-  const U32 t = s_u32Fetch(FCID_SSTS, 0);
+  const U32 t = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   FOURCHARID f = FCID_SSF4;
   if (s_bInT(t, {5, 9, 10, 16, 25, 34}))
-    f = s_u32Fetch(FCID_SFVF, FCID_SSF4);
+    f = H_DATABASE_u32FetchOr(FCID_SFVF, FCID_SSF4);
   else if (s_bInT(t, {15, 17, 18, 26, 28, 30, 31, 33, 35}))
-    f = s_u32Fetch(FCID_SPVF, FCID_SSF4);
+    f = H_DATABASE_u32FetchOr(FCID_SPVF, FCID_SSF4);
   if (s_bNextImagingFrequency(t, &f, {26, 28, 30, 31, 33, 35}, {10, 15, 17, 18}, {34}))
     s_vGood();
   else
@@ -546,7 +541,7 @@ void s_vFactoryReset() {
   L_MUTEX_Unlock(RES_S_INFO);
   T_N_HISTORY_vSetCursorInactive();
   T_N_HISTORY_vDestroyPvEnhanceDialog();
-  if (s_u32Fetch(FCID_CCST, 0) == STATE_POINT_OF_SALE) return;
+  if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_POINT_OF_SALE) return;
   const BOOLEAN bIceModel = MODEL_bIceModel();
   if (s.bFlasherICEOn && !bIceModel)
     T_N_HISTORY_vActionOpenWater();

@@ -337,6 +337,30 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pbValue, BOOLEAN* pbVal
                     [](const DB_DATA_TYPE& v) { return static_cast<BOOLEAN>(v.RawData & 0xFF); });
 }
 
+U32 H_DATABASE_u32FetchOr(FOURCHARID id, U32 u32Default) {
+  U32 u32 = u32Default;
+  H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr);
+  return u32;
+}
+
+S32 H_DATABASE_s32FetchOr(FOURCHARID id, S32 s32Default) {
+  S32 s32 = s32Default;
+  H_DATABASE_bFetchS32(id, &s32, nullptr, nullptr);
+  return s32;
+}
+
+float H_DATABASE_fFetchOr(FOURCHARID id, float fDefault) {
+  float f = fDefault;
+  H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr);
+  return f;
+}
+
+BOOLEAN H_DATABASE_bFetchBooleanOr(FOURCHARID id, BOOLEAN bDefault) {
+  BOOLEAN b = bDefault;
+  H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr);
+  return b;
+}
+
 BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID id, MBOX mbox, BOOLEAN bChanged, BOOLEAN bInvalid,
                                                   BOOLEAN bUpdated) {
   DatabaseLock lock;

@@ -130,6 +130,14 @@ BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** ppValue, BOOLEAN* pbV
 // Stores only the value's low byte.
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pbValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
 
+// ---- Reads of a setting: the item's value when it exists and has been written (stale or
+// not), else the default given; unlike H_DATABASE_vReadOrSetDefault they never write it.
+U32 H_DATABASE_u32FetchOr(FOURCHARID id, U32 u32Default);
+S32 H_DATABASE_s32FetchOr(FOURCHARID id, S32 s32Default);
+float H_DATABASE_fFetchOr(FOURCHARID id, float fDefault);
+// The value's low byte, as H_DATABASE_bFetchBoolean reads it.
+BOOLEAN H_DATABASE_bFetchBooleanOr(FOURCHARID id, BOOLEAN bDefault);
+
 // ---- Subscriptions and events.
 
 // Subscribes the mailbox to the id's events (note the order: changed, invalid, updated);

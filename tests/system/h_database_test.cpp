@@ -147,6 +147,28 @@ TEST_F(DatabaseTest, FetchOfUnwrittenAndDeletedItems) {
   EXPECT_EQ(notices[0].u32Value, 5u);
 }
 
+// The setting reads give the default only when the item cannot be read: a stale value is
+// still the value, and a read never creates or writes the item.
+TEST_F(DatabaseTest, SettingReadsFallBackToTheDefaultOnlyWhenUnreadable) {
+  EXPECT_EQ(H_DATABASE_u32FetchOr(ID_TEST, 17), 17u);
+  EXPECT_EQ(H_DATABASE_s32FetchOr(ID_TEST, -3), -3);
+  EXPECT_EQ(H_DATABASE_fFetchOr(ID_TEST, 2.5f), 2.5f);
+  EXPECT_EQ(H_DATABASE_bFetchBooleanOr(ID_TEST, TRUE), TRUE);
+  EXPECT_FALSE(H_DATABASE_bFetchU32(ID_TEST, nullptr, nullptr, nullptr));
+
+  H_DATABASE_bUpdateEverythingU32(ID_TEST, 0x200, P_NORMAL, D_UNKNOWN, nullptr, 1);
+  g_u32Now += 10000;  // stale now
+  EXPECT_EQ(H_DATABASE_u32FetchOr(ID_TEST, 17), 0x200u);
+  EXPECT_EQ(H_DATABASE_bFetchBooleanOr(ID_TEST, TRUE), FALSE);  // the low byte only
+  H_DATABASE_bUpdateValueS32(ID_TEST, -9, P_NORMAL);
+  EXPECT_EQ(H_DATABASE_s32FetchOr(ID_TEST, 0), -9);
+  H_DATABASE_bUpdateValueFloat(ID_TEST, 0.0f, P_NORMAL);
+  EXPECT_EQ(H_DATABASE_fFetchOr(ID_TEST, 2.5f), 0.0f);
+
+  H_DATABASE_vDeleteEntry(ID_TEST);
+  EXPECT_EQ(H_DATABASE_u32FetchOr(ID_TEST, 17), 17u);
+}
+
 TEST_F(DatabaseTest, NoticesByWantedEvents) {
   H_DATABASE_bRegisterForDataWithConditions(ID_TEST, MBOX_A, TRUE, FALSE, FALSE);  // changes
   H_DATABASE_bRegisterForDataWithConditions(ID_TEST, MBOX_B, FALSE, FALSE, TRUE);  // updates

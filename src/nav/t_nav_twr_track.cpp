@@ -32,12 +32,6 @@ static_assert(std::size(s_aStyleKeys) * 8 >= NAV_MAX_TRACKS);
 
 FOURCHARID s_idVisibility(U16 u16Index) { return u16Index < 32 ? FCID_SNTV : FCID_SNV2; }
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Absent) {
-  U32 u32 = u32Absent;
-  if (!H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) u32 = u32Absent;
-  return u32;
-}
-
 U32 s_u32WithNibble(U32 u32Key, U16 u16Index, U32 u32Value) {
   const U32 nShift = 4 * (u16Index % 8);
   return (u32Key & ~(0xFu << nShift)) | ((u32Value & 0xFu) << nShift);
@@ -46,7 +40,8 @@ U32 s_u32WithNibble(U32 u32Key, U16 u16Index, U32 u32Value) {
 void s_vSetNibble(const FOURCHARID* pKeys, U16 u16Index, U32 u32Value) {
   if (u16Index >= NAV_MAX_TRACKS) return;
   const FOURCHARID id = pKeys[u16Index / 8];
-  H_DATABASE_bUpdateValueU32(id, s_u32WithNibble(s_u32Fetch(id, 0), u16Index, u32Value), NAV_WRITER_PRIORITY);
+  H_DATABASE_bUpdateValueU32(id, s_u32WithNibble(H_DATABASE_u32FetchOr(id, 0), u16Index, u32Value),
+                             NAV_WRITER_PRIORITY);
 }
 
 U32 s_u32GetNibble(const FOURCHARID* pKeys, U16 u16Index, U32 u32Absent) {
@@ -58,7 +53,7 @@ U32 s_u32GetNibble(const FOURCHARID* pKeys, U16 u16Index, U32 u32Absent) {
 
 void s_vSetVisibility(U16 u16Index, bool bVisible) {
   const FOURCHARID id = s_idVisibility(u16Index);
-  U32 u32Bits = s_u32Fetch(id, 0xFFFFFFFFu);
+  U32 u32Bits = H_DATABASE_u32FetchOr(id, 0xFFFFFFFFu);
   const U32 u32Bit = 1u << (u16Index % 32);
   u32Bits = bVisible ? (u32Bits | u32Bit) : (u32Bits & ~u32Bit);
   H_DATABASE_bUpdateValueU32(id, u32Bits, NAV_WRITER_PRIORITY);
@@ -94,9 +89,9 @@ U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32Time, const char* pcName, BOOLEAN bOve
   s_TrackHeader[u16Index] = pTrack->sHeader;
   T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, bOverridePointOfSale);
 
-  const U32 u32Style = s_u32Fetch(FCID_SNDS, TRACK_STYLE_ABSENT);
-  U32 u32Color = s_u32Fetch(FCID_SNRC, RANDOM_COLOR);
-  const U32 u32Visible = s_u32Fetch(FCID_SNDV, 1);
+  const U32 u32Style = H_DATABASE_u32FetchOr(FCID_SNDS, TRACK_STYLE_ABSENT);
+  U32 u32Color = H_DATABASE_u32FetchOr(FCID_SNRC, RANDOM_COLOR);
+  const U32 u32Visible = H_DATABASE_u32FetchOr(FCID_SNDV, 1);
   if (u32Color == RANDOM_COLOR) u32Color = static_cast<U32>(std::rand() % 15);
   s_vSetNibble(s_aStyleKeys, u16Index, u32Style);
   s_vSetNibble(s_aColorKeys, u16Index, u32Color);
@@ -124,7 +119,7 @@ void T_NAV_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
 
 BOOLEAN T_NAV_bGetTrackVisibility(U16 u16Index) {
   if (u16Index >= NAV_MAX_TRACKS) return FALSE;
-  return (s_u32Fetch(s_idVisibility(u16Index), 0xFFFFFFFFu) >> (u16Index % 32)) & 1u ? TRUE : FALSE;
+  return (H_DATABASE_u32FetchOr(s_idVisibility(u16Index), 0xFFFFFFFFu) >> (u16Index % 32)) & 1u ? TRUE : FALSE;
 }
 
 void T_NAV_vSetTrackVisibility(U16 u16Index, BOOLEAN bVisible) {

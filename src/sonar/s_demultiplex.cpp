@@ -98,24 +98,20 @@ void S_DEMULTIPLEX_vFillDescriptor(const TX_SEQUENCE* pTxSequence, BEAM Beam, U8
 
 namespace {
 
-U32 s_u32Item(FOURCHARID id) {
-  U32 u32Value = 0;
-  H_DATABASE_bFetchU32(id, &u32Value, nullptr, nullptr);
-  return u32Value;
-}
-
 }  // namespace
 
 void vConvertSideScanTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing) {
-  const U8 u8Transducer = static_cast<U8>(s_u32Item(FCID_SSTS));
-  const BEAM beam = S_DEMULTIPLEX_beamClassifySideScan(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable,
-                                                       u8Transducer, s_u32Item(FCID_CSF2), s_u32Item(FCID_SFVO));
+  const U8 u8Transducer = static_cast<U8>(H_DATABASE_u32FetchOr(FCID_SSTS, 0));
+  const BEAM beam =
+      S_DEMULTIPLEX_beamClassifySideScan(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable, u8Transducer,
+                                         H_DATABASE_u32FetchOr(FCID_CSF2, 0), H_DATABASE_u32FetchOr(FCID_SFVO, 0));
   S_DEMULTIPLEX_vFillDescriptor(pTxSequence, beam, u8Transducer, pPing);
 }
 
 void vConvertPVTxSequenceToPingDescriptor(const TX_SEQUENCE* pTxSequence, PING_DESCRIPTOR* pPing) {
-  const U8 u8Transducer = static_cast<U8>(s_u32Item(FCID_SSTS));
-  const BEAM beam = S_DEMULTIPLEX_beamClassifyPlumbview(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable,
-                                                        u8Transducer, s_u32Item(FCID_CSF2), s_u32Item(FCID_CSFL));
+  const U8 u8Transducer = static_cast<U8>(H_DATABASE_u32FetchOr(FCID_SSTS, 0));
+  const BEAM beam =
+      S_DEMULTIPLEX_beamClassifyPlumbview(pTxSequence->TxPulse[0].u16TxFreq, pTxSequence->bRxEnable, u8Transducer,
+                                          H_DATABASE_u32FetchOr(FCID_CSF2, 0), H_DATABASE_u32FetchOr(FCID_CSFL, 0));
   S_DEMULTIPLEX_vFillDescriptor(pTxSequence, beam, u8Transducer, pPing);
 }

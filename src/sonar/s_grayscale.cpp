@@ -74,12 +74,6 @@ constexpr FOURCHARID s_fcidFreq455 = FCID_SSF4;
 constexpr FOURCHARID s_fcidFreq800 = FCID_SSF5;
 constexpr FOURCHARID s_fcidFreq1200 = FCID_SSF1;
 
-U32 s_u32FetchU32(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  if (!H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) return u32Default;
-  return u32;
-}
-
 const SENSITIVITY_TABLE& s_PickTable(FOURCHARID fcidFreq, U8 u8Sensitivity, U32 u32Generation,
                                      BOOLEAN bUpper) {
   const bool bGen2 = u32Generation == 1 || (u32Generation == 2 && u8Sensitivity <= 10);
@@ -184,8 +178,8 @@ void S_GRAYSCALE_vCreateSideScanTable(GRAYSCALE_TABLE* pTable, S32 L, S32 U, S32
 void s_vSideScanClips(U8 u8Sensitivity, U8 u8DynamicIndex, U8 u8Flags, U8* pu8Lower,
                       U8* pu8Upper) {
   FOURCHARID fcidFreq = s_fcidFreq455;
-  if (u8Flags == 3 || u8Flags == 4) fcidFreq = s_u32FetchU32(FCID_SFVF, s_fcidFreq455);
-  if (u8Flags == 2 || u8Flags == 5) fcidFreq = s_u32FetchU32(FCID_SPVF, s_fcidFreq455);
+  if (u8Flags == 3 || u8Flags == 4) fcidFreq = H_DATABASE_u32FetchOr(FCID_SFVF, s_fcidFreq455);
+  if (u8Flags == 2 || u8Flags == 5) fcidFreq = H_DATABASE_u32FetchOr(FCID_SPVF, s_fcidFreq455);
   const U32 u32Generation = (u8Flags == 2 || u8Flags == 3) ? 2 : 0;
   if ((u8Flags == 4 || u8Flags == 5) && fcidFreq == s_fcidFreq1200) {
     *pu8Lower = *pu8Upper = 0;
@@ -202,7 +196,7 @@ void s_vSideScanClips(U8 u8Sensitivity, U8 u8DynamicIndex, U8 u8Flags, U8* pu8Lo
 }
 
 void s_vStandardClips(U8 u8Sensitivity, S32* ps32Lower, S32* ps32Upper) {
-  const U32 u32Transducer = s_u32FetchU32(FCID_SSTS, 0);
+  const U32 u32Transducer = H_DATABASE_u32FetchOr(FCID_SSTS, 0);
   BOOLEAN bGainView = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID_STVG, &bGainView, nullptr, nullptr)) bGainView = FALSE;
   S32 B = 0, S = 120, T = 80, V = 120;

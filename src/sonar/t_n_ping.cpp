@@ -107,19 +107,10 @@ class SonarShareLock {
   SonarShareLock& operator=(const SonarShareLock&) = delete;
 };
 
-U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
-  U32 v = u32Default;
-  return H_DATABASE_bFetchU32(id, &v, nullptr, nullptr) ? v : u32Default;
-}
-float s_fFetch(FOURCHARID id, float fDefault) {
-  float v = fDefault;
-  return H_DATABASE_bFetchFloat(id, &v, nullptr, nullptr) ? v : fDefault;
-}
-
 // The frequency (kHz) of an imaging choice item, which holds the key of a frequency item.
 U32 s_u32ImagingFrequency(FOURCHARID idChoice) {
-  const FOURCHARID idKey = s_u32Fetch(idChoice, FCID_SSF4);
-  return s_u32Fetch(idKey, s_u32Fetch(FCID_SSF4, 462));
+  const FOURCHARID idKey = H_DATABASE_u32FetchOr(idChoice, FCID_SSF4);
+  return H_DATABASE_u32FetchOr(idKey, H_DATABASE_u32FetchOr(FCID_SSF4, 462));
 }
 
 BOOLEAN s_bTransducerDetected() {
@@ -181,18 +172,18 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
 
   BOOLEAN b = TRUE;
   if (H_DATABASE_bFetchBoolean(FCID_SSEN, &b, nullptr, nullptr)) s_bSonarEnabled = b;
-  s_u32TransducerSelect = s_u32Fetch(FCID_SSTS, s_u32TransducerSelect);
+  s_u32TransducerSelect = H_DATABASE_u32FetchOr(FCID_SSTS, s_u32TransducerSelect);
   if (H_DATABASE_bFetchBoolean(FCID_SJIG, &b, nullptr, nullptr)) s_bJiggingMode = b;
   s_bTvgView = TRUE;
   H_DATABASE_bFetchBoolean(FCID_STVG, &s_bTvgView, nullptr, nullptr);
   s_bImagingTvgView = TRUE;
   H_DATABASE_bFetchBoolean(FCID_SIPL, &s_bImagingTvgView, nullptr, nullptr);
   if (H_DATABASE_bFetchBoolean(FCID_SICE, &b, nullptr, nullptr)) s_bIceMode = b;
-  s_u32InterferenceRejection = s_u32Fetch(FCID_SICR, s_u32InterferenceRejection);
-  s_u32ConeAngle = s_u32Fetch(FCID_SICA, s_u32ConeAngle);
+  s_u32InterferenceRejection = H_DATABASE_u32FetchOr(FCID_SICR, s_u32InterferenceRejection);
+  s_u32ConeAngle = H_DATABASE_u32FetchOr(FCID_SICA, s_u32ConeAngle);
   s_vCreate(FCID_CSF2, s_u32HighFrequencykHz(), PRIO_FORCED);
-  s_u32FlankviewOrientation = s_u32Fetch(FCID_SFVO, s_u32FlankviewOrientation);
-  s_u32NoiseFilter = s_u32Fetch(FCID_SSNF, s_u32NoiseFilter);
+  s_u32FlankviewOrientation = H_DATABASE_u32FetchOr(FCID_SFVO, s_u32FlankviewOrientation);
+  s_u32NoiseFilter = H_DATABASE_u32FetchOr(FCID_SSNF, s_u32NoiseFilter);
 }
 
 void s_vRegisterForChanges() {
@@ -260,7 +251,7 @@ void s_vRunStateChanged(U32 u32State) {
   H_DATABASE_bFetchBoolean(FCID_SFEF, &bFake, nullptr, nullptr);
   const BOOLEAN bReread = u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE ||
                           ((u32State == STATE_BURN_IN || u32State == STATE_NORMAL_RUN) && !bFake);
-  if (bReread) s_u32TransducerSelect = s_u32Fetch(FCID_SSTS, s_u32TransducerSelect);
+  if (bReread) s_u32TransducerSelect = H_DATABASE_u32FetchOr(FCID_SSTS, s_u32TransducerSelect);
   if (u32State != STATE_NORMAL_RUN)
     H_DATABASE_bUpdateEverythingU32(FCID_ITXD, TRUE, PRIO_FORCED, D_UNKNOWN, nullptr, DB_NEVER_STALE);
 }
@@ -526,9 +517,9 @@ void vPerform2DPing() {
   U8 u8BwLow = u8FetchBandwidth(BEAM_LOW_FREQUENCY);
   U8 u8ListSize = 0;
   const BEAM beam = T_N_PING_beamNextFromPingList(&u8ListSize);
-  const float fRange = s_fFetch(FCID_SSSR, 10.0f);
-  const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
-  const U32 u32Low = s_u32Fetch(FCID_CSFL, 83);
+  const float fRange = H_DATABASE_fFetchOr(FCID_SSSR, 10.0f);
+  const U32 u32High = H_DATABASE_u32FetchOr(FCID_CSF2, 200);
+  const U32 u32Low = H_DATABASE_u32FetchOr(FCID_CSFL, 83);
   PING_DESCRIPTOR* p = T_N_PING_pTakeDescriptor();
 
   BOOLEAN bLimit = FALSE;
@@ -586,8 +577,8 @@ ThreeBandwidths s_ThreeReturnBandwidths() {
 
 // The imaging beams' acquire range: 'SSSR' (10 when absent), overridden by a positive 'CFVR'.
 float s_fImagingAcquireRange() {
-  const float fOverride = s_fFetch(FCID_CFVR, 0.0f);
-  return fOverride > 0.0f ? fOverride : s_fFetch(FCID_SSSR, 10.0f);
+  const float fOverride = H_DATABASE_fFetchOr(FCID_CFVR, 0.0f);
+  return fOverride > 0.0f ? fOverride : H_DATABASE_fFetchOr(FCID_SSSR, 10.0f);
 }
 
 // ---- The all-beams path: three returns per ping (transducers 26 and 31).
@@ -599,8 +590,8 @@ void vPerformAllBeamsPing() {
   const U32 u32Flankview = s_u32ImagingFrequency(FCID_SFVF);
   s_u32ImagingFrequency(FCID_SPVF);
   const float fAcquire = s_fImagingAcquireRange();
-  const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
-  const U32 u32Low = s_u32Fetch(FCID_CSFL, 83);
+  const U32 u32High = H_DATABASE_u32FetchOr(FCID_CSF2, 200);
+  const U32 u32Low = H_DATABASE_u32FetchOr(FCID_CSFL, 83);
   PING_DESCRIPTOR* ap[3];
   for (PING_DESCRIPTOR*& p : ap) p = T_N_PING_pTakeDescriptor();
 
@@ -647,8 +638,8 @@ void vPerformSideScanPing() {
   const BEAM beam = T_N_PING_beamNextFromPingList(&u8ListSize);
   const U32 u32Flankview = s_u32ImagingFrequency(FCID_SFVF);
   const float fAcquire = s_fImagingAcquireRange();
-  const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
-  const U32 u32Low = s_u32Fetch(FCID_CSFL, 83);
+  const U32 u32High = H_DATABASE_u32FetchOr(FCID_CSF2, 200);
+  const U32 u32Low = H_DATABASE_u32FetchOr(FCID_CSFL, 83);
   PING_DESCRIPTOR* ap[3];
   for (PING_DESCRIPTOR*& p : ap) p = T_N_PING_pTakeDescriptor();
 
@@ -715,10 +706,10 @@ void vPerformPVPing() {
   const U8 u8BwHighUsed = u8BwHigh != 0 ? u8BwHigh : 2;
   U8 u8ListSize = 0;
   const BEAM beam = T_N_PING_beamNextFromPingList(&u8ListSize);
-  const float fRange = s_fFetch(FCID_SSSR, 10.0f);
-  const U32 u32High = s_u32Fetch(FCID_CSF2, 200);
+  const float fRange = H_DATABASE_fFetchOr(FCID_SSSR, 10.0f);
+  const U32 u32High = H_DATABASE_u32FetchOr(FCID_CSF2, 200);
   const BOOLEAN bTransducer15 = s_u32TransducerSelect == 15;
-  const U32 u32Low = bTransducer15 ? 462 : s_u32Fetch(FCID_CSFL, 83);
+  const U32 u32Low = bTransducer15 ? 462 : H_DATABASE_u32FetchOr(FCID_CSFL, 83);
   float fLower = 0.0f;
   const BOOLEAN bLowerPresent = H_DATABASE_bFetchFloat(FCID_CSLD, &fLower, nullptr, nullptr);
   PING_DESCRIPTOR* p = T_N_PING_pTakeDescriptor();

@@ -19,18 +19,6 @@ namespace {
 // The path and each record line fit a 128-byte area; longer ones are cut.
 constexpr size_t s_nAreaSize = 128;
 
-void s_writeAll(int fd, const char* pc, size_t n) {
-  while (n > 0) {
-    ssize_t nDone = ::write(fd, pc, n);
-    if (nDone < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    pc += nDone;
-    n -= static_cast<size_t>(nDone);
-  }
-}
-
 }  // namespace
 
 void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription) {
@@ -57,8 +45,8 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
     struct tm tmNow;
     localtime_r(&now, &tmNow);
     asctime_r(&tmNow, acTime);  // ctime layout: 24 characters and a line feed
-    s_writeAll(fd, acTime, std::strlen(acTime));
-    s_writeAll(fd, acRecord, std::strlen(acRecord));
+    L_UTILS_vWriteAll(fd, acTime, std::strlen(acTime));
+    L_UTILS_vWriteAll(fd, acRecord, std::strlen(acRecord));
     close(fd);
   } else {
     int nErrno = errno;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/plat_fs.h"
 #include "system/lm_log.h"
@@ -73,6 +74,18 @@ pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*star
   }
   log_me("pthread_create (%s): %d", pThreadName, static_cast<int>(thread));
   return thread;
+}
+
+void L_UTILS_vWriteAll(int fd, const char* pc, size_t n) {
+  while (n > 0) {
+    ssize_t nDone = ::write(fd, pc, n);
+    if (nDone < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    pc += nDone;
+    n -= static_cast<size_t>(nDone);
+  }
 }
 
 void L_UTILS_vSetSysDate(U32 u32DateTime) {

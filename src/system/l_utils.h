@@ -1,8 +1,10 @@
-// Small utilities of the process shell: data directory, service threads, system date,
-// object names for the log and the state dump, number conversions.
+// Small utilities of the process shell: data directory, service threads, system date, whole
+// writes, object names for the log and the state dump, number conversions.
 #pragma once
 
 #include <pthread.h>
+
+#include <cstddef>
 
 #include "system/types.h"
 
@@ -18,6 +20,10 @@ pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*star
 // last time set through this call (the first call compares with 0). Only the board runs the
 // "date" command; the host logs the command it would run and changes nothing.
 void L_UTILS_vSetSysDate(U32 u32DateTime);
+
+// Writes the whole buffer to fd, again after an interrupted or partial write; gives up
+// silently on any other error (the callers are the log and the fatal-error record).
+void L_UTILS_vWriteAll(int fd, const char* pc, size_t n);
 
 // Names of task-layer objects, "INVALID" outside the tables; get_semaphore_name(-1) is
 // "RC_TIMEOUT"; get_memory_name knows only 0.

@@ -51,19 +51,6 @@ std::once_flag s_firstLine;
 
 TASK s_callerTask() { return L_TASK_GetID(0); }
 
-// Writes the whole buffer to fd, retrying after interruptions and partial writes.
-void s_writeAll(int fd, const char* pc, size_t n) {
-  while (n > 0) {
-    ssize_t nDone = ::write(fd, pc, n);
-    if (nDone < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    pc += nDone;
-    n -= static_cast<size_t>(nDone);
-  }
-}
-
 // Starts a detached thread on a service stack without logging (used where logging would
 // re-enter the first-line set-up).
 bool s_startQuietThread(void* (*routine)(void*)) {
@@ -191,7 +178,7 @@ void s_vLog(bool bForce, const char* pcFormat, va_list args) {
                                 static_cast<int>(nNow / 1000), static_cast<int>(nNow % 1000),
                                 static_cast<int>(nTask), get_task_name(nTask), acMessage);
     if (nLength > static_cast<int>(sizeof acLine) - 1) nLength = sizeof acLine - 1;
-    if (nLength > 0) s_writeAll(fd, acLine, static_cast<size_t>(nLength));
+    if (nLength > 0) L_UTILS_vWriteAll(fd, acLine, static_cast<size_t>(nLength));
     if (opt_fsync && fd == 1) fsync(1);
   }
   s_lastTime.store(nNow);

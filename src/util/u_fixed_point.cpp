@@ -13,25 +13,13 @@ constexpr S64 DEG_90 = 0x5A0000;
 constexpr S64 DEG_180 = 0xB40000;
 constexpr S64 DEG_360 = 0x1680000;
 
-// sin(x) for 0 <= x <= pi/2 by its Taylor series; exact to a few units of the last bit of a
-// double, which is far below the half-unit that rounding to 1/65,536 could notice.
-constexpr double s_dConstexprSin(double x) {
-  double term = x;
-  double sum = x;
-  for (int n = 1; n < 20; ++n) {
-    term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
-    sum += term;
-  }
-  return sum;
-}
-
 constexpr S32 s_s32Round(double v) { return static_cast<S32>(v + 0.5); }
 
 constexpr std::array<S32, FIXED_POINT_SIN_TABLE_SIZE> s_makeSinTable() {
   constexpr double PI = 3.14159265358979323846;
   std::array<S32, FIXED_POINT_SIN_TABLE_SIZE> table{};
   for (int i = 0; i < FIXED_POINT_SIN_TABLE_SIZE; ++i) {
-    table[i] = s_s32Round(s_dConstexprSin(i / 16.0 * PI / 180.0) * 65536.0);
+    table[i] = s_s32Round(U_FIXED_POINT_dConstexprSin(i / 16.0 * PI / 180.0) * 65536.0);
   }
   return table;
 }

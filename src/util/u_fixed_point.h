@@ -16,6 +16,19 @@ typedef struct tag_POINT_3D {
   FIXED_POINT z;
 } POINT_3D;
 
+// sin(x) for 0 <= x <= pi/2 by its Taylor series, for sine tables built at compile time;
+// exact to a few units of the last bit of a double, far below the half-unit that rounding
+// to 1/65,536 could notice.
+constexpr double U_FIXED_POINT_dConstexprSin(double x) {
+  double term = x;
+  double sum = x;
+  for (int n = 1; n < 20; ++n) {
+    term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
+    sum += term;
+  }
+  return sum;
+}
+
 // Number of entries of the quarter-wave sine table (0 to 90 degrees in 1/16 degree steps).
 constexpr int FIXED_POINT_SIN_TABLE_SIZE = 1441;
 

@@ -6,20 +6,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "util/u_fixed_point.h"
+
 namespace {
 
 constexpr S64 ONE = 0x10000;
-
-// sin(x) for 0 <= x <= pi/2 by its Taylor series, evaluated at compile time.
-constexpr double s_dConstexprSin(double x) {
-  double term = x;
-  double sum = x;
-  for (int n = 1; n < 20; ++n) {
-    term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
-    sum += term;
-  }
-  return sum;
-}
 
 constexpr std::array<S16, 1025> s_makeSinTab() {
   constexpr double PI = 3.14159265358979323846;
@@ -27,7 +18,7 @@ constexpr std::array<S16, 1025> s_makeSinTab() {
   for (int i = 0; i < 1024; ++i) {
     // The small bias keeps exact values (sin 30 degrees = 0.5 at entry 341) from falling
     // one unit short through the last bit of the series.
-    const double v = 16384.0 * s_dConstexprSin(i * (PI / 2.0) / 1023.0) + 1e-9;
+    const double v = 16384.0 * U_FIXED_POINT_dConstexprSin(i * (PI / 2.0) / 1023.0) + 1e-9;
     table[i] = static_cast<S16>(static_cast<int>(v));
   }
   table[1024] = 16384;

@@ -16,35 +16,19 @@
 #include "services/t_temp.h"
 #include "system/fourcharid.h"
 #include "system/h_nvram.h"
+#include "e2e_helpers.h"
 #include "unit_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr U32 kEntryWords = NVRAM_SLOT_CREV + 1;
-
 // Settings files of a unit that has been set up: normal run with the demo off.
-struct SetUpUnit {
-  std::vector<U32> entries = std::vector<U32>(kEntryWords, 0);
-  std::vector<U32> bits = std::vector<U32>(NVRAM_STATBIT_WORDS, 0);
-
+struct SetUpUnit : SettingsFiles {
   SetUpUnit() {
     set(FCID_SENU, 1234);
     set(FCID_SQCD, 1);
     set(FCID_SDEN, 0);
-  }
-  void set(FOURCHARID id, U32 u32Value) {
-    const U32 u32Slot = H_NVRAM_u32XlatID(id);
-    entries[u32Slot] = u32Value;
-    bits[u32Slot / 32] |= 1u << (u32Slot % 32);
-  }
-  void write(const std::string& dir) {
-    set(FOURCHARID_MAKE("NVER"), NVRAM_VERSION);
-    std::ofstream(dir + "/nvr_entries.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(entries.data()), static_cast<std::streamsize>(entries.size() * 4));
-    std::ofstream(dir + "/nvr_statbit.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size() * 4));
   }
 };
 

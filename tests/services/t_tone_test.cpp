@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/buzzer_log.h"
 #include "platform/host_root.h"
 #include "platform/plat_board.h"
 #include "system/fourcharid.h"
@@ -33,23 +33,9 @@ using namespace std::chrono_literals;
 
 constexpr SEMA kTestAck = 310;
 
-// One buzzer log line: a frequency written, or 0 for the device closed.
-struct Entry {
-  unsigned long long ms;
-  int hz;
-};
-
-std::vector<Entry> BuzzerLog() {
-  std::vector<Entry> entries;
-  std::istringstream in(TEST_sReadFile(PLAT_BOARD_sBuzzerLog()));
-  Entry e{};
-  while (in >> e.ms >> e.hz) entries.push_back(e);
-  return entries;
-}
-
 std::vector<int> Frequencies() {
   std::vector<int> hz;
-  for (const Entry& e : BuzzerLog()) hz.push_back(e.hz);
+  for (const BuzzerEntry& e : BuzzerLog()) hz.push_back(e.hz);
   return hz;
 }
 

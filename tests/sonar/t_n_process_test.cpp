@@ -12,10 +12,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/buzzer_log.h"
 #include "platform/host_root.h"
 #include "platform/plat_board.h"
 #include "platform/plat_coproc.h"
@@ -351,17 +351,6 @@ TEST(ProcessNoiseHistory, SixReturnsEachWaySwitchTheEnergyCriterion) {
 }
 
 // ---- End to end with the ping task over the host coprocessor.
-struct Entry {
-  unsigned long long ms;
-  int hz;
-};
-std::vector<Entry> BuzzerLog() {
-  std::vector<Entry> entries;
-  std::istringstream in(TEST_sReadFile(PLAT_BOARD_sBuzzerLog()));
-  Entry e{};
-  while (in >> e.ms >> e.hz) entries.push_back(e);
-  return entries;
-}
 
 class SonarEngine : public ::testing::Test {
  protected:
@@ -439,13 +428,13 @@ TEST_F(SonarEngine, DepthFollowsTheBottomAndTheAlarmFollowsTheDepth) {
   g_fBottom = 7.0f;
   ASSERT_TRUE(WaitFor([] { return T_ALARM_eShownAlarm() == DEPTH_ALARM; }));
   ASSERT_TRUE(WaitFor([] {
-    const std::vector<Entry> log = BuzzerLog();
-    return std::any_of(log.begin(), log.end(), [](const Entry& e) { return e.hz == 2500; });
+    const std::vector<BuzzerEntry> log = BuzzerLog();
+    return std::any_of(log.begin(), log.end(), [](const BuzzerEntry& e) { return e.hz == 2500; });
   }));
   g_fBottom = 14.0f;
   ASSERT_TRUE(WaitFor([] { return T_ALARM_eShownAlarm() == NO_ALARM_SHOWN; }));
   EXPECT_TRUE(WaitFor([] {
-    const std::vector<Entry> log = BuzzerLog();
+    const std::vector<BuzzerEntry> log = BuzzerLog();
     return !log.empty() && log.back().hz == 0;
   }));
 }

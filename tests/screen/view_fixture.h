@@ -39,8 +39,6 @@ inline std::vector<DrawCall>& g_drawCalls = *new std::vector<DrawCall>;
 // When set, a background callback runs this first (on the view task's thread).
 inline void (*g_pfnDrawHook)(const WINDOW_SPECIFICATION*) = nullptr;
 
-inline TICKS TEST_ticksNow() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }
-
 // Fills its window with the colour whose RGB565 value is the user value and records the call.
 inline void TEST_vRecordingDraw(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   if (g_pfnDrawHook != nullptr) g_pfnDrawHook(pSpec);
@@ -60,17 +58,6 @@ inline std::vector<DrawCall> TEST_drawCalls() {
 }
 
 inline size_t TEST_drawCount() { return TEST_drawCalls().size(); }
-
-// Waits (generously) until pred holds; FALSE when it never did.
-template <typename Pred>
-bool TEST_bWaitFor(Pred pred, TICKS limit = 5000) {
-  const TICKS start = TEST_ticksNow();
-  while (!pred()) {
-    if (TEST_ticksNow() - start > limit) return false;
-    L_CLOCK_Sleep(2);
-  }
-  return true;
-}
 
 class ViewTask : public ::testing::Test {
  protected:

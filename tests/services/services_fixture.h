@@ -20,19 +20,6 @@
 // The semaphore the test thread waits on for acknowledgements (no task of the tests uses it).
 inline constexpr SEMA kTestAck = 310;
 
-inline TICKS TEST_ticksNow() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }
-
-// Waits (generously) until pred holds; FALSE when it never did.
-template <typename Pred>
-bool TEST_bWaitFor(Pred pred, TICKS limit = 5000) {
-  const TICKS start = TEST_ticksNow();
-  while (!pred()) {
-    if (TEST_ticksNow() - start > limit) return false;
-    L_CLOCK_Sleep(2);
-  }
-  return true;
-}
-
 // Publishes a mailbox item the way a task does at its start.
 inline void TEST_vPublishMailbox(FOURCHARID id, MBOX mbox) {
   H_DATABASE_bUpdateEverythingU32(id, mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);

@@ -19,16 +19,6 @@ __attribute__((used)) inline void (*const kInfoEntry)(void) = T_INFO_vMain;
 // The semaphore the test thread waits on for acknowledgements (no task of the tests uses it).
 inline constexpr SEMA kInfoTestAck = 310;
 
-template <typename Pred>
-bool INFO_bWaitFor(Pred pred, TICKS limit = 5000) {
-  const TICKS start = static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks());
-  while (!pred()) {
-    if (static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()) - start > limit) return false;
-    L_CLOCK_Sleep(2);
-  }
-  return true;
-}
-
 inline bool INFO_bItemValid(FOURCHARID id) {
   U32 u32 = 0;
   BOOLEAN bValid = FALSE;
@@ -50,7 +40,7 @@ class InfoTask : public ::testing::Test {
   static void Start() {
     ASSERT_EQ(L_MBOX_DefineSema(M_INFO, SEMA_MBOX_INFO), 0);
     ASSERT_EQ(L_TASK_Start(INFOTASK), 0);
-    ASSERT_TRUE(INFO_bWaitFor([] { return INFO_bItemValid(FCID_TINF); }));
+    ASSERT_TRUE(TEST_bWaitFor([] { return INFO_bItemValid(FCID_TINF); }));
     Sync();
   }
 

@@ -177,7 +177,7 @@ TEST_F(InfoBoxBlink, InvalidValuesBlinkWhileTheBarStays) {
   Command(CMD_ID_RUN_SYSTEM);
   auto draw = [](bool bPhase) {
     TestBitmap t(160, 100, BG);
-    EXPECT_TRUE(INFO_bWaitFor([&] { return (T_INFO_bBlinkState() != FALSE) == bPhase; }));
+    EXPECT_TRUE(TEST_bWaitFor([&] { return (T_INFO_bBlinkState() != FALSE) == bPhase; }));
     T_INFO_nDrawDigitsInfoBox(t.p, 158, 94, 0, 0, FCID_IDEP, T_INFO_pFont(62), T_INFO_pFont(17), T_INFO_pFont(32),
                               DONT_FORCE, IBS_TARNO_DARK_GRAY_BAR, INSTRUMENTATION_JUSTIFY_RIGHT, 0);
     return t.changed(gCOLOR_pcolColorTable[238]);

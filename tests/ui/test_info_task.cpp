@@ -107,7 +107,7 @@ TEST_F(InfoTask, ChoiceListsAreOrderedByTextAndMerged) {
   // a new box item appears after semaphore 111
   Box(FCID_BSTW, FCID_ISTW, Water_Speed);
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-  EXPECT_TRUE(INFO_bWaitFor([] { return Texts(INFO_CHOICES_B).back() == "Water Speed"; }));
+  EXPECT_TRUE(TEST_bWaitFor([] { return Texts(INFO_CHOICES_B).back() == "Water Speed"; }));
 }
 
 TEST_F(InfoTask, EqualTextsKeepTheStoreOrderAndListsStopAtFifty) {
@@ -129,7 +129,7 @@ TEST_F(InfoTask, EqualTextsKeepTheStoreOrderAndListsStopAtFifty) {
     Box(FOURCHARID_MAKE(acId), FCID_IDEP, Depth);
   }
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-  EXPECT_TRUE(INFO_bWaitFor([] { return Ids(INFO_CHOICES_Q).size() == INFO_MAX_CHOICES; }));
+  EXPECT_TRUE(TEST_bWaitFor([] { return Ids(INFO_CHOICES_Q).size() == INFO_MAX_CHOICES; }));
   const auto q = Ids(INFO_CHOICES_Q);
   EXPECT_EQ(std::count(q.begin(), q.end(), 0u), 1);
   EXPECT_EQ(Ids(INFO_CHOICES_B_PLUS_Q).size(), INFO_MAX_CHOICES);
@@ -140,8 +140,8 @@ TEST_F(InfoTask, BlinkPhaseRunsOnlyOnceTheSystemRuns) {
   L_CLOCK_Sleep(1300);
   EXPECT_FALSE(T_INFO_bBlinkState());
   Command(CMD_ID_RUN_SYSTEM);
-  EXPECT_TRUE(INFO_bWaitFor([] { return T_INFO_bBlinkState() != FALSE; }));
-  EXPECT_TRUE(INFO_bWaitFor([] { return T_INFO_bBlinkState() == FALSE; }));
+  EXPECT_TRUE(TEST_bWaitFor([] { return T_INFO_bBlinkState() != FALSE; }));
+  EXPECT_TRUE(TEST_bWaitFor([] { return T_INFO_bBlinkState() == FALSE; }));
 }
 
 TEST_F(InfoTask, PaletteAndOptionsFollowTheirSettings) {

@@ -24,7 +24,11 @@ struct Event {
   KEY_STATE state;
   U32 count;
   CURSOR_POSITION cursor;
-  U64 ms;  // task-layer clock at the poll that found it
+  // Task-layer clock just before and just after the poll that found it, and just before the
+  // poll ahead of that one. The driver reads the clock somewhere inside its poll, and the test
+  // thread can be held up anywhere on a loaded machine, so a time between two events is only
+  // known to lie within these stamps.
+  U64 from, to, prevFrom;
 };
 
 class HKeyboard : public ::testing::Test {
@@ -47,22 +51,30 @@ class HKeyboard : public ::testing::Test {
     FAIL() << "key code " << code << " never reached its slot";
   }
   // One poll and every event it makes available.
-  static std::vector<Event> poll() {
+  static std::vector<Event> poll(U64 prevFrom = 0) {
     std::vector<Event> events;
+    const U64 from = L_CLOCK_qwGetTimeInMillis();
     H_KEYBOARD_bProcessKeys();
+    const U64 to = L_CLOCK_qwGetTimeInMillis();
     Event e{};
     while (H_KEYBOARD_bFetchKeyEvent(&e.key, &e.state, &e.count, &e.cursor)) {
-      e.ms = L_CLOCK_qwGetTimeInMillis();
+      e.from = from;
+      e.to = to;
+      e.prevFrom = prevFrom;
       events.push_back(e);
     }
     return events;
   }
-  // Polls every 25 ms for the given time, collecting events.
-  static std::vector<Event> pollFor(std::chrono::milliseconds span) {
+  // Polls every 25 ms for the given time (or, with `enough`, until that many events came, for
+  // at most 10 s), collecting events.
+  static std::vector<Event> pollFor(std::chrono::milliseconds span, size_t enough = 0) {
     std::vector<Event> events;
-    auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-      for (const Event& e : poll()) events.push_back(e);
+    auto end = std::chrono::steady_clock::now() + (enough > 0 ? 10000ms : span);
+    U64 prevFrom = L_CLOCK_qwGetTimeInMillis();
+    while (std::chrono::steady_clock::now() < end && (enough == 0 || events.size() < enough)) {
+      const U64 from = L_CLOCK_qwGetTimeInMillis();
+      for (const Event& e : poll(prevFrom)) events.push_back(e);
+      prevFrom = from;
       std::this_thread::sleep_for(25ms);
     }
     return events;
@@ -84,10 +96,11 @@ TEST_F(HKeyboard, HeldMenuRepeatsAfter500msThenEvery125ms) {
       EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_MENU));
       EXPECT_EQ(events[i].state, KEY_DOWN);
       // A repeat never comes before its time: 500 ms, then a 125 ms grid from the press.
-      EXPECT_GE(events[i].ms - events[0].ms + 2, 500u + 125u * (i - 1)) << i;  // 2: clock grain
+      EXPECT_GE(events[i].to - events[0].from, 500u + 125u * (i - 1)) << i;
       EXPECT_EQ(events[i].count, bAccelerate ? i + 1 : 1u);
     }
-    EXPECT_LE(events[1].ms - events[0].ms, 500u + 250u);  // generous: a busy machine
+    // Nor later than the first poll after it: the poll before still found it not due.
+    EXPECT_LT(events[1].prevFrom, events[0].to + 500u);
     ASSERT_EQ(release.size(), 1u);
     EXPECT_EQ(release[0].state, KEY_UP);
     EXPECT_EQ(release[0].count, events.back().count);  // a release reports the last count
@@ -109,8 +122,8 @@ TEST_F(HKeyboard, CursorPadFirstRepeatDependsOnTheMenuMode) {
     poll();
     ASSERT_GE(events.size(), 2u) << c.mode;
     EXPECT_EQ(events[0].cursor, CURSOR_NORTH);
-    EXPECT_GE(events[1].ms - events[0].ms + 2, c.firstRepeatMs) << c.mode;
-    EXPECT_LE(events[1].ms - events[0].ms, c.firstRepeatMs + 250) << c.mode;
+    EXPECT_GE(events[1].to - events[0].from, c.firstRepeatMs) << c.mode;
+    EXPECT_LT(events[1].prevFrom, events[0].to + c.firstRepeatMs) << c.mode;
   }
 }
 
@@ -179,14 +192,14 @@ TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {
   opt_fakekey = DKEY_VIEW;
   H_KEYBOARD_vInit();  // its poll is the first toggle: VIEW pressed
   EXPECT_TRUE(H_KEYBOARD_bIsDown(HKEY_VIEW));
-  std::vector<Event> events = pollFor(800ms);
+  std::vector<Event> events = pollFor(0ms, 3);
   opt_fakekey = -1;
   ASSERT_GE(events.size(), 3u);
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_VIEW));
     EXPECT_EQ(events[i].state, i % 2 == 0 ? KEY_UP : KEY_DOWN) << i;
     if (i > 0) {  // 100 ms down, 250 ms up, each ended by the first poll after it
-      U64 held = events[i].ms - events[i - 1].ms + 2;
+      U64 held = events[i].to - events[i - 1].from + 2;  // 2: the driver's own clock reading
       EXPECT_GE(held, events[i].state == KEY_UP ? 100u : 250u) << i;
     }
   }

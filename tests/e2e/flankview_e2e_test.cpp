@@ -3,6 +3,7 @@
 // returns come in on the top row and move downward, filling the pane from the top.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,12 +57,16 @@ TEST(FlankviewE2e, SideBeamsComeInAtTheTopAndMoveDown) {
   unit.start({"nodisclaimer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
 
-  // Wait until both halves have pings on their upper rows with room below to fill.
+  // Wait until both halves have pings on their upper rows with room below to fill (about 5 s
+  // after the start). The wait is bounded in time, not in screenshots: on a loaded machine a
+  // screenshot can take seconds, and the test must fail with its own message well inside the
+  // test runner's limit.
   Shot first;
   int filled[2] = {0, 0};
   uint16_t empty = 0;
   bool bFilling = false;
-  for (int attempt = 0; attempt < 90 && !bFilling; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + 120s;
+  while (!bFilling && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(1s);
     first = Screenshot(unit, "flank1.png");
     ASSERT_EQ(first.px.size(), 800u * 480u);

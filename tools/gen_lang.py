@@ -13,7 +13,8 @@ Outputs, written only when their contents change:
   lang_messages.h         extern declarations of every message and of the tables.
   lang_table.cpp          the texts (identical encodings share storage), the messages,
                           Unicode_Table_Hex and the two fonts' 8-bit character maps.
-Languages 0..21 are encoded in their font set's code page, 22..26 in UTF-16BE; language 26
+Languages 0..21 are encoded in their font set's code page (ended by three zero bytes, so
+that they also end when read as UTF-16), 22..26 in UTF-16BE; language 26
 is the English text widened unless the catalogue gives it. Any fault in the inputs (a
 character that the language's code page lacks, a duplicate or malformed name, a bad
 escape, a code used twice) is reported with file and line, and the generator fails.
@@ -181,7 +182,9 @@ def encode(path, number, name, texts, encoders):
                     raise InputError("%s:%d: message %s, language %s: U+%04X %r is not in code page %d"
                                      % (path, number, name, column, ord(ch), ch, font_set + 1))
                 out.append(code)
-            result.append(bytes(out) + b"\0")
+            # Three zero bytes: read as UTF-16, as it is while the language mode is still
+            # catching up with a change of the setting, the text still ends in its storage.
+            result.append(bytes(out) + b"\0\0\0")
         else:
             for ch in text:
                 if 0xFDD0 <= ord(ch) <= 0xFDFF:

@@ -17,7 +17,14 @@ TEST(LangTableTest, EveryMessageHas27Texts) {
   ASSERT_GT(LANG_u32MessageCount, 0u);
   for (U32 m = 0; m < LANG_u32MessageCount; ++m) {
     for (int lang = 0; lang < NUMBER_OF_LANGUAGES; ++lang) {
-      ASSERT_NE(g_appcLanguageMessages[m][lang], nullptr) << m << " " << lang;
+      const char* pcText = g_appcLanguageMessages[m][lang];
+      ASSERT_NE(pcText, nullptr) << m << " " << lang;
+      // An 8-bit text can be read as UTF-16 while the language mode catches up with a change
+      // of the language (a frame drawn in between): its zero unit must lie inside its storage.
+      if (lang < FIRST_UNICODE_LANGUAGE) {
+        const size_t n = std::strlen(pcText);
+        EXPECT_TRUE(pcText[n + 1] == 0 && pcText[n + 2] == 0) << m << " " << lang;
+      }
     }
   }
   // English widened in language 26; the untranslated languages share the English text.

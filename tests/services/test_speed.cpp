@@ -30,12 +30,7 @@ constexpr double KNOT = 1852.0 / 3600.0;
 
 template <typename Pred>
 bool WaitFor(Pred pred, TICKS limit = 8000) {
-  const TICKS start = static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks());
-  while (!pred()) {
-    if (static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()) - start > limit) return false;
-    L_CLOCK_Sleep(5);
-  }
-  return true;
+  return TEST_bWaitFor(pred, limit);
 }
 
 bool Valid(FOURCHARID id) {

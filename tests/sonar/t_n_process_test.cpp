@@ -51,13 +51,8 @@ __attribute__((used)) void (*const kEntries[])(void) = {T_N_PROCESS_vMain, T_N_P
                                                         T_ALARM_vMain};
 
 template <typename Pred>
-bool WaitFor(Pred pred, U64 limitMs = 20000) {
-  const U64 end = L_CLOCK_qwGetTimeInMillis() + limitMs;
-  while (!pred()) {
-    if (L_CLOCK_qwGetTimeInMillis() > end) return false;
-    L_CLOCK_Sleep(2);
-  }
-  return true;
+bool WaitFor(Pred pred) {
+  return TEST_bWaitFor(pred, 20000);
 }
 
 // The semaphore the test thread waits on for acknowledgements (no task here uses it).

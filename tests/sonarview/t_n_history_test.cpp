@@ -26,12 +26,7 @@ enum Click { kNone, kGood, kBad };
 
 template <typename F>
 bool WaitFor(F f) {
-  const U64 end = L_CLOCK_qwGetTimeInMillis() + 20000;
-  while (!f()) {
-    if (L_CLOCK_qwGetTimeInMillis() > end) return false;
-    L_CLOCK_Sleep(5);
-  }
-  return true;
+  return TEST_bWaitFor(f, 20000);
 }
 
 class HistoryTask : public SonarTest {

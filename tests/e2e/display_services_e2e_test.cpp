@@ -23,15 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Settings files of a unit that has been set up: normal run with the demo off.
-struct SetUpUnit : SettingsFiles {
-  SetUpUnit() {
-    set(FCID_SENU, 1234);
-    set(FCID_SQCD, 1);
-    set(FCID_SDEN, 0);
-  }
-};
-
 void WriteReading(const UnitProcess& unit, const char* device, U32 reading) {
   std::ofstream(unit.unitRoot() + "/dev/" + device) << reading << "\n";
 }
@@ -68,7 +59,7 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = UnitProcess::kDeadline
 
 TEST(DisplayE2e, ShortPowerPressOpensThePowerKeyMenuWhoseLightAndStandbyDriveTheBacklight) {
   UnitProcess unit;
-  SetUpUnit files;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.write(unit.dataDir());
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
@@ -108,7 +99,7 @@ TEST(DisplayE2e, ShortPowerPressOpensThePowerKeyMenuWhoseLightAndStandbyDriveThe
 
 TEST(DisplayE2e, SevenVoltSupplyShutsTheUnitDown) {
   UnitProcess unit;
-  SetUpUnit files;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.write(unit.dataDir());
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
@@ -120,7 +111,7 @@ TEST(DisplayE2e, SevenVoltSupplyShutsTheUnitDown) {
 
 TEST(DisplayE2e, WaterCrossingTheSetPointSoundsTheAlarm) {
   UnitProcess unit;
-  SetUpUnit files;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   float fSetPoint = 20.0f;
   U32 u32Bits = 0;
   std::memcpy(&u32Bits, &fSetPoint, 4);

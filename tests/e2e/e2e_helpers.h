@@ -42,6 +42,16 @@ struct SettingsFiles {
     std::ofstream(dir + "/nvr_statbit.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size() * 4));
   }
+
+  // The settings of a unit that has been set up, in normal run: a serial number (no first
+  // boot), the quick configuration done and the demo off.
+  static SettingsFiles SetUpUnit() {
+    SettingsFiles files;
+    files.set(FCID_SENU, 1234);
+    files.set(FCID_SQCD, 1);
+    files.set(FCID_SDEN, 0);
+    return files;
+  }
 };
 
 // The stored value of a setting; FALSE when its slot holds none.

@@ -47,10 +47,7 @@ size_t Colours(const Shot& s, std::pair<int, int> half, int r1) {
 
 TEST(FlankviewE2e, SideBeamsComeInAtTheTopAndMoveDown) {
   UnitProcess unit;
-  SettingsFiles settings;
-  settings.set(FCID_SENU, 1234);
-  settings.set(FCID_SQCD, 1);
-  settings.set(FCID_SDEN, 0);
+  SettingsFiles settings = SettingsFiles::SetUpUnit();
   settings.set(FCID_SSTS, FLANKVIEW_TRANSDUCER);
   settings.set(FCID_SVEW, FLANKVIEW_VIEW);
   settings.write(unit.dataDir());

@@ -47,10 +47,7 @@ size_t FaceColours(const Shot& s) {
 
 TEST(FlasherViewE2e, FlasherShowsTheDialWithTheWaterColumnInItsRing) {
   UnitProcess unit;
-  SettingsFiles files;
-  files.set(FCID_SENU, 1234);
-  files.set(FCID_SQCD, 1);
-  files.set(FCID_SDEN, 0);
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.set(FCID_SICE, 1);   // ice fishing
   files.set(FCID_SVEW, 62);  // the view shown at the start: the full-screen flasher
   files.write(unit.dataDir());

@@ -17,10 +17,7 @@ using namespace std::chrono_literals;
 // Settings files of a set-up unit in normal run that starts in the plumbview view with the
 // true-plumbview transducer 15 and the default (amber) plumbview palette.
 void WriteSetUpUnit(const std::string& dir) {
-  SettingsFiles files;
-  files.set(FCID_SENU, 1234);
-  files.set(FCID_SQCD, 1);
-  files.set(FCID_SDEN, 0);
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.set(FCID_SSTS, 15);
   files.set(FCID_SDSC, 0);  // amber, unlike any 2-D palette
   files.set(FCID_SVEW, 23);

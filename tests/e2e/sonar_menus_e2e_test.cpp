@@ -15,10 +15,7 @@ using namespace std::chrono_literals;
 
 // A set-up unit in normal run showing the 2-D view; u32Transducer 0 leaves the default.
 void WriteSetUpUnit(const std::string& dir, U32 u32Transducer) {
-  SettingsFiles files;
-  files.set(FCID_SENU, 1234);
-  files.set(FCID_SQCD, 1);
-  files.set(FCID_SDEN, 0);
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.set(FCID_SVEW, 21);
   if (u32Transducer != 0) files.set(FCID_SSTS, u32Transducer);
   files.write(dir);

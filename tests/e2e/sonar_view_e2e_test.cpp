@@ -18,10 +18,7 @@ using namespace std::chrono_literals;
 // Settings files of a unit that has been set up: normal run with the demo off, the 2-D view
 // saved as the view to start in.
 void WriteSetUpUnit(const std::string& dir) {
-  SettingsFiles files;
-  files.set(FCID_SENU, 1234);
-  files.set(FCID_SQCD, 1);
-  files.set(FCID_SDEN, 0);
+  SettingsFiles files = SettingsFiles::SetUpUnit();
   files.set(FCID_SVEW, 21);  // the view shown at the start: the 2-D sonar
   files.write(dir);
 }

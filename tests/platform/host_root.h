@@ -5,28 +5,43 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/plat_fs.h"
 
-// The folder made by TEST_sUseFreshRoot and the process that made it: only that process
-// removes it at exit (a forked child inherits the exit handler).
-inline std::string g_testRoot;
-inline pid_t g_testRootOwner = 0;
+// Temporary folders made by this process. The process that made them removes them at its
+// exit (a forked child inherits the exit handler and leaves them alone).
+inline std::vector<std::string> g_testTempDirs;
+inline pid_t g_testTempDirOwner = 0;
 
-inline void TEST_vRemoveRoot() {
+inline void TEST_vRemoveTempDirs() {
+  if (getpid() != g_testTempDirOwner) return;
   std::error_code ec;
-  if (getpid() == g_testRootOwner && !g_testRoot.empty()) std::filesystem::remove_all(g_testRoot, ec);
+  for (const std::string& dir : g_testTempDirs) std::filesystem::remove_all(dir, ec);
 }
+
+// Makes a new empty folder /tmp/<prefix>XXXXXX, removed at the process's exit.
+inline std::string TEST_sMakeTempDir(const char* pcPrefix) {
+  std::string path = std::string("/tmp/") + pcPrefix + "XXXXXX";
+  if (mkdtemp(path.data()) == nullptr) std::abort();
+  if (g_testTempDirOwner != getpid()) {
+    g_testTempDirs.clear();  // a forked child's list is its parent's
+    g_testTempDirOwner = getpid();
+    std::atexit(TEST_vRemoveTempDirs);
+  }
+  g_testTempDirs.push_back(path);
+  return path;
+}
+
+// The folder made by the latest TEST_sUseFreshRoot.
+inline std::string g_testRoot;
 
 // Points the platform at a new empty folder (removed at exit) and returns it. Each test case
 // runs in its own process, so the platform's process-wide state starts fresh with it.
 inline std::string TEST_sUseFreshRoot() {
-  char acTemplate[] = "/tmp/unit-test-XXXXXX";
-  std::string root = mkdtemp(acTemplate);
-  if (g_testRootOwner == 0) std::atexit(TEST_vRemoveRoot);
+  const std::string root = TEST_sMakeTempDir("unit-test-");
   g_testRoot = root;
-  g_testRootOwner = getpid();
   setenv("UNIT_PLATFORM", "host", 1);
   setenv("UNIT_ROOT", root.c_str(), 1);
   setenv("UNIT_DISPLAY", "headless", 1);

@@ -12,14 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host_root.h"
 #include "platform/plat_fs.h"
 #include "system/task_layer_env.h"
 
-inline std::string NvrMakeTempDir() {
-  char acTemplate[] = "/tmp/nvrtestXXXXXX";
-  const char* pc = mkdtemp(acTemplate);
-  return pc != nullptr ? pc : "/tmp";
-}
+inline std::string NvrMakeTempDir() { return TEST_sMakeTempDir("nvrtest"); }
 
 // Points the data directory and UNIT_ROOT at fresh folders; returns the data directory.
 inline std::string NvrSetUpDirectories() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/host_root.h"
 #include "system/error.h"
 #include "system/l_utils.h"
 #include "system/lm_options.h"
@@ -28,10 +29,7 @@ std::vector<int> enabledSlots() {
   return v;
 }
 
-std::string makeTempDir() {
-  char acTemplate[] = "/tmp/shell-test-XXXXXX";
-  return mkdtemp(acTemplate);
-}
+std::string makeTempDir() { return TEST_sMakeTempDir("shell-test-"); }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_root.h"
 #include "tasklayer/l_mem.h"
 #include "tasklayer/l_mutex.h"
 
-inline std::string util_tempDir() {
-  char acTemplate[] = "/tmp/util-test-XXXXXX";
-  return mkdtemp(acTemplate);
-}
+inline std::string util_tempDir() { return TEST_sMakeTempDir("util-test-"); }
 
 inline void util_writeFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;

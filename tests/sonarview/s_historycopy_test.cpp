@@ -9,7 +9,6 @@
 
 namespace {
 
-int Column(COLOR c) { return c & 0x3FF; }
 int Row(COLOR c) { return (c >> 10) & 0x3F; }
 
 using HistoryCopy = SonarDraw;

@@ -18,11 +18,7 @@
 
 namespace {
 
-constexpr COLOR FRAME = 0x1111;
 constexpr U16 NEXT_FREE = 250;
-
-int Column(COLOR c) { return c & 0x3FF; }
-int WindowOf(COLOR c) { return (c >> 10) & 0x3F; }
 
 class PlumbviewDraw : public SonarWindowsDraw {
  protected:
@@ -68,7 +64,7 @@ class PlumbviewDraw : public SonarWindowsDraw {
     const U32 first = bImaging ? 200 : 0;
     for (int r = 0; r < 480; ++r) {
       for (int c = 0; c < p->pixels_wide; ++c) {
-        COLOR v = static_cast<COLOR>((c & 0x3FF) | ((k + 1) << 10));
+        COLOR v = WindowPixel(c, k);
         if (bPicture) {
           const int bottom = 150 + static_cast<int>(20 * std::sin(c * 0.04));
           const int dc = c - (NEXT_FREE - 60);
@@ -92,11 +88,6 @@ class PlumbviewDraw : public SonarWindowsDraw {
     s.drawWindow = {left, 479, right, 0};
     s.bExpedited = bExpedited;
     return s;
-  }
-  // The ring column of window k at frame (x, y), or -1.
-  int At(int x, int k, int y = 200) const {
-    const COLOR c = frame.at(x, y);
-    return WindowOf(c) == k + 1 ? Column(c) : -1;
   }
   // The ring column k columns older than the newest, in window n's ring as the layout made it.
   int Back(int k, int n = 0) const {

@@ -20,11 +20,7 @@
 
 namespace {
 
-constexpr COLOR FRAME = 0x1111;
 constexpr U16 NEXT_FREE = 250;
-
-int Column(COLOR c) { return c & 0x3FF; }
-int WindowOf(COLOR c) { return (c >> 10) & 0x3F; }
 
 class SonarViewDraw : public SonarWindowsDraw {
  protected:
@@ -67,7 +63,7 @@ class SonarViewDraw : public SonarWindowsDraw {
     const int pitch = static_cast<int>(p->__u32PixelWidthOfBuffer);
     for (int r = 0; r < 480; ++r) {
       for (int c = 0; c < p->pixels_wide; ++c) {
-        COLOR v = static_cast<COLOR>((c & 0x3FF) | ((k + 1) << 10));
+        COLOR v = WindowPixel(c, k);
         if (bPicture) {
           const int bottom = 300 + static_cast<int>(30 * std::sin(c * 0.03)) + 10 * k;
           const int dc = c - (NEXT_FREE - 60);
@@ -92,12 +88,6 @@ class SonarViewDraw : public SonarWindowsDraw {
     s.drawWindow = {left, 479, right, 0};
     s.bExpedited = bExpedited;
     return s;
-  }
-  // The ring column of window k at frame x on a row free of labels (y 200), or -1 (window k is
-  // painted with code k + 1 so that no drawn black reads as a ring pixel).
-  int At(int x, int k) const {
-    const COLOR c = frame.at(x, 200);
-    return WindowOf(c) == k + 1 ? Column(c) : -1;
   }
   // The ring column k columns older than the newest, in a ring as wide as the set-up made it.
   int Back(int k) const {

@@ -14,6 +14,15 @@
 #include "system/h_database.h"
 #include "tasklayer/l_tables.h"
 
+// The frame's colour before a draw.
+constexpr COLOR FRAME = 0x1111;
+// The ring column a window-coded or ring-coded pixel came from (its low 10 bits).
+inline int Column(COLOR c) { return c & 0x3FF; }
+// The code of a window-coded pixel: window k is painted with code k + 1, so that no drawn
+// black reads as a ring pixel.
+inline int WindowOf(COLOR c) { return (c >> 10) & 0x3F; }
+inline COLOR WindowPixel(int c, int k) { return static_cast<COLOR>((c & 0x3FF) | ((k + 1) << 10)); }
+
 // A history ring of 820 x 480 whose pixel at ring column c and physical row r is
 // RingPixel(c, r) (the column in the low 10 bits, the row's low 6 bits above).
 inline COLOR RingPixel(int c, int r) { return static_cast<COLOR>((c & 0x3FF) | ((r & 0x3F) << 10)); }
@@ -33,7 +42,13 @@ struct TestRing {
 
 class SonarDraw : public TextTest {
  protected:
-  TestBitmap frame{800, 480, 0x1111};
+  TestBitmap frame{800, 480, FRAME};
+
+  // The ring column of window k at frame (x, y) (by default a row free of labels), or -1.
+  int At(int x, int k, int y = 200) const {
+    const COLOR c = frame.at(x, y);
+    return WindowOf(c) == k + 1 ? Column(c) : -1;
+  }
 };
 
 // A draw test whose sonar windows each have a history ring of their own (820 x 480, freed

@@ -20,6 +20,7 @@
 #include "sonar/t_n_accumulator.h"
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_sonarwindow.h"
 #include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_sonarranges.h"
@@ -517,15 +518,9 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
     vAutoSelectLowerDepthRange();
     vCalculateDisplayedDepthRanges(FALSE);
     if (view == SONAR_DUAL_BEAM_VIEW_PRIORITY || view == SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY) {
-      SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+      const SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
       SONAR_WINDOW& w1 = SonarViewInfo.Window[1];
-      w1.fUpperDisplayedMetres = w0.fUpperDisplayedMetres;
-      w1.fLowerDisplayedMetres = w0.fLowerDisplayedMetres;
-      w1.u32UpperDigits = w0.u32UpperDigits;
-      w1.u32LowerDigits = w0.u32LowerDigits;
-      w1.u32UpperSample = w0.u32UpperSample;
-      w1.u32LowerSample = w0.u32LowerSample;
-      w1.bManualDepthRange = w0.bManualDepthRange;
+      S_SONARWINDOW_vCopyRange(w0, w1);
       w1.bTriggerTotalScreenUpdate = w0.bTriggerTotalScreenUpdate;
     }
     L_MUTEX_Unlock(RES_S_INFO);

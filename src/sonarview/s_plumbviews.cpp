@@ -11,6 +11,7 @@
 #include "graphics/g_line.h"
 #include "sonarview/s_depthscale.h"
 #include "sonarview/s_historycopy.h"
+#include "sonarview/s_sonarwindow.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_lpwcolumn.h"
 #include "sonarview/s_pvzoom.h"
@@ -90,14 +91,8 @@ void s_vCopyHalf(BITMAP* pBitmap, SONAR_WINDOW& w, S32 L, S32 R, S32 y0) {
 // 2-D over plumbview pane show the same depths. RES_S_INFO is held.
 void s_vShareRange(SONAR_WINDOW& d) {
   const SONAR_WINDOW& s = SonarViewInfo.Window[0];
+  S_SONARWINDOW_vCopyRange(s, d);
   d.bTriggerTotalScreenUpdate = s.bTriggerTotalScreenUpdate;
-  d.bManualDepthRange = s.bManualDepthRange;
-  d.fUpperDisplayedMetres = s.fUpperDisplayedMetres;
-  d.fLowerDisplayedMetres = s.fLowerDisplayedMetres;
-  d.u32UpperDigits = s.u32UpperDigits;
-  d.u32LowerDigits = s.u32LowerDigits;
-  d.u32UpperSample = s.u32UpperSample;
-  d.u32LowerSample = s.u32LowerSample;
 }
 
 }  // namespace

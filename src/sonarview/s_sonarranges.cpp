@@ -11,6 +11,7 @@
 #include "sonar/s_depth.h"
 #include "sonar/s_water.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_sonarwindow.h"
 #include "system/error.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
@@ -62,16 +63,6 @@ SONAR_WINDOW* s_pPlumbviewPaneOf(LAYER_ID view) {
   if (view == 26) return &W(1);
   if (s_bIn(view, {39, 40, 41, 53})) return &W(3);
   return nullptr;
-}
-
-void s_vCopyRange(const SONAR_WINDOW& from, SONAR_WINDOW& to) {
-  to.fUpperDisplayedMetres = from.fUpperDisplayedMetres;
-  to.fLowerDisplayedMetres = from.fLowerDisplayedMetres;
-  to.u32UpperDigits = from.u32UpperDigits;
-  to.u32LowerDigits = from.u32LowerDigits;
-  to.u32UpperSample = from.u32UpperSample;
-  to.u32LowerSample = from.u32LowerSample;
-  to.bManualDepthRange = from.bManualDepthRange;
 }
 
 // The lower range of the flankview panes on a transducer without side beams, metres.
@@ -279,7 +270,7 @@ void vSetupZoomLevelOrBottomRangeMenu(void) {
 
 void vSetSplitSonarRange(void) {
   SONAR_WINDOW& to = s_bIn(s_View(), {40, 41, 53}) ? W(3) : W(1);
-  s_vCopyRange(W(0), to);
+  S_SONARWINDOW_vCopyRange(W(0), to);
   to.bTriggerTotalScreenUpdate = W(0).bTriggerTotalScreenUpdate;
 }
 
@@ -312,7 +303,7 @@ void vSetSideBeamRange(void) {
   H_DATABASE_bUpdateValueFloat(FCID_CFVR, fAutoSide, PRIORITY_STATE);
 
   s_vSideDigits(W(1));
-  s_vCopyRange(W(1), W(2));
+  S_SONARWINDOW_vCopyRange(W(1), W(2));
   W(2).bTriggerTotalScreenUpdate = TRUE;
   S_SONARHISTORY_vSetForceResample();
 
@@ -326,10 +317,10 @@ void vSetSideBeamRange(void) {
   } pairs[] = {{3, fRight}, {5, fLeft}};
   for (const auto& pair : pairs) {
     SONAR_WINDOW& l = W(pair.nLeft);
-    s_vCopyRange(W(1), l);
+    S_SONARWINDOW_vCopyRange(W(1), l);
     if (bOffsets && pair.fOffset < 0) l.fLowerDisplayedMetres = fSideRange + pair.fOffset;
     s_vSideDigits(l);
-    s_vCopyRange(l, W(pair.nLeft + 1));
+    S_SONARWINDOW_vCopyRange(l, W(pair.nLeft + 1));
     W(pair.nLeft + 1).bTriggerTotalScreenUpdate = TRUE;
   }
 }

@@ -235,14 +235,9 @@ void s_vMoveFlasherKeys(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit) {
   }
 }
 
+// The range and the total-update flag of `from`.
 void s_vCopyRange(const SONAR_WINDOW& from, SONAR_WINDOW& to) {
-  to.fUpperDisplayedMetres = from.fUpperDisplayedMetres;
-  to.fLowerDisplayedMetres = from.fLowerDisplayedMetres;
-  to.u32UpperDigits = from.u32UpperDigits;
-  to.u32LowerDigits = from.u32LowerDigits;
-  to.u32UpperSample = from.u32UpperSample;
-  to.u32LowerSample = from.u32LowerSample;
-  to.bManualDepthRange = from.bManualDepthRange;
+  S_SONARWINDOW_vCopyRange(from, to);
   to.bTriggerTotalScreenUpdate = from.bTriggerTotalScreenUpdate;
 }
 
@@ -284,4 +279,14 @@ void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
   S_SONARHISTORY_vSetForceResample();
   vSelectPingMode();
   L_MUTEX_Unlock(RES_S_INFO);
+}
+
+void S_SONARWINDOW_vCopyRange(const SONAR_WINDOW& from, SONAR_WINDOW& to) {
+  to.fUpperDisplayedMetres = from.fUpperDisplayedMetres;
+  to.fLowerDisplayedMetres = from.fLowerDisplayedMetres;
+  to.u32UpperDigits = from.u32UpperDigits;
+  to.u32LowerDigits = from.u32LowerDigits;
+  to.u32UpperSample = from.u32UpperSample;
+  to.u32LowerSample = from.u32LowerSample;
+  to.bManualDepthRange = from.bManualDepthRange;
 }

@@ -92,6 +92,10 @@ void S_SONARWINDOW_vSetCurrentView(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit);
 LAYER_ID S_SONARWINDOW_eCurrentView(void);
 SPLIT_WINDOW_TYPE S_SONARWINDOW_eCurrentSplit(void);
 
+// Gives window `to` the displayed range of `from`: metres, digits, samples and the manual-range
+// flag (not the total-update flag). RES_S_INFO is held.
+void S_SONARWINDOW_vCopyRange(const SONAR_WINDOW& from, SONAR_WINDOW& to);
+
 // The 2-D beam of the sonar views ('SSSV': 0, 1 or 5; initially 1; 255 = windows not set up).
 void S_SONARWINDOW_vSetBeamSelect(U8 u8Beam);
 U8 S_SONARWINDOW_u8BeamSelect(void);

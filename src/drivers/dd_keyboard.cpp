@@ -1,13 +1,17 @@
 // Keypad device layer: the reader thread ("keyboard", real-time FIFO priority 98) that turns
 // the keypad's input events into 13 raw key slots, and the copy the key task's poll takes of
-// them. The reader is the only writer of the slots apart from the fake key, which the poller
-// writes; each slot is one byte written and read whole (relaxed atomics, no lock).
+// them. The reader queues each change of a slot; every poll takes at most one change per
+// slot, so a press and release that both fall between two polls (a quick tap, or a poll held
+// up by a busy machine) are still seen as a press and a release, in order. The slots shown
+// to the poller are written only on the poller's thread (the queued changes and the fake
+// key); the queues are shared with the reader under one lock.
 #include "drivers/dd_keyboard.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -25,6 +29,45 @@ constexpr U16 s_kEventKey = 1;
 constexpr size_t s_kEventBytes = 16;  // the board's input event: sec, usec, type, code, value
 
 std::array<std::atomic<U8>, DKEY_NUM_KEYS> s_au8Keys{};
+
+// Changes of one slot (pressed 1, released 0, alternating) the poller has not taken yet.
+struct PendingChanges {
+  std::array<U8, 8> au8States{};
+  U32 u32Head = 0;
+  U32 u32Count = 0;
+  // The state the slot has once every queued change is taken.
+  U8 u8Last = 0;
+};
+std::mutex s_pendingMutex;
+std::array<PendingChanges, DKEY_NUM_KEYS> s_aPending{};
+
+void s_vQueueChange(int slot, U8 u8State) {
+  std::lock_guard<std::mutex> lock(s_pendingMutex);
+  PendingChanges& q = s_aPending[static_cast<size_t>(slot)];
+  if (q.u8Last == u8State) return;
+  q.u8Last = u8State;
+  const size_t size = q.au8States.size();
+  if (q.u32Count == size) {
+    // Changes alternate, so the newest one cancels the last queued one: the slot still ends
+    // in the device's present state.
+    --q.u32Count;
+    return;
+  }
+  q.au8States[(q.u32Head + q.u32Count) % size] = u8State;
+  ++q.u32Count;
+}
+
+// Moves the oldest queued change of each slot into the slots the poller reads.
+void s_vTakeChanges() {
+  std::lock_guard<std::mutex> lock(s_pendingMutex);
+  for (size_t i = 0; i < s_aPending.size(); ++i) {
+    PendingChanges& q = s_aPending[i];
+    if (q.u32Count == 0) continue;
+    s_au8Keys[i].store(q.au8States[q.u32Head], std::memory_order_relaxed);
+    q.u32Head = (q.u32Head + 1) % q.au8States.size();
+    --q.u32Count;
+  }
+}
 std::atomic<pthread_t> s_readerThread{0};
 // Fake key: next toggle in monotonic milliseconds, and its present state.
 U64 s_u64FakeToggleMs = 200;
@@ -72,10 +115,15 @@ int DD_KEYBOARD_iSlotOfCode(U16 u16Code) {
 void DD_KEYBOARD_vInit(void) {
   if (s_readerThread.load() != 0) return;
   for (auto& slot : s_au8Keys) slot.store(0, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(s_pendingMutex);
+    s_aPending = {};
+  }
   s_readerThread.store(L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr));
 }
 
 void DD_KEYBOARD_vGetState(U8* pbList) {
+  s_vTakeChanges();
   s_playFakeKey();
   for (int i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_au8Keys[i].load(std::memory_order_relaxed);
 }
@@ -98,7 +146,7 @@ void* DD_KEYBOARD_vThread(void*) {
     // Value 2 is the device's own auto-repeat: repeats are made by the poller.
     if (u16Type != s_kEventKey || (s32Value != 0 && s32Value != 1)) continue;
     int slot = DD_KEYBOARD_iSlotOfCode(u16Code);
-    if (slot >= 0) s_au8Keys[slot].store(static_cast<U8>(s32Value), std::memory_order_relaxed);
+    if (slot >= 0) s_vQueueChange(slot, static_cast<U8>(s32Value));
   }
   PLAT_devClose(fd);
   return nullptr;

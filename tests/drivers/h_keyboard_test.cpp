@@ -166,7 +166,8 @@ TEST_F(HKeyboard, SamplingEdgeCases) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].state, KEY_UP);
 
-  // Pressed and released between two polls: nothing.
+  // Pressed and released while the driver alone was read (the test's own reads took both
+  // changes): the wrapper's poll finds nothing.
   key(kMenu, 1);
   key(kMenu, 0);
   EXPECT_FALSE(H_KEYBOARD_bProcessKeys());
@@ -186,6 +187,33 @@ TEST_F(HKeyboard, SamplingEdgeCases) {
   U32 u32Key;
   KEY_STATE state;
   EXPECT_FALSE(H_KEYBOARD_bFetchKeyEvent(&u32Key, &state, nullptr, nullptr));
+}
+
+// Taps that come and go between two polls (a quick finger, or a key task held up by a busy
+// machine) are each seen: press and release in order, one change per poll.
+TEST_F(HKeyboard, TapsBetweenTwoPollsAreEachSeen) {
+  H_KEYBOARD_vInit();
+  H_KEYBOARD_vSetupKey(HKEY_MENU, FALSE, FALSE, NOT_CURSOR_KEY);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 1));
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 0));
+  }
+  std::vector<Event> events = pollFor(0ms, 4);
+  ASSERT_EQ(events.size(), 4u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_MENU));
+    EXPECT_EQ(events[i].state, i % 2 == 0 ? KEY_DOWN : KEY_UP) << i;
+  }
+  // More changes than the queue holds: the key still ends as the device left it.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, i % 2 == 0 ? 1 : 0));
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 1));
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::vector<Event> last;
+  do {
+    last = pollFor(100ms);
+  } while (!(last.empty() && H_KEYBOARD_bIsDown(HKEY_MENU)) && std::chrono::steady_clock::now() < deadline);
+  EXPECT_TRUE(H_KEYBOARD_bIsDown(HKEY_MENU));
+  key(kMenu, 0);
 }
 
 TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {

@@ -130,3 +130,16 @@ inline Shot SettledScreenshot(const UnitProcess& unit, const std::string& name) 
   }
   return s;
 }
+
+// The screen once it has changed from `before` (the key's effect has come, at most about
+// 20 s on a loaded machine) and then settled; a screen that never changes is returned as it
+// is, for the test's own comparison to report.
+inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, const Shot& before) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Screenshot(unit, name).px != before.px) break;
+    std::this_thread::sleep_for(200ms);
+  }
+  return SettledScreenshot(unit, name);
+}

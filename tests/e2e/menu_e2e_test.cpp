@@ -47,36 +47,37 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   // MENU opens the sonar view's hot menu, a second MENU the main menu with the focus on the
   // tab strip.
   Key(unit, "MENU");
-  const Shot hotMenu = SettledScreenshot(unit, "1-hot.png");
+  const Shot hotMenu = ChangedScreenshot(unit, "1-hot.png", view);
   EXPECT_GT(Differ(view, hotMenu, kLeft, 200, kRight, 479), 5000);
   Key(unit, "MENU");
-  const Shot main = SettledScreenshot(unit, "1-main.png");
+  const Shot main = ChangedScreenshot(unit, "1-main.png", hotMenu);
   EXPECT_GT(Differ(hotMenu, main, kLeft, 440, kRight, 479), 1000);
 
   // DOWN moves the highlight from the tab strip onto the first row (Units - Depth).
   Key(unit, "DOWN");
-  const Shot down = SettledScreenshot(unit, "2-down.png");
+  const Shot down = ChangedScreenshot(unit, "2-down.png", main);
   EXPECT_GT(Differ(main, down, kLeft, 440, kRight, 479), 100);
   EXPECT_GT(Differ(main, down, kLeft, 385, kRight, 438), 100);
 
   // RIGHT changes the row's setting: its value text changes.
   Key(unit, "RIGHT");
-  const Shot right = SettledScreenshot(unit, "3-right.png");
+  const Shot right = ChangedScreenshot(unit, "3-right.png", down);
   EXPECT_GT(Differ(down, right, kLeft, 385, kRight, 438), 50);
   EXPECT_EQ(Differ(down, right, kLeft, 439, kRight, 479), 0);
 
   // EXIT leaves the row for the tab strip, then closes the menu.
   Key(unit, "EXIT");
+  const Shot tabs = ChangedScreenshot(unit, "4-tabs.png", right);
   Key(unit, "EXIT");
-  const Shot closed = SettledScreenshot(unit, "4-closed.png");
+  const Shot closed = ChangedScreenshot(unit, "4-closed.png", tabs);
   EXPECT_EQ(Differ(view, closed, kLeft, 200, kRight, 479), 0);
 
   // Holding VIEW opens the view-selection hot menu with its "Views" title bar.
   ASSERT_EQ(Unitctl(unit, "hold VIEW 2500"), 0);
-  const Shot hot = SettledScreenshot(unit, "5-views.png");
+  const Shot hot = ChangedScreenshot(unit, "5-views.png", closed);
   EXPECT_GT(Differ(view, hot, kLeft, 200, kRight, 479), 5000);
   Key(unit, "EXIT");
-  SettledScreenshot(unit, "6-views-closed.png");
+  ChangedScreenshot(unit, "6-views-closed.png", hot);
 
   // Power off (saves the settings) and start again: the changed setting shows.
   ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
@@ -85,14 +86,15 @@ TEST(MenuE2e, MenuKeysOpenEditAndCloseAndTheSettingPersists) {
   ASSERT_TRUE(StoredValue(unit, FCID_SUDP, &u32Units));
   EXPECT_NE(u32Units, static_cast<U32>(U_FEET));
   StartNormalRun(unit, false);
-  // Each key after the screen has settled, as above: a second MENU that comes before the hot
+  // Each key once the last one has shown, as above: a second MENU that comes before the hot
   // menu is up is not the one that opens the main menu.
+  const Shot restarted = SettledScreenshot(unit, "7-view.png");
   Key(unit, "MENU");
-  SettledScreenshot(unit, "7-hot.png");
+  const Shot hotAgain = ChangedScreenshot(unit, "7-hot.png", restarted);
   Key(unit, "MENU");
-  SettledScreenshot(unit, "7-main.png");
+  const Shot mainAgain = ChangedScreenshot(unit, "7-main.png", hotAgain);
   Key(unit, "DOWN");
-  const Shot again = SettledScreenshot(unit, "7-again.png");
+  const Shot again = ChangedScreenshot(unit, "7-again.png", mainAgain);
   EXPECT_EQ(Differ(right, again, kLeft, 385, kRight, 479), 0);
   unit.signal(SIGTERM);
   unit.waitExit();

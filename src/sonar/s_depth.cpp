@@ -221,19 +221,20 @@ U32 s_u32Smoothed(const PING_DESCRIPTOR* p, U32 u32Index) {
   U64 u64Oldest = 0;
   for (U32 k = 0; k < HISTORY_SLOTS; ++k) u64Oldest = std::max<U64>(u64Oldest, now - h[k].u32StampMs);
   const U64 u64MaxInterval = std::min<U64>(u64Oldest + u64Oldest / 4, HISTORY_SPAN_MS);
-  U64 W = 0, S = 0;
-  bool bAny = false;
+  U64 W = 0, S = 0, u64Counted = 0, u64Sum = 0;
   for (U32 k = 0; k < HISTORY_SLOTS; ++k) {
     const U32 age = now - h[k].u32StampMs;
     if (h[k].u32Index == 0 || age >= HISTORY_SPAN_MS) continue;
-    bAny = true;
+    ++u64Counted;
+    u64Sum += h[k].u32Index;
     const U64 w = u64MaxInterval > age ? u64MaxInterval - age : 0;
     W += w;
     S += U64{h[k].u32Index} * w;
   }
-  if (!bAny) return 0;
-  // Pings with one time stamp weigh nothing: the current ping stands for itself.
-  if (W == 0) return u32Index * period;
+  if (u64Counted == 0) return 0;
+  // Depths that all carry the newest time stamp weigh nothing by age: they count alike. (A
+  // history whose unused slots also read as new, at clock 0, lands here too.)
+  if (W == 0) return static_cast<U32>((u64Sum + u64Counted / 2) / u64Counted) * period;
   return static_cast<U32>((S + W / 2) / W) * period;
 }
 

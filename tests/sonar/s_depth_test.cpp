@@ -154,7 +154,7 @@ TEST(BottomDetector, FindsTheSimulatedBottomOnTheDownBeam) {
   EXPECT_EQ(S_DEPTH_u32FindDepth(&p, 400, 1500 * 26), 0u);
 }
 
-TEST(BottomDetector, PingsWithOneTimeStampReportTheCurrentDepth) {
+TEST(BottomDetector, PingsWithOneTimeStampCountAlike) {
   InitTaskLayerAndDatabase();
   g_u32SpeedOfSoundInWater = 1463;
   std::vector<U8> raw(1500), gained(1500);
@@ -164,17 +164,21 @@ TEST(BottomDetector, PingsWithOneTimeStampReportTheCurrentDepth) {
   p.u32SamplePeriodMicroSeconds = 26;
   p.pu8RawSonarData = raw.data();
   p.pu8TvgdData = gained.data();
-  p.u32TimeStampMilliSeconds = 5000;  // every ping the same stamp: the history weighs nothing
-  SYNTH_RANDOM r{3};
-  U32 found = 0;
-  for (int ping = 0; ping < 10; ++ping) {
-    p.u32NumberOfSamples = 1500;
-    S_SYNTHSIM_fRenderScene(&p, 0, 100, &r);
-    S_TVG_ReverseTvgSonar(&p, raw.data(), raw.data());
-    S_TVG_TvgRawSonar(&p, raw.data(), gained.data(), 5, FALSE, WATER_FRESH, 0);
-    found = S_DEPTH_u32FindDepth(&p, 400, 1500 * 26);
+  // Every ping the same stamp, the history weighs nothing by age; also at clock 0, where the
+  // unused history slots read as new as well.
+  for (U32 u32Stamp : {5000u, 0u}) {
+    p.u32TimeStampMilliSeconds = u32Stamp;
+    SYNTH_RANDOM r{3};
+    U32 found = 0;
+    for (int ping = 0; ping < 10; ++ping) {
+      p.u32NumberOfSamples = 1500;
+      S_SYNTHSIM_fRenderScene(&p, 0, 100, &r);
+      S_TVG_ReverseTvgSonar(&p, raw.data(), raw.data());
+      S_TVG_TvgRawSonar(&p, raw.data(), gained.data(), 5, FALSE, WATER_FRESH, 0);
+      found = S_DEPTH_u32FindDepth(&p, 400, 1500 * 26);
+      EXPECT_NEAR(found * 1463 * 5e-7, 4.8, 0.3) << u32Stamp << " ping " << ping;
+    }
   }
-  EXPECT_NEAR(found * 1463 * 5e-7, 4.8, 0.3);
 }
 
 // ---- The detector's plausibility tests on hand-built returns of the 200 kHz beam.

@@ -43,13 +43,13 @@ TEST_F(Timer, OneShotExpiresOnceThenIdle) {
 TEST_F(Timer, StartZeroWithRepeatSignalsAtOnceThenPeriodically) {
   TIMER_INFO *t = L_TIMER_Start(nullptr, 0, 100, 72);
   ASSERT_NE(t, nullptr);
+  const U64 start = L_CLOCK_qwGetTimeInTicks();
   EXPECT_EQ(L_SEMA_WaitTicks(72, 0), 0);  // signalled by the start itself
-  U64 last = L_CLOCK_qwGetTimeInTicks();
-  for (int i = 0; i < 3; ++i) {
+  for (U64 i = 1; i <= 3; ++i) {
     ASSERT_EQ(L_SEMA_WaitTicks(72, LONG_WAIT), 0);
-    const U64 now = L_CLOCK_qwGetTimeInTicks();
-    EXPECT_GE(now - last, 50u) << i;  // one period apart, not a burst
-    last = now;
+    // The i-th expiry keeps the period's grid, not a burst. Measured from the start: a test
+    // thread that wakes late must not make the next expiry look early.
+    EXPECT_GE(L_CLOCK_qwGetTimeInTicks() - start, 100 * i - 1) << i;
   }
   EXPECT_EQ(L_TIMER_Stop(t), 0);
   EXPECT_EQ(L_TIMER_Stop(t), -lsTIMER_INACTIVE);

@@ -14,10 +14,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // A set-up unit in normal run showing the 2-D view; u32Transducer 0 leaves the default.
-void WriteSetUpUnit(const std::string& dir, U32 u32Transducer) {
+// Without bPinging the picture stands still, so a key's effect shows as a change.
+void WriteSetUpUnit(const std::string& dir, U32 u32Transducer, bool bPinging = true) {
   SettingsFiles files = SettingsFiles::SetUpUnit();
   files.set(FCID_SVEW, 21);
   if (u32Transducer != 0) files.set(FCID_SSTS, u32Transducer);
+  if (!bPinging) files.set(FCID_SSEN, 0);
   files.write(dir);
 }
 
@@ -122,20 +124,23 @@ TEST(SonarMenusE2e, CursorKeyShowsTheSonarCursorAndItsData) {
 // next start is in ice mode, on the ice transducer.
 TEST(SonarMenusE2e, ChoosingIceFishingRestartsTheUnitInIceMode) {
   UnitProcess unit;
-  WriteSetUpUnit(unit.dataDir(), 0);
+  WriteSetUpUnit(unit.dataDir(), 0, false);
   Start(unit);
+  // Each key once the last one has shown: a key that comes before its menu is up goes
+  // elsewhere.
+  Shot shot = SettledScreenshot(unit, "view.png");
   Key(unit, "MENU");  // the 2-D view's hot menu
-  SettledScreenshot(unit, "hot.png");
+  shot = ChangedScreenshot(unit, "hot.png", shot);
   Key(unit, "MENU");  // the main menu, on the Setup tab
-  SettledScreenshot(unit, "main.png");
+  shot = ChangedScreenshot(unit, "main.png", shot);
   Key(unit, "LEFT");  // the Sonar tab
-  SettledScreenshot(unit, "sonar-tab.png");
+  shot = ChangedScreenshot(unit, "sonar-tab.png", shot);
   Key(unit, "UP");  // its last row
-  SettledScreenshot(unit, "ice-fishing.png");
+  shot = ChangedScreenshot(unit, "ice-fishing.png", shot);
   Key(unit, "RIGHT");  // the action, confirmed by the menu
-  SettledScreenshot(unit, "confirm.png");
+  shot = ChangedScreenshot(unit, "confirm.png", shot);
   Key(unit, "RIGHT");  // "Yes"
-  SettledScreenshot(unit, "restart-notice.png");
+  ChangedScreenshot(unit, "restart-notice.png", shot);
   Key(unit, "RIGHT");  // "Yes" to the restart notice
   ASSERT_TRUE(unit.waitForLine("ice mode change done", 20s)) << unit.stdoutText();
   EXPECT_EQ(unit.waitExit(), 25);

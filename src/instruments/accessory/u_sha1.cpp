@@ -24,24 +24,19 @@ void U_SHA1_vProcessBlock(SHA1_CTX* pSha1) {
   for (int t = 16; t < 80; ++t) W[t] = s_u32Rotl(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
 
   U32 A = pSha1->H[0], B = pSha1->H[1], C = pSha1->H[2], D = pSha1->H[3], E = pSha1->H[4];
-  for (int t = 0; t < 80; ++t) {
-    U32 f;
-    if (t < 20) {
-      f = (B & C) | (~B & D);
-    } else if (t < 40) {
-      f = B ^ C ^ D;
-    } else if (t < 60) {
-      f = (B & C) | (B & D) | (C & D);
-    } else {
-      f = B ^ C ^ D;
-    }
-    const U32 temp = s_u32Rotl(A, 5) + f + E + W[t] + s_au32RoundConstant[t / 20];
+  // The four rounds of 20 steps, each with its own function and constant.
+  auto step = [&](U32 f, U32 k, U32 w) {
+    const U32 temp = s_u32Rotl(A, 5) + f + E + w + k;
     E = D;
     D = C;
     C = s_u32Rotl(B, 30);
     B = A;
     A = temp;
-  }
+  };
+  for (int t = 0; t < 20; ++t) step((B & C) | (~B & D), s_au32RoundConstant[0], W[t]);
+  for (int t = 20; t < 40; ++t) step(B ^ C ^ D, s_au32RoundConstant[1], W[t]);
+  for (int t = 40; t < 60; ++t) step((B & C) | (B & D) | (C & D), s_au32RoundConstant[2], W[t]);
+  for (int t = 60; t < 80; ++t) step(B ^ C ^ D, s_au32RoundConstant[3], W[t]);
   pSha1->H[0] += A;
   pSha1->H[1] += B;
   pSha1->H[2] += C;

@@ -277,8 +277,21 @@ TEST(JsonDecoder, CheckerOnItsOwn) {
   EXPECT_EQ(cur, root);
   JSON_checker_done(jc);
   JSON_print(root);
-  JSON_util_print(root, 0);
   JSON_decoder_done(root);
+}
+
+// The dump names each container and each scalar child, one log line each.
+TEST(JsonDecoder, DumpToTheLog) {
+  Tree t(R"({"s":"x","a":[1,2.5]})");
+  ASSERT_NE(t.root, nullptr);
+  testing::internal::CaptureStdout();
+  JSON_util_print(t.root, 0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  for (const char* part : {"type=OBJECT, key= children=2", "type=STRING, key=s, valueobj=", "  value=x",
+                           "child 1 ==> obj=", "type=OBJECT, key=a children=1", "type=ARRAY, key= children=2",
+                           "type=INT, key= value=1", "type=REAL, key= value=2.500000"}) {
+    EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+  }
 }
 
 TEST(JsonDecoder, AccessorsRefuseTheWrongKind) {

@@ -1,5 +1,5 @@
 // Incremental SHA-1 message digest (FIPS 180-1) with explicit error states: the caller owns
-// the context, feeds the message in pieces of any size and completes it with one final step.
+// the context, feeds the message in chunks of any size and completes it with one final step.
 // No state of its own: callable from any thread, one thread per context.
 #pragma once
 

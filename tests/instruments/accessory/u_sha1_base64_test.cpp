@@ -28,13 +28,13 @@ std::string hexDigest(const SHA1_CTX& ctx) {
   return out;
 }
 
-// The digest of the message fed in pieces of at most `piece` bytes.
-std::string sha1(const std::string& message, size_t piece = 0) {
+// The digest of the message fed in chunks of at most `chunk` bytes.
+std::string sha1(const std::string& message, size_t chunk = 0) {
   SHA1_CTX ctx;
   U_SHA1_vReset(&ctx);
-  if (piece == 0) piece = message.size() + 1;
-  for (size_t i = 0; i < message.size(); i += piece) {
-    U_SHA1_vInput(&ctx, message.data() + i, static_cast<U32>(std::min(piece, message.size() - i)));
+  if (chunk == 0) chunk = message.size() + 1;
+  for (size_t i = 0; i < message.size(); i += chunk) {
+    U_SHA1_vInput(&ctx, message.data() + i, static_cast<U32>(std::min(chunk, message.size() - i)));
   }
   EXPECT_FALSE(U_SHA1_bFinal(&ctx));
   return hexDigest(ctx);
@@ -61,7 +61,7 @@ TEST(Sha1, Fips180Examples) {
 }
 
 // Every length around the block and padding boundaries (55, 56, 63, 64 ... bytes), in one
-// piece and in pieces of 7, against hashlib.
+// chunk and in chunks of 7, against hashlib.
 TEST(Sha1, AgreesWithHashlibAcrossBlockBoundaries) {
   int status = -1;
   const std::string expected = ORACLE_sRun(

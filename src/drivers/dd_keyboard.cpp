@@ -1,10 +1,10 @@
 // Keypad device layer: the reader thread ("keyboard", real-time FIFO priority 98) that turns
 // the keypad's input events into 13 raw key slots, and the copy the key task's poll takes of
-// them. The reader queues each change of a slot; every poll takes at most one change per
-// slot, so a press and release that both fall between two polls (a quick tap, or a poll held
-// up by a busy machine) are still seen as a press and a release, in order. The slots shown
+// them. The reader queues each change of a slot; every poll takes the oldest one, so a press
+// and release that both fall between two polls (a quick tap, or a poll held up by a busy
+// machine) are still seen as a press and a release, in the device's order. The slots shown
 // to the poller are written only on the poller's thread (the queued changes and the fake
-// key); the queues are shared with the reader under one lock.
+// key); the queue is shared with the reader under one lock.
 #include "drivers/dd_keyboard.h"
 
 #include <array>
@@ -30,44 +30,52 @@ constexpr size_t s_kEventBytes = 16;  // the board's input event: sec, usec, typ
 
 std::array<std::atomic<U8>, DKEY_NUM_KEYS> s_au8Keys{};
 
-// Changes of one slot (pressed 1, released 0, alternating) the poller has not taken yet.
-struct PendingChanges {
-  std::array<U8, 8> au8States{};
-  U32 u32Head = 0;
-  U32 u32Count = 0;
-  // The state the slot has once every queued change is taken.
-  U8 u8Last = 0;
+// Changes of the slots (pressed 1, released 0) in the order the device gave them, which the
+// poller has not taken yet. The cursor pad's four slots fold into one key, so the order
+// across slots matters as much as within one.
+struct Change {
+  U8 u8Slot;
+  U8 u8State;
 };
 std::mutex s_pendingMutex;
-std::array<PendingChanges, DKEY_NUM_KEYS> s_aPending{};
+std::array<Change, 64> s_aPending{};
+U32 s_u32PendingHead = 0;
+U32 s_u32PendingCount = 0;
+// Each slot's state once every queued change is taken: the device's present state.
+std::array<U8, DKEY_NUM_KEYS> s_au8Latest{};
+// Set when the queue overflowed: the next poll shows the present state of every slot.
+bool s_bShowLatest = false;
 
 void s_vQueueChange(int slot, U8 u8State) {
   std::lock_guard<std::mutex> lock(s_pendingMutex);
-  PendingChanges& q = s_aPending[static_cast<size_t>(slot)];
-  if (q.u8Last == u8State) return;
-  q.u8Last = u8State;
-  const size_t size = q.au8States.size();
-  if (q.u32Count == size) {
-    // Changes alternate, so the newest one cancels the last queued one: the slot still ends
-    // in the device's present state.
-    --q.u32Count;
+  if (s_au8Latest[static_cast<size_t>(slot)] == u8State) return;
+  s_au8Latest[static_cast<size_t>(slot)] = u8State;
+  if (s_u32PendingCount == s_aPending.size()) {
+    // The poller has fallen far behind: drop the backlog, keep the present state.
+    s_u32PendingCount = 0;
+    s_bShowLatest = true;
     return;
   }
-  q.au8States[(q.u32Head + q.u32Count) % size] = u8State;
-  ++q.u32Count;
+  s_aPending[(s_u32PendingHead + s_u32PendingCount) % s_aPending.size()] = Change{static_cast<U8>(slot), u8State};
+  ++s_u32PendingCount;
 }
 
-// Moves the oldest queued change of each slot into the slots the poller reads.
-void s_vTakeChanges() {
+// Moves the oldest queued change into the slots the poller reads: one change per poll, so
+// every press and release is seen by a poll of its own, in order.
+void s_vTakeChange() {
   std::lock_guard<std::mutex> lock(s_pendingMutex);
-  for (size_t i = 0; i < s_aPending.size(); ++i) {
-    PendingChanges& q = s_aPending[i];
-    if (q.u32Count == 0) continue;
-    s_au8Keys[i].store(q.au8States[q.u32Head], std::memory_order_relaxed);
-    q.u32Head = (q.u32Head + 1) % q.au8States.size();
-    --q.u32Count;
+  if (s_bShowLatest) {
+    s_bShowLatest = false;
+    for (size_t i = 0; i < s_au8Latest.size(); ++i) s_au8Keys[i].store(s_au8Latest[i], std::memory_order_relaxed);
+    return;
   }
+  if (s_u32PendingCount == 0) return;
+  const Change c = s_aPending[s_u32PendingHead];
+  s_au8Keys[c.u8Slot].store(c.u8State, std::memory_order_relaxed);
+  s_u32PendingHead = (s_u32PendingHead + 1) % s_aPending.size();
+  --s_u32PendingCount;
 }
+
 std::atomic<pthread_t> s_readerThread{0};
 // Fake key: next toggle in monotonic milliseconds, and its present state.
 U64 s_u64FakeToggleMs = 200;
@@ -117,13 +125,15 @@ void DD_KEYBOARD_vInit(void) {
   for (auto& slot : s_au8Keys) slot.store(0, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(s_pendingMutex);
-    s_aPending = {};
+    s_u32PendingCount = 0;
+    s_au8Latest = {};
+    s_bShowLatest = false;
   }
   s_readerThread.store(L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr));
 }
 
 void DD_KEYBOARD_vGetState(U8* pbList) {
-  s_vTakeChanges();
+  s_vTakeChange();
   s_playFakeKey();
   for (int i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_au8Keys[i].load(std::memory_order_relaxed);
 }

@@ -1,6 +1,6 @@
 // Keypad device layer: a reader thread queues the changes, pressed (1) or released (0), of 13
-// key slots from the keypad's input-event device; each poll takes the oldest change of every
-// slot, so no press or release is lost between two polls.
+// key slots from the keypad's input-event device; each poll takes the oldest change, so no
+// press or release is lost or reordered between two polls.
 #pragma once
 
 #include "system/types.h"
@@ -25,7 +25,7 @@ enum DKEY_ID {
 
 // Clears the slots and starts the reader thread "keyboard"; nothing when it already runs.
 void DD_KEYBOARD_vInit(void);
-// Takes the oldest queued change of each slot, plays the fake_key option (when set), then
+// Takes the oldest queued change, plays the fake_key option (when set), then
 // copies the 13 slots into pbList[0..12].
 void DD_KEYBOARD_vGetState(U8* pbList);
 // Reader thread body: reads the keypad device until it cannot be opened or read.

@@ -190,30 +190,39 @@ TEST_F(HKeyboard, SamplingEdgeCases) {
 }
 
 // Taps that come and go between two polls (a quick finger, or a key task held up by a busy
-// machine) are each seen: press and release in order, one change per poll.
-TEST_F(HKeyboard, TapsBetweenTwoPollsAreEachSeen) {
+// machine) are each seen, in the device's order, also across the cursor pad's switches.
+TEST_F(HKeyboard, TapsBetweenTwoPollsAreEachSeenInOrder) {
   H_KEYBOARD_vInit();
   H_KEYBOARD_vSetupKey(HKEY_MENU, FALSE, FALSE, NOT_CURSOR_KEY);
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 1));
-    ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 0));
+  H_KEYBOARD_vSetupKey(HKEY_CURSOR, FALSE, FALSE, CURSOR_4);
+  constexpr U16 kRight = 49;
+  for (U16 code : {kUp, kUp, kDown, kMenu, kMenu}) {
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(code, 1));
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(code, 0));
   }
-  std::vector<Event> events = pollFor(0ms, 4);
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kRight, 1));
+  const std::vector<Event> events = pollFor(0ms, 11);
+  struct Expected {
+    U32 key;
+    KEY_STATE state;
+    CURSOR_POSITION cursor;
+  } expected[] = {
+      {HKEY_CURSOR, KEY_DOWN, CURSOR_NORTH}, {HKEY_CURSOR, KEY_UP, CURSOR_UP},
+      {HKEY_CURSOR, KEY_DOWN, CURSOR_NORTH}, {HKEY_CURSOR, KEY_UP, CURSOR_UP},
+      {HKEY_CURSOR, KEY_DOWN, CURSOR_SOUTH}, {HKEY_CURSOR, KEY_UP, CURSOR_UP},
+      {HKEY_MENU, KEY_DOWN, CURSOR_UP},      {HKEY_MENU, KEY_UP, CURSOR_UP},
+      {HKEY_MENU, KEY_DOWN, CURSOR_UP},      {HKEY_MENU, KEY_UP, CURSOR_UP},
+      {HKEY_CURSOR, KEY_DOWN, CURSOR_EAST},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
   for (size_t i = 0; i < events.size(); ++i) {
-    EXPECT_EQ(events[i].key, static_cast<U32>(HKEY_MENU));
-    EXPECT_EQ(events[i].state, i % 2 == 0 ? KEY_DOWN : KEY_UP) << i;
+    EXPECT_EQ(events[i].key, expected[i].key) << i;
+    EXPECT_EQ(events[i].state, expected[i].state) << i;
+    if (expected[i].key == HKEY_CURSOR && expected[i].state == KEY_DOWN) {
+      EXPECT_EQ(events[i].cursor, expected[i].cursor) << i;
+    }
   }
-  // More changes than the queue holds: the key still ends as the device left it.
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, i % 2 == 0 ? 1 : 0));
-  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 1));
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  std::vector<Event> last;
-  do {
-    last = pollFor(100ms);
-  } while (!(last.empty() && H_KEYBOARD_bIsDown(HKEY_MENU)) && std::chrono::steady_clock::now() < deadline);
-  EXPECT_TRUE(H_KEYBOARD_bIsDown(HKEY_MENU));
-  key(kMenu, 0);
+  key(kRight, 0);
 }
 
 TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {

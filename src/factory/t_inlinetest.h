@@ -32,8 +32,8 @@ typedef enum tag_RX_STATE {
   RX_WAIT_CR = 4,       // a command without data: only CR or LF may follow
 } RX_STATE;
 
-// The framer of the command stream: one per port reader. Zero-initialise, or call
-// T_INLINETEST_vRxReset, before the first character.
+// The framer of the command stream: one per port reader. Call T_INLINETEST_vRxReset before
+// the first character.
 typedef struct tag_INLINETEST_RX {
   RX_STATE state;
   U8 command;  // row of the command being received

@@ -71,10 +71,12 @@ class FactoryTask : public ::testing::Test {
     L_MBOX_DefineSema(M_INLINETEST, SEMA_MBOX_INLINETEST);
     // The UART task binds the port's receive queue to its semaphore.
     L_QUEUE_DefineSema(Q_RECEIVE_UART2, SEMA_QUEUE_RX2, QNE);
-    H_COPROC_vInitialize();
+    if (SonarReady()) {
+      H_COPROC_vInitialize();
+      H_DATABASE_bUpdateEverythingU32(FCID_TSMG, M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+    }
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kViewStandIn, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(FCID_TNVR, kSettingsStandIn, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
-    H_DATABASE_bUpdateEverythingU32(FCID_TSMG, M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(FCID_SBAK, 8, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
     opt_factory_mode = FALSE;
     station = std::thread([this] { Station(); });
@@ -84,6 +86,9 @@ class FactoryTask : public ::testing::Test {
       return H_DATABASE_bFetch(FCID_TTST, nullptr, &bValid, nullptr) && bValid;
     })) << "the factory test task did not publish its mailbox";
   }
+
+  // FALSE: the coprocessor stays closed and the sonar tasks never publish their mailboxes.
+  virtual bool SonarReady() const { return true; }
 
   void TearDown() override {
     stop = true;

@@ -117,6 +117,24 @@ TEST_F(FactoryTask, ConnectSequenceTakesTheUnitOver) {
   EXPECT_EQ(Received().find("#ACK", mark), std::string::npos);
 }
 
+class FactoryTaskWithoutSonar : public FactoryTask {
+ protected:
+  bool SonarReady() const override { return false; }
+};
+
+TEST_F(FactoryTaskWithoutSonar, ConnectSequenceGivesUpWaitingWithAStatusLine) {
+  const TICKS start = TEST_ticksNow();
+  L_SEMA_Signal(SEMA_TEST_CONNECT);
+  ASSERT_TRUE(WaitForText("seconds\r\n", 60000)) << Received();
+  EXPECT_GE(TEST_ticksNow() - start, 19000u) << "each wait has its limit of about 10 s";
+  const std::string text = Received();
+  EXPECT_NE(text.find("Waiting for Coprocessor\r\nCoprocessor not ready\r\nShutting down Tasks\r\n"
+                      "Sonar tasks not started\r\nAll Conflicting tasks shut down\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Command("#g\r"), "GPS Reset");  // the station has the unit all the same
+}
+
 TEST_F(FactoryTask, RepliesOfTheSimpleCommands) {
   Connect();
   struct Case {

@@ -229,6 +229,23 @@ TEST(FactoryE2e, StationClaimsThePortAndDrivesTheTests) {
   EXPECT_EQ(unit.waitExit(), 10);
 }
 
+// The instruments' task holds the port from the system's run for as long as it hears
+// something; a station that stays silent past that window still claims the port.
+TEST(FactoryE2e, StationClaimsThePortAfterTheInstrumentWindow) {
+  UnitProcess unit;
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  Station station(unit);
+  ASSERT_TRUE(station.open());
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  std::this_thread::sleep_for(25s);
+  ASSERT_TRUE(station.claim()) << station.received();
+  ASSERT_NE(station.waitFor("seconds\r\n"), std::string::npos) << station.received();
+  EXPECT_EQ(station.command("#g\r"), "GPS Reset");
+  unit.signal(SIGTERM);
+  unit.waitExit();
+}
+
 TEST(FactoryE2e, WithoutFactoryModeTheShellAndErasesAreRefused) {
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());

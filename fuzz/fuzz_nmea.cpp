@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size) {
   T_NMEA_vResetGpsState();
   s_pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
   const QUEUE queue = s_pPort->pSerialInfo->RxDataQueue;
-  // Fill the queue in pieces the size of the UART task's, as it would; bit 3 of the first
-  // byte marks every 64th element with a receive error.
+  // Fill the queue as far as it takes, then drain it, as the two tasks take turns; bit 3 of
+  // the first byte marks every 64th element with a receive error.
   size_t i = 1;
   while (i < size) {
     while (i < size) {

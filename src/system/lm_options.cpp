@@ -20,6 +20,7 @@ BOOLEAN opt_noadc = FALSE;
 BOOLEAN opt_fsync = FALSE;
 BOOLEAN opt_nodisclaimer = FALSE;
 BOOLEAN opt_notone = FALSE;
+BOOLEAN opt_factory_mode = FALSE;
 
 namespace {
 
@@ -77,6 +78,8 @@ void LM_vParseOptions(int argc, char* argv[]) {
       opt_nodisclaimer = TRUE;
     } else if (option == "notone") {
       opt_notone = TRUE;
+    } else if (option == "factory_mode") {
+      opt_factory_mode = TRUE;
     } else {
       bail_out("invalid argument %s", argv[i]);
     }

@@ -23,6 +23,9 @@ extern BOOLEAN opt_noadc;            // do not read the ADC inputs
 extern BOOLEAN opt_fsync;            // fsync standard output after each log line
 extern BOOLEAN opt_nodisclaimer;     // accepted; changes nothing
 extern BOOLEAN opt_notone;           // never open or sound the buzzer
+// `factory_mode`: the production line's start. Only with it does the factory test station's
+// shell command run and its settings erase act; off by default.
+extern BOOLEAN opt_factory_mode;
 
 // Reads the options from argv[1] on, in order. An unknown argument ends the process with
 // "invalid argument %s", a missing value with "specifier required for argument %s" (status

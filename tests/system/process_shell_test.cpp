@@ -60,6 +60,9 @@ TEST(Options, ValuesAndFlags) {
   EXPECT_EQ(opt_sleeper, 12000);
   EXPECT_TRUE(opt_noadc && opt_fsync && opt_nodisclaimer && opt_notone && opt_fake_transducer);
   EXPECT_FALSE(opt_nolog);
+  EXPECT_FALSE(opt_factory_mode);  // off unless the production line asks for it
+  parse({"factory_mode"});
+  EXPECT_TRUE(opt_factory_mode);
   parse({"quit_sec", "abc"});  // text without digits reads as 0: off
   EXPECT_EQ(quit_seconds, 0);
 }

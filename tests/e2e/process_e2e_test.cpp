@@ -71,7 +71,9 @@ TEST(ProcessE2e, MissingValueNamesTheOption) {
 
 TEST(ProcessE2e, QuitSecEndsWithStatusFourAndADump) {
   UnitProcess unit;
-  unit.start({"quit_sec", "1", "nodisclaimer", "task_flush", "task_add", "2,18"});
+  // 5 s: the dump lists the tasks only once the task layer is up, which a loaded machine
+  // running the sanitizer build can take more than a second to reach.
+  unit.start({"quit_sec", "5", "nodisclaimer", "task_flush", "task_add", "2,18"});
   EXPECT_EQ(unit.waitExit(), 4);
   std::string err = unit.stderrText();
   EXPECT_NE(err.find("task information (72 total)"), std::string::npos);

@@ -203,10 +203,13 @@ TEST_F(PingTask, SimulationPlaysTheRecordingInALoop) {
 }
 
 TEST_F(PingTask, SimulationWithoutARecordingDoesNotSpin) {
+  // Measured from before the start: the test may take the first return late, while the task
+  // has already paused after it.
+  const U64 start = L_CLOCK_qwGetTimeInMillis();
   Start(1, STATE_SIMULATION, {1});
   std::vector<Got> got = Take(4);
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_GE(got[3].ms - got[0].ms, 3 * 40u - 5);
+  EXPECT_GE(got[3].ms - start, 3 * 40u - 5);
 }
 
 TEST_F(PingTask, IceModeChangeEndsTheProcessWithStatus25) {

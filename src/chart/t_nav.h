@@ -123,6 +123,8 @@ void T_NAV_vSaveCurrentRoute(void);
 // "Save Current Track" and "Clear Current Track".
 void T_NAV_vSaveCurrentTrack(void);
 void T_NAV_vClearCurrentTrack(void);
+// The navigation task's current track (never NULL). Read it under RES_NAV_DATA.
+TRACK* T_NAV_pGetCurrentTrackPtr(void);
 // "Start Tracking": track recording on ('CTRE' TRUE).
 void T_NAV_vStartTrack(void);
 // "Format Nav Directories": asks, then wipes with T_NAV_bWipeFlash.

@@ -36,6 +36,8 @@ void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
+TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
+
 void T_NAV_vSaveCurrentRoute(void) { vClickGood(); }
 
 void T_NAV_vSaveCurrentTrack(void) { vClickGood(); }

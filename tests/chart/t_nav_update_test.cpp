@@ -153,6 +153,11 @@ class NavTaskAfterRestart : public NavTask {
 TEST_F(NavTaskAfterRestart, TheFirstPointAfterStartIsAGapPoint) {
   Send(CMD_ID_RUN_SYSTEM);
   ASSERT_EQ(TrackCount(), 2);
+  // A point skipped while the store is busy does not use up the gap: the next one has it.
+  ASSERT_EQ(L_MUTEX_LockWait(RES_NAV_DATA), 0);
+  Gps(kX + 300, kY);
+  Tick();
+  L_MUTEX_Unlock(RES_NAV_DATA);
   Gps(kX + 500, kY);
   Tick();
   const std::vector<TrackPoint> points = TrackPoints();

@@ -316,7 +316,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
       s_vResetChartGeometry();
       break;
     case FCID_CCRT:
-      if (!s_bCurrentActiveRouteMenuCreated && v.s32Val >= 0) s_bCurrentActiveRouteMenuCreated = TRUE;
+      if (!s_bCurrentActiveRouteMenuCreated && v.s32Val >= 0) {
+        vRegisterInNavViews(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
+        s_bCurrentActiveRouteMenuCreated = TRUE;
+      }
       break;
     case FCID_CLRT:
       if (!s_bLastRouteMenuCreated) {

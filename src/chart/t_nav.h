@@ -113,6 +113,8 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
 // Remove the hot menus of the last created waypoint and of the last saved route.
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
+// "Reverse": travels the saved route being travelled the other way round.
+void T_NAV_vReverseRoute(void);
 // Removes the slot's first occurrence after the start point from the current route.
 void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
 

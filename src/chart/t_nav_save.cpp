@@ -1,8 +1,8 @@
 // Saving and clearing the current route and track, and wiping the navigation directories
 // (navigation module; the menu actions run on the menu task, the answers of their
 // confirmation boxes on the message-box task, the wipe message on the navigation task).
-// Least bodies until saving is built: saving or clearing the route or track only clicks,
-// starting the track turns recording on, and the notices draw nothing. The wipe is whole.
+// Least bodies until saving is built: saving or clearing the route or track only clicks and
+// starting the track turns recording on. The notices and the wipe are whole.
 #include <unistd.h>
 
 #include "chart/t_nav.h"
@@ -19,6 +19,8 @@
 #include "tasklayer/l_task.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_messagebox.h"
+#include "ui/u_dialog.h"
+#include "graphics/g_truetype.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
 
@@ -30,11 +32,23 @@ constexpr int kWipeExitStatus = 5;
 
 void s_vWipeAnswerYes(void) { T_NAV_bWipeFlash(); }
 
+// A centred dialog of wrapped text in the bold 14 font (the Unicode face in wide languages).
+void s_vDrawNotice(BITMAP* pBitmap, const char* const* pMessage) {
+  const FONT_DEF* pFont =
+      U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+  U_DIALOG_vDrawDialog(pBitmap, pMessage[nCurrentLanguage()], pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
+                       JUSTIFICATION_CENTER);
+}
+
 }  // namespace
 
-void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  s_vDrawNotice(pBitmap, Track_Memory_Warning);
+}
 
-void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  s_vDrawNotice(pBitmap, Nav_Formatting_Notice);
+}
 
 TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
 

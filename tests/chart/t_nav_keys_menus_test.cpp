@@ -149,8 +149,14 @@ TEST_F(NavStandIns, TheNavigationHotMenusFollowNavigation) {
   v = Drain(M_MENU);
   EXPECT_EQ(Added(v, Save_Current_Route), 14);
 
+  // Travelling a saved route offers "Reverse".
+  H_DATABASE_bUpdateValueS32(FCID_CCRT, 2, P_NORMAL);
+  Sync();
+  EXPECT_EQ(Added(Drain(M_MENU), Reverse), 14);
+
   T_NAV_vEndNavigationNow();
   v = Drain(M_MENU);
+  EXPECT_EQ(Removed(v, Reverse), 14);
   EXPECT_EQ(Removed(v, Cancel_Navigation), 1);
   EXPECT_EQ(Removed(v, Save_Current_Route), 14);
   EXPECT_EQ(Removed(v, Skip_Next_Waypoint), 14);

@@ -228,6 +228,17 @@ TEST_F(NavTask, TimeToGoAboveTheCapIsMinusOne) {
   }
 }
 
+TEST_F(NavTask, ADriftDistanceTakesTheBoatAsTheDriftCentre) {
+  H_DATABASE_bUpdateValueFloat(FCID_CNDA, 30.0f, P_NORMAL);  // no fix yet: refused
+  Sync();
+  EXPECT_FALSE(H_DATABASE_bFetch(FCID_IDLT, nullptr, nullptr, nullptr));
+  Gps(kX, kY);
+  H_DATABASE_bUpdateValueFloat(FCID_CNDA, 40.0f, P_NORMAL);
+  Sync();
+  EXPECT_EQ(S32Item(FCID_IDLT), kY);
+  EXPECT_EQ(S32Item(FCID_IDLN), kX);
+}
+
 TEST_F(NavTask, CursorDistanceAndBearing) {
   const POINT boat = {100, 1};
   const POINT cursor = {0, 10001};

@@ -228,6 +228,26 @@ TEST_F(NavTask, TimeToGoAboveTheCapIsMinusOne) {
   }
 }
 
+// Inside the arrival circle the alarm module calls the arrival five updates later: a go-to
+// ends, a longer route goes on to its next leg.
+TEST_F(NavTask, ArrivalFollowsFiveUpdatesAfterTheArrivalCircle) {
+  const U16 a = AddWaypoint(0, 2001);
+  const U16 b = AddWaypoint(1000, 2001);
+  ASSERT_TRUE(T_NAV_bStartRouteWithWayptOrigin(a, POINT{0, 1}));
+  ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(b));
+  H_DATABASE_bUpdateValueFloat(FCID_SNAA, 50.0f, P_NORMAL);
+  Gps(1, 1990, 2.0f, 0.0f);
+  for (int i = 1; i <= 4; ++i) {
+    Tick();
+    EXPECT_EQ(U32Item(FCID_INIP), 1u) << i;
+  }
+  EXPECT_EQ(H_DATABASE_bFetchBooleanOr(FCID_IACE, FALSE), TRUE);
+  Tick();
+  EXPECT_EQ(U32Item(FCID_INIP), 2u);
+  EXPECT_EQ(U32Item(FCID_IDWP), b);
+  EXPECT_NEAR(FloatItem(FCID_ITRK), 90.0f, 0.01f);
+}
+
 TEST_F(NavTask, ADriftDistanceTakesTheBoatAsTheDriftCentre) {
   H_DATABASE_bUpdateValueFloat(FCID_CNDA, 30.0f, P_NORMAL);  // no fix yet: refused
   Sync();

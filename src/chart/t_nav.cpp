@@ -1,53 +1,417 @@
-// Navigation task, the queries of the screen composition and the information layer. Least
-// body until the navigation task and its store are built: the instrument views are 55 and
-// 57, no chart or cursor view is registered, no man-overboard navigation runs, no go-to menu
-// is open, no cursor distance or bearing is published, no cursor waypoint, target, grid or
-// hot menu exists to be removed, the current route is empty, and a visibility re-check
-// request has no task to act on it.
+// Navigation task (task 16, NAVTASK): loads the navigation store at start, keeps the
+// navigation defaults, serves its mailbox (settings notices, keys, run-system, factory reset,
+// wipe), its one-second update timer, the five-second waypoint visibility tick, the GPS
+// detection signal, the auto-zoom restore and the cursor-snap timers. Runs on its own thread;
+// the state it shares with the menu and message-box tasks is in t_nav_internal.h.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "chart/t_nav.h"
-
+#include "chart/t_nav_alarm.h"
+#include "chart/t_nav_internal.h"
+#include "lang_messages.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/u_nav_track.h"
 #include "screen/t_view.h"
+#include "system/error.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "system/menu_priority.h"
+#include "system/system_state.h"
+#include "system/u_reset.h"
+#include "tasklayer/h_memory.h"
+#include "tasklayer/l_clock.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "tasklayer/l_timer.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+#include "drivers/h_keyboard.h"
+#include "wptmgr/t_nav_edit.h"
+#include "wptmgr/t_nav_group.h"
 
-BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID view) {
-  if (view == UNKNOWN_VIEW) view = U_VIEW_eCurrentView();
-  return view == 55 || view == 57 ? TRUE : FALSE;
+namespace tnav {
+
+ROUTE s_CurrentRoute = {};
+U16 s_u16MOBWaypoint = NAV_ID_NONE;
+POINT s_ptOWT = {};
+U32 s_u32TimeOWT = 0;
+U32 s_u32NavStartTime = 0;
+float s_fDistTraveled = -1.0f;
+POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN] = {};
+S32 s_nRoutePointUsed = 0;
+S32 s_nRoutePointTarget = -1;
+POINT s_ptRecalculateOrigin = {};
+S16 s_s16RouteStartWPIndex = -1;
+WAYPOINT s_RouteStartWaypoint = {};
+S32 s_s32MiddleWPIndex = -1;
+BOOLEAN s_bShortenedRoute = FALSE;
+BOOLEAN s_bInitialTravelBackwards = FALSE;
+BOOLEAN s_bCurrentRouteIsInReverse = FALSE;
+BOOLEAN s_bStartedRouteInMiddle = FALSE;
+BOOLEAN s_bRecalculate = FALSE;
+S16 s_s16UnifiedRouteSave = -1;
+BOOLEAN s_bUnifiedTempRoute = FALSE;
+BOOLEAN s_bCurrentRouteHasChanged = FALSE;
+NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete = nullptr;
+ROUTE* s_pCurrentRoute = nullptr;
+
+TRACK s_CurrentTrack = {};
+BOOLEAN s_bTrackEnable = TRUE;
+BOOLEAN s_bAddPowerOnGapPoint = TRUE;
+U32 s_nTrackTickCounter = 0;
+BOOLEAN s_bTrackingMemoryWarning = FALSE;
+BOOLEAN s_bTrackingMemoryWarningDisplayed = FALSE;
+U8 s_u8TrackingMemoryWarningTime = 0;
+
+S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
+U32 s_eCurrentMenu = 0;
+U32 s_u32CurrentLanguage = 0;
+BOOLEAN s_bInIceMode = FALSE;
+BOOLEAN s_bHeadingLine = FALSE;
+BOOLEAN s_b_GPSDetected = FALSE;
+BOOLEAN s_bUpdateHideStatus = TRUE;
+BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
+BOOLEAN s_bKeysRegistered = FALSE;
+
+TIMER_INFO* s_pUpdateTimer = nullptr;
+TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
+TIMER_INFO* s_clkAutoZoom = nullptr;
+TIMER_INFO* s_clkChartSnap = nullptr;
+
+void vRegisterInNavViews(const char* const* pLabel, const void* pIcon, S32 priority, void (*pfn)(void),
+                         BOOLEAN bConfirm) {
+  for (const VIEW_AND_SPLIT& pane : s_aNavViews) {
+    U_MENU_bRegisterHotActionMenu(pLabel, static_cast<const ICON*>(pIcon), static_cast<MENU_PRIORITY>(priority), pfn,
+                                  bConfirm, M_BASIC, pane.view, pane.split);
+  }
 }
 
-BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID, S32) { return FALSE; }
-
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID, S32) { return FALSE; }
-
-BOOLEAN T_NAV_bIsMOBInProgress(void) { return FALSE; }
-
-void T_NAV_vUpdateCursorDistAndBearing(const POINT*, const POINT*) {}
-
-void T_NAV_vUpdateCursorWaypoint(U16) {}
-
-void T_NAV_vRemoveTargetNow(void) {}
-
-void T_NAV_vRemoveGridNow(void) {}
-
-void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {}
-
-void T_NAV_vUnregister_Last_Waypoint_Menu(void) {}
-
-void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {}
-
-void T_NAV_vClearGoToMenu(void) {}
-
-void T_NAV_vGoToWaypointInMenu(void) {}
-
-ROUTE* T_NAV_pGetCurrentRoute(void) {
-  static ROUTE s_CurrentRoute = {};
-  return &s_CurrentRoute;
+void vUnregisterFromNavViews(const char* const* pLabel) {
+  for (const VIEW_AND_SPLIT& pane : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pLabel, pane.view, pane.split);
 }
 
-void T_NAV_vUpdateCurrentRouteArray(U16) {}
+void vRestartAutoZoomTimer(void) {
+  if (s_clkAutoZoom != nullptr) L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+}
 
-void T_NAV_vActivateUpdateHideStatus(void) {}
+BOOLEAN bGetBoatPosition(POINT* pBoat) {
+  S32 y = 0, x = 0;
+  BOOLEAN bValidY = FALSE, bValidX = FALSE;
+  if (!H_DATABASE_bFetchS32(FCID_ILAT, &y, &bValidY, nullptr) || !bValidY) return FALSE;
+  if (!H_DATABASE_bFetchS32(FCID_ILON, &x, &bValidX, nullptr) || !bValidX) return FALSE;
+  *pBoat = POINT{x, y};
+  return TRUE;
+}
 
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID) { return FALSE; }
+POINT ptWaypoint(U16 u16Slot) {
+  POINT pt = {0, 0};
+  T_NAV_vCopyWaypointPoint(u16Slot, &pt);
+  return pt;
+}
 
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID) { return FALSE; }
+void vClickGood(void) { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void vClickBad(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+}  // namespace tnav
+
+using namespace tnav;
+
+namespace {
+
+constexpr U32 kKeyExit = 0x08;
+constexpr U32 kKeyCursor = 0x10;
+constexpr U32 kKeysPlusMinus = 0x20 | 0x40;
+constexpr U32 kKeyCheck = 0x200;
+constexpr U32 kNavKeys = kKeysPlusMinus | kKeyCursor | kKeyCheck;  // 0x270
+
+constexpr SEMA s_aWaitList[] = {SEMA_MBOX_NAV,     SEMA_TIMER_NAV,             SEMA_TIMER_WAYPOINT_TIMER,
+                                SEMA_GPS_DETECTED, SEMA_NAVI_AUTOZOOM_RESTORE, SEMA_CURSOR_STOP,
+                                0};
+
+BOOLEAN s_bChartSnapEnable = FALSE;
+BOOLEAN s_bCursorMoveKeyDown = FALSE;
+MSG_KEY_CHANGE s_lastCursorKeyChange = {};
+BOOLEAN s_bLastWaypointMenuCreated = FALSE;
+BOOLEAN s_bLastRouteMenuCreated = FALSE;
+
+void s_vSubscribe(FOURCHARID id, BOOLEAN bUpdated) {
+  H_DATABASE_bRegisterForDataWithConditions(id, M_NAV, TRUE, FALSE, bUpdated);
+}
+
+void s_vFatal(int nLine, const char* pcText) {
+  ERROR_error(__FILE_NAME__, static_cast<U32>(nLine), pcText);
+  U_RESET_vReset(FALSE, FALSE);
+}
+
+void s_vStartUp(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  s_clkAutoZoom = L_TIMER_Allocate();
+  if (H_DATABASE_bUpdateEverythingU32(FCID_TNAV, M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
+    s_vFatal(__LINE__, "Somebody else registered the Nav Task Mailbox");
+  }
+  s_bUpdateHideStatus = TRUE;
+  s_u32NavStartTime = 0;
+  s_fDistTraveled = -1.0f;
+  s_pUpdateHideStatusTimer = L_TIMER_Allocate();
+  if (s_pUpdateHideStatusTimer == nullptr) s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
+
+  s_u32CurrentLanguage = H_DATABASE_u32FetchOr(FCID_SLNG, 0);
+  s_vSubscribe(FCID_SLNG, TRUE);
+
+  T_NAV_vSetDefaultSettings(FALSE);
+  T_NAV_ALARM_vInit();
+
+  for (FOURCHARID id : {FCID_CVEW, FCID_CNDA, FCID_CVAS, FCID_SCCP}) s_vSubscribe(id, FALSE);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_CCNC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_SCTV, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_IARO, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_IARA, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_IAZR, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+
+  s_vSubscribe(FCID_SNHL, FALSE);
+  s_bHeadingLine = H_DATABASE_bFetchBooleanOr(FCID_SNHL, FALSE);
+  s_bInIceMode = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE);
+  s_vSubscribe(FCID_SICE, FALSE);
+
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+  s_CurrentRoute = ROUTE{};
+  s_CurrentRoute.bRtNotShared = 1;
+  T_NAV_vInitTracksWaypointsRoutes();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+
+  s_bLastWaypointMenuCreated = FALSE;
+  s_bLastRouteMenuCreated = FALSE;
+  s_bCurrentActiveRouteMenuCreated = FALSE;
+  s_vSubscribe(FCID_CLWC, TRUE);
+  s_vSubscribe(FCID_CLRT, TRUE);
+  H_DATABASE_bUpdateEverythingS32(FCID_CCRT, -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  s_vSubscribe(FCID_CCRT, TRUE);
+  for (FOURCHARID id : {FCID_IRT0, FCID_IRT1, FCID_IRT2, FCID_IRT3, FCID_IRT4, FCID_CMNU}) s_vSubscribe(id, TRUE);
+  s_eCurrentMenu = H_DATABASE_u32FetchOr(FCID_CMNU, 0);
+}
+
+// ---- Keys.
+
+void s_vUnregisterExit(void) { U_KEYBOARD_bUnregisterKeys(M_NAV, kKeyExit); }
+
+// The navigation keys follow the pane: registered in the navigation panes only.
+void s_vUpdateKeyRegistration(LAYER_ID view, S32 nSplit) {
+  const BOOLEAN bMine = T_NAV_bIsMyView(view, nSplit);
+  if (bMine && !s_bKeysRegistered) {
+    U_KEYBOARD_bRegisterKeys(M_NAV, kKeysPlusMinus, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+    U_KEYBOARD_bRegisterKeys(M_NAV, kKeyCheck, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+    U_KEYBOARD_bRegisterKeys(M_NAV, kKeyCursor, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+    s_bKeysRegistered = TRUE;
+  } else if (!bMine && s_bKeysRegistered) {
+    U_KEYBOARD_bUnregisterKeys(M_NAV, kNavKeys);
+    s_bKeysRegistered = FALSE;
+  }
+}
+
+BOOLEAN s_bBirdsEyeContext(LAYER_ID view, S32 nSplit) {
+  return view == BIRDS_EYE_VIEW_PRIORITY || view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY ||
+                 (view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY && nSplit == SPLIT_LEFT_WINDOW)
+             ? TRUE
+             : FALSE;
+}
+
+void s_vDeactivateCursor(void) {
+  H_DATABASE_bUpdateValueBoolean(FCID_ICAC, FALSE, P_NORMAL);
+  s_vUnregisterExit();
+  T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
+}
+
+void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
+  if (s_bTrackingMemoryWarningDisplayed) {
+    U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
+    s_bTrackingMemoryWarningDisplayed = FALSE;
+    s_vUnregisterExit();
+    return;
+  }
+  if (T_NAV_EDIT_bHandleKeys(pKey) || T_NAV_GROUP_bHandleKeys(pKey)) return;
+  if (pKey->key == kKeyExit) {
+    s_bChartSnapEnable = FALSE;
+    const LAYER_ID view = U_VIEW_eCurrentView();
+    if (s_bBirdsEyeContext(view, U_VIEW_eCurrentSplit())) {
+      H_DATABASE_bUpdateValueFloat(FCID_ICHD, 0.0f, P_NORMAL);
+    }
+    if (H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE)) {
+      s_vDeactivateCursor();
+      vClickGood();
+    } else {
+      vClickBad();
+    }
+  } else if (pKey->key == kKeyCursor) {
+    log_me("Get cursor message %d\n", static_cast<int>(L_CLOCK_qwGetTimeInTicks()));
+    if (pKey->state == KEY_DOWN) {
+      if (s_clkChartSnap != nullptr) L_TIMER_Stop(s_clkChartSnap);
+      T_NAV_vHandleCursor(pKey->cursor, pKey->count, pKey->state);
+      s_bCursorMoveKeyDown = TRUE;
+    } else if (s_bCursorMoveKeyDown) {
+      s_bCursorMoveKeyDown = FALSE;
+      s_bChartSnapEnable = TRUE;
+      s_lastCursorKeyChange = *pKey;
+      s_clkChartSnap = L_TIMER_Start(s_clkChartSnap, 600, 0, SEMA_CURSOR_STOP);
+    }
+  } else {
+    vClickBad();
+  }
+}
+
+// ---- Data-store notices.
+
+void s_vDriftCentre(void) {
+  POINT boat;
+  if (bGetBoatPosition(&boat)) {
+    H_DATABASE_bUpdateValueS32(FCID_IDLT, boat.y, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID_IDLN, boat.x, P_NORMAL);
+  } else {
+    T_NAV_vSetNavUIError(Fix_Required);
+  }
+}
+
+void s_vIceModeChanged(BOOLEAN bIce) {
+  s_bInIceMode = bIce;
+  T_NAV_vSetDefaultSettings(TRUE);
+  H_DATABASE_bUpdateValueU32(FCID_SWDI, bIce ? 82u : 0u, P_NORMAL);
+  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  log_me("[%d]%s: ice mode change done", __LINE__, __func__);
+}
+
+// Chart pane geometry starts afresh in a new view.
+void s_vResetChartGeometry(void) {
+  for (FOURCHARID id : {FCID_KZMC, FCID_KZLC, FCID_KTMC, FCID_KTLC, FCID_OMCC, FCID_OLCC}) {
+    H_DATABASE_bUpdateValueS32(id, 0, P_NORMAL);
+  }
+  for (FOURCHARID id : {FCID_KSMC, FCID_KSLC, FCID_OLPC, FCID_OMPC}) H_DATABASE_bUpdateValueFloat(id, 0.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_OMLC, -380.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_OLLC, -380.0f, P_NORMAL);
+}
+
+void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
+  const DB_DATA_TYPE& v = pMsg->dbValue;
+  switch (pMsg->FourCharId) {
+    case FCID_CNDA: s_vDriftCentre(); break;
+    case FCID_CLWC:
+      if (!s_bLastWaypointMenuCreated && H_DATABASE_bFetch(FCID_CLWC, nullptr, nullptr, nullptr)) {
+        s_bLastWaypointMenuCreated = TRUE;
+      }
+      T_NAV_vUpdateCursorToWaypointMenuRegistration();
+      T_NAV_GROUP_vHandleNewData(pMsg);
+      break;
+    case FCID_SICE: s_vIceModeChanged(v.u32Val & 0xFF ? TRUE : FALSE); break;
+    case FCID_SLNG: s_u32CurrentLanguage = v.u32Val; break;
+    case FCID_SNHL: s_bHeadingLine = v.u32Val & 0xFF ? TRUE : FALSE; break;
+    case FCID_CVAS:
+      s_vUpdateKeyRegistration(U_VIEW_eCurrentView(), v.s32Val);
+      s_vDeactivateCursor();
+      break;
+    case FCID_CVEW:
+      s_vUpdateKeyRegistration(v.s32Val, U_VIEW_eCurrentSplit());
+      s_vResetChartGeometry();
+      break;
+    case FCID_CCRT:
+      if (!s_bCurrentActiveRouteMenuCreated && v.s32Val >= 0) {
+        vRegisterInNavViews(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
+        s_bCurrentActiveRouteMenuCreated = TRUE;
+      }
+      break;
+    case FCID_CLRT:
+      if (!s_bLastRouteMenuCreated) {
+        s_bLastRouteMenuCreated = TRUE;
+        log_me("[%d]%s: index last saved route = %d\n", __LINE__, __func__, v.s32Val);
+      }
+      break;
+    case FCID_CMNU:
+      s_eCurrentMenu = v.u32Val;
+      H_KEYBOARD_vSetCursorKeyMode(v.u32Val != 0 ? 1 : 3);
+      break;
+    default: break;  // SCCP and IRT0..IRT4: no action
+  }
+}
+
+// ---- Run system.
+
+void s_vRunSystem(void) {
+  if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_POINT_OF_SALE) vSimulatorStart();
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_NVRAM_vScanCurrentTrack(&s_CurrentTrack);
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_TWR_vInitialScan();
+  L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
+  U_MENU_bRegisterMainActionMenu(Format_Nav_Directories, Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav, FALSE, M_ADVANCED);
+}
+
+void s_vHandleMessage(void* pv) {
+  auto* pHeader = static_cast<GENERIC_MESSAGE*>(pv);
+  switch (pHeader->Cmd) {
+    case CMD_ID_SHUTDOWN: T_NAV_GROUP_vShutdown(); break;
+    case CMD_ID_NEW_DATA: s_vNewData(static_cast<MESSAGE_NEW_DATA*>(pv)); break;
+    case CMD_ID_RESET_POS: T_NAV_vSetDefaultSettings(TRUE); break;
+    case CMD_ID_KEY_CHANGE: s_vHandleKey(static_cast<MSG_KEY_CHANGE*>(pv)); break;
+    case CMD_ID_RUN_SYSTEM: s_vRunSystem(); break;
+    case CMD_ID_NAV_WIPE_FLASH:
+      H_MEMORY_vDumpMail(pv);
+      T_NAV_bWipeFlash();  // never returns
+      return;
+    default: break;
+  }
+  H_MEMORY_vDumpMail(pv);
+}
+
+// GPS detected: the one-second update starts (once).
+void s_vGpsDetected(void) {
+  if (s_b_GPSDetected) return;
+  s_b_GPSDetected = TRUE;
+  s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
+}
+
+}  // namespace
+
+void T_NAV_vMain(void) {
+  s_vStartUp();
+  for (;;) {
+    switch (L_SEMA_WaitMultiple(s_aWaitList)) {
+      case SEMA_MBOX_NAV:
+        while (void* pv = L_MBOX_Receive(M_NAV)) s_vHandleMessage(pv);
+        break;
+      case SEMA_TIMER_NAV:
+        T_NAV_vHandleUpdateNAVUITimer();
+        T_NAV_vHandleUpdateTimer();
+        break;
+      case SEMA_TIMER_WAYPOINT_TIMER:
+        if (s_bUpdateHideStatus) {
+          s_bUpdateHideStatus = FALSE;
+          T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+        }
+        break;
+      case SEMA_GPS_DETECTED: s_vGpsDetected(); break;
+      case SEMA_NAVI_AUTOZOOM_RESTORE:
+        if (s_clkAutoZoom != nullptr) H_DATABASE_bUpdateValueBoolean(FCID_IAZR, TRUE, P_NORMAL);
+        break;
+      case SEMA_CURSOR_STOP:
+        if (s_bChartSnapEnable && s_clkChartSnap != nullptr && !s_bCursorMoveKeyDown) {
+          s_bChartSnapEnable = FALSE;
+          T_NAV_vHandleCursor(s_lastCursorKeyChange.cursor, s_lastCursorKeyChange.count,
+                              s_lastCursorKeyChange.state);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }
+
+BOOLEAN T_NAV_bIsMOBInProgress(void) { return s_u16MOBWaypoint != NAV_ID_NONE ? TRUE : FALSE; }
+
+U16 T_NAV_u16GetMOBWaypoint(void) { return s_u16MOBWaypoint; }
+
+void T_NAV_vActivateUpdateHideStatus(void) { s_bUpdateHideStatus = TRUE; }
 
 void T_NAV_vSetupAISMenuItems(void) {}

@@ -1,31 +1,110 @@
-// Navigation task: what the screen composition and the information layer ask of the chart
-// views and of the navigation store.
+// Navigation task (task 16): the current track, the route or go-to being navigated with its
+// leg values, the navigation defaults, the shop demo's boat, and the view tests that tell
+// the rest of the system which panes are navigation panes. What other modules call.
 #pragma once
 
 #include "nav/t_nav_twr.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 
-// TRUE when the view is one of the navigation task's instrument views (55 and 57).
-BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID view);
-// TRUE when the pane (view, split side) is a chart pane in which the chart cursor works.
-BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID view, S32 nSplitSide);
-// TRUE when the pane is a bird's-eye pane with a cursor (-3 for the current ones).
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID view, S32 nSplitSide);
-// TRUE while a man-overboard waypoint is navigated to.
-BOOLEAN T_NAV_bIsMOBInProgress(void);
-// Clears the navigation task's go-to-menu-open flag (none is ever open in this build).
-void T_NAV_vClearGoToMenu(void);
-// Starts go-to navigation to the waypoint under the cursor (ICWP), closing the menus first;
-// nothing in this build.
-void T_NAV_vGoToWaypointInMenu(void);
-// (The waypoint name and icon queries are the store's: nav/t_nav_twr.h.)
+// ---- Task.
 
-// Publishes the bearing and distance from the boat to the cursor (Mercator metres) as
-// 'ICBH' and 'ICBD'; nothing in this build.
+// Task body of NAVTASK; never returns.
+void T_NAV_vMain(void);
+// The one-second update (runs on the navigation task).
+void T_NAV_vHandleUpdateTimer(void);
+
+// ---- View tests. view and nSplitSide -3 (UNKNOWN_VIEW, UNKNOWN_SPLIT) stand for the
+// current view and active pane; the tests without a split argument use the current pane.
+
+// One of the 14 navigation panes (where the navigation keys and hot menus live).
+BOOLEAN T_NAV_bIsMyView(LAYER_ID view, S32 nSplitSide);
+// A view that shows a chart (for some views in the current pane only).
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID view);
+// One of the 11 chart panes with a chart cursor.
+BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID view, S32 nSplitSide);
+// A chart pane that is the view's main chart (never the left pane, never bird's-eye).
+BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID view, S32 nSplitSide);
+// A view that shows a bird's-eye chart (57 only with the current pane left).
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID view);
+// A bird's-eye pane with a cursor.
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID view, S32 nSplitSide);
+// One of the instrument views (55 and 57), whatever the pane.
+BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID view);
+
+// ---- Distance and bearing (Mercator-metre points).
+
+// Publishes the rhumb-line bearing ('ICBH', degrees) and distance ('ICBD', metres) from the
+// boat to the cursor.
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
+// Rhumb-line distance from A to B in metres (a double holding a float's precision).
+double T_NAV_fDistanceBetweenPoints(const POINT* pA, const POINT* pB);
+
+// ---- Navigation state.
+
+// The navigation task's current route (never NULL). Read and change it under RES_NAV_DATA.
+ROUTE* T_NAV_pGetCurrentRoute(void);
+// TRUE while a man-overboard waypoint is set.
+BOOLEAN T_NAV_bIsMOBInProgress(void);
+// The man-overboard waypoint slot, 0xFFFF none.
+U16 T_NAV_u16GetMOBWaypoint(void);
+// Asks the navigation task to re-check, at its next five-second waypoint tick, which
+// waypoints belong to visible groups.
+void T_NAV_vActivateUpdateHideStatus(void);
+
+// ---- Starting, skipping, arriving and ending navigation. These run on the caller's thread
+// (menu, message-box or navigation task) and take RES_NAV_DATA themselves.
+
+// A function run once when a leg advances or navigation ends.
+typedef void NAV_COMPLETE_FUNCTION(void);
+
+// Go to the waypoint when not navigating, else append it to the current route. FALSE when
+// refused (no such slot, no fix, route full, no room for the start waypoint).
+BOOLEAN T_NAV_bWaypointToCurrentRoute(U16 nIndex);
+// Starts a go-to from ptOrigin to the waypoint.
+BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin);
+// Starts a go-to from the boat position; FALSE without a valid fix.
+BOOLEAN T_NAV_bStartCurrentRouteWithWaypt(U16 nIndex);
+// Advances to the next leg, or stops at the end of the route; pComplete (may be NULL) runs
+// when the leg advances or navigation ends.
+void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete);
+// "Skip Next Waypoint" hot action, and its work.
+void T_NAV_vSkipNextWaypoint(void);
+void T_NAV_vSkipCurrentRouteWaypoint(void);
+// "Cancel Navigation" hot action.
+void T_NAV_vCancelNavigation(void);
+// Stops navigating, asking "Save Current Route" first when bConfirm is set and the route has
+// more than two waypoints (never in the shop demo).
+void T_NAV_vStopNavigating(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete);
+// As T_NAV_vStopNavigating, asking only when the route changed; a saved route to drop at the
+// end is remembered with it.
+void T_NAV_vSaveChangedRouteAndEndNav(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete, U16 u16SaveIndex,
+                                      BOOLEAN bTempRoute);
+// Ends navigation at once, freeing temporary waypoints and the navigation hot menus.
+void T_NAV_vEndNavigationNow(void);
+// The "No" and "Yes" answers of "Save Current Route".
+void T_NAV_vEndNavigationOnly(void);
+void T_NAV_vSaveRouteAndEndNavigation(void);
+// TRUE when the saved route exists, is not empty and any of its waypoints is in the
+// current route.
+BOOLEAN T_NAV_bIsRouteActive(U32 u32RteId);
+
+// ---- Defaults.
+
+// Creates the navigation, chart, time and track settings and the navigation view flags with
+// their defaults (priority 15, or 2 when forced) and resets the navigation state.
+void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+
+// ---- Cursor, marks, menus and actions (see the .cpp files by area).
+
+// Clears the navigation task's go-to-menu-open flag.
+void T_NAV_vClearGoToMenu(void);
+// Starts go-to navigation to the waypoint under the cursor (ICWP), closing the menus first.
+void T_NAV_vGoToWaypointInMenu(void);
 // Makes a slot (or 0xFFFF) the cursor waypoint and rebuilds the cursor hot menus.
 void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
+// Moves the chart cursor by a cursor-pad event (direction 1..8, 9 released).
+void T_NAV_vHandleCursor(S32 nDirection, U32 u32RepeatCount, S32 nKeyState);
 // Remove the target and the grid at once (after their waypoint is gone).
 void T_NAV_vRemoveTargetNow(void);
 void T_NAV_vRemoveGridNow(void);
@@ -34,17 +113,26 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
 // Remove the hot menus of the last created waypoint and of the last saved route.
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
-// The navigation task's current route (no lock of its own).
-ROUTE* T_NAV_pGetCurrentRoute(void);
+// "Reverse": travels the saved route being travelled the other way round.
+void T_NAV_vReverseRoute(void);
 // Removes the slot's first occurrence after the start point from the current route.
 void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
-// Asks the navigation task to re-check, at its next waypoint tick, which waypoints belong
-// to visible groups.
-void T_NAV_vActivateUpdateHideStatus(void);
 
-// TRUE when the view (-3: the current one) shows a chart. No chart view is registered yet.
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID view);
-// TRUE when the view (-3: the current one) shows a bird's-eye chart. None is registered yet.
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID view);
+// ---- Saving the current route and track, wiping the navigation directories.
+
+// "Save Current Route": stores the current route (without its start point) as a saved route.
+void T_NAV_vSaveCurrentRoute(void);
+// "Save Current Track" and "Clear Current Track".
+void T_NAV_vSaveCurrentTrack(void);
+void T_NAV_vClearCurrentTrack(void);
+// The navigation task's current track (never NULL). Read it under RES_NAV_DATA.
+TRACK* T_NAV_pGetCurrentTrackPtr(void);
+// "Start Tracking": track recording on ('CTRE' TRUE).
+void T_NAV_vStartTrack(void);
+// "Format Nav Directories": asks, then wipes with T_NAV_bWipeFlash.
+void T_NAV_vWipeNav(void);
+// Erases every navigation file and ends the process with status 5; never returns.
+BOOLEAN T_NAV_bWipeFlash(void);
+
 // Registers the AIS menus, once, at the first AIS sentence. No AIS menus exist yet.
 void T_NAV_vSetupAISMenuItems(void);

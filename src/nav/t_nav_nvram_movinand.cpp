@@ -374,6 +374,10 @@ void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
     if (std::snprintf(acPath, sizeof acPath, "%s/%s", pcDirectory, pEntry->d_name) >= static_cast<int>(sizeof acPath)) {
       continue;
     }
+    // Only the item files themselves go: a sub-directory or a symbolic link that somebody
+    // put here is left alone (and keeps the directory).
+    struct stat st;
+    if (lstat(PLAT_sResolve(acPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     FS_Remove(acPath);
   }
   closedir(pDir);

@@ -40,10 +40,11 @@ void T_NAV_NVRAM_vReleaseTrack(void);
 
 // Creates the four item directories when they cannot be opened (mode 0777).
 void T_NAV_NVRAM_vInit(void);
-// Removes every file of the four directories and the directories themselves; the
+// Removes the regular files of the four directories and the directories themselves; the
 // current-track log starts again with a base point.
 void T_NAV_NVRAM_vErase(void);
-// Removes every file of one directory, then the directory.
+// Removes every regular file directly in one directory (no recursion, symbolic links not
+// followed), then the directory when it is empty.
 void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory);
 
 // Reads every item file back: the waypoint directory into the slot table (raising

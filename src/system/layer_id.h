@@ -47,6 +47,10 @@ inline constexpr LAYER_ID SONAR_ZOOM_ICE_VIEW_PRIORITY = 64;
 inline constexpr LAYER_ID MEGA_DIGIT_ICE_VIEW_PRIORITY = 65;
 inline constexpr LAYER_ID SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY = 66;
 inline constexpr LAYER_ID CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY = 68;
+inline constexpr LAYER_ID CHART_PLUS_2D_VIEW_PRIORITY = 51;
+inline constexpr LAYER_ID CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY = 56;
+inline constexpr LAYER_ID CHART_ICE_VIEW_PRIORITY = 67;
+inline constexpr LAYER_ID CHART_PLUS_2D_ICE_VIEW_PRIORITY = 69;
 // The base-map service screen.
 inline constexpr LAYER_ID COLOR_TEST9_PRIORITY = 82;
 // Accessory and development views.
@@ -95,6 +99,8 @@ inline constexpr LAYER_ID SHUTDOWN_LAYER = 347;
 inline constexpr LAYER_ID IN_LINE_TEST_LAYER = 348;
 inline constexpr LAYER_ID DATETIME_MENU_LAYER = 350;
 inline constexpr LAYER_ID VIRTUAL_DISPLAY_VIEW_LAYER = 351;
+inline constexpr LAYER_ID INFO_TRACKING_MEMORY_WARNING_LAYER = 268;
+inline constexpr LAYER_ID NOTE_LAYER = 318;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

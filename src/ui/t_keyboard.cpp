@@ -7,6 +7,8 @@
 // guards them. The shutdown notice's draw callback runs on the view task's thread.
 #include "ui/t_keyboard.h"
 
+#include <atomic>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -84,6 +86,8 @@ static volatile SHUTDOWN_MESSAGE s_shutdown_message = FIRST_SHUTDOWN_MESSAGE;
 static char s_byteShutdownMessageBuffer[kShutdownTextSize];
 
 static TIMER_INFO* s_pPollTimer = nullptr;
+// Set by T_KEYBOARD_vStopKeys (any thread): no key event is routed any more.
+static std::atomic<bool> s_bKeysStopped{false};
 
 // The display task's shutdown record: held by this task, never allocated, so a late
 // acknowledgement finds it still there.
@@ -203,7 +207,7 @@ static BOOLEAN s_bWants(KEY_STATE wanted, KEY_STATE event) {
 // The event goes to the head of the key's list only; a head that did not ask for this kind
 // of event drops it, it is never offered to the next client.
 static void s_vRouteEvent(U32 hKey, KEY_STATE state, U32 u32Count, CURSOR_POSITION cursor) {
-  if (hKey >= HKEY_NUM_KEYS) return;
+  if (hKey >= HKEY_NUM_KEYS || s_bKeysStopped.load()) return;
   if (hKey == HKEY_POWER) {
     if (state == KEY_DOWN) power_down_timer = s_ticksNow();
     if (state == KEY_UP && U_VIEW_bUnRegisterLayer(SHUTDOWN_LAYER)) L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -428,3 +432,5 @@ void T_KEYBOARD_vMain(void) {
     }
   }
 }
+
+void T_KEYBOARD_vStopKeys(void) { s_bKeysStopped.store(true); }

@@ -68,3 +68,7 @@ void T_KEYBOARD_vDrawShutdownMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
 // The notice's current text, as drawn (for tests; the key task writes it before it asks
 // for a redraw).
 const char* T_KEYBOARD_pcShutdownMessageText(void);
+
+// Stops routing key events for the rest of the run (the navigation wipe, which ends the
+// process, calls it so that no key or menu action follows). Any thread; never blocks.
+void T_KEYBOARD_vStopKeys(void);

@@ -1,5 +1,6 @@
 // Waypoint manager window. Least body until the waypoint manager is built: the window is
-// never open and asleep, so it never has the input, nothing is refreshed or shut and no
+// never open and asleep, so it never has the input, consumes no key, has no note to time out
+// and no settings to reset, and every waypoint counts as visible, nothing is refreshed or shut and no
 // copy mode is active, no note window shows raw notes and no export selection is ever
 // pending; the default names and the search for an equal waypoint are what the navigation
 // store needs of it.
@@ -88,3 +89,13 @@ SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pEx
   if (pExport != nullptr) pExport->SelectedExportCount = 0;
   return pExport;
 }
+
+void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA*) {}
+
+BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
+
+void T_NAV_vHandleUpdateNAVUITimer(void) {}
+
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {}
+
+void T_NAV_GROUP_vReset(U32) {}

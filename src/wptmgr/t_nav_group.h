@@ -2,6 +2,8 @@
 #pragma once
 
 #include "nav/nav_records.h"
+#include "system/h_database.h"
+#include "ui/u_keyboard.h"
 #include "system/types.h"
 
 // TRUE while the waypoints/routes/tracks window is open.
@@ -42,3 +44,15 @@ typedef struct tag_SELECT_EXPORT_DATA {
 // Copies the pending selection into the record and clears it (count 0 when nothing is
 // pending); returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);
+
+// Passes a data-store notice of the navigation task to an open popup alarm window and, while
+// the manager is open, re-enters the shown group or route on 'CLWC' and 'CLRT'.
+void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg);
+// TRUE when the manager consumed the key.
+BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
+// The one-second tick that times out the popup alarm window's note.
+void T_NAV_vHandleUpdateNAVUITimer(void);
+// Rebuilds the per-waypoint visibility flags from the group tree.
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+// Resets the manager's settings at the writer priority.
+void T_NAV_GROUP_vReset(U32 u32Priority);

@@ -1,0 +1,108 @@
+// The navigation task's own state, shared by the files of the t_nav module (task and
+// update, starting and ending navigation, defaults, boat simulator, cursor and actions).
+// Nothing outside src/chart/t_nav*.cpp includes this header.
+//
+// Locking: every change of s_CurrentRoute, its route points and s_CurrentTrack is made
+// while RES_NAV_DATA (9, recursive) is held; the flags are plain variables written by the
+// navigation, menu and message-box tasks without a lock, as the rest of the system expects.
+#pragma once
+
+#include "chart/t_nav.h"
+#include "nav/nav_records.h"
+#include "system/fourcharid.h"
+#include "system/layer_id.h"
+#include "system/types.h"
+#include "tasklayer/l_timer.h"
+
+// A pane: a background view and a split side.
+typedef struct tag_VIEW_AND_SPLIT {
+  LAYER_ID view;
+  SPLIT_WINDOW_TYPE split;
+} VIEW_AND_SPLIT;
+
+inline constexpr U32 NAV_VIEW_COUNT = 14;
+inline constexpr U32 NAV_CHART_VIEW_COUNT = 11;
+// The 14 navigation panes, in the order the hot menus are registered over them.
+extern const VIEW_AND_SPLIT s_aNavViews[NAV_VIEW_COUNT];
+// The 11 chart panes that have a chart cursor.
+extern const VIEW_AND_SPLIT s_aChartViews[NAV_CHART_VIEW_COUNT];
+
+// Time values above this (99 h 59 min 59 s) are published as -1.
+inline constexpr double NAV_MAX_TIME_S = 359939.0;
+// Route points drawn behind the boat.
+inline constexpr S32 NAV_MAX_ROUTE_POINTS_DRAWN = 50;
+
+namespace tnav {
+
+// ---- Current route and navigation.
+extern ROUTE s_CurrentRoute;
+extern U16 s_u16MOBWaypoint;
+extern POINT s_ptOWT;          // where the current leg began
+extern U32 s_u32TimeOWT;       // IDTM when it began
+extern U32 s_u32NavStartTime;  // IDTM when navigation began; 0 = take the next IDTM
+extern float s_fDistTraveled;  // metres; -1 = not counting
+extern POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN];
+extern S32 s_nRoutePointUsed;
+extern S32 s_nRoutePointTarget;
+extern POINT s_ptRecalculateOrigin;
+extern S16 s_s16RouteStartWPIndex;
+extern WAYPOINT s_RouteStartWaypoint;
+extern S32 s_s32MiddleWPIndex;
+extern BOOLEAN s_bShortenedRoute;
+extern BOOLEAN s_bInitialTravelBackwards;
+extern BOOLEAN s_bCurrentRouteIsInReverse;
+extern BOOLEAN s_bStartedRouteInMiddle;
+extern BOOLEAN s_bRecalculate;
+extern S16 s_s16UnifiedRouteSave;
+extern BOOLEAN s_bUnifiedTempRoute;
+extern BOOLEAN s_bCurrentRouteHasChanged;
+extern NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete;
+extern ROUTE* s_pCurrentRoute;  // the saved route being travelled, none = nullptr
+
+// ---- Current track.
+extern TRACK s_CurrentTrack;
+extern BOOLEAN s_bTrackEnable;
+extern BOOLEAN s_bAddPowerOnGapPoint;
+extern U32 s_nTrackTickCounter;
+extern BOOLEAN s_bTrackingMemoryWarning;
+extern BOOLEAN s_bTrackingMemoryWarningDisplayed;
+extern U8 s_u8TrackingMemoryWarningTime;
+
+// ---- Cursor and menus.
+extern S32 s_aRoutesUnderCursor[5];
+extern U32 s_eCurrentMenu;
+extern U32 s_u32CurrentLanguage;
+extern BOOLEAN s_bInIceMode;
+extern BOOLEAN s_bHeadingLine;
+extern BOOLEAN s_b_GPSDetected;
+extern BOOLEAN s_bUpdateHideStatus;
+extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
+extern BOOLEAN s_bKeysRegistered;
+
+// ---- Timers (owned by the navigation task; only it can start them).
+extern TIMER_INFO* s_pUpdateTimer;
+extern TIMER_INFO* s_pUpdateHideStatusTimer;
+extern TIMER_INFO* s_clkAutoZoom;
+extern TIMER_INFO* s_clkChartSnap;
+
+// ---- Helpers shared by the files of the module.
+
+// Registers or unregisters a single-action hot menu item in the 14 navigation panes.
+void vRegisterInNavViews(const char* const* pLabel, const void* pIcon, S32 priority, void (*pfn)(void),
+                         BOOLEAN bConfirm);
+void vUnregisterFromNavViews(const char* const* pLabel);
+// Restarts the one-shot auto-zoom restore timer (5 s) when it exists.
+void vRestartAutoZoomTimer(void);
+// The boat position ('ILAT' y, 'ILON' x); FALSE unless both are valid (zero allowed).
+BOOLEAN bGetBoatPosition(POINT* pBoat);
+// Position of a slot's waypoint; (0, 0) for no item.
+POINT ptWaypoint(U16 u16Slot);
+// Good and bad key clicks.
+void vClickGood(void);
+void vClickBad(void);
+
+// Boat simulator of the shop demo: set-up at the run-system notice, one step a second.
+void vSimulatorStart(void);
+void vSimulatorStep(void);
+
+}  // namespace tnav

@@ -1,0 +1,399 @@
+// The navigation task's one-second update: moves the shop-demo boat, records the current
+// track and hands its new steps to the current-track log, computes and publishes the leg
+// values of the route being navigated, decides the off-course, drift, past-waypoint and
+// arrival conditions for the alarms, checks the AIS targets and refreshes the cursor's
+// distance and bearing. Runs on the navigation task; also the distance helpers.
+#include <cmath>
+
+#include "chart/t_nav.h"
+#include "chart/t_nav_alarm.h"
+#include "chart/t_nav_internal.h"
+#include "chart/t_nav_save.h"
+#include "instruments/t_nmea_ais.h"
+#include "nav/nv_math.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/u_nav.h"
+#include "nav/u_nav_track.h"
+#include "screen/t_view.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/system_state.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_task.h"
+#include "tasklayer/l_tables.h"
+#include "ui/u_keyboard.h"
+#include "util/u_convert.h"
+
+using namespace tnav;
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr U32 kKeyExit = 0x08;
+// Free ring places times the interval below this many seconds raise the warning.
+constexpr S64 kTrackWarningSeconds = 600;
+constexpr U8 kTrackWarningTicks = 10;
+constexpr float kDefaultTrackDistance = 5.0f;
+
+// The previous boat position, for the distance travelled.
+POINT s_ptPreviousBoat = {};
+
+double s_dNorm(double dAngle) { return std::fmod(dAngle + 360.0, 360.0); }
+
+// Rhumb-line distance in metres, in double precision.
+double s_dDistance(const POINT& from, const POINT& to) {
+  double dBearing = 0.0;
+  nv_RouteAngle(&from, &to, &dBearing);
+  POSITION posFrom = {}, posTo = {};
+  nv_MeterToDegr(&from, &posFrom);
+  nv_MeterToDegr(&to, &posTo);
+  double dNm = 0.0;
+  nv_CalcDistance(&posFrom, &posTo, dBearing, &dNm);
+  return dConvertToInternal(dNm, D_DISTANCE, U_NAUT_MILES);
+}
+
+double s_dBearing(const POINT& from, const POINT& to) {
+  double dBearing = 0.0;
+  nv_RouteAngle(&from, &to, &dBearing);
+  return dBearing;
+}
+
+// Seconds of a distance at a closing speed: -1 when not closing or above the cap. The
+// quotient is compared with the cap before it is converted, so that a tiny speed (an
+// enormous or infinite quotient) never reaches lrint.
+S32 s_s32TimeToGo(double dDistance, double dSpeed) {
+  if (!(dSpeed > 0.0)) return -1;
+  const double dSeconds = dDistance / dSpeed;
+  if (!(dSeconds < NAV_MAX_TIME_S + 0.5)) return -1;
+  return static_cast<S32>(std::lrint(dSeconds));
+}
+
+void s_vPublishFloat(FOURCHARID id, double dValue, DATA_TYPE type) {
+  H_DATABASE_bUpdateEverythingFloat(id, static_cast<float>(dValue), P_NORMAL, type, nullptr, DB_NEVER_STALE);
+}
+void s_vPublishS32(FOURCHARID id, S32 s32Value, DATA_TYPE type) {
+  H_DATABASE_bUpdateEverythingS32(id, s32Value, P_NORMAL, type, nullptr, DB_NEVER_STALE);
+}
+void s_vPublishBoolean(FOURCHARID id, BOOLEAN bValue) {
+  H_DATABASE_bUpdateEverythingBoolean(id, bValue, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+
+BOOLEAN s_bFetchValidFloat(FOURCHARID id, float* pf) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchFloat(id, pf, &bValid, nullptr) && bValid ? TRUE : FALSE;
+}
+
+// ---- Track recording.
+
+void s_vTrackMemoryWarning(S32 nInterval) {
+  const S64 nFree = S64{TRACK_MAX_COUNT} - s_CurrentTrack.sHeader.u16Count;
+  if (S64{nInterval} * nFree < kTrackWarningSeconds) {
+    if (!s_bTrackingMemoryWarning) {
+      U_VIEW_bRegisterLayer(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                            nullptr, nullptr, nullptr);
+      U_KEYBOARD_bRegisterKeys(M_NAV, kKeyExit, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+      s_bTrackingMemoryWarning = TRUE;
+      s_bTrackingMemoryWarningDisplayed = TRUE;
+      s_u8TrackingMemoryWarningTime = 0;
+    }
+    if (s_bTrackingMemoryWarningDisplayed && ++s_u8TrackingMemoryWarningTime > kTrackWarningTicks) {
+      U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
+      U_KEYBOARD_bUnregisterKeys(M_NAV, kKeyExit);
+      s_bTrackingMemoryWarningDisplayed = FALSE;
+    }
+  } else {
+    s_bTrackingMemoryWarning = FALSE;
+  }
+}
+
+// Hands the steps that the last addition created to the current-track log: from the ring
+// index u16First (the first new step) to the newest. An empty track's first point has no
+// step; it is handed over as index 0 so that the log begins with it as its base point.
+void s_vLogNewSteps(U16 u16First) {
+  const TRACK_HEADER& h = s_CurrentTrack.sHeader;
+  U16 u16Last = static_cast<U16>(h.u16FirstDelta + h.u16Count - 2);
+  if (u16Last == 0xFFFF) {
+    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, u16First == 0xFFFF ? 0 : u16First, 0xFFFF, FALSE);
+    return;
+  }
+  if (u16Last > TRACK_RING_SIZE - 1) u16Last = static_cast<U16>(u16Last - TRACK_RING_SIZE);
+  S32 n = S32{u16Last} + 1 - u16First;
+  if (S32{u16Last} + 1 < S32{u16First}) n += TRACK_RING_SIZE;
+  S32 nFirst = u16First;
+  while (n > 0) {
+    const U16 u16Index = static_cast<U16>(nFirst > TRACK_RING_SIZE - 1 ? nFirst - TRACK_RING_SIZE : nFirst);
+    const BOOLEAN bGap = U_NAV_bTrackDeltaIsGapPoint(&s_CurrentTrack, u16Index);
+    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, u16Index, u16Last, bGap);
+    const S32 nStep = bGap ? 3 : 1;
+    nFirst += nStep;
+    n -= nStep;
+  }
+}
+
+void s_vRecordTrack(const POINT& boat) {
+  ++s_nTrackTickCounter;
+  S32 nInterval = 0;
+  if (!H_DATABASE_bFetchS32(FCID_SNTI, &nInterval, nullptr, nullptr)) return;
+  if (S64{s_nTrackTickCounter} < S64{nInterval}) return;
+  U32 u32Fix = 0;
+  BOOLEAN bFixValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_IPFI, &u32Fix, &bFixValid, nullptr) || !bFixValid || u32Fix == 0) return;
+
+  s_vTrackMemoryWarning(nInterval);
+
+  TRACK_HEADER& h = s_CurrentTrack.sHeader;
+  const POINT ref = h.u16Count == 0 ? POINT{0, 0} : h.ptLast;
+  S64 dx = S64{ref.x} - boat.x;
+  if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
+  if (dx < -NV_MM_MAX_X) dx += NV_MM_CIRCUMFERENCE;
+  const POINT delta = {static_cast<S32>(dx), static_cast<S32>(S64{ref.y} - boat.y)};
+  const float fMinDistance = H_DATABASE_fFetchOr(FCID_SNTD, kDefaultTrackDistance);
+  const S32 nThreshold =
+      static_cast<S32>(std::lrint(static_cast<double>(U_NAV_u16ScalingMMPerKm(boat.y)) * double{fMinDistance}) / 1024);
+  if (U_NAV_bDistanceLessThanOrEqual(delta, nThreshold)) return;
+
+  U16 u16Depth = 0;
+  float fDepth = 0.0f;
+  if (s_bFetchValidFloat(FCID_IDEP, &fDepth)) {
+    u16Depth = static_cast<U16>(std::lrint(std::fmin(static_cast<double>(fDepth), 655.35) * 100.0));
+  }
+
+  if (L_MUTEX_Lock(RES_NAV_DATA) == -lsMUTEX_BUSY) {
+    // Another task holds the store: this point is skipped and the interval restarts; the
+    // gap flag waits for the next point that is recorded.
+    s_nTrackTickCounter = 0;
+    return;
+  }
+  const BOOLEAN bGap = s_bAddPowerOnGapPoint;
+  s_bAddPowerOnGapPoint = FALSE;
+  U16 u16First = static_cast<U16>(h.u16FirstDelta + h.u16Count - 1);
+  if (u16First >= TRACK_RING_SIZE && u16First != 0xFFFF) u16First = static_cast<U16>(u16First - TRACK_RING_SIZE);
+  if (s_bTrackEnable) {
+    U_NAV_vAddTrackPoint(&s_CurrentTrack, boat, u16Depth, bGap);
+    if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_NORMAL_RUN) s_vLogNewSteps(u16First);
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  s_nTrackTickCounter = 0;
+}
+
+// ---- Distance travelled and drift.
+
+void s_vDistanceTravelled(const POINT& boat) {
+  if (H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0) {
+    if (s_fDistTraveled == -1.0f) {
+      s_fDistTraveled = 0.0f;
+    } else {
+      s_fDistTraveled += static_cast<float>(T_NAV_fDistanceBetweenPoints(&s_ptPreviousBoat, &boat));
+      H_DATABASE_bUpdateValueFloat(FCID_IDST, s_fDistTraveled, P_NORMAL);
+    }
+    s_ptPreviousBoat = boat;
+  } else {
+    s_fDistTraveled = -1.0f;
+  }
+}
+
+BOOLEAN s_bDrift(const POINT& boat) {
+  float fDrift = 0.0f;
+  if (!H_DATABASE_bFetchFloat(FCID_CNDA, &fDrift, nullptr, nullptr) || !(fDrift > 0.0f)) return FALSE;
+  S32 y = 0, x = 0;
+  if (!H_DATABASE_bFetchS32(FCID_IDLT, &y, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID_IDLN, &x, nullptr, nullptr)) {
+    return FALSE;
+  }
+  return s_dDistance(boat, POINT{x, y}) > double{fDrift} ? TRUE : FALSE;
+}
+
+// ---- Leg values.
+
+struct LegInputs {
+  U32 u32Inip;
+  float fOffCourse;  // SNAO
+  float fArrival;    // SNAA
+  U32 u32Destination;
+  float fTrack;
+  float fSpeed;
+  float fHeading;
+  BOOLEAN bContinuous;
+  BOOLEAN bComplete;
+};
+
+BOOLEAN s_bReadLegInputs(LegInputs* p) {
+  if (!H_DATABASE_bFetchU32(FCID_INIP, &p->u32Inip, nullptr, nullptr) || p->u32Inip == 0) return FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID_SNAO, &p->fOffCourse, nullptr, nullptr)) return FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID_SNAA, &p->fArrival, nullptr, nullptr)) return FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_IDWP, &p->u32Destination, nullptr, nullptr)) return FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID_ITRK, &p->fTrack, nullptr, nullptr)) return FALSE;
+  if (!s_bFetchValidFloat(FCID_ISOG, &p->fSpeed) || !s_bFetchValidFloat(FCID_IHDG, &p->fHeading)) return FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID_SNCM, &p->bContinuous, nullptr, nullptr)) return FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID_CCNC, &p->bComplete, nullptr, nullptr)) return FALSE;
+  float fCompass = 0.0f;
+  if (H_DATABASE_bFetchFloat(FCID_IHDC, &fCompass, nullptr, nullptr)) p->fHeading = fCompass;
+  return TRUE;
+}
+
+BOOLEAN s_bIsSlot(U32 u32Id) { return u32Id < NAV_MAX_SLOTS ? TRUE : FALSE; }
+
+// Distance to the final waypoint: this leg plus every later leg of the current route.
+double s_dDistanceToFinal(double dDtg, U32 u32Inip) {
+  double dDtf = dDtg;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  const U32 nCount = s_CurrentRoute.nCount;
+  for (U32 k = u32Inip; k + 1 < nCount && k + 1 < NAV_MAX_ROUTE_POINTS; ++k) {
+    const POINT a = ptWaypoint(s_CurrentRoute.anWaypoint[k]);
+    const POINT b = ptWaypoint(s_CurrentRoute.anWaypoint[k + 1]);
+    dDtf += T_NAV_fDistanceBetweenPoints(&a, &b);
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  return dDtf;
+}
+
+// Computes and publishes the leg values; TRUE with the alarm conditions when the leg is
+// navigated without a man-overboard waypoint, FALSE when only drift is to be checked.
+BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, BOOLEAN* pbArrival) {
+  LegInputs in = {};
+  if (!s_bReadLegInputs(&in)) return FALSE;
+  const U32 u32Inip = in.u32Inip < NAV_MAX_ROUTE_POINTS ? in.u32Inip : NAV_MAX_ROUTE_POINTS - 1;
+  const POINT dest = ptWaypoint(static_cast<U16>(in.u32Destination));
+
+  const double dBrg = s_dBearing(boat, dest);
+  s_vPublishFloat(FCID_IBRG, dBrg, D_HEADING);
+  const double dDtg = s_dDistance(boat, dest);
+  s_vPublishFloat(FCID_IDTG, dDtg, D_DISTANCE);
+  const double dE = s_dNorm(double{in.fTrack} - dBrg);
+  const double dXte = std::sin(dE * kDegToRad) * dDtg;
+  s_vPublishFloat(FCID_IXTE, dXte, D_DISTANCE);
+  const double dDcv = std::cos(s_dNorm(double{in.fHeading} - dBrg) * kDegToRad) * double{in.fSpeed};
+  s_vPublishFloat(FCID_IDCV, dDcv, D_SPEED);
+  const S32 nTtg = s_s32TimeToGo(dDtg, dDcv);
+  s_vPublishS32(FCID_ITTG, nTtg, D_TIME);
+
+  BOOLEAN bAce = double{in.fArrival} > dDtg ? TRUE : FALSE;
+  BOOLEAN bPpd = dE >= 90.0 && dE <= 270.0 ? TRUE : FALSE;
+  const BOOLEAN bLastContinuousLeg =
+      in.bContinuous && S64{s_CurrentRoute.nCount} - 1 == S64{in.u32Inip} ? TRUE : FALSE;
+  BOOLEAN bComplete = in.bComplete;
+  if (bLastContinuousLeg) {
+    bComplete = bComplete || bAce || bPpd ? TRUE : FALSE;
+    bAce = FALSE;
+    bPpd = FALSE;
+  } else {
+    s_vPublishBoolean(FCID_IACE, bAce);
+    s_vPublishBoolean(FCID_IPPD, bPpd);
+  }
+  s_vPublishBoolean(FCID_CCNC, bComplete);
+
+  const double dDtf = s_dDistanceToFinal(dDtg, u32Inip);
+  s_vPublishFloat(FCID_IDTF, dDtf, D_DISTANCE);
+  const S32 nTtf = s_s32TimeToGo(dDtf, dDcv);
+  s_vPublishS32(FCID_ITTF, nTtf, D_TIME);
+
+  const U16 u16Origin = s_CurrentRoute.anWaypoint[u32Inip - 1];
+  if (s_bIsSlot(u16Origin)) s_vPublishFloat(FCID_ICMG, s_dBearing(ptWaypoint(u16Origin), boat), D_HEADING);
+  const double dVmg = s_u16MOBWaypoint == NAV_ID_NONE
+                          ? std::cos(s_dNorm(double{in.fHeading} - double{in.fTrack}) * kDegToRad) * in.fSpeed
+                          : 0.0;
+  s_vPublishFloat(FCID_IVMG, dVmg, D_SPEED);
+
+  double dDmg = 0.0;
+  if (s_bIsSlot(s_CurrentRoute.anWaypoint[u32Inip])) {
+    const double dA = s_dNorm(s_dBearing(s_ptOWT, dest) - s_dBearing(s_ptOWT, boat));
+    dDmg = std::cos(dA * kDegToRad) * T_NAV_fDistanceBetweenPoints(&s_ptOWT, &boat);
+  }
+
+  const U32 u32Now = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+  if (s_u32NavStartTime == 0) s_u32NavStartTime = u32Now;
+  H_DATABASE_bUpdateValueS32(FCID_IETM, static_cast<S32>(u32Now - s_u32NavStartTime), P_NORMAL);
+  const S64 nElapsed = S64{u32Now} - S64{s_u32TimeOWT};
+  if (nElapsed > 5 && dDmg > 5.0) {
+    s_vPublishFloat(FCID_ISMG, dDmg / static_cast<double>(nElapsed), D_SPEED);
+  } else {
+    H_DATABASE_vDeleteEntry(FCID_ISMG);
+  }
+  H_DATABASE_bUpdateEverythingU32(FCID_IETA, nTtg == -1 ? 0xFFFFFFFFu : u32Now + static_cast<U32>(nTtg), P_NORMAL,
+                                  D_DATETIME, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_IETF, nTtf == -1 ? 0xFFFFFFFFu : u32Now + static_cast<U32>(nTtf), P_NORMAL,
+                                  D_DATETIME, nullptr, DB_NEVER_STALE);
+
+  if (s_u16MOBWaypoint != NAV_ID_NONE) {
+    const U32 u32Mob = nElapsed > NAV_MAX_TIME_S || nElapsed < 0 ? 0xFFFFFFFFu : static_cast<U32>(nElapsed);
+    H_DATABASE_bUpdateEverythingU32(FCID_MOBT, u32Mob, P_NORMAL, D_LONG_TIME, nullptr, DB_NEVER_STALE);
+    return FALSE;
+  }
+
+  BOOLEAN bOca = FALSE;
+  const double dOffCourse = in.fOffCourse;
+  if (in.fOffCourse == 0.0f) {
+    bOca = FALSE;
+  } else if (std::fabs(dXte) > dOffCourse) {
+    bOca = TRUE;
+  } else if (bLastContinuousLeg && dE >= 90.0 && dE <= 270.0 && dOffCourse < dDtg) {
+    bOca = TRUE;
+  } else {
+    U32 u32Owp = NAV_ID_NONE;
+    H_DATABASE_bFetchU32(FCID_IOWP, &u32Owp, nullptr, nullptr);
+    const POINT origin = ptWaypoint(static_cast<U16>(u32Owp));
+    const double dR = s_dNorm(double{in.fTrack} - s_dBearing(boat, origin));
+    // The origin still lies ahead along the course: the boat is short of the leg's start.
+    if (dR < 90.0 || dR > 270.0) bOca = s_dDistance(boat, origin) > dOffCourse ? TRUE : FALSE;
+  }
+  *pbOffCourse = bOca;
+  *pbPast = bPpd;
+  *pbArrival = bAce;
+  return TRUE;
+}
+
+void s_vCheckAisTargets(void) {
+  if (!H_DATABASE_bFetchBooleanOr(FCID_SAIS, FALSE)) return;
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  ais_DeviceInfo* pTarget = nullptr;
+  for (S32 nIndex = 0; T_NMEA_bScanAisPoints(nIndex, &pTarget);) {
+    // A dropped target leaves its index to the next one.
+    if (T_NMEA_bAisCheckTimeout(pTarget, static_cast<U32>(nIndex))) continue;
+    T_NAV_vUpdateAisAlarm(T_NMEA_bAisHasAlarm(pTarget), pTarget);
+    ++nIndex;
+  }
+  L_MUTEX_Unlock(RES_AIS_DATA);
+}
+
+}  // namespace
+
+double T_NAV_fDistanceBetweenPoints(const POINT* pA, const POINT* pB) {
+  return static_cast<double>(static_cast<float>(s_dDistance(*pA, *pB)));
+}
+
+void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor) {
+  if (pBoat == nullptr || pCursor == nullptr) return;
+  s_vPublishFloat(FCID_ICBH, s_dBearing(*pBoat, *pCursor), D_HEADING);
+  s_vPublishFloat(FCID_ICBD, s_dDistance(*pBoat, *pCursor), D_DISTANCE);
+}
+
+void T_NAV_vHandleUpdateTimer(void) {
+  POINT boat = {};
+  if (!bGetBoatPosition(&boat) || boat.x == 0 || boat.y == 0) return;
+
+  if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_POINT_OF_SALE &&
+      H_DATABASE_bFetch(FCID_ISOG, nullptr, nullptr, nullptr) &&
+      H_DATABASE_bFetch(FCID_IHDG, nullptr, nullptr, nullptr) &&
+      H_DATABASE_bFetch(FCID_IDTM, nullptr, nullptr, nullptr)) {
+    vSimulatorStep();
+    bGetBoatPosition(&boat);
+  }
+
+  s_vRecordTrack(boat);
+  s_vDistanceTravelled(boat);
+  const BOOLEAN bDrift = s_bDrift(boat);
+  BOOLEAN bOffCourse = FALSE, bPast = FALSE, bArrival = FALSE;
+  if (s_bLegValues(boat, &bOffCourse, &bPast, &bArrival)) {
+    T_NAV_vUpdateAlarms(bOffCourse, bDrift, bPast, bArrival, T_NAV_vOnArrival);
+  } else {
+    T_NAV_vUpdateAlarms(FALSE, bDrift, FALSE, FALSE, T_NAV_vOnArrival);
+  }
+  s_vCheckAisTargets();
+
+  if (H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE)) {
+    S32 y = 0, x = 0;
+    if (H_DATABASE_bFetchS32(FCID_ICLT, &y, nullptr, nullptr) && H_DATABASE_bFetchS32(FCID_ICLN, &x, nullptr, nullptr)) {
+      const POINT cursor = {x, y};
+      T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
+    }
+  }
+}

@@ -1,0 +1,90 @@
+// The seven navigation view tests over every pane of the chart views (and one sonar view),
+// with explicit arguments and with -3 for the current view and pane.
+#include <gtest/gtest.h>
+
+#include "chart/t_nav.h"
+#include "platform/host_root.h"
+#include "system/h_database.h"
+#include "system/task_layer_env.h"
+
+namespace {
+
+// Per view, the answers for the splits full, left and right ('1' TRUE): the split is the
+// argument of the pane tests and the current pane of the view tests.
+struct Row {
+  LAYER_ID view;
+  const char* pcMyView;
+  const char* pcChart;
+  const char* pcChartCursor;
+  const char* pcChartMain;
+  const char* pcBirdsEye;
+  const char* pcBirdsEyeCursor;
+  const char* pcInstrument;
+};
+
+constexpr Row kRows[] = {
+    //       MyView  Chart  Cursor  Main   Bird   BirdCur Instr
+    {54, "111", "111", "111", "111", "000", "000", "000"},
+    {67, "111", "111", "111", "111", "000", "000", "000"},
+    {58, "111", "000", "000", "000", "111", "111", "000"},
+    {55, "111", "111", "111", "111", "000", "000", "111"},
+    {57, "111", "111", "001", "001", "010", "010", "111"},
+    {51, "001", "111", "001", "001", "000", "000", "000"},
+    {69, "001", "111", "001", "001", "000", "000", "000"},
+    {53, "010", "010", "010", "000", "000", "000", "000"},
+    {59, "001", "111", "001", "001", "000", "000", "000"},
+    {56, "111", "111", "001", "001", "111", "010", "000"},
+    {68, "001", "001", "001", "001", "000", "000", "000"},
+    {41, "010", "010", "010", "000", "000", "000", "000"},
+    {21, "000", "000", "000", "000", "000", "000", "000"},  // a sonar view
+};
+
+class NavViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    InitTaskLayerAndDatabase();
+  }
+  static void Current(LAYER_ID view, S32 nSplit) {
+    H_DATABASE_bUpdateValueS32(FCID_CVEW, view, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID_CVAS, nSplit, P_NORMAL);
+  }
+};
+
+TEST_F(NavViews, EveryPaneOfEveryChartView) {
+  for (const Row& r : kRows) {
+    for (int i = 0; i < 3; ++i) {
+      const S32 nSplit = SPLIT_FULL_WINDOW + i;
+      Current(r.view, nSplit);
+      const auto expect = [&](const char* pcName, const char* pcRow, BOOLEAN bExplicit, BOOLEAN bCurrent) {
+        const BOOLEAN bWanted = pcRow[i] == '1' ? TRUE : FALSE;
+        EXPECT_EQ(bExplicit, bWanted) << pcName << " view " << r.view << " split " << nSplit;
+        EXPECT_EQ(bCurrent, bWanted) << pcName << " (current) view " << r.view << " split " << nSplit;
+      };
+      expect("MyView", r.pcMyView, T_NAV_bIsMyView(r.view, nSplit), T_NAV_bIsMyView(UNKNOWN_VIEW, UNKNOWN_SPLIT));
+      expect("ChartView", r.pcChart, T_NAV_bIsMyChartView(r.view), T_NAV_bIsMyChartView(UNKNOWN_VIEW));
+      expect("ChartCursorView", r.pcChartCursor, T_NAV_bIsMyChartCursorView(r.view, nSplit),
+             T_NAV_bIsMyChartCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT));
+      expect("ChartMainView", r.pcChartMain, T_NAV_bIsMyChartMainView(r.view, nSplit),
+             T_NAV_bIsMyChartMainView(UNKNOWN_VIEW, UNKNOWN_SPLIT));
+      expect("BirdsEyeView", r.pcBirdsEye, T_NAV_bIsMyBirdsEyeView(r.view), T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW));
+      expect("BirdsEyeCursorView", r.pcBirdsEyeCursor, T_NAV_bIsMyBirdsEyeCursorView(r.view, nSplit),
+             T_NAV_bIsMyBirdsEyeCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT));
+      expect("InstrumentView", r.pcInstrument, T_NAV_bIsMyInstrumentView(r.view),
+             T_NAV_bIsMyInstrumentView(UNKNOWN_VIEW));
+    }
+  }
+}
+
+// The tests without a split argument follow the current pane, not a pane of their view.
+TEST_F(NavViews, ViewOnlyTestsReadTheCurrentPane) {
+  Current(CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+  EXPECT_TRUE(T_NAV_bIsMyChartView(CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY));
+  EXPECT_TRUE(T_NAV_bIsMyBirdsEyeView(CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY));
+  Current(CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  EXPECT_FALSE(T_NAV_bIsMyChartView(CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY));
+  EXPECT_FALSE(T_NAV_bIsMyBirdsEyeView(CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY));
+  EXPECT_TRUE(T_NAV_bIsMyChartView(CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY));
+}
+
+}  // namespace

@@ -82,12 +82,13 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
   std::string bad = NmeaSentence("GPRMC,130000,A,1000.000,S,02000.000,W,010.0,180.0,150526,,");
   bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
   u.send(bad + NmeaSentence("GPGGA,123520,4807.039,N,01131.109,E,1,05,0.9,545.4,M,46.9,M,,"), 5);
+  const auto silent = std::chrono::steady_clock::now();  // the receiver's last sentence is out
   ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.integer() == 5; }));
   EXPECT_EQ(u.item("ITME").integer(), u32Time);
   EXPECT_NEAR(u.item("ILTD").number(), lat, 1e-5);
 
-  // Silence: the position is valid for about 4 s more (the store sweeps every 2 s).
-  const auto silent = std::chrono::steady_clock::now();
+  // Silence: the position stays valid for about 4 s after that last sentence (whole seconds;
+  // the store sweeps every 2 s).
   ASSERT_TRUE(WaitForItem(u, "ILAT", [](const StoreItem& i) { return i.bPresent && !i.bValid; }));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
   EXPECT_GE(seconds, 2.5);

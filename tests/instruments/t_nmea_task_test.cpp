@@ -115,3 +115,45 @@ TEST_F(NmeaTask, ARemoteRequestGoesOutAsASentenceAndItsChecksumToTheRemoteTask) 
 }
 
 }  // namespace
+
+namespace {
+
+// The release check: the external line goes back to the UART task at 4800 baud on the 40th
+// tick when nothing was heard on it, once in the program's life. The test thread stands in
+// for the NMEA task, which owns the line after its run start.
+TEST_F(UartTask, ALineThatStayedSilentIsGivenBackOnTheFortiethTick) {
+  struct Case {
+    const char* pcName;
+    bool bHeard;
+    bool bReleased;
+  };
+  for (const Case& c : {Case{"silent", false, true}, Case{"heard", true, false}}) {
+    SCOPED_TRACE(c.pcName);
+    NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+    ASSERT_NE(pPort, nullptr);
+    pPort->bSentenceReceived = c.bHeard ? TRUE : FALSE;
+    g_sNmea.timerCtr = 1;
+    ASSERT_TRUE(TEST_bCapture(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+    for (int tick = 1; tick < 40; ++tick) T_NMEA_vHandleTimer();
+    TEST_vSyncUart();
+    EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    T_NMEA_vHandleTimer();  // the 40th
+    if (c.bReleased) {
+      TEST_vSyncUart();
+      EXPECT_FALSE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+      EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B4800));
+    } else {
+      TEST_vSyncUart();
+      EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    }
+    // Never again.
+    ASSERT_TRUE(TEST_bCapture(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+    pPort->bSentenceReceived = FALSE;
+    for (int tick = 0; tick < 100; ++tick) T_NMEA_vHandleTimer();
+    TEST_vSyncUart();
+    EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    TEST_vRelease(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, FALSE);
+  }
+}
+
+}  // namespace

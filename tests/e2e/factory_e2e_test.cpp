@@ -230,10 +230,9 @@ TEST(FactoryE2e, StationClaimsThePortAndDrivesTheTests) {
 }
 
 // The instruments' task holds the port from the system's run for as long as it hears
-// something; a station that stays silent past that window still claims the port. Disabled
-// until the NMEA task's receiver supervision gives a silent port up (it holds it for ever
-// so far, so only the free-port window before the run serves a station).
-TEST(FactoryE2e, DISABLED_StationClaimsThePortAfterTheInstrumentWindow) {
+// something; a station that stays silent past that window still claims the port once the
+// NMEA task gives the silent port back.
+TEST(FactoryE2e, StationClaimsThePortAfterTheInstrumentWindow) {
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());
   unit.start({"fake_transducer"});

@@ -45,3 +45,9 @@ ROUTE* T_NAV_pGetCurrentRoute(void) {
 void T_NAV_vUpdateCurrentRouteArray(U16) {}
 
 void T_NAV_vActivateUpdateHideStatus(void) {}
+
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID) { return FALSE; }
+
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID) { return FALSE; }
+
+void T_NAV_vSetupAISMenuItems(void) {}

@@ -41,3 +41,10 @@ void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
 // Asks the navigation task to re-check, at its next waypoint tick, which waypoints belong
 // to visible groups.
 void T_NAV_vActivateUpdateHideStatus(void);
+
+// TRUE when the view (-3: the current one) shows a chart. No chart view is registered yet.
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID view);
+// TRUE when the view (-3: the current one) shows a bird's-eye chart. None is registered yet.
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID view);
+// Registers the AIS menus, once, at the first AIS sentence. No AIS menus exist yet.
+void T_NAV_vSetupAISMenuItems(void);

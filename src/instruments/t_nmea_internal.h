@@ -1,0 +1,230 @@
+// Internal interface of the NMEA task module, shared by its files (t_nmea*.cpp) and its tests:
+// port records, framing state, the task's own state, and the handlers each file provides.
+// Everything here runs on the NMEA task's thread unless said otherwise.
+#pragma once
+
+#include "instruments/t_nmea.h"
+#include "nav/nv_math.h"
+#include "screen/t_view.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/layer_id.h"
+#include "system/types.h"
+
+// ---- Port records.
+
+typedef enum tag_NMEA_STATE {
+  NMEA_STATE_OFFLINE = 0,
+  NMEA_STATE_SCAN = 1,
+  NMEA_STATE_DETECT = 2,
+  NMEA_STATE_IDENT = 3,
+  NMEA_STATE_INIT = 4,
+  NMEA_STATE_RESET = 5,
+  NMEA_STATE_BAUDRATE = 6,
+  NMEA_STATE_NAVMAN_SBAS_1 = 7,
+  NMEA_STATE_NAVMAN_SBAS_2 = 8,
+  NMEA_STATE_NAVMAN_SBAS_3 = 9,
+  NMEA_STATE_ONLINE = 10,
+} NMEA_STATE;
+
+typedef enum tag_GPS_TYPE {
+  GPS_TYPE_DISCONNECTED = 0,
+  GPS_TYPE_LEGACY = 1,  // talks NMEA, not identified
+  GPS_TYPE_UBLOX = 2,
+  GPS_TYPE_NAVMAN = 3,
+  GPS_TYPE_TESEOII = 4,
+  GPS_TYPE_COMPASS = 5,  // the maker's heading sensor
+} GPS_TYPE;
+
+typedef enum tag_NMEA_PORT_TYPE {
+  NMEA_PORT_TYPE_SERIAL = 0,
+  NMEA_PORT_TYPE_NETWORK = 1,
+  NMEA_PORT_TYPE_GATEWAY = 2,
+  NMEA_PORT_TYPE_NMEA2K = 3,
+} NMEA_PORT_TYPE;
+
+typedef enum tag_NMEA_SENTENCE_RATE {
+  NMEA_SENTENCE_RATE_UNKNOWN = 0,
+  NMEA_SENTENCE_RATE_DIAG = 1,
+  NMEA_SENTENCE_RATE_TEST = 2,
+  NMEA_SENTENCE_RATE_CHART = 3,
+} NMEA_SENTENCE_RATE;
+
+typedef enum tag_PORT_INDEX {
+  PORT_INDEX_INVALID = -1,
+  PORT_INDEX_NETWORK_GPS = 0,
+  PORT_INDEX_GATEWAY_GPS = 1,
+  PORT_INDEX_EXTERNAL_GPS = 2,
+  PORT_INDEX_INTERNAL_GPS = 3,
+  PORT_INDEX_REMOTE_EXTERNAL_GPS = 4,
+  PORT_INDEX_REMOTE_INTERNAL_GPS = 5,
+  PORT_INDEX_EXTERNAL_AIS = 6,
+  PORT_INDEX_EXTERNAL_AIS2 = 7,
+  PORT_INDEX_MAX = 8,
+} PORT_INDEX;
+
+typedef enum tag_NMEA_RECEIVE_STATE {
+  WAITING_DOLLAR = 0,     // hunting for "$" or "!"
+  WAITING_STAR = 1,       // collecting the body
+  WAITING_CHECKSUM1 = 2,  // first checksum character expected
+  WAITING_CHECKSUM2 = 3,  // second checksum character expected
+} NMEA_RECEIVE_STATE;
+
+// Size of a port's sentence buffer: a body of 146 characters, "*", two checksum characters and
+// the NUL; or a body of 149 characters ended by CR, and the NUL.
+inline constexpr int NMEA_SENTENCE_BUFFER = 150;
+// Sentences with checksum one receive call takes at most.
+inline constexpr int NMEA_SENTENCES_PER_CALL = 12;
+
+// Framing state of one port; survives between receive calls.
+typedef struct tag_RX_PARSE_INFO {
+  NMEA_RECEIVE_STATE eReceiveState;
+  int nCharCount;  // characters stored in sSentence
+  char sSentence[NMEA_SENTENCE_BUFFER];  // after the start character, up to the checksum; NUL-terminated
+  U8 cGivenChecksum;
+  U8 cRunningChecksum;
+} RX_PARSE_INFO;
+
+typedef struct tag_NMEA_SERIAL_INFO {
+  U8 u8Port;              // UART number
+  U8 u8BaudRateIndex;     // next entry of the scan list
+  U8 u8BaudShiftCounter;  // ticks left at the current scan rate
+  int nBaudRate;          // rate the UART is set to
+  int nNewBaudRate;       // rate wanted; differs from nBaudRate while a change is pending
+  QUEUE RxDataQueue;      // 16-bit elements
+  QUEUE TxDataQueue;      // 0 none
+} NMEA_SERIAL_INFO;
+
+typedef struct tag_NMEA_PORT_INFO {
+  NMEA_STATE eState;
+  GPS_TYPE eGPSType;
+  NMEA_PORT_TYPE ePortType;
+  NMEA_SENTENCE_RATE eSentenceRate;
+  GPS_SOURCE_ID eSourceID;
+  ITEM_PRIORITY GPSWritePriority;  // of every item written from this port
+  BOOLEAN bDataReceived;           // set by each receive pass
+  BOOLEAN bSentenceReceived;       // set for each sentence taken; cleared by the supervision
+  BOOLEAN bBinaryMsgReceived;
+  BOOLEAN bConfiguredNavmanSBAS;
+  BOOLEAN bChannelIsAIS;  // GPS sentences from this port are not parsed
+  BOOLEAN bCalculateCOG;
+  BOOLEAN bReceivedVELNED;
+  float fLastCOG;
+  FOURCHARID fcidGPSStatus;  // 0 none
+  int nDataTimeout;          // 500 ms ticks since the last sentence
+  int nStateTimeout;
+  int nWarmStarts;
+  U32 u32PFI;            // last fix indicator from GGA
+  float fPositionError;  // metres, HDOP x 5.3
+  int* pnSatsInUse;
+  NMEA_SERIAL_INFO* pSerialInfo;  // serial ports only
+  RX_PARSE_INFO* pRxParseInfo;    // serial ports only
+  double RMC_Lat, RMC_Lon, RMC_pre_Lat, RMC_pre_Lon;  // degrees
+} NMEA_PORT_INFO;
+
+typedef enum tag_NMEA_TALKER_ID_TYPE {
+  NMEA_TALKER_ID_IN = 0,
+  NMEA_TALKER_ID_GP = 1,
+} NMEA_TALKER_ID_TYPE;
+
+// The task's state (NMEA task thread only).
+typedef struct tag_NMEA_TASK_STATE {
+  U32 u32SystemState;  // copy of CCST
+  BOOLEAN bIgnoreInput;
+  BOOLEAN bNmeaOutOn;
+  NMEA_TALKER_ID_TYPE eNmeaTalkerId;
+  U32 eDataBoxOption;
+  S8 s8AcquisitionPeriod;
+  S8 timerCtr;
+  int nTimeDivider;
+  BOOLEAN bGPSDetected;  // the GPS diagnostic layers are registered
+  BOOLEAN bAisMenuSetup;
+  BOOLEAN bcompassIdentified, bCompassMenusOn, balready_disconnected;
+} NMEA_TASK_STATE;
+
+extern NMEA_TASK_STATE g_sNmea;
+
+// Slot of a source; PORT_INDEX_INVALID for one without.
+PORT_INDEX T_NMEA_eGetPortIndex(GPS_SOURCE_ID eSourceID);
+// The record of a source's slot, or none.
+NMEA_PORT_INFO* T_NMEA_pGetPortInfo(GPS_SOURCE_ID eSourceID);
+// Creates the source's port record, or resets it in place; none without a row or a slot.
+NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);
+void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+// Registers the GPS diagnostic view and its information layer, once in the program's life;
+// ppcPOSString is the view's text in the shop demo (none outside it).
+void T_NMEA_vRegisterDiagnosticLayers(const char* const* ppcPOSString);
+// Takes the receive-queue semaphores out of the task's wait list until the next hand-over.
+void T_NMEA_vRemoveReceiveSemaphores(void);
+// Sends a completed sentence (its length by strlen) on the port's UART.
+void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const char* pcText);
+
+// ---- Reception and framing (t_nmea_receive.cpp).
+void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+
+// ---- GPS position, motion and time (t_nmea_gps.cpp).
+BOOLEAN T_NMEA_bParseLatLon(char** ppSentence, ITEM_PRIORITY GPSSourceWritePriority, double* pf_ParsedLat,
+                            double* pf_ParsedLon);
+BOOLEAN T_NMEA_bUpdateLatLon(POSITION* NewPos, U32 TimeOfPos, ITEM_PRIORITY DBWritePriority);
+float T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, float fCourseOvrGnd, float fSpeedOvrGnd,
+                            ITEM_PRIORITY GPSSourceWritePriority);
+void T_NMEA_vParseGGA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// Receiver-specific sentences: TXT/PEMT (restart), PUBX (u-blox), PSRF (SiRF).
+void T_NMEA_vParseReceiverRestart(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseUBlox(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseSiRF(NMEA_PORT_INFO* pNMEAPortInfo);
+// Clears the smoothing sets and the clock-setting memory (for tests; the task never calls it).
+void T_NMEA_vResetGpsState(void);
+// The clock setter the RMC handler uses (seconds since 1970 UTC). Tests may replace it.
+typedef void (*NMEA_CLOCK_SETTER)(U32 u32Seconds);
+void T_NMEA_vSetClockSetter(NMEA_CLOCK_SETTER pfn);
+
+// ---- Receiver identification and set-up (t_nmea_receiver.cpp).
+typedef enum tag_NMEA_RESET {
+  NMEA_RESET_NONE = 0,
+  NMEA_RESET_COLD = 1,
+  NMEA_RESET_HOT = 2,
+  NMEA_RESET_FACTORY = 3,
+} NMEA_RESET;
+void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, LAYER_ID eView);
+void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nBaudRate, GPS_TYPE eGPSType);
+void T_NMEA_vNavmanSwitchToNMEA(U8 u8Port);
+void T_NMEA_vGlonassOnOff(void);
+void T_NMEA_vLockBaud(U8 u8Port);
+void T_NMEA_vClearScanStatus(U8 u8Port);
+
+// ---- Receiver detection and port supervision (t_nmea_supervision.cpp).
+void T_NMEA_vHandleTimer(void);
+
+// ---- Heading, attitude, proprietary, remote and AIS sentences (t_nmea_heading.cpp).
+void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseHDT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseHDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseROT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// The heading sensor's PKVX151 and PKVX160.
+BOOLEAN T_NMEA_bParseQuorProprietary(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// The remote receiver's sentence; iMsgId is the number after "PKVX" minus 100.
+void T_NMEA_vParseBluetoothRemote(int iMsgId, char* pSentence);
+// A VDM sentence for the AIS decoder (from the talker on, with "*" and the checksum).
+void T_NMEA_vHandleAisVDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// Heading-sensor messages (CMD_ID_COMPASS_*) and the CHDR notice.
+void T_NMEA_vHandleCompassMessage(CMD_ID eCmd, S32 s32CompassCmd);
+void T_NMEA_vSetQuorHDGRate(S32 s32Rate);
+
+// ---- Satellites (t_nmea_satellites.cpp).
+void T_NMEA_vParseGNGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseGPGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseGLGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseGPGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+
+// ---- Output (t_nmea_output.cpp).
+void T_NMEA_vHandleTransmit(void);
+
+// ---- GPS diagnostic view (t_nmea_diagnostic.cpp); view task.
+void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+

@@ -65,6 +65,10 @@ constexpr int NAV_MAX_ITEMS = 3000;
 constexpr char ACK[] = "#ACK\n\r";
 constexpr char NAK[] = "#NAK\n\r";
 constexpr char WARNING_TEXT[] = "Must upgrade software-Corvane PC";
+// Port 2's receive queue holds several XMODEM blocks (1,029 bytes each, which a sender streams
+// without a pause): the UART task drops what a full queue refuses, and a lost byte costs a
+// block's repetition after a second of quiet. The table's 256 elements are a fifth of a block.
+constexpr U32 PORT2_RECEIVE_DEPTH = 4096;
 
 // ---- Task state.
 PCC_RX_STATE s_rx;
@@ -493,6 +497,8 @@ void s_vInit() {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the PC Connect Task Maibox");
     U_RESET_vReset(FALSE, FALSE);
   }
+  if (L_QUEUE_Define(Q_RECEIVE_UART2, sizeof(U16), PORT2_RECEIVE_DEPTH, nullptr, 0) != 0)
+    log_me("PC link: port 2's receive queue stays at its table depth");
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '#', SEMA_PC_CONNECT);
 }
 

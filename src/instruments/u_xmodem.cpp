@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "system/lm_log.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_queue.h"
@@ -228,6 +229,7 @@ bool s_bReceiveBlocks(U32 u32Size, U32* pu32Received) {
     } else {
       // A repeated block is acknowledged (its first ACK was lost) but counts towards the limit
       // like a bad one, so a sender stuck on one block still ends the transfer.
+      log_me("XMODEM: block %u %s", static_cast<unsigned>(u8Expected), eBlock == XMODEM_RETRY ? "repeated" : "bad");
       if (++nErrors > RECEIVE_ERROR_LIMIT) {
         U_XMODEM_vAbortReceive();
         return false;

@@ -6,6 +6,8 @@
 //   unitctl screenshot FILE.png write the page on display to FILE.png now
 //   unitctl serial N [QUIET_MS] write standard input to serial port N's peer, then print
 //                               what comes back until QUIET_MS (default 1000) pass quietly
+//   unitctl item ID             print data-store item ID: "ID KIND FORMAT VALUE valid|stale",
+//                               or "ID absent" (exit status 1)
 // Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
 #include <cerrno>
 #include <chrono>
@@ -27,7 +29,7 @@ namespace {
 
 int s_usage() {
   std::fprintf(stderr,
-               "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS]\n");
+               "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID\n");
   return 2;
 }
 
@@ -86,6 +88,40 @@ int s_screenshot(const char* pcFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::fprintf(stderr, "unitctl: no screenshot from the unit\n");
+  return 1;
+}
+
+// Asks the unit for one data-store item and prints its answer (see system/u_itemquery.h).
+// 0 when the item exists, 1 when it is absent or the unit did not answer.
+int s_item(const char* pcId) {
+  const std::string id = pcId;
+  if (id.size() != 4) return s_usage();
+  for (char c : id) {
+    if (c <= ' ' || c > '~') return s_usage();
+  }
+  const std::string reply = PLAT_sRoot() + "/control-reply-" + std::to_string(::getpid());
+  ::unlink(reply.c_str());
+  int fd = s_openUnitFifo(PLAT_sRoot() + "/control");
+  if (fd < 0) return 1;
+  const std::string line = "item " + reply + " " + id + "\n";
+  const bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (bSent && std::chrono::steady_clock::now() < deadline) {
+    FILE* pFile = std::fopen(reply.c_str(), "r");
+    if (pFile == nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    char ac[256] = "";
+    const bool bRead = std::fgets(ac, sizeof ac, pFile) != nullptr;
+    std::fclose(pFile);
+    ::unlink(reply.c_str());
+    std::fputs(ac, stdout);
+    const std::string answer = ac;
+    return bRead && answer.find(" absent") == std::string::npos && answer.rfind("bad id", 0) != 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "unitctl: no answer from the unit\n");
   return 1;
 }
 
@@ -148,6 +184,7 @@ int main(int argc, char** argv) {
   if (command == "key" && argc == 3) return s_key(argv[2], 100);
   if (command == "hold" && argc == 4) return s_key(argv[2], s_number(argv[3]));
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
+  if (command == "item" && argc == 3) return s_item(argv[2]);
   if (command == "serial" && (argc == 3 || argc == 4)) {
     return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);
   }

@@ -509,4 +509,4 @@ void T_NMEA_vMain(void) {
   }
 }
 
-void T_NMEA_vRemoveReceiveSemaphores(void) { s_aWaitList[kRxSlotExternal] = s_aWaitList[kRxSlotAis] = 0; }
+void T_NMEA_vRemoveReceiveSemaphores(void) { s_aWaitList[kRxSlotExternal] = 0; }

@@ -53,7 +53,7 @@ void s_vSetSystemClock(U32 u32Seconds) {
   const time_t t = static_cast<time_t>(u32Seconds);
   struct tm utc {};
   gmtime_r(&t, &utc);
-  const int nBuildYear = std::atoi(__DATE__ + 7);
+  const int nBuildYear = std::atoi(&__DATE__[7]);  // "Mmm dd yyyy"
   if (utc.tm_year + 1900 < nBuildYear) {
     log_me("[%d]%s: GPS time %u before the build year, clock not set", __LINE__, __func__, u32Seconds);
     return;

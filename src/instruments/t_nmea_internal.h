@@ -154,7 +154,8 @@ void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
 // Registers the GPS diagnostic view and its information layer, once in the program's life;
 // ppcPOSString is the view's text in the shop demo (none outside it).
 void T_NMEA_vRegisterDiagnosticLayers(const char* const* ppcPOSString);
-// Takes the receive-queue semaphores out of the task's wait list until the next hand-over.
+// Takes the external port's receive-queue semaphore out of the task's wait list until the
+// UART task hands the port over again.
 void T_NMEA_vRemoveReceiveSemaphores(void);
 // Sends a completed sentence (its length by strlen) on the port's UART.
 void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const char* pcText);

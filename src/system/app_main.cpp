@@ -10,6 +10,7 @@
 
 #include "system/h_database.h"
 #include "system/h_platform.h"
+#include "system/u_itemquery.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_task.h"
 #include "util/l_fs.h"
@@ -51,6 +52,7 @@ void Main() {
   H_DATABASE_vInit();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   H_PLATFORM_vSetup();
+  U_ITEMQUERY_vRegister();
   for (const auto& bind : s_aMailboxSemas) L_MBOX_DefineSema(bind.mbox, bind.sema);
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();

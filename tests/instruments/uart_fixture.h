@@ -46,6 +46,13 @@ T TEST_tSendToUartAs(TASK sender, const T& record) {
   return answer;
 }
 
+// Waits until the UART task has handled every request posted before (from this thread).
+inline void TEST_vSyncUart() {
+  GENERIC_MESSAGE m{};
+  m.Cmd = CMD_ID_INVALID_ID;
+  TEST_tSendToUartAs(MAIN_THREAD_TASK, m);
+}
+
 inline BOOLEAN TEST_bCapture(TASK sender, U8 port, BYTE c, SEMA sema) {
   MSG_CAPTURE_CHANNEL m{};
   m.Header.Cmd = CMD_ID_CAPTURE_CHANNEL;

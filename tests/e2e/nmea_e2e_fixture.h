@@ -1,0 +1,116 @@
+// NMEA end-to-end helpers: a set-up unit in normal run, its external port's peer, sentences
+// with their checksum written at a receiver's pace, and data-store items read through
+// tools/unitctl item.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "unit_process.h"
+
+// One item as the unit reports it.
+struct StoreItem {
+  bool bPresent = false;
+  int nKind = 0;
+  std::string format;  // u32, s32, float, pointer, enum
+  std::string value;
+  bool bValid = false;
+  double number() const { return std::strtod(value.c_str(), nullptr); }
+  long long integer() const { return std::strtoll(value.c_str(), nullptr, 10); }
+};
+
+// "$" + body + "*" + checksum + CR LF.
+inline std::string NmeaSentence(const std::string& body, char cStart = '$') {
+  unsigned sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char ac[8];
+  std::snprintf(ac, sizeof ac, "*%02X\r\n", sum);
+  return std::string(1, cStart) + body + ac;
+}
+
+class NmeaUnit {
+ public:
+  // Starts a set-up unit (map datum WGS 84) and waits for normal run and the peer of port 2.
+  void start() {
+    SettingsFiles files = SettingsFiles::SetUpUnit();
+    files.set(FOURCHARID_MAKE("SDTM"), 0);
+    files.write(unit.dataDir());
+    unit.start({"fake_transducer"});
+    ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+    const std::string peerFile = unit.unitRoot() + "/dev/tty2.peer";
+    std::string path;
+    const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    while (path.empty() && std::chrono::steady_clock::now() < end) {
+      path = e2e_readFile(peerFile);
+      if (path.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(path.empty()) << "no peer for port 2";
+    path.erase(path.find_last_not_of("\r\n") + 1);
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+      cfmakeraw(&t);
+      tcsetattr(fd, TCSANOW, &t);
+    }
+  }
+  ~NmeaUnit() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Writes bytes at 38,400 baud (10 bits a character) in pieces of at most `chunk`.
+  void send(const std::string& bytes, size_t chunk = 64) {
+    for (size_t done = 0; done < bytes.size();) {
+      const size_t n = std::min(chunk, bytes.size() - done);
+      ASSERT_EQ(::write(fd, bytes.data() + done, n), static_cast<ssize_t>(n));
+      done += n;
+      std::this_thread::sleep_for(std::chrono::microseconds(260 * n));
+    }
+  }
+
+  // One data-store item of the running unit.
+  StoreItem item(const std::string& id) const {
+    const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
+    const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
+    StoreItem result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char ac[256] = "";
+    const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
+    ::pclose(pipe);
+    if (!bRead) return result;
+    std::istringstream in(ac);
+    std::string name, state;
+    in >> name;
+    if (!(in >> result.nKind)) return result;  // "ID absent"
+    in >> result.format >> result.value >> state;
+    result.bPresent = true;
+    result.bValid = state == "valid";
+    return result;
+  }
+
+  // Waits (generously) until the NMEA task takes sentences from the port: VTG lines count as
+  // reception and write nothing but the current source (CGPS).
+  void waitUntilListening() {
+    const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+      send(NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K,N"));
+      if (item("CGPS").bValid) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    FAIL() << "the unit never took a sentence from the external port";
+  }
+
+  UnitProcess unit;
+  int fd = -1;
+};

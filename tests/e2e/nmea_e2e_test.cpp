@@ -1,0 +1,99 @@
+// A GPS receiver on the external port of the real program in normal run: RMC and GGA split
+// across writes at 38,400 baud reach the data store, a wrong checksum changes nothing, and the
+// position goes stale about 4 s after the receiver falls silent.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "nav/nv_math.h"
+#include "nmea_e2e_fixture.h"
+#include "util/u_convert.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+U32 UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return static_cast<U32>(timegm(&t));
+}
+
+// Waits (generously) until the item satisfies pred.
+template <typename Pred>
+bool WaitForItem(const NmeaUnit& u, const std::string& id, Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred(u.item(id))) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFallsSilent) {
+  NmeaUnit u;
+  ASSERT_NO_FATAL_FAILURE(u.start());
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  // Ten RMC moving north-east at 5 knots, course 45, then a GGA at the last position. Small
+  // pieces, so that sentences are split across writes.
+  std::string stream;
+  for (int i = 0; i < 10; ++i) {
+    char ac[96];
+    std::snprintf(ac, sizeof ac, "GPRMC,1235%02d,A,4807.%03d,N,01131.%03d,E,005.0,045.0,140526,003.1,W", 10 + i,
+                  30 + i, 100 + i);
+    stream += NmeaSentence(ac);
+  }
+  stream += NmeaSentence("GPGGA,123519,4807.039,N,01131.109,E,1,08,0.9,545.4,M,46.9,M,,");
+  u.send(stream, 7);
+
+  const double lat = 48 + 7.039 / 60, lon = 11 + 31.109 / 60;
+  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.bValid && i.integer() == 8; }));
+  const StoreItem iltd = u.item("ILTD"), ilnd = u.item("ILND");
+  EXPECT_TRUE(iltd.bValid);
+  EXPECT_NEAR(iltd.number(), lat, 1e-5);
+  EXPECT_NEAR(ilnd.number(), lon, 1e-5);
+  POSITION pos{lat, lon};
+  POINT mm{};
+  ASSERT_TRUE(NV_bUsable(nv_DegrToMeter(&pos, &mm)));
+  EXPECT_NEAR(u.item("ILAT").integer(), mm.y, 1);
+  EXPECT_NEAR(u.item("ILON").integer(), mm.x, 1);
+  EXPECT_EQ(u.item("IPFI").integer(), 1);
+  EXPECT_NEAR(u.item("IHDP").number(), 0.9, 1e-6);
+  EXPECT_NEAR(u.item("IALT").number(), dConvertToInternal(545.4, D_DEPTH, U_METRES), 1e-3);
+  const U32 u32Time = UtcSeconds(2026, 5, 14, 12, 35, 19);
+  EXPECT_EQ(u.item("ITME").integer(), u32Time);
+  EXPECT_EQ(u.item("IDTM").integer(), u32Time);
+  // Ten equal speeds at a moving position fill the average.
+  EXPECT_NEAR(u.item("ISOG").number(), dConvertToInternal(5.0, D_SPEED, U_KNOTS), 1e-3);
+  EXPECT_NEAR(u.item("IHDG").number(), 45.0, 1e-4);
+  EXPECT_EQ(u.item("CGPS").integer(), 6);
+
+  // A wrong checksum changes nothing: a later good GGA with 5 satellites shows that the
+  // stream got past it, and the time of day still is the last good RMC's.
+  std::string bad = NmeaSentence("GPRMC,130000,A,1000.000,S,02000.000,W,010.0,180.0,150526,,");
+  bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+  u.send(bad + NmeaSentence("GPGGA,123520,4807.039,N,01131.109,E,1,05,0.9,545.4,M,46.9,M,,"), 5);
+  const auto silent = std::chrono::steady_clock::now();  // the receiver's last sentence is out
+  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.integer() == 5; }));
+  EXPECT_EQ(u.item("ITME").integer(), u32Time);
+  EXPECT_NEAR(u.item("ILTD").number(), lat, 1e-5);
+
+  // Silence: the position stays valid for about 4 s after that last sentence (whole seconds;
+  // the store sweeps every 2 s).
+  ASSERT_TRUE(WaitForItem(u, "ILAT", [](const StoreItem& i) { return i.bPresent && !i.bValid; }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+  EXPECT_GE(seconds, 2.5);
+  EXPECT_FALSE(u.item("ILTD").bValid);
+  EXPECT_FALSE(u.item("ISOG").bValid);
+}
+
+}  // namespace

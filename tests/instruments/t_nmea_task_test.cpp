@@ -1,0 +1,159 @@
+// The NMEA task running beside the UART task: its port records, the source choice by writer
+// priority, the remote's out-sentences on the external port, and the sentence completion every
+// sender uses.
+#include <cstring>
+
+#include "instruments/t_nmea_internal.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "tasklayer/l_clock.h"
+#include "uart_fixture.h"
+
+namespace {
+
+class NmeaTask : public UartTask {
+ protected:
+  void SetUp() override {
+    UartTask::SetUp();
+    L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
+    ASSERT_EQ(L_TASK_Start(NMEATASK), 0);
+    ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_MBOX_NMEA) == NMEATASK; }));
+  }
+  // Waits until the NMEA task has handled everything sent to it so far.
+  static void sync() {
+    auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    pMsg->Cmd = CMD_ID_INVALID_ID;
+    L_MBOX_SendWait(M_NMEA, pMsg, EXTREMELY_LOW_PRIORITY, kUartTestAck);
+    H_MEMORY_vFree(pMsg);
+  }
+};
+
+TEST(NmeaChecksum, CompletionWritesTwoUpperCaseDigitsAndTheLineEnd) {
+  struct Case {
+    const char* pcIn;
+    const char* pcOut;
+  };
+  for (const Case& c : {Case{"$PUBX,04*XX\r\n", "$PUBX,04*37\r\n"}, Case{"$PUBX,04*", "$PUBX,04*37\r\n"},
+                        Case{"$*", "$*00\r\n"}, Case{"x$PKVX127,01*", "x$PKVX127,01*0C\r\n"},
+                        Case{"no start*", "no start*"}, Case{"$no star", "$no star"}}) {
+    SCOPED_TRACE(c.pcIn);
+    char ac[64] = {};
+    std::strcpy(ac, c.pcIn);
+    T_NMEA_vAppendChecksum(ac);
+    EXPECT_STREQ(ac, c.pcOut);
+  }
+}
+
+TEST_F(NmeaTask, PortRecordsExistOnlyForSourcesWithARowAndASlot) {
+  sync();
+  for (GPS_SOURCE_ID id : {ID_NMEA2K_GPS, ID_INTERNAL_GPS, ID_EXTERNAL_AIS2, ID_TROVIK_GPS, ID_AUTO_SELECT}) {
+    EXPECT_EQ(T_NMEA_pGetPortInfo(id), nullptr) << id;
+  }
+  const NMEA_PORT_INFO* pExternal = T_NMEA_pGetPortInfo(ID_EXTERNAL_GPS);
+  ASSERT_NE(pExternal, nullptr);
+  EXPECT_EQ(pExternal->GPSWritePriority, P_EXTERNAL_GPS);
+  EXPECT_EQ(pExternal->pSerialInfo->u8Port, 2);
+  EXPECT_EQ(pExternal->pSerialInfo->nBaudRate, 38400);
+  ASSERT_NE(T_NMEA_pGetPortInfo(ID_EXTERNAL_AIS), nullptr);
+  EXPECT_EQ(T_NMEA_pGetPortInfo(ID_EXTERNAL_AIS)->pSerialInfo->u8Port, 3);
+  EXPECT_EQ(H_DATABASE_u32FetchOr(FCID_TNME, 0), U32{M_NMEA});
+  EXPECT_EQ(H_DATABASE_u32FetchOr(FCID_SGPP, 0), U32{ID_AUTO_SELECT});
+  EXPECT_EQ(H_DATABASE_u32FetchOr(FCID_GPSC, 0), 6u);
+}
+
+TEST_F(NmeaTask, TheChosenSourceWritesAtTheOverridePriority) {
+  sync();
+  struct Case {
+    GPS_SOURCE_ID chosen;
+    U32 u32ExternalPriority;
+    U32 u32AisPriority;
+    U32 u32Cgps;  // 0: none written
+  };
+  for (const Case& c : {Case{ID_EXTERNAL_GPS, 3, 0, 6}, Case{ID_AUTO_SELECT, 6, 0, 0}, Case{ID_EXTERNAL_AIS, 6, 3, 12},
+                        Case{ID_INTERNAL_GPS, 6, 3, 0}}) {
+    SCOPED_TRACE(c.chosen);
+    H_DATABASE_vDeleteEntry(FCID_CGPS);
+    H_DATABASE_bUpdateValueU32(FCID_SGPP, c.chosen, P_NORMAL);
+    sync();
+    EXPECT_EQ(T_NMEA_pGetPortInfo(ID_EXTERNAL_GPS)->GPSWritePriority, c.u32ExternalPriority);
+    EXPECT_EQ(T_NMEA_pGetPortInfo(ID_EXTERNAL_AIS)->GPSWritePriority, c.u32AisPriority);
+    DB_DATA_TYPE value{};
+    DB_ATTRIBUTES a{};
+    const bool bWritten = H_DATABASE_bFetch(FCID_CGPS, &value, nullptr, &a);
+    EXPECT_EQ(bWritten ? value.u32Val : 0u, c.u32Cgps);
+    if (bWritten) {
+      EXPECT_EQ(a.u32TimeOut, 4u);
+    }
+  }
+}
+
+TEST_F(NmeaTask, ARemoteRequestGoesOutAsASentenceAndItsChecksumToTheRemoteTask) {
+  waitStartUpOver(UART_EXTERNAL_PORT);
+  auto send = [](REMOTE_MSG_TYPE type, U8 value) {
+    auto* p = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
+    p->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_TX;
+    p->eMsgtype = type;
+    p->u8Value = value;
+    L_MBOX_Send(M_NMEA, p, NORMAL_PRIORITY, 0);
+    sync();
+  };
+  send(BLUETOOTH_TYPE_STATUS, 1);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 16), "$PKVX127,01*0C\r\n");
+  auto* pNotice = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(L_MBOX_Receive(M_BT_REMOTE));
+  ASSERT_NE(pNotice, nullptr);
+  EXPECT_EQ(pNotice->header.Cmd, CMD_ID_BLUETOOTH_REMOTE_RX);
+  EXPECT_EQ(pNotice->eMsgtype, BLUETOOTH_TYPE_CHECKSUM);
+  EXPECT_EQ(pNotice->u8Value, 0x0C);
+  H_MEMORY_vFree(pNotice);
+  send(BLUETOOTH_TYPE_SET_MODE, 0xab);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 16).substr(0, 12), "$PKVX126,ab*");
+  H_MEMORY_vFree(L_MBOX_Receive(M_BT_REMOTE));
+  // A type that is no request sends nothing and tells nobody.
+  send(BLUETOOTH_TYPE_ACK, 1);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 300), "");
+  EXPECT_EQ(L_MBOX_Receive(M_BT_REMOTE), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The release check: the external line goes back to the UART task at 4800 baud on the 40th
+// tick when nothing was heard on it, once in the program's life. The test thread stands in
+// for the NMEA task, which owns the line after its run start.
+TEST_F(UartTask, ALineThatStayedSilentIsGivenBackOnTheFortiethTick) {
+  struct Case {
+    const char* pcName;
+    bool bHeard;
+    bool bReleased;
+  };
+  for (const Case& c : {Case{"silent", false, true}, Case{"heard", true, false}}) {
+    SCOPED_TRACE(c.pcName);
+    NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+    ASSERT_NE(pPort, nullptr);
+    pPort->bSentenceReceived = c.bHeard ? TRUE : FALSE;
+    g_sNmea.timerCtr = 1;
+    ASSERT_TRUE(TEST_bCapture(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+    for (int tick = 1; tick < 40; ++tick) T_NMEA_vHandleTimer();
+    TEST_vSyncUart();
+    EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    T_NMEA_vHandleTimer();  // the 40th
+    if (c.bReleased) {
+      TEST_vSyncUart();
+      EXPECT_FALSE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+      EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B4800));
+    } else {
+      TEST_vSyncUart();
+      EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    }
+    // Never again.
+    ASSERT_TRUE(TEST_bCapture(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+    pPort->bSentenceReceived = FALSE;
+    for (int tick = 0; tick < 100; ++tick) T_NMEA_vHandleTimer();
+    TEST_vSyncUart();
+    EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    TEST_vRelease(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, FALSE);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// PC link through the real program and port 2's peer: the commands and their reply bytes from
-// the free-port window before the run starts on (the run then starts in PC-connect mode), and
+// PC link through the real program and port 2's peer: the commands and their reply bytes in the
+// free-port window before the run starts and after the NMEA task has released the port, and
 // XMODEM transfers with lrzsz's sx and rx (a real peer) run on the peer's terminal: an export
 // and import round trip of the navigation store, an import whose sender is stopped in the
 // middle (the store stays as it was), and a software update handed over with status 30 and
@@ -214,16 +214,20 @@ class PccE2e : public ::testing::Test {
   std::string tmp;
 };
 
-TEST_F(PccE2e, CommandsAnswerInTheFreePortWindowAndThroughTheRunsStart) {
-  unit.start({"nodisclaimer"});
+// (The free-port window before the run is where the transfer tests below connect: a PC that
+// connects there starts the run in PC-connect mode, in which the NMEA task leaves the port.)
+TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
+  // A transducer, so the run is the normal one, in which the NMEA task claims the port.
+  unit.start({"nodisclaimer", "fake_transducer"});
   Port2 port(unit);
-  // Before the run starts: the port is free once the UART task's start period is over.
-  ASSERT_TRUE(port.connect(6s)) << "no answer in the free-port window before the run";
-  EXPECT_EQ(port.ask("#T\n"), "#1234567890\r\n");
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(port.ask("\r#T\r"), "") << "the NMEA task should hold the port now";
+  // With no instrument heard it gives the port back.
+  ASSERT_TRUE(port.connect(90s)) << "the port was never released to the PC link";
   EXPECT_EQ(port.ask("#Tx\r"), "");  // anything but a line end drops it
   EXPECT_EQ(port.ask("#X\r"), "#NAK\n\r");
-  // The run starts in PC-connect mode; the link goes on.
-  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 8"));
+  EXPECT_EQ(port.ask("#T\n"), "#1234567890\r\n");
   EXPECT_EQ(port.ask("#c\r"), "#3,3,3\r\n");
   EXPECT_EQ(port.ask("#C\r"), "#2\r\n");
   EXPECT_EQ(port.ask("#M\r"), "#00000251\r\n");

@@ -564,7 +564,8 @@ PCC_RX_EVENT T_PCC_eParseCharacter(PCC_RX_STATE* pState, U8 c) {
       }
       pState->pCommand = pCommand;
       pState->nData = 0;
-      pState->au8Data[0] = 0;
+      // Cleared whole: "P" stores the buffer's first 252 bytes, past the text's end too.
+      std::memset(pState->au8Data, 0, sizeof pState->au8Data);
       pState->u8State = pCommand->bHasData ? 3 : 4;
       return PCC_RX_NONE;
     }

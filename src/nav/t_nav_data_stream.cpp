@@ -1,12 +1,14 @@
 // Navigation-data stream: the PC link's export and import of every track, waypoint, group
 // slot and route as one byte stream of records in network order, produced and consumed one
 // transfer block at a time. Runs on the PC-link task. RES_NAV_DATA is held from the start
-// of an export or import to its end; a track's copy also takes RES_STATIC_TRACK (after
+// of an export to its end, and for an import only while its staged records replace the store; a track's copy also takes RES_STATIC_TRACK (after
 // RES_NAV_DATA) through the track buffer.
 #include "nav/t_nav_data_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "nav/t_nav_data.h"
 #include "nav/t_nav_data_space.h"
@@ -30,7 +32,11 @@ U32 s_nFillIndex = 0;     // next table index to look at
 U32 s_nFillPosition = 0;  // bytes of the record already sent
 U32 s_nFillLength = 0;    // bytes of the record
 
-// ---- Import state.
+// ---- Import state: the staging area and the record being stored at the end.
+std::unique_ptr<U8[]> s_pStaging;  // NAV_DATA_IMPORT_MAX_BYTES, pages touched only as used
+U32 s_u32Staged = 0;
+std::vector<U32> s_au32SegmentEnds;  // where each staged block ends (records are framed per block)
+bool s_bStagingSpoiled = false;    // more bytes came than a full store gives
 std::unique_ptr<U8[]> s_pSaveBuffer;
 U32 s_nSaveBufferPosition = 0;   // record bytes held (header included)
 S32 s_nSaveBufferExpecting = 0;  // body bytes to come; 0 none; -1 header incomplete
@@ -203,6 +209,46 @@ void s_vStoreRecord() {
   s_nSaveBufferExpecting = 0;
 }
 
+// Stores the records of one segment of the staged stream; records may span segments.
+void s_vStoreSegment(const U8* pBlock, U32 u32Count) {
+  U32 u32Used = 0;
+  while (u32Used < u32Count) {
+    const U32 u32Left = u32Count - u32Used;
+    if (s_nSaveBufferSkipping > 0) {
+      const U32 n = u32Left < s_nSaveBufferSkipping ? u32Left : s_nSaveBufferSkipping;
+      s_nSaveBufferSkipping -= n;
+      u32Used += n;
+      continue;
+    }
+    if (s_nSaveBufferExpecting > 0) {
+      U32 n = static_cast<U32>(s_nSaveBufferExpecting);
+      if (n > u32Left) n = u32Left;
+      std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
+      s_nSaveBufferPosition += n;
+      s_nSaveBufferExpecting -= static_cast<S32>(n);
+      u32Used += n;
+      if (s_nSaveBufferExpecting == 0) s_vStoreRecord();
+      continue;
+    }
+    // A record's header, begun here or in an earlier block.
+    U32 n = HEADER_BYTES - s_nSaveBufferPosition;
+    if (n > u32Left) n = u32Left;
+    std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
+    s_nSaveBufferPosition += n;
+    u32Used += n;
+    if (s_nSaveBufferPosition < HEADER_BYTES) {
+      s_nSaveBufferExpecting = -1;
+      break;
+    }
+    s_nSaveBufferExpecting = 0;
+    if (!s_bStartBody()) {
+      // The rest of the block cannot be framed; the next block starts a record.
+      s_vSaveReset();
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void T_NAV_DATA_vFillBufferInit(void) {
@@ -245,59 +291,73 @@ void T_NAV_DATA_vHostToBigEndian(NAV_DATA_STRUCTURE_HEADER* pHeader, void* pReco
 }
 
 void T_NAV_DATA_vSaveBufferInit(void) {
-  T_NAV_DATA_vSaveBufferFree();
-  T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
-  s_pSaveBuffer = std::make_unique<U8[]>(NAV_DATA_RECORD_MAX);
-  s_vSaveReset();
-  L_MUTEX_LockWait(RES_NAV_DATA);
-  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+  T_NAV_DATA_vSaveBufferAbort();
+  // Default-initialised: a staging area the size of a full store costs only what is received.
+  s_pStaging.reset(new U8[NAV_DATA_IMPORT_MAX_BYTES]);
 }
 
 void T_NAV_DATA_vSaveBufferSegment(const U8* pBlock, U32 u32Count) {
-  if (!s_pSaveBuffer || pBlock == nullptr) return;
-  U32 u32Used = 0;
-  while (u32Used < u32Count) {
-    const U32 u32Left = u32Count - u32Used;
-    if (s_nSaveBufferSkipping > 0) {
-      const U32 n = u32Left < s_nSaveBufferSkipping ? u32Left : s_nSaveBufferSkipping;
-      s_nSaveBufferSkipping -= n;
-      u32Used += n;
-      continue;
-    }
-    if (s_nSaveBufferExpecting > 0) {
-      U32 n = static_cast<U32>(s_nSaveBufferExpecting);
-      if (n > u32Left) n = u32Left;
-      std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
-      s_nSaveBufferPosition += n;
-      s_nSaveBufferExpecting -= static_cast<S32>(n);
-      u32Used += n;
-      if (s_nSaveBufferExpecting == 0) s_vStoreRecord();
-      continue;
-    }
-    // A record's header, begun here or in an earlier block.
-    U32 n = HEADER_BYTES - s_nSaveBufferPosition;
-    if (n > u32Left) n = u32Left;
-    std::memcpy(s_pSaveBuffer.get() + s_nSaveBufferPosition, pBlock + u32Used, n);
-    s_nSaveBufferPosition += n;
-    u32Used += n;
-    if (s_nSaveBufferPosition < HEADER_BYTES) {
-      s_nSaveBufferExpecting = -1;
-      break;
-    }
-    s_nSaveBufferExpecting = 0;
-    if (!s_bStartBody()) {
-      // The rest of the block cannot be framed; the next block starts a record.
-      s_vSaveReset();
-      break;
-    }
+  if (!s_pStaging || pBlock == nullptr || u32Count == 0) return;
+  if (u32Count > NAV_DATA_IMPORT_MAX_BYTES - s_u32Staged) {
+    s_bStagingSpoiled = true;
+    return;
+  }
+  std::memcpy(s_pStaging.get() + s_u32Staged, pBlock, u32Count);
+  s_u32Staged += u32Count;
+  s_au32SegmentEnds.push_back(s_u32Staged);
+}
+
+U8* T_NAV_DATA_pu8SaveBufferStaging(S32* ps32Room) {
+  if (!s_pStaging) {
+    if (ps32Room != nullptr) *ps32Room = 0;
+    return nullptr;
+  }
+  if (ps32Room != nullptr) *ps32Room = static_cast<S32>(NAV_DATA_IMPORT_MAX_BYTES - s_u32Staged);
+  return s_pStaging.get() + s_u32Staged;
+}
+
+void T_NAV_DATA_vSaveBufferStaged(U32 u32Count) {
+  if (!s_pStaging) return;
+  if (u32Count > NAV_DATA_IMPORT_MAX_BYTES - s_u32Staged) {
+    s_bStagingSpoiled = true;
+    return;
+  }
+  // Written by a transfer: whole segments.
+  const U32 u32End = s_u32Staged + u32Count;
+  while (s_u32Staged < u32End) {
+    s_u32Staged = std::min(s_u32Staged + NAV_DATA_SEGMENT_BYTES, u32End);
+    s_au32SegmentEnds.push_back(s_u32Staged);
   }
 }
 
 void T_NAV_DATA_vSaveBufferFree(void) {
-  if (!s_pSaveBuffer) return;
+  if (!s_pStaging) return;
+  if (s_bStagingSpoiled) {
+    T_NAV_DATA_vSaveBufferAbort();
+    return;
+  }
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+  s_pSaveBuffer = std::make_unique<U8[]>(NAV_DATA_RECORD_MAX);
+  s_vSaveReset();
+  // Block by block, as they were received.
+  U32 u32Pos = 0;
+  for (U32 u32End : s_au32SegmentEnds) {
+    s_vStoreSegment(s_pStaging.get() + u32Pos, u32End - u32Pos);
+    u32Pos = u32End;
+  }
   T_NAV_TWR_vRestoreAfterImport();
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
-  L_MUTEX_Unlock(RES_NAV_DATA);
   s_pSaveBuffer.reset();
   s_vSaveReset();
+  T_NAV_DATA_vSaveBufferAbort();  // drops the staging
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void T_NAV_DATA_vSaveBufferAbort(void) {
+  s_pStaging.reset();
+  s_u32Staged = 0;
+  s_au32SegmentEnds.clear();
+  s_bStagingSpoiled = false;
 }

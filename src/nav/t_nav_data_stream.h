@@ -34,17 +34,37 @@ void T_NAV_DATA_vFillBufferAbort(void);
 // Converts a stream header and its version-3 record from host to network order in place.
 void T_NAV_DATA_vHostToBigEndian(NAV_DATA_STRUCTURE_HEADER* pHeader, void* pRecord);
 
-// Starts an import: deletes every track, waypoint, group slot and route (overriding the
-// shop-demo rule), allocates the receive buffer, takes RES_NAV_DATA (waiting) and sets the
-// bulk-waypoint flag. An import still running is ended first.
+// Largest stream a full store gives (every track full, every slot and route in use), rounded
+// up to whole transfer segments: the bound of a staged import.
+inline constexpr U32 NAV_DATA_IMPORT_MAX_BYTES =
+    ((NAV_MAX_TRACKS * NAV_DATA_RECORD_MAX + NAV_MAX_SLOTS * (sizeof(NAV_DATA_STRUCTURE_HEADER) + sizeof(WAYPOINT)) +
+      NAV_MAX_ROUTES * (sizeof(NAV_DATA_STRUCTURE_HEADER) + sizeof(ROUTE)) + NAV_DATA_SEGMENT_BYTES - 1) /
+     NAV_DATA_SEGMENT_BYTES) *
+    NAV_DATA_SEGMENT_BYTES;
+
+// An import is staged: the received bytes are kept apart until the transfer has ended well,
+// and only then replace the store, in one step under RES_NAV_DATA. A failed or cancelled
+// transfer leaves every item as it was.
+
+// Starts a staged import (an import still staged is dropped first). The store is not touched
+// and not locked.
 void T_NAV_DATA_vSaveBufferInit(void);
-// Takes the u32Count bytes of a received block (0: end of transfer, nothing done). Each
-// record is stored as soon as it is complete; records may span blocks. A record whose
-// type, version and size are not a known combination is skipped; a size below 8, or 0
-// on anything but a version-3 track, abandons the rest of the block.
+// Stages the u32Count bytes of a received block after those staged so far (0: nothing). Bytes
+// past NAV_DATA_IMPORT_MAX_BYTES spoil the import: its end then keeps the store as it is.
 void T_NAV_DATA_vSaveBufferSegment(const U8* pBlock, U32 u32Count);
-// Ends an import: restores the store's counters, hashes, group root, partition bounds and
-// waypoint name counter, clears the bulk-waypoint flag (rebuilding the declutter table),
-// releases RES_NAV_DATA and frees the buffer. An incomplete last record is dropped; the
-// records stored so far stay. Nothing when no import is running.
+// The free part of the staging area, for a receiver that writes into it directly, and its room
+// in *ps32Room (nullptr and 0 without a staged import); T_NAV_DATA_vSaveBufferStaged then
+// counts what was written.
+U8* T_NAV_DATA_pu8SaveBufferStaging(S32* ps32Room);
+void T_NAV_DATA_vSaveBufferStaged(U32 u32Count);
+// Ends a staged import that succeeded: under RES_NAV_DATA deletes every track, waypoint, group
+// slot and route (overriding the shop-demo rule), stores the staged records (each known
+// record; a record whose type, version and size are not a known combination is skipped; a
+// size below 8, or 0 on anything but a version-3 track, abandons the rest of that segment;
+// an incomplete last record is dropped), restores the store's counters, hashes, group root,
+// partition bounds and waypoint name counter, and drops the staging. A spoiled import is
+// dropped without touching the store. Nothing when no import is staged.
 void T_NAV_DATA_vSaveBufferFree(void);
+// Drops a staged import (a failed, cancelled or timed-out transfer): the store stays exactly
+// as it was. Nothing when no import is staged.
+void T_NAV_DATA_vSaveBufferAbort(void);

@@ -1462,6 +1462,44 @@ void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void) {
   H_MEMORY_vFree(pu16List);
 }
 
+void T_NAV_GROUP_DATA_vLinkUnheldTwrIntoRootGroup(void) {
+  NavLock lock;
+  const U16 u16Root = s_u16FindRoot();
+  if (u16Root == NONE) return;
+  auto* pu16List = static_cast<U16*>(H_MEMORY_pvMalloc(6200));
+  if (pu16List == nullptr) return;
+  // The membership walk starts at the root; the group start-up that follows sets it again.
+  s_IdRootGroup = u16Root;
+  auto unheld = [](U16 u16Item) { return !T_NAV_GROUP_DATA_bIsInAnyGroup(u16Item); };
+  // One call per partition: the chain is chosen by the first item's not-shared bit.
+  for (int nRegion = 0; nRegion < 2; ++nRegion) {
+    U16 u16Count = 0;
+    for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+      const WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
+      if (s_bIsWaypointStatus(pWp->u8Status) && pWp->bWpNotShared == nRegion && unheld(u16Slot))
+        pu16List[u16Count++] = u16Slot;
+    }
+    if (u16Count > 0) T_NAV_GROUP_DATA_bAddLinks(u16Root, pu16List, u16Count);
+  }
+  for (int nRegion = 0; nRegion < 2; ++nRegion) {
+    U16 u16Count = 0;
+    for (U16 u16Index = 0; u16Index < NAV_MAX_ROUTES; ++u16Index) {
+      const ROUTE* pRoute = T_NAV_pGetRoute(u16Index);
+      const bool bInUse = (pRoute->nCount >= 1 && pRoute->nCount <= NAV_MAX_ROUTE_POINTS) || pRoute->u32DateTime != 0;
+      const U16 u16Id = static_cast<U16>(ROUTE_ID_BASE + u16Index);
+      if (bInUse && static_cast<int>(pRoute->bRtNotShared) == nRegion && unheld(u16Id)) pu16List[u16Count++] = u16Id;
+    }
+    if (u16Count > 0) T_NAV_GROUP_DATA_bAddLinks(u16Root, pu16List, u16Count);
+  }
+  U16 u16Count = 0;
+  for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) {
+    const U16 u16Id = static_cast<U16>(TRACK_ID_BASE | s_u7UnitID | u16Index);
+    if (T_NAV_pGetTrackHeader(u16Index)->u16Count != 0 && unheld(u16Id)) pu16List[u16Count++] = u16Id;
+  }
+  if (u16Count > 0) T_NAV_GROUP_DATA_bAddLinks(u16Root, pu16List, u16Count);
+  H_MEMORY_vFree(pu16List);
+}
+
 BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void) {
   NavLock lock;
   const U16 u16Root = T_NAV_nAllocGroupSlot(FALSE);

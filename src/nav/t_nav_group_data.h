@@ -186,6 +186,10 @@ BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void);
 BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 u16Group);
 // Links every stored waypoint, route and track into the root.
 void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void);
+// After an import: links every waypoint, route and track that no group holds into the root
+// found in the store (its shared or not-shared chain by the item's partition), so that the
+// group start-up's garbage collection keeps them. Nothing when the store has no root.
+void T_NAV_GROUP_DATA_vLinkUnheldTwrIntoRootGroup(void);
 // Writes a root header without bodies and makes it root and default group.
 BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void);
 

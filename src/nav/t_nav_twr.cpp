@@ -534,6 +534,9 @@ void T_NAV_TWR_vRestoreAfterImport(void) {
     if (s_bRouteInUse(route)) ++s_nRoutesUsed;
   }
   T_NAV_TWR_vHashWaypoints();
+  // A stream without group records (a flat export) holds items that no group names: they
+  // join the root before the group start-up collects what is unreachable.
+  T_NAV_GROUP_DATA_vLinkUnheldTwrIntoRootGroup();
   T_NAV_GROUP_DATA_vInitGroups();
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_TWR_vStatisticRouteStore(TRUE);

@@ -105,8 +105,9 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale);
 void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes);
 
 // Brings the counters back after a bulk import that stored items one by one: recounts and
-// hashes the waypoints, recounts the routes, runs the group start-up (finds the root, else
-// links a flat store under a new one), recomputes the partition bounds and 'SWID'.
+// hashes the waypoints, recounts the routes, links the items that no group holds into the
+// root, runs the group start-up (finds the root, else links a flat store under a new one),
+// recomputes the partition bounds and 'SWID'.
 void T_NAV_TWR_vRestoreAfterImport(void);
 // The store's operations on waypoints, routes and tracks, its sorted lists and partitions.
 #include "nav/t_nav_twr_partition.h"

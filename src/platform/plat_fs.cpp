@@ -26,9 +26,12 @@ Settings& s_settings = *new Settings;
 bool s_bLoaded = false;
 std::string& s_preparedRoot = *new std::string;  // the root whose board files exist (guarded by s_mutex)
 
-// The unit's own fixed path prefixes; only these move under UNIT_ROOT on the host.
-constexpr std::array<std::string_view, 6> s_aPrefixes = {
-    "/usr/tessil", "/mnt/mmc0", "/mnt/mmc1", "/dev", "/sys", "/tmp/tessil"};
+// The unit's own fixed path prefixes; only these move under UNIT_ROOT on the host. The last
+// two are the software update's image and hand-over file, so that parallel runs never share
+// the PC's /tmp.
+constexpr std::array<std::string_view, 8> s_aPrefixes = {
+    "/usr/tessil", "/mnt/mmc0", "/mnt/mmc1", "/dev", "/sys", "/tmp/tessil", "/tmp/tessil_update.bin",
+    "/tmp/up_fname.txt"};
 
 Settings s_load() {
   Settings s;

@@ -3,7 +3,8 @@
 // On the board (UNIT_PLATFORM=board) every path is used as it is. On a PC
 // (UNIT_PLATFORM=host, the default when the board's devices are absent) the unit's own
 // absolute paths ("/usr/tessil", "/mnt/mmc0", "/mnt/mmc1", "/dev/...", "/sys/...",
-// "/tmp/tessil") resolve under the folder UNIT_ROOT (default "./unit-root"), so the
+// "/tmp/tessil", the update's "/tmp/tessil_update.bin" and "/tmp/up_fname.txt") resolve
+// under the folder UNIT_ROOT (default "./unit-root"), so the
 // program never touches the PC's own /dev or /usr. Relative paths and every other
 // absolute path (a test's temporary data directory, say) are used as they are.
 // Application code keeps the unit's paths and calls these wrappers where it opens them.

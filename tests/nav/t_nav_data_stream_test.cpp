@@ -251,7 +251,7 @@ TEST_F(NavStream, AbortedTransfersReleaseTheLock) {
   EXPECT_TRUE(lockIsFree());
   EXPECT_EQ(T_NAV_DATA_u32FillBufferSegment(segment), 0u);  // no export running
 
-  // An import cut off mid-record keeps what was complete (the delete came first).
+  // An import cut off mid-record stores what was complete.
   const Stream s = exportAll();
   T_NAV_DATA_vSaveBufferInit();
   T_NAV_DATA_vSaveBufferSegment(s.data(), static_cast<U32>(NAV_DATA_RECORD_MAX + 36 + 10));
@@ -260,6 +260,73 @@ TEST_F(NavStream, AbortedTransfersReleaseTheLock) {
   EXPECT_TRUE(lockIsFree());
   EXPECT_EQ(T_NAV_pGetTrackHeader(0)->u16Count, 41);
   EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 0);
+}
+
+// A staged import touches nothing until its end: dropped, or spoiled by a stream longer than a
+// full store gives, it leaves every item exactly as it was.
+TEST_F(NavStream, FailedStagedImportLeavesTheStoreAsItWas) {
+  fillStore();
+  const Stream s1 = exportAll();
+  Stream other = s1;
+  other[8 + 1] ^= 0x01;  // a different track count
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(other.data(), static_cast<U32>(other.size()));
+  EXPECT_EQ(exportAll(), s1);  // staged, not stored
+  EXPECT_TRUE(lockIsFree());
+  T_NAV_DATA_vSaveBufferAbort();
+  T_NAV_DATA_vSaveBufferFree();  // nothing staged any more
+  EXPECT_EQ(exportAll(), s1);
+
+  T_NAV_DATA_vSaveBufferInit();
+  S32 s32Room = 0;
+  U8* pStage = T_NAV_DATA_pu8SaveBufferStaging(&s32Room);
+  ASSERT_NE(pStage, nullptr);
+  EXPECT_EQ(s32Room, static_cast<S32>(NAV_DATA_IMPORT_MAX_BYTES));
+  std::copy(other.begin(), other.end(), pStage);
+  T_NAV_DATA_vSaveBufferStaged(static_cast<U32>(other.size()));
+  T_NAV_DATA_vSaveBufferStaged(NAV_DATA_IMPORT_MAX_BYTES);  // past the bound
+  T_NAV_DATA_vSaveBufferFree();
+  EXPECT_EQ(exportAll(), s1);
+  EXPECT_TRUE(lockIsFree());
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(), s1);
+}
+
+// The bound fits the largest stream: every track full, every slot and route in use.
+TEST(NavStreamBound, HoldsAFullStoreInWholeSegments) {
+  EXPECT_EQ(NAV_DATA_IMPORT_MAX_BYTES % NAV_DATA_SEGMENT_BYTES, 0u);
+  EXPECT_GE(NAV_DATA_IMPORT_MAX_BYTES, 50u * (8 + sizeof(TRACK)) + 3000u * 36 + 50u * 136);
+  EXPECT_LT(NAV_DATA_IMPORT_MAX_BYTES, 50u * (8 + sizeof(TRACK)) + 3000u * 36 + 50u * 136 + 1024);
+}
+
+// A stream without group records (the flat export, or a PC tool's) keeps every item: they
+// join the fresh root instead of being collected as unlinked.
+TEST_F(NavStream, FlatStreamRoundTripsEveryItemAlsoAfterARestart) {
+  fillStore();
+  WAYPOINT c = waypoint("WP003", 700000, 800000);
+  ASSERT_NE(T_NAV_u16WaypointAdd(&c, TRUE, FALSE), NAV_ID_NONE);
+  const Stream f1 = exportAll(true);
+  const S32 nWaypoints = T_NAV_TWR_nGetWaypointsUsed();
+  importAll(f1);
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nWaypoints);
+  EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 1);
+  EXPECT_EQ(exportAll(true), f1);
+  // Every item hangs under the root, so a collection keeps them.
+  for (const Rec& r : records(f1)) {
+    if (r.u8Type == NAV_TYPE_SLOT) {
+      EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(r.u16Index)) << r.u16Index;
+    }
+  }
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  EXPECT_EQ(exportAll(true), f1);
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(true), f1);
+  // The grouped export of the result imports back byte for byte as well.
+  const Stream g1 = exportAll();
+  importAll(g1);
+  EXPECT_EQ(exportAll(), g1);
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(), g1);
 }
 
 }  // namespace

@@ -1,0 +1,345 @@
+// PC link through the real program and port 2's peer: the commands and their reply bytes in the
+// free-port window before the run starts and after the NMEA task has released the port, and
+// XMODEM transfers with lrzsz's sx and rx (a real peer) run on the peer's terminal: an export
+// and import round trip of the navigation store, an import whose sender is stopped in the
+// middle (the store stays as it was), and a software update handed over with status 30 and
+// recorded by the supervisor step.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+#include "nav/nav_records.h"
+#include "nav/t_nav_data_stream.h"
+#include "system/version.h"
+#include "unit_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<U8>;
+
+bool HaveLrzsz() { return std::system("command -v sx > /dev/null && command -v rx > /dev/null") == 0; }
+
+// The external port's peer terminal of a running unit.
+class Port2 {
+ public:
+  explicit Port2(const UnitProcess& unit) {
+    const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    std::string path;
+    while (std::chrono::steady_clock::now() < end) {
+      path = e2e_readFile(unit.unitRoot() + "/dev/tty2.peer");
+      while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+      if (!path.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << "no peer terminal for port 2";
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
+  ~Port2() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  void send(const std::string& s) const { ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+
+  // Everything that arrives until the line has been quiet for quietMs.
+  std::string readQuiet(int quietMs = 700) const {
+    std::string out;
+    char ac[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, quietMs) > 0) {
+      const ssize_t n = ::read(fd, ac, sizeof ac);
+      if (n <= 0) break;
+      out.append(ac, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+  // Reads byte by byte until the text has arrived (nothing after it is consumed).
+  bool readUntil(const std::string& text, std::chrono::milliseconds limit = 10s) const {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (::read(fd, &c, 1) != 1) continue;
+      got += c;
+      if (got.size() >= text.size() && got.compare(got.size() - text.size(), text.size(), text) == 0) return true;
+    }
+    ADD_FAILURE() << "waited for " << ::testing::PrintToString(text) << ", got " << ::testing::PrintToString(got);
+    return false;
+  }
+
+  // A command and its whole reply.
+  std::string ask(const std::string& command) const {
+    send(command);
+    return readQuiet();
+  }
+
+  // Asks "T" until the PC link answers: the port is free and in the PC link's hands.
+  bool connect(std::chrono::milliseconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (ask("\r#T\r").find("#1234567890\r\n") != std::string::npos) {
+        readQuiet();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Starts an lrzsz program in the folder with the peer terminal as its standard input and
+  // output (lrzsz takes file names relative to its folder only).
+  pid_t spawn(const std::string& dir, const std::vector<std::string>& args) const {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  int fd = -1;
+};
+
+int WaitChild(pid_t pid, std::chrono::seconds limit = 120s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(20ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -2;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+  const std::string s = e2e_readFile(path);
+  return Bytes(s.begin(), s.end());
+}
+
+Bytes WithoutPad(Bytes b) {
+  while (!b.empty() && b.back() == 0x1A) b.pop_back();
+  return b;
+}
+
+// A stream without group records: waypoints in slots 3, 4 and 5 and a route over them.
+Bytes FlatStream() {
+  Bytes s;
+  auto add = [&s](U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
+    NAV_DATA_STRUCTURE_HEADER h{u8Type, NAV_RECORD_VERSION, static_cast<U16>(sizeof h + nBytes), u16Index, 0};
+    Bytes record(static_cast<const U8*>(pRecord), static_cast<const U8*>(pRecord) + nBytes);
+    T_NAV_DATA_vHostToBigEndian(&h, record.data());
+    s.insert(s.end(), reinterpret_cast<U8*>(&h), reinterpret_cast<U8*>(&h) + sizeof h);
+    s.insert(s.end(), record.begin(), record.end());
+  };
+  for (U16 i = 3; i <= 5; ++i) {
+    WAYPOINT wp{};
+    wp.u8Status = WPT_STATUS_WAYPOINT;
+    wp.u8Icon = 2;
+    wp.u32DateTime = 1700000000 + i;
+    wp.pt = {100000 * i, -50000 * i};
+    std::snprintf(wp.sName, sizeof wp.sName, "PCWP%d", i);
+    add(NAV_TYPE_SLOT, i, &wp, sizeof wp);
+  }
+  ROUTE r{};
+  r.nCount = 3;
+  r.u32DateTime = 1700000100;
+  std::snprintf(r.sName, sizeof r.sName, "PCRT");
+  r.anWaypoint[0] = 3;
+  r.anWaypoint[1] = 4;
+  r.anWaypoint[2] = 5;
+  add(NAV_TYPE_ROUTE, 0, &r, sizeof r);
+  return s;
+}
+
+class PccE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SettingsFiles::SetUpUnit().write(unit.dataDir());
+    tmp = unit.unitRoot() + "/pcc-test";
+    ASSERT_EQ(std::system(("mkdir -p " + tmp).c_str()), 0);
+  }
+
+  // "E" with sx sending the file (in tmp); the sender's exit status.
+  int importFile(const Port2& port, const std::string& name) {
+    port.send("#E\r");
+    if (!port.readUntil("#ACK\n\r")) return -3;
+    return WaitChild(port.spawn(tmp, {"sx", "-k", "-q", name}));
+  }
+
+  // "e" with rx receiving into the file (in tmp); the receiver's exit status.
+  int exportFile(const Port2& port, const std::string& name) {
+    std::remove((tmp + "/" + name).c_str());
+    port.send("#e\r");
+    if (!port.readUntil("#ACK\n\r")) return -3;
+    return WaitChild(port.spawn(tmp, {"rx", "-c", "-q", name}));
+  }
+
+  // The port in the PC link's hands in the free-port window before the run starts; the run
+  // then starts in PC-connect mode, in which the NMEA task leaves the port alone.
+  bool connectBeforeRun(const Port2& port) { return port.connect(6s); }
+
+  UnitProcess unit;
+  std::string tmp;
+};
+
+// (The free-port window before the run is where the transfer tests below connect: a PC that
+// connects there starts the run in PC-connect mode, in which the NMEA task leaves the port.)
+TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
+  // A transducer, so the run is the normal one, in which the NMEA task claims the port.
+  unit.start({"nodisclaimer", "fake_transducer"});
+  Port2 port(unit);
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(port.ask("\r#T\r"), "") << "the NMEA task should hold the port now";
+  // With no instrument heard it gives the port back.
+  ASSERT_TRUE(port.connect(90s)) << "the port was never released to the PC link";
+  EXPECT_EQ(port.ask("#Tx\r"), "");  // anything but a line end drops it
+  EXPECT_EQ(port.ask("#X\r"), "#NAK\n\r");
+  EXPECT_EQ(port.ask("#T\n"), "#1234567890\r\n");
+  EXPECT_EQ(port.ask("#c\r"), "#3,3,3\r\n");
+  EXPECT_EQ(port.ask("#C\r"), "#2\r\n");
+  EXPECT_EQ(port.ask("#M\r"), "#00000251\r\n");
+  EXPECT_EQ(port.ask("#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
+  const std::string version = port.ask("#V\r");
+  EXPECT_EQ(version.rfind("#Ver.", 0), 0u) << version;
+  EXPECT_NE(version.find(";Dat."), std::string::npos);
+  EXPECT_EQ(version.substr(version.size() - 2), "\r\n");
+  const std::string serial = port.ask("#S\r");
+  EXPECT_NE(serial.find("SENU0x000004D2"), std::string::npos) << serial;
+  EXPECT_NE(serial.find("SMDL0x00000251"), std::string::npos) << serial;
+  EXPECT_EQ(port.ask("#RSLNG\r"), "#SLNG0x00000000\r\n");
+  EXPECT_EQ(port.ask("#RZZZZ\r"), "#NAK\n\r");
+  const std::string all = port.ask("#R\r");
+  EXPECT_EQ(all.rfind("#S", 0), 0u);
+  EXPECT_NE(all.find("SLNG0x00000000"), std::string::npos);
+  // "s": one reply per item; only whole item texts of existing settings are written.
+  EXPECT_EQ(port.ask("#sSBAK0x00000005,SZZZ0x00000001,CCST0x00000001,SBAK0x0000005,SBAK0x0000000G\r"),
+            "#ACK\n\r#NAK\n\r#NAK\n\r#NAK\n\r#NAK\n\r");
+  EXPECT_EQ(port.ask("#RSBAK\r"), "#SBAK0x00000005\r\n");
+  EXPECT_EQ(port.ask("#RSZZZ\r"), "#NAK\n\r");
+  EXPECT_EQ(port.ask("#sSBAK\r"), "#SBAK0x00000005\r\n");  // a lone id reads
+  // Owner text.
+  EXPECT_EQ(port.ask("#PFrom the PC link\r"), "#ACK\n\r");
+  EXPECT_EQ(port.ask("#P\r"), "#From the PC link\r\n");
+  // Rate changes answer at the new rate ("b") and the old one ("n").
+  EXPECT_EQ(port.ask("#b\r"), "#ACK\n\r");
+  EXPECT_EQ(port.ask("#n\r"), "#ACK\n\r");
+  EXPECT_EQ(port.ask("#A\r"), "#NAK\n\r");  // no accessories
+  EXPECT_EQ(port.ask("#G\r"), "#NAK\n\r");  // refused, and the mode ends
+  EXPECT_EQ(port.ask("#T\r"), "");          // the port is free again: the first line is dropped
+  EXPECT_TRUE(port.connect(10s));
+  EXPECT_EQ(port.ask("#Q\r"), "#ACK\n\r");
+}
+
+TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+
+  WriteFile(tmp + "/flat.bin", FlatStream());
+  ASSERT_EQ(importFile(port, "flat.bin"), 0);
+  EXPECT_EQ(port.ask("#I\r").rfind("#W:3/3000,", 0), 0u);
+
+  ASSERT_EQ(exportFile(port, "first.bin"), 0);
+  const Bytes exported = WithoutPad(ReadFile(tmp + "/first.bin"));
+  ASSERT_FALSE(exported.empty());
+
+  // Sent back, the export re-exports byte for byte.
+  ASSERT_EQ(importFile(port, "first.bin"), 0);
+  ASSERT_EQ(exportFile(port, "second.bin"), 0);
+  EXPECT_EQ(WithoutPad(ReadFile(tmp + "/second.bin")), exported);
+
+  // A sender stopped in the middle of a long stream: the store is as it was. (Taken whole, the
+  // stream would end with waypoints of other names.)
+  Bytes longStream;
+  while (longStream.size() < 4 * 1024 * 1024) longStream.insert(longStream.end(), exported.begin(), exported.end());
+  Bytes renamed = FlatStream();
+  for (size_t i = 0; i + 4 <= renamed.size(); ++i) {
+    if (std::memcmp(&renamed[i], "PCWP", 4) == 0) renamed[i] = 'X';
+  }
+  longStream.insert(longStream.end(), renamed.begin(), renamed.end());
+  WriteFile(tmp + "/big.bin", longStream);
+  port.send("#E\r");
+  ASSERT_TRUE(port.readUntil("#ACK\n\r"));
+  const pid_t sender = port.spawn(tmp, {"sx", "-k", "-q", "big.bin"});
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(waitpid(sender, nullptr, WNOHANG), 0) << "the sender had already ended";
+  ASSERT_EQ(kill(sender, SIGKILL), 0);
+  WaitChild(sender);
+  // The unit gives up after 5 s of silence; then it serves commands again.
+  std::this_thread::sleep_for(6s);
+  port.readQuiet();
+  ASSERT_EQ(exportFile(port, "third.bin"), 0);
+  EXPECT_EQ(WithoutPad(ReadFile(tmp + "/third.bin")), exported);
+  EXPECT_EQ(port.ask("#Q\r"), "#ACK\n\r");
+}
+
+TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+
+  const U32 u32Running = static_cast<U32>(
+      std::atof(reinterpret_cast<const char*>(VERSION_pversion_infoGetCurrentVersion()->version)) * 1000 + 0.5);
+  Bytes image(5000, 0x5A);
+  std::string trailer = "model=all";
+  trailer += '\0';
+  trailer += "version=" + std::to_string(u32Running + 1);
+  trailer += '\0';
+  trailer.resize(512, '\0');
+  image.insert(image.end(), trailer.begin(), trailer.end());
+  WriteFile(tmp + "/image.bin", image);
+
+  port.send("#B\r");
+  ASSERT_TRUE(port.readUntil("#ACK\n\r"));
+  EXPECT_EQ(WaitChild(port.spawn(tmp, {"sx", "-k", "-q", "image.bin"})), 0);
+  EXPECT_EQ(unit.waitExit(), 30);
+  EXPECT_EQ(ReadFile(unit.unitRoot() + "/tmp/tessil_update.bin"), image);  // the pad trimmed
+  EXPECT_EQ(e2e_readFile(unit.unitRoot() + "/tmp/up_fname.txt"), "/tmp/tessil_update.bin");
+  U32 u32Ssrd = 0;
+  EXPECT_TRUE(StoredValue(unit, FCID_SSRD, &u32Ssrd));
+  EXPECT_EQ(u32Ssrd, 1u);
+
+  const std::string step = std::string(UNIT_TEST_DATA) + "/../../scripts/update-handover";
+  ASSERT_EQ(std::system(("python3 " + step + " " + unit.unitRoot()).c_str()), 0);
+  const std::string log = e2e_readFile(unit.unitRoot() + "/update.log");
+  EXPECT_NE(log.find("image=/tmp/tessil_update.bin size=5512 model=all version=" + std::to_string(u32Running + 1)),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace

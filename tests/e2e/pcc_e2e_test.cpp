@@ -231,7 +231,8 @@ TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   EXPECT_EQ(port.ask("#c\r"), "#3,3,3\r\n");
   EXPECT_EQ(port.ask("#C\r"), "#2\r\n");
   EXPECT_EQ(port.ask("#M\r"), "#00000251\r\n");
-  EXPECT_EQ(port.ask("#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
+  // The navigation task's start has made the group tree's root.
+  EXPECT_EQ(port.ask("#I\r"), "#W:0/3000,G:1/3,R:0/50,T:0/50\r\n");
   const std::string version = port.ask("#V\r");
   EXPECT_EQ(version.rfind("#Ver.", 0), 0u) << version;
   EXPECT_NE(version.find(";Dat."), std::string::npos);
@@ -309,6 +310,9 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
 
 TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
   if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
+  // A set-up unit: a new one may reach burn-in meanwhile, whose shutdown saves only a few
+  // settings, and the update's wipe request would not be kept.
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
   unit.start({"nodisclaimer"});
   Port2 port(unit);
   ASSERT_TRUE(connectBeforeRun(port));

@@ -16,13 +16,6 @@ constexpr U8 s_u8Mul(U8 a, U8 b) {
   return r;
 }
 
-constexpr U8 s_u8Inverse(U8 a) {
-  if (a == 0) return 0;
-  U8 r = 1;  // a^254
-  for (int i = 0; i < 254; ++i) r = s_u8Mul(r, a);
-  return r;
-}
-
 constexpr U8 s_u8Rotl(U8 v, int n) { return static_cast<U8>((v << n) | (v >> (8 - n))); }
 
 struct SBoxes {
@@ -30,11 +23,19 @@ struct SBoxes {
   std::array<U8, 256> inv{};
 };
 
-// The S-box: the multiplicative inverse followed by the affine map.
+// The S-box: the multiplicative inverse followed by the affine map. Inverses come from the
+// powers of the generator 3 (a^-1 = 3^(255 - log a)), which keeps compile-time work small.
 constexpr SBoxes s_makeSBoxes() {
+  std::array<U8, 256> power{}, log{};
+  U8 p = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[static_cast<size_t>(i)] = p;
+    log[p] = static_cast<U8>(i);
+    p = s_u8Mul(p, 3);
+  }
   SBoxes s;
   for (int x = 0; x < 256; ++x) {
-    const U8 b = s_u8Inverse(static_cast<U8>(x));
+    const U8 b = x == 0 ? U8{0} : power[static_cast<size_t>((255 - log[static_cast<size_t>(x)]) % 255)];
     const U8 y = static_cast<U8>(b ^ s_u8Rotl(b, 1) ^ s_u8Rotl(b, 2) ^ s_u8Rotl(b, 3) ^ s_u8Rotl(b, 4) ^ 0x63);
     s.fwd[static_cast<size_t>(x)] = y;
     s.inv[y] = static_cast<U8>(x);

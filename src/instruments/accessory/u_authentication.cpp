@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,9 @@ bool s_bLoadLocked(const char* pcPath) {
     }
     const size_t first = line.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || line[first] == '#') continue;
+    // Lines starting with a keyword hold other key material of the file (the payload
+    // cipher's): not ours to read.
+    if (std::isalpha(static_cast<unsigned char>(line[first]))) continue;
     int k = 0;
     RSA_PrivateKey key{};
     if (!s_bParseLine(line, &k, &key) || seen[static_cast<size_t>(k)]) {

@@ -5,7 +5,8 @@
 // are ever logged.
 //
 // Key file: text, one pair per line "k e n d" (decimal: index 0..9, public exponent, modulus,
-// private exponent); blank lines and lines starting with "#" are skipped. All ten indices must
+// private exponent); blank lines, lines starting with "#" and lines starting with a letter
+// (keyword lines of other key material, see u_tkcrypt.h) are skipped. All ten indices must
 // be present once; each modulus must lie in 3..2^32-1 (so that 64-bit products stay exact) and
 // the pair must encipher and decipher a few probe values back to themselves.
 //

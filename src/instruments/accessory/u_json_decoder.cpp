@@ -672,32 +672,27 @@ void JSON_util_print(JSON_decoder node, int level) {
     auto* child = static_cast<JSON_decoder>(node->value[i]);
     tabs();
     const char* name = s_pcTypeName(child->type);
+    // Values may be key material (challenges, responses): a string shows its length only,
+    // a number nothing but its kind.
     switch (child->type) {
-      case JSON_TYPE_STRING:
+      case JSON_TYPE_STRING: {
+        const char* text = JSON_util_get_string(child);
+        const int length = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
         if (bObject) {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s, valueobj=%lld  value=%s\n", i, address(child), name,
-                 child->key, address(child->value[0]), JSON_util_get_string(child));
+          log_me("child %d ==> obj=%lld   type=%s, key=%s, valueobj=%lld  length=%d\n", i, address(child), name,
+                 child->key, address(child->value[0]), length);
         } else {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s value=%s\n", i, address(child), name, child->key,
-                 JSON_util_get_string(child));
+          log_me("child %d ==> obj=%lld   type=%s, key=%s length=%d\n", i, address(child), name, child->key, length);
         }
         break;
+      }
       case JSON_TYPE_INT:
-        if (bObject) {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s,  valueobj=%lld value=%d\n", i, address(child), name,
-                 child->key, address(child->value[0]), JSON_util_get_int(child));
-        } else {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s value=%d\n", i, address(child), name, child->key,
-                 JSON_util_get_int(child));
-        }
-        break;
       case JSON_TYPE_REAL:
         if (bObject) {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s,  valueobj=%lld value=%f\n", i, address(child), name,
-                 child->key, address(child->value[0]), JSON_util_get_real(child));
+          log_me("child %d ==> obj=%lld   type=%s, key=%s,  valueobj=%lld\n", i, address(child), name, child->key,
+                 address(child->value[0]));
         } else {
-          log_me("child %d ==> obj=%lld   type=%s, key=%s value=%f\n", i, address(child), name, child->key,
-                 JSON_util_get_real(child));
+          log_me("child %d ==> obj=%lld   type=%s, key=%s\n", i, address(child), name, child->key);
         }
         break;
       case JSON_TYPE_OBJECT:

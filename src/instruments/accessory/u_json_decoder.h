@@ -84,7 +84,8 @@ void JSON_clear_key(char* buffer, int* pCount);
 int JSON_clear_value();
 
 // Writes the containers of the tree to the log, one line per node and per child, indented by
-// one tab line per level.
+// one tab line per level. No value goes to the log: strings show their length, numbers only
+// their kind (a message may carry a challenge or its response).
 void JSON_util_print(JSON_decoder node, int level);
 
 // Walks the containers of the tree; writes nothing.

@@ -280,18 +280,20 @@ TEST(JsonDecoder, CheckerOnItsOwn) {
   JSON_decoder_done(root);
 }
 
-// The dump names each container and each scalar child, one log line each.
+// The dump names each container and each scalar child, one log line each, without values.
 TEST(JsonDecoder, DumpToTheLog) {
-  Tree t(R"({"s":"x","a":[1,2.5]})");
+  Tree t(R"({"s":"secret","a":[1234567,2.5]})");
   ASSERT_NE(t.root, nullptr);
   testing::internal::CaptureStdout();
   JSON_util_print(t.root, 0);
   const std::string log = testing::internal::GetCapturedStdout();
-  for (const char* part : {"type=OBJECT, key= children=2", "type=STRING, key=s, valueobj=", "  value=x",
+  for (const char* part : {"type=OBJECT, key= children=2", "type=STRING, key=s, valueobj=", "  length=6",
                            "child 1 ==> obj=", "type=OBJECT, key=a children=1", "type=ARRAY, key= children=2",
-                           "type=INT, key= value=1", "type=REAL, key= value=2.500000"}) {
+                           "type=INT, key=\n", "type=REAL, key=\n"}) {
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
   }
+  // Values never reach the log: they may be a challenge or its response.
+  for (const char* value : {"secret", "1234567", "2.5"}) EXPECT_EQ(log.find(value), std::string::npos) << value;
 }
 
 TEST(JsonDecoder, AccessorsRefuseTheWrongKind) {

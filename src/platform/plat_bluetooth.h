@@ -20,6 +20,7 @@
 // The file is read again whenever its text changes; the RSSI series restart then.
 #pragma once
 
+#include <sys/ioctl.h>  // before the HCI header, whose request numbers need it
 #include <bluetooth/bluetooth.h>
 #include <bluetooth/hci.h>
 #include <bluetooth/hci_lib.h>

@@ -11,6 +11,8 @@
 
 #include "drivers/h_coproc.h"
 #include "factory/t_inlinetest.h"
+#include "factory/t_inlinetest_accessory.h"
+#include "factory/t_inlinetest_sonar.h"
 #include "factory/t_inlinetest_state.h"
 #include "factory/u_inlinetest.h"
 #include "system/data_types.h"
@@ -382,6 +384,7 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pU8Buffer) {
     case TESTING_CONTRAST: T_INLINETEST_vRunContrastTest(pU8Buffer); break;
     case TESTING_BACK_LIGHT: T_INLINETEST_vRunBacklightTest(pU8Buffer); break;
     case TESTING_BUZZER: T_INLINETEST_vRunBuzzerTest(pU8Buffer); break;
+    case TESTING_SONAR: T_INLINETEST_vStartSonarTest(pU8Buffer); break;
     case TESTING_SPEED: T_INLINETEST_vRunPaddleWheelTest(pU8Buffer); break;
     case TESTING_TRANSDUCER_WATER_TEMPERATURE:
     case TESTING_SPEED_WATER_TEMPERATURE: T_INLINETEST_vRunWaterTempTest(pU8Buffer); break;
@@ -389,8 +392,11 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pU8Buffer) {
     case TESTING_NAND_MAP: T_INLINETEST_vRunNandMapTest(pU8Buffer, "NAND Map Test "); break;
     case TESTING_NAND_SIM: T_INLINETEST_vRunNandMapTest(pU8Buffer, "NAND Simulator Test "); break;
     case TESTING_EXTERNAL_NMEA: T_INLINETEST_vRunNmeaTest(pU8Buffer); break;
+    case TEST_SONAR_TUNING: T_INLINETEST_vRunSonarTuneTest(pU8Buffer); break;
     case TESTING_FINISHED_PASS: T_INLINETEST_vRunTestsPassed(pU8Buffer); break;
     case TESTING_FINISHED_FAIL: T_INLINETEST_vRunTestsFailed(pU8Buffer); break;
+    case TESTING_MFI: T_INLINETEST_vRunMFITest(pU8Buffer); break;
+    case TESTING_BLUETOOTH: T_INLINETEST_vRunBluetoothTest(pU8Buffer); break;
     default: break;  // no action: the data is the reply
   }
   return TRUE;
@@ -411,6 +417,7 @@ void T_INLINETEST_HandleTestSonarBeam(void) {
       break;
     }
     case TESTING_BUZZER: L_SEMA_Signal(SEMA_FISH_ALARM_LARGE); break;
+    case TESTING_SONAR: T_INLINETEST_vSonarTestStep(); break;
     default: break;
   }
   s_vRedraw();

@@ -105,7 +105,8 @@ char* const* scan_strs(char* cptr);
 BOOLEAN T_INLINETEST_bRunTest(U8* pU8Buffer);
 
 // The test tick (SEMA_TIMER_SONAR_TEST): times out the keypad test, steps the display colour
-// cycle and the backlight levels, beeps the buzzer; then asks for a redraw.
+// cycle and the backlight levels, beeps the buzzer, pings the sonar test's beam; then asks
+// for a redraw.
 void T_INLINETEST_HandleTestSonarBeam(void);
 
 // An operator key event; takes RES_INLINETEST.

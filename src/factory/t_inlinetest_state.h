@@ -5,6 +5,7 @@
 #pragma once
 
 #include "factory/t_inlinetest_hw.h"
+#include "factory/t_inlinetest_sonar.h"
 #include "factory/u_inlinetest.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
@@ -28,6 +29,10 @@ typedef struct tag_INLINETEST_STATE {
   S32 s32timeBetweenPingsMs;
   S32 s32TxPower;
   S32 s32TxCycles;
+  U8 u8CurrentBeam;                 // sonar tests: the beam slot under test (0..5)
+  S32 s32BeamTimeoutms;             // sonar test: time it may take to pass
+  BOOLEAN bReturnPingResults;       // sonar test: its verdict is still to be sent
+  SONAR_DISPLAY_DATA sonarDisplay;  // sonar test: the last judged ping
   char strStartingTest[INLINETEST_TEXT_SIZE];  // status text of the idle screen
   char strLastKeyAction[INLINETEST_TEXT_SIZE];
   char strPrevKeyAction[INLINETEST_TEXT_SIZE];

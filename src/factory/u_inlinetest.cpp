@@ -131,6 +131,31 @@ static void s_vMeasuredText(const INLINETEST_STATE& state, const char* pcCaption
   }
 }
 
+// The sonar test's beam on line 1 and its last judged ping on lines 5 to 7.
+static void s_vDrawSonarTest(BITMAP* pBitmap, const INLINETEST_STATE& state) {
+  const U8 u8Slot = state.u8CurrentBeam < INLINETEST_BEAM_SLOTS ? state.u8CurrentBeam : 0;
+  const BEAM_ORDER& beam = aBeamOrder[u8Slot];
+  char acFrequency[8];
+  std::snprintf(acFrequency, sizeof acFrequency, "%d", state.testParams.aBeamData[u8Slot].s16TransmitFrequency);
+  std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s %s %s %s", "Sonar Frequency   ", acFrequency, beam.freqString,
+                beam.beamDisplayNumber);
+  U_INLINETEST_vDrawSonarData(pBitmap, pu8Outstr, 1);
+  const SONAR_DISPLAY_DATA& d = state.sonarDisplay;
+  const struct {
+    const char* pcCaption;
+    U16 u16Value;
+    BOOLEAN bPass;
+    U32 u32Line;
+  } lines[] = {{"Depth   ", d.u16Depth, d.bDepthPass, 5},
+               {"Signal   ", d.u16Signal, d.bSignalPass, 6},
+               {"Noise   ", d.u16Noise, d.bNoisePass, 7}};
+  for (const auto& line : lines) {
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%d%s", line.pcCaption, line.u16Value,
+                  line.bPass ? "   PASS" : "   FAIL");
+    U_INLINETEST_vDrawSonarData(pBitmap, pu8Outstr, line.u32Line);
+  }
+}
+
 static const char* s_pcResultCaption(TEST_TYPE eTest) {
   switch (eTest) {
     case TESTING_NAND_MAP: return "NAND Map Test ";
@@ -154,6 +179,7 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
     case TESTING_DISPLAY: T_INLINETEST_vDrawDisplayTestScreen(pBitmap, psWindowSpec, state); break;
     case TESTING_BACK_LIGHT: U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Back Light "); break;
     case TESTING_BUZZER: U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Audio Press MENU if Good"); break;
+    case TESTING_SONAR: s_vDrawSonarTest(pBitmap, state); break;
     case TESTING_SPEED:
       s_vMeasuredText(state, "Speed = ", pcWord);
       U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);

@@ -21,6 +21,7 @@
 #include "platform/plat_coproc.h"
 #include "platform/plat_fb.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_i2c.h"
 #include "platform/plat_keypad.h"
 #include "platform/plat_serial.h"
 
@@ -65,6 +66,7 @@ constexpr HostDevice s_aHostDevices[] = {
     {"/dev/ttyO4", PLAT_SERIAL_iOpen},
     {"/dev/ttyO1", PLAT_SERIAL_iOpen},
     {"/dev/ttyO3", PLAT_SERIAL_iOpen},
+    {"/dev/i2c-1", PLAT_I2C_iOpen},
 };
 
 // The tables are made on first use and never destroyed: device threads (keypad reader,

@@ -3,7 +3,7 @@
 // Drivers open their unit device paths ("/dev/fb0", "/dev/sonar0", "/dev/ttyO4", ...)
 // through PLAT_devOpen and use the returned descriptor with the calls below. On the board
 // every call is the system call of the same name. On the host a device path with a model
-// (framebuffer, sonar coprocessor, ADC inputs, paddle wheel, buzzer) gets a descriptor
+// (framebuffer, sonar coprocessor, ADC inputs, paddle wheel, buzzer, I2C bus) gets a descriptor
 // that the model serves; the keypad and the serial ports get real descriptors (a FIFO,
 // pseudo-terminals) set up on first open; any other path is opened under UNIT_ROOT.
 #pragma once

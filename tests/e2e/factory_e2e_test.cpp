@@ -2,7 +2,8 @@
 // port with a "?" line, receives the connect sequence and drives the commands and the
 // hardware tests against the host stand-ins (keypad FIFO, ADC, paddle-wheel and backlight
 // files, buzzer log, files of the internal flash, the loop-back which the station echoes);
-// "sonar.dat" is stored by the closing test, and 'x' switches the unit off.
+// "sonar.dat" is stored by the closing test, and 'x' switches the unit off. The wireless and
+// sonar tests run against the I2C bus, Bluetooth adapter and coprocessor stand-ins.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -227,6 +228,42 @@ TEST(FactoryE2e, StationClaimsThePortAndDrivesTheTests) {
   EXPECT_NE(station.waitFor("#ACK\r\n", mark), std::string::npos);
   EXPECT_EQ(station.received().substr(mark), "Command received--processing\r\n#ACK\r\n");
   EXPECT_EQ(unit.waitExit(), 10);
+}
+
+// The accessory-chip and Bluetooth tests fail without their hardware and the program goes on
+// serving the station; with the host's I2C bus and adapter described they pass. The sonar
+// tests ping the coprocessor stand-in's simulated water column.
+TEST(FactoryE2e, WirelessAndSonarTests) {
+  UnitProcess unit;
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  Station station(unit);
+  ASSERT_TRUE(station.open());
+  ASSERT_TRUE(unit.waitForLine("T_INLINETEST_vMain: LWP ID"));
+  ASSERT_TRUE(station.claim()) << station.received();
+  ASSERT_NE(station.waitFor("seconds\r\n"), std::string::npos) << station.received();
+
+  EXPECT_EQ(station.command("#t46\r"), "MFI Chip--FAIL--cant open i2c bus");
+  EXPECT_EQ(station.command("#t47,00:11:22:33:44:55\r"), "Bluetooth Test--Fail--RSSI value: 9999");
+  EXPECT_EQ(station.command("#g\r"), "GPS Reset");
+  WriteFile(unit.unitRoot() + "/dev/i2c-1", "chip 0x11 05 01 02 00 00 00 02 00\n");
+  EXPECT_EQ(station.command("#t46\r"), "MFI Chip--PASS");
+  WriteFile(unit.unitRoot() + "/dev/hci0", "address 00:1A:7D:DA:71:13\npeer 00:11:22:33:44:55 rssi 3,-7 echo\n");
+  EXPECT_EQ(station.command("#t47,00:11:22:33:44:55\r"), "Bluetooth Test--Pass--RSSI value: -7");
+
+  EXPECT_TRUE(std::regex_match(station.command("#t21,0,200,0,0,10,0\r"), std::regex("[0-9]+")));
+  const std::string window = station.command("#t21,0,200,0,0,10,100\r");
+  EXPECT_TRUE(std::regex_match(window, std::regex("([0-9]+, ){9}>> [0-9]+ << ([0-9]+, ){9}"))) << window;
+  // Limits that any return meets: the verdict comes on the tick after the first ping.
+  const size_t mark = station.mark();
+  EXPECT_EQ(station.command("#t7,0,200,0,0,0,255,0,157,255,5000\r"), "");
+  const size_t at = station.waitFor("Sonar Test Pass,", mark);
+  ASSERT_NE(at, std::string::npos) << station.received().substr(mark);
+  EXPECT_NE(station.waitFor("\r\n", at), std::string::npos);
+  EXPECT_TRUE(std::regex_search(station.received().substr(at), std::regex("^Sonar Test Pass,[0-9]+,[0-9]+,[0-9]+\r\n")));
+  EXPECT_EQ(station.command("#S\r"), "");
+  unit.signal(SIGTERM);
+  unit.waitExit();
 }
 
 // The instruments' task holds the port from the system's run for as long as it hears

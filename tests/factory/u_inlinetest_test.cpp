@@ -72,6 +72,17 @@ TEST_F(TestScreen, ReferencePictureMeasuredValues) {
   CompareWithReference(water, "inlinetest_water_fail", "factory");
 }
 
+TEST_F(TestScreen, ReferencePictureSonarTest) {
+  // The beam on the first line, the judged depth, signal and noise with their verdicts.
+  State().eCurrentTest = TESTING_SONAR;
+  State().u8CurrentBeam = 4;
+  State().testParams.aBeamData[4].s16TransmitFrequency = 455;
+  State().sonarDisplay = {10, TRUE, 200, TRUE, 45, FALSE};
+  TestBitmap t(800, 480);
+  Draw(t);
+  CompareWithReference(t, "inlinetest_sonar", "factory");
+}
+
 TEST_F(TestScreen, DisplayTestFillsTheScreen) {
   State().eCurrentTest = TESTING_DISPLAY;
   State().s32DisplayColor = 0xF800;

@@ -70,7 +70,7 @@ TEST_F(SettingsTask, FirstRunCreatesTheFilesAndASaveStoresAChangedSetting) {
   ASSERT_EQ(bits.size(), 5836u);
   EXPECT_EQ(NvrWordAt(bits, 1458 * 4), 1u);  // NVER's bit
   auto entries = NvrReadFile(dir + "/nvr_entries.dat");
-  EXPECT_EQ(entries.size(), 46657u * 4);
+  EXPECT_EQ(entries.size(), 46658u * 4);  // written whole
   EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
 
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);

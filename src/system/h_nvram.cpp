@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -103,14 +104,7 @@ int nReadFile(const std::string& path, std::vector<unsigned char>* pData) {
   return 1;
 }
 
-// Moves both slot files aside (kept for a service engineer) and starts from empty ones.
-void vSetAsideSlotFiles(const std::string& cause) {
-  vNoteFault(EIO, cause + ", settings files kept aside");
-  (void)U_SAFEFILE_bSetAside(sPath(nfFCID_STATBIT).c_str(), cause.c_str());
-  (void)U_SAFEFILE_bSetAside(sPath(nfFCID_ENTRIES).c_str(), cause.c_str());
-  std::memset(fcid_statbits, 0, sizeof fcid_statbits);
-  std::memset(s_au32Entries, 0xFF, sizeof s_au32Entries);
-}
+BOOLEAN bBitSet(U32 u32Slot) { return (fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u; }
 
 U32 u32HighestSetSlot() {
   for (U32 w = NVRAM_STATBIT_WORDS; w-- > 0;) {
@@ -119,9 +113,18 @@ U32 u32HighestSetSlot() {
   return NVRAM_NO_SLOT;
 }
 
+// Moves a damaged slot file aside (kept for a service engineer); the next write-back
+// writes a whole new one from what could be read.
+void vSetAside(NVRAM_FILENAMES_ED eFile, const std::string& cause) {
+  (void)U_SAFEFILE_bSetAside(sPath(eFile).c_str(), cause.c_str());
+  s_bDirty = true;
+}
+
 // Loads both slot files once. A file that cannot be read leaves the settings in memory
-// only; a damaged pair (a bitmap of the wrong length, a folder or FIFO in a file's place, a
-// value file that does not cover every set bit) is moved aside and the settings start empty.
+// only and the files as they are. A damaged file is moved aside and what it still holds
+// whole is used: the bitmap words present (a torn last word dropped), the values the value
+// file covers; a set bit whose value is missing is cleared, never read as zero. A folder or
+// FIFO in a file's place counts as an empty, damaged file.
 void vLoad() {
   if (s_bLoaded) return;
   s_bLoaded = true;
@@ -141,30 +144,46 @@ void vLoad() {
     vNoteFault(errno, std::string("cannot read ") + s_apcNames[nfFCID_ENTRIES]);
     return;
   }
-  if (nBits == -2 || nValues == -2) {
-    vSetAsideSlotFiles(std::string(nBits == -2 ? s_apcNames[nfFCID_STATBIT] : s_apcNames[nfFCID_ENTRIES]) +
-                       " is not a regular file");
-    return;
+  std::string damage;
+  if (nBits == -2) {
+    damage = std::string(s_apcNames[nfFCID_STATBIT]) + " is not a regular file";
+    vSetAside(nfFCID_STATBIT, damage);
+  } else if (!bits.empty() && bits.size() != NVRAM_STATBIT_BYTES) {
+    damage = std::string(s_apcNames[nfFCID_STATBIT]) + " has " + std::to_string(bits.size()) + " bytes, not " +
+             std::to_string(NVRAM_STATBIT_BYTES);
+    vSetAside(nfFCID_STATBIT, damage);
   }
-  if (nBits == 0 || bits.empty()) return;  // a unit without settings yet
-  if (bits.size() != NVRAM_STATBIT_BYTES) {
-    vSetAsideSlotFiles(std::string(s_apcNames[nfFCID_STATBIT]) + " has " + std::to_string(bits.size()) +
-                       " bytes, not " + std::to_string(NVRAM_STATBIT_BYTES));
-    return;
-  }
-  std::memcpy(fcid_statbits, bits.data(), NVRAM_STATBIT_BYTES);
+  const size_t nBitBytes = std::min<size_t>(bits.size() - bits.size() % 4, NVRAM_STATBIT_BYTES);
+  if (nBits == 1) std::memcpy(fcid_statbits, bits.data(), nBitBytes);
   const U32 u32Highest = u32HighestSetSlot();
-  if (u32Highest == NVRAM_NO_SLOT) return;
-  if (values.size() % 4 != 0 || values.size() > ENTRIES_BYTES || u32Highest >= ENTRY_SLOTS ||
-      values.size() < (static_cast<size_t>(u32Highest) + 1) * 4) {
-    vSetAsideSlotFiles(std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) +
-                       " bytes, too few for the settings its bitmap marks");
-    return;
+  if (u32Highest >= ENTRY_SLOTS && u32Highest != NVRAM_NO_SLOT) {  // bits past the last slot
+    for (U32 u = ENTRY_SLOTS; u < NVRAM_STATBIT_WORDS * 32; ++u) fcid_statbits[u / 32] &= ~(1u << (u % 32));
   }
-  std::memcpy(s_au32Entries, values.data(), values.size());
+  std::string valueDamage;
+  if (nValues == -2) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " is not a regular file";
+    values.clear();
+  } else if (values.size() % 4 != 0 || values.size() > ENTRIES_BYTES) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) + " bytes";
+  }
+  const size_t nValueBytes = std::min(values.size() - values.size() % 4, ENTRIES_BYTES);
+  std::memcpy(s_au32Entries, values.data(), nValueBytes);
+  U32 u32Lost = 0;
+  for (U32 u = static_cast<U32>(nValueBytes / 4); u < ENTRY_SLOTS; ++u) {
+    if (bBitSet(u)) {
+      fcid_statbits[u / 32] &= ~(1u << (u % 32));
+      ++u32Lost;
+    }
+  }
+  if (u32Lost > 0 && valueDamage.empty()) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) + " bytes, " +
+                  std::to_string(u32Lost) + " settings missing";
+  }
+  if (!valueDamage.empty()) vSetAside(nfFCID_ENTRIES, valueDamage);
+  if (!damage.empty() || !valueDamage.empty()) {
+    vNoteFault(EIO, (damage.empty() ? valueDamage : damage) + ", damaged files kept aside");
+  }
 }
-
-BOOLEAN bBitSet(U32 u32Slot) { return (fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u; }
 
 U32 u32Digit(char c) {
   c = static_cast<char>(c & 0x7F);

@@ -230,8 +230,9 @@ void vStartFreshFiles(const DB_DATA_TYPE& version) {
 
 void T_NVRAM_vInitHardware() {
   // Storage that cannot be read or written never stops the unit: it starts on the defaults
-  // (in memory only while the files cannot be used), says why in the log and on screen, and
-  // the next start after the fault is gone is a normal one.
+  // (in memory only while the files cannot be used) or on what a damaged file still held,
+  // says why in the log and on screen, and the next start after the fault is gone is a
+  // normal one.
   NVR_STATE eState = H_NVRAM_eInit();
   H_DATABASE_bUpdateValueBoolean(FCID_CNVR, TRUE, P_NORMAL);
   if (eState == STATE_HARDWARE_FAILURE) {
@@ -239,15 +240,12 @@ void T_NVRAM_vInitHardware() {
     s_bSaveFaultShown = true;
     return;
   }
-  if (H_NVRAM_nFault() != 0) {  // a damaged pair of files was moved aside
-    vStorageFault("damaged settings files kept aside, running on defaults", Storage_Settings_Fault);
+  if (H_NVRAM_nFault() != 0) {
+    vStorageFault("damaged settings files kept aside, running on the settings they still held",
+                  Storage_Settings_Fault);
   }
   DB_DATA_TYPE version{};
   version.RawData = NVRAM_VERSION;
-  if (eState == STATE_VIRGIN) {
-    bWriteItem(FCID_NVER, version);
-    vWriteBack();
-  }
   NVR_ENTRY entry{};
   if (H_NVRAM_bReadUnitHeaderEntry(0, &entry) && entry.id == FCID_NVER) {
     if (entry.data.RawData == NVRAM_VERSION) return;
@@ -255,9 +253,11 @@ void T_NVRAM_vInitHardware() {
     vStartFreshFiles(version);
     return;
   }
-  if (H_NVRAM_nFault() != 0) return;  // the mark could not be written: memory only
-  log_me("NVRAM - no NVR version number: starting fresh settings files");
-  vStartFreshFiles(version);
+  // No format mark: a first start, or files whose mark was lost with a damaged part; what
+  // they still hold is of this format.
+  if (eState != STATE_VIRGIN) log_me("NVRAM - no NVR version number: format mark written again");
+  bWriteItem(FCID_NVER, version);
+  vWriteBack();
 }
 
 void T_NVRAM_vHandleDataSave() {

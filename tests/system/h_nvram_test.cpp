@@ -98,9 +98,9 @@ TEST_F(Nvram, WalkGivesSlotOrder) {
                                            FOURCHARID_MAKE("SZZZ")}));
 }
 
-// Damaged slot files: the pair is kept aside as "*.bad", nothing of it is read, the unit
-// starts without settings, and the next save writes fresh files.
-TEST_F(Nvram, DamagedSlotFilesAreKeptAsideAndNotRead) {
+// Damaged slot files: the damaged file is kept aside as "*.bad", what it still holds whole
+// is used (never a missing value read as zero), and the next save writes whole files.
+TEST_F(Nvram, DamagedSlotFilesAreKeptAsideAndOnlyWholeRecordsRead) {
   auto make = [&](size_t bitBytes, size_t valueBytes) {
     std::vector<unsigned char> bits(bitBytes, 0), values(valueBytes, 0x5A);
     if (bitBytes > 0) bits[0] = 0x02;                              // slot 1
@@ -115,28 +115,34 @@ TEST_F(Nvram, DamagedSlotFilesAreKeptAsideAndNotRead) {
   struct Case {
     const char* what;
     size_t bitBytes, valueBytes;
-  } cases[] = {{"bitmap 4 bytes short", 5832, 46658 * 4},
-               {"bitmap too long", 9000, 46658 * 4},
-               {"bitmap torn", 3, 46658 * 4},
-               {"values empty", 5836, 0},
-               {"values cut in half", 5836, 46658 * 2},
-               {"values torn word", 5836, 46658 * 4 - 1}};
+    bool bBitsAside, bValuesAside, bSlot1, bNver;
+  } cases[] = {
+      {"bitmap 4 bytes short", 5832, 46658 * 4, true, false, true, false},
+      {"bitmap too long", 9000, 46658 * 4, true, false, true, true},
+      {"bitmap torn", 3, 46658 * 4, true, false, false, false},
+      {"values empty", 5836, 0, false, true, false, false},
+      {"values cut in half", 5836, 46658 * 2, false, true, true, false},
+      {"values torn word", 5836, 46658 * 4 - 1, false, true, true, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     H_NVRAM_vCloseAll();
-    unlink((statbit() + ".bad").c_str());
-    unlink((entries() + ".bad").c_str());
+    for (const std::string& p : {statbit(), entries()}) unlink((p + ".bad").c_str());
     make(c.bitBytes, c.valueBytes);
-    EXPECT_EQ(H_NVRAM_eInit(), STATE_VIRGIN);
+    EXPECT_EQ(H_NVRAM_eInit(), c.bSlot1 || c.bNver ? STATE_ACTIVE : STATE_VIRGIN);
     EXPECT_EQ(H_NVRAM_nFault(), EIO);
-    NVR_ENTRY e{};
-    EXPECT_FALSE(H_NVRAM_bReadSEntry(0, &e));
-    EXPECT_FALSE(H_NVRAM_bReadFEntry(0, &e));
-    EXPECT_EQ(NvrFileSize(statbit() + ".bad"), static_cast<long>(c.bitBytes));
-    EXPECT_EQ(NvrFileSize(entries() + ".bad"), static_cast<long>(c.valueBytes));
-    ASSERT_TRUE(Write(FOURCHARID_MAKE("S002"), 9));
-    ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+    NVR_ENTRY e{FOURCHARID_MAKE("S001"), {}};
+    EXPECT_EQ(H_NVRAM_bGetItemByID(&e) == TRUE, c.bSlot1);
+    if (c.bSlot1) {
+      EXPECT_EQ(e.data.RawData, 0x5A5A5A5Au);
+    }
+    e = {FCID_NVER, {}};
+    EXPECT_EQ(H_NVRAM_bGetItemByID(&e) == TRUE, c.bNver);
+    EXPECT_EQ(NvrFileSize(statbit() + ".bad"), c.bBitsAside ? static_cast<long>(c.bitBytes) : -1);
+    EXPECT_EQ(NvrFileSize(entries() + ".bad"), c.bValuesAside ? static_cast<long>(c.valueBytes) : -1);
+    ASSERT_TRUE(H_NVRAM_bFlashWriteBack());  // whole files again, without a change
     EXPECT_EQ(NvrFileSize(statbit()), 5836);
+    EXPECT_EQ(NvrFileSize(entries()), 46658 * 4);
     EXPECT_EQ(H_NVRAM_nFault(), 0);
   }
 }
@@ -153,7 +159,7 @@ TEST_F(Nvram, AFolderOrFifoInAFilesPlaceIsMovedAside) {
         rmdir((p + ".bad").c_str());
       }
       ASSERT_EQ(bFifo ? mkfifo(path.c_str(), 0666) : mkdir(path.c_str(), 0777), 0);
-      EXPECT_EQ(H_NVRAM_eInit(), STATE_VIRGIN);  // and returns: a FIFO is never opened for a blocking read
+      (void)H_NVRAM_eInit();  // returns: a FIFO is never opened for a blocking read
       EXPECT_EQ(H_NVRAM_nFault(), EIO);
       struct stat st{};
       EXPECT_EQ(lstat((path + ".bad").c_str(), &st), 0);

@@ -1,0 +1,117 @@
+// Storage faults at start through the real program: damaged settings files, a folder in a
+// file's place and a data folder that cannot be used start the unit on defaults with the
+// cause in the log and a notice, never with the power-off status; an on/off setting stored
+// as 0x100 starts once, without the ice-mode restart.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "system/fourcharid.h"
+#include "unit_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void Cut(const std::string& path, off_t size) { ASSERT_EQ(truncate(path.c_str(), size), 0) << path; }
+
+void ReplaceByFolder(const std::string& path) {
+  ASSERT_EQ(unlink(path.c_str()), 0) << path;
+  ASSERT_EQ(mkdir(path.c_str(), 0777), 0) << path;
+}
+
+struct FaultCase {
+  const char* name;
+  void (*make)(const std::string& dataDir);
+  const char* cause;  // part of the log line naming the cause
+  bool bNormalRun;    // the serial number survives: normal run rather than a first boot
+};
+
+const FaultCase kFaults[] = {
+    {"BitmapFourBytesShort", [](const std::string& d) { Cut(d + "/nvr_statbit.dat", 5832); },
+     "nvr_statbit.dat has 5832 bytes", true},
+    {"EntriesEmpty", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 0); }, "nvr_entries.dat has 0 bytes", false},
+    {"EntriesHalf", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 46658 * 2); },
+     "nvr_entries.dat has 93316 bytes", true},
+    {"BitmapIsAFolder", [](const std::string& d) { ReplaceByFolder(d + "/nvr_statbit.dat"); },
+     "nvr_statbit.dat is not a regular file", false},
+    {"EntriesIsAFolder", [](const std::string& d) { ReplaceByFolder(d + "/nvr_entries.dat"); },
+     "nvr_entries.dat is not a regular file", false},
+    {"DataFolderIsAFile",
+     [](const std::string& d) {
+       ASSERT_EQ(system(("rm -rf '" + d + "' && touch '" + d + "'").c_str()), 0);
+     },
+     "cannot be used: Not a directory", false},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class StorageFaultE2e : public ::testing::TestWithParam<FaultCase> {};
+
+// The set-up unit keeps its header (its serial number) wherever a damaged file still holds
+// it, and so starts in normal run; where nothing can be read it starts on the defaults.
+TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
+  const FaultCase& c = GetParam();
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.write(unit.dataDir());
+  c.make(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine(c.cause)) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("settings files kept aside, running on") ||
+              unit.waitForLine("cannot be used, running on defaults"))
+      << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine(c.bNormalRun ? "STARTUP: system start, run state 3" : "STARTUP: system start, run state"))
+      << unit.stdoutText();
+  // Still running well after the start: no power-off, no restart.
+  std::this_thread::sleep_for(3s);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();  // ended by the signal, not by a power-off (10)
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StorageFaultE2e, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The damaged pair is kept for a service engineer, and the next start is a normal one.
+TEST(StorageFaultE2e, DamagedFilesAreKeptAsideAndTheNextStartIsNormal) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.write(unit.dataDir());
+  Cut(unit.dataDir() + "/nvr_statbit.dat", 5832);
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state")) << unit.stdoutText();
+  EXPECT_EQ(unit.readDataFile("nvr_statbit.dat.bad").size(), 5832u);
+  ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
+  ASSERT_EQ(unit.waitExit(), 10) << unit.stdoutText();
+
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state")) << unit.stdoutText();
+  EXPECT_EQ(unit.stdoutText().find("NVRAM - "), std::string::npos) << unit.stdoutText();
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// An ice-mode setting of 0x100 reads as on to some modules and as off to others; it is not
+// loaded, so the unit starts once on the default instead of restarting for ever.
+TEST(StorageFaultE2e, IceModeOf0x100StartsOnceWithoutARestart) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SICE, 0x100);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("SICE = 0x100 is no on/off value")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  std::this_thread::sleep_for(4s);  // the restart came about 2 s into the start
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();
+}
+
+}  // namespace

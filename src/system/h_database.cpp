@@ -131,6 +131,12 @@ static LlistDatabase* s_pFind(FOURCHARID id) {
 // Blocks the store could not get; the first failure and every 1000th are logged.
 static U32 s_u32AllocFailures = 0;
 
+// Items the store holds, and the most it makes: the program uses a few hundred, and a
+// settings file or a card script naming thousands of ids must not take the memory every
+// task's mail comes from.
+static U32 s_u32Items = 0;
+static constexpr U32 DB_MAX_ITEMS = 1200;
+
 // Takes a block without waiting: the store's lock is held, and a wait for memory there
 // would stop every task that reads or writes an item. None is logged and refused.
 static void* s_pvAllocate(size_t size, const char* pcWhat, FOURCHARID id) {
@@ -149,10 +155,16 @@ static LlistDatabase* s_pFindOrMake(FOURCHARID id, const DB_ATTRIBUTES* pAttribu
   if (p != nullptr) {
     return p;
   }
-  p = static_cast<LlistDatabase*>(s_pvAllocate(sizeof(LlistDatabase), "a new item", id));
+  p = s_u32Items < DB_MAX_ITEMS ? static_cast<LlistDatabase*>(s_pvAllocate(sizeof(LlistDatabase), "a new item", id))
+                                 : nullptr;
   if (p == nullptr) {
+    if (s_u32Items >= DB_MAX_ITEMS && s_u32AllocFailures++ % 1000 == 0) {
+      log_me("Database: %u items, no new item %c%c%c%c made (%u refused so far)", s_u32Items, static_cast<char>(id),
+             static_cast<char>(id >> 8), static_cast<char>(id >> 16), static_cast<char>(id >> 24), s_u32AllocFailures);
+    }
     return nullptr;
   }
+  ++s_u32Items;
   std::memset(static_cast<void*>(p), 0, sizeof(LlistDatabase));
   DATABASE_ELEMENT& e = p->Element;
   e.Id = id;
@@ -471,11 +483,17 @@ void H_DATABASE_vDeleteEntry(FOURCHARID id) {
   }
 }
 
+U32 H_DATABASE_u32RoomForItems(void) {
+  DatabaseLock lock;
+  return s_u32Items < DB_MAX_ITEMS ? DB_MAX_ITEMS - s_u32Items : 0;
+}
+
 void H_DATABASE_vInit(void) {
   DatabaseLock lock;
   for (LlistDatabase*& pHead : s_pDataBase) {
     pHead = nullptr;
   }
+  s_u32Items = 0;
 }
 
 // ---- Walks and replays.

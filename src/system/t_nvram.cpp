@@ -77,14 +77,22 @@ BOOLEAN bSaveAlways(FOURCHARID id) {
   return FALSE;
 }
 
+// New data-store items the settings load leaves to the rest of the program.
+constexpr U32 ITEMS_KEPT_FOR_THE_PROGRAM = 300;
+// Stored settings not loaded for want of room; logged once per load.
+U32 s_u32NotLoaded = 0;
+
 // Writes a loaded value into the data store at priority 2, creating the item when missing;
-// a value not of the setting's kind is left out (the default applies).
+// a value not of the setting's kind is left out (the default applies), and so is a new item
+// once the store's room is down to what the program needs.
 void vLoad(const NVR_ENTRY& entry) {
   if (!U_SETTING_bAccept(entry.id, entry.data)) return;
   DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetch(entry.id, &value, &bValid, nullptr)) {
     H_DATABASE_bUpdateValue(entry.id, entry.data, P_NORMAL);
+  } else if (H_DATABASE_u32RoomForItems() <= ITEMS_KEPT_FOR_THE_PROGRAM) {
+    if (s_u32NotLoaded++ == 0) log_me("NVRAM - too many stored settings: %08X and later ones not loaded", entry.id);
   } else {
     H_DATABASE_bUpdateEverything(entry.id, entry.data, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }

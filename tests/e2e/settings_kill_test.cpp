@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr U32 kItems = 1500;
+constexpr U32 kItems = 800;  // within what the data store takes from a settings file
 
 // Spread over the slots, passing over the on/off settings (a round number above 1 is no
 // value of theirs and is not loaded).

@@ -80,21 +80,40 @@ TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
 INSTANTIATE_TEST_SUITE_P(Cases, StorageFaultE2e, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-// The damaged pair is kept for a service engineer, and the next start is a normal one.
+// Fill colour of a message box (RGB565), and a point the box covers in the middle of the
+// screen (screen rows from the top).
+constexpr uint16_t kBoxFill = 0x5ACB;
+bool ShowsABox(const Shot& s) { return s.w == 800 && s.top(400, 190) == kBoxFill && s.top(250, 200) == kBoxFill; }
+
+// The owner's notice is a box in the middle of the screen once the views are up.
+bool WaitForTheNotice(const UnitProcess& unit) {
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ShowsABox(Screenshot(unit, "notice.png"))) return true;
+    std::this_thread::sleep_for(500ms);
+  }
+  return false;
+}
+
+// The damaged file is kept for a service engineer, the owner sees a notice, and the next
+// start is a normal one without it.
 TEST(StorageFaultE2e, DamagedFilesAreKeptAsideAndTheNextStartIsNormal) {
   UnitProcess unit;
   SettingsFiles files = SettingsFiles::SetUpUnit();
   files.write(unit.dataDir());
   Cut(unit.dataDir() + "/nvr_statbit.dat", 5832);
   unit.start({"fake_transducer"});
-  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  EXPECT_TRUE(WaitForTheNotice(unit));
   EXPECT_EQ(unit.readDataFile("nvr_statbit.dat.bad").size(), 5832u);
   ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
   ASSERT_EQ(unit.waitExit(), 10) << unit.stdoutText();
 
   unit.start({"fake_transducer"});
-  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
   EXPECT_EQ(unit.stdoutText().find("NVRAM - "), std::string::npos) << unit.stdoutText();
+  std::this_thread::sleep_for(3s);
+  EXPECT_FALSE(ShowsABox(Screenshot(unit, "clean.png")));
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

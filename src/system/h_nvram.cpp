@@ -154,7 +154,7 @@ void vLoad() {
     vSetAside(nfFCID_STATBIT, damage);
   }
   const size_t nBitBytes = std::min<size_t>(bits.size() - bits.size() % 4, NVRAM_STATBIT_BYTES);
-  if (nBits == 1) std::memcpy(fcid_statbits, bits.data(), nBitBytes);
+  if (nBitBytes > 0) std::memcpy(fcid_statbits, bits.data(), nBitBytes);
   const U32 u32Highest = u32HighestSetSlot();
   if (u32Highest >= ENTRY_SLOTS && u32Highest != NVRAM_NO_SLOT) {  // bits past the last slot
     for (U32 u = ENTRY_SLOTS; u < NVRAM_STATBIT_WORDS * 32; ++u) fcid_statbits[u / 32] &= ~(1u << (u % 32));
@@ -167,7 +167,7 @@ void vLoad() {
     valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) + " bytes";
   }
   const size_t nValueBytes = std::min(values.size() - values.size() % 4, ENTRIES_BYTES);
-  std::memcpy(s_au32Entries, values.data(), nValueBytes);
+  if (nValueBytes > 0) std::memcpy(s_au32Entries, values.data(), nValueBytes);
   U32 u32Lost = 0;
   for (U32 u = static_cast<U32>(nValueBytes / 4); u < ENTRY_SLOTS; ++u) {
     if (bBitSet(u)) {
@@ -237,7 +237,7 @@ BOOLEAN bReadBlockFile(NVRAM_FILENAMES_ED eFile, void* pBuffer, U32 u32Size) {
     if (!data.empty()) log_me("NVRAM - %s has %zu bytes, not %u: not read", s_apcNames[eFile], data.size(), u32Size);
     return FALSE;
   }
-  std::memcpy(pBuffer, data.data(), u32Size);
+  if (u32Size > 0) std::memcpy(pBuffer, data.data(), u32Size);
   return TRUE;
 }
 

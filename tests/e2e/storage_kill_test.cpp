@@ -70,6 +70,10 @@ U32 SaveAndKill(U32 u32First, std::mt19937& random, U32* pu32Micros, Save save) 
   int fds[2];
   if (pipe(fds) != 0) return u32First - 1;
   const pid_t child = fork();
+  if (child < 0) {
+    std::perror("fork");
+    std::abort();  // never go on to kill(-1)
+  }
   if (child == 0) {
     close(fds[0]);
     for (U32 round = u32First;; ++round) {

@@ -494,6 +494,7 @@ TEST_F(DatabaseTest, CheckForValidUnitsActsOnDomesticModelsOnly) {
 // items it has keep working.
 TEST_F(DatabaseTest, ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting) {
   const pid_t child = fork();
+  ASSERT_GE(child, 0);
   if (child == 0) {
     H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
     U32 u32Made = 0;

@@ -106,10 +106,10 @@ TEST_F(Nvram, DamagedSlotFilesAreKeptAsideAndOnlyWholeRecordsRead) {
     if (bitBytes > 0) bits[0] = 0x02;                              // slot 1
     if (bitBytes >= 5836) bits[1458 * 4] = 0x01;                   // NVER
     FILE* f = fopen(statbit().c_str(), "wb");
-    fwrite(bits.data(), 1, bits.size(), f);
+    if (!bits.empty()) fwrite(bits.data(), 1, bits.size(), f);
     fclose(f);
     f = fopen(entries().c_str(), "wb");
-    fwrite(values.data(), 1, values.size(), f);
+    if (!values.empty()) fwrite(values.data(), 1, values.size(), f);
     fclose(f);
   };
   struct Case {

@@ -3,6 +3,9 @@
 // cause in the log and a notice, never with the power-off status; an on/off setting stored
 // as 0x100 starts once, without the ice-mode restart.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +134,64 @@ TEST(StorageFaultE2e, IceModeOf0x100StartsOnceWithoutARestart) {
   std::this_thread::sleep_for(4s);  // the restart came about 2 s into the start
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();
+}
+
+// ---- A read-only and a full data folder, where this machine lets a test mount one.
+
+// This test process in a mount namespace of its own (the unit it starts inherits it); FALSE
+// where the machine allows none.
+bool OwnMountNamespace() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Unmounts the data folder before the unit's folders are removed.
+struct Unmount {
+  std::string path;
+  ~Unmount() {
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+};
+
+// Settings that load but can never be saved: the unit runs on them, says why each save
+// fails (the errno text) and tells the owner, and never powers off.
+void RunWithUnwritableSettings(UnitProcess& unit, const char* pcErrnoText) {
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine(std::string("settings not saved: cannot write nvr_entries.dat (") + pcErrnoText))
+      << unit.stdoutText();
+  EXPECT_TRUE(WaitForTheNotice(unit));
+  std::this_thread::sleep_for(2s);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();
+}
+
+TEST(StorageFaultE2e, AReadOnlyDataFolderRunsTheUnitWithANotice) {
+  if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here";
+  UnitProcess unit;
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
+  Unmount guard;
+  ASSERT_EQ(mount(unit.dataDir().c_str(), unit.dataDir().c_str(), nullptr, MS_BIND, nullptr), 0);
+  guard.path = unit.dataDir();
+  ASSERT_EQ(mount(nullptr, unit.dataDir().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  RunWithUnwritableSettings(unit, "Read-only file system");
+}
+
+TEST(StorageFaultE2e, AFullDataFolderRunsTheUnitWithANotice) {
+  if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here";
+  UnitProcess unit;
+  Unmount guard;
+  if (mount("tmpfs", unit.dataDir().c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs mount here";
+  guard.path = unit.dataDir();
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
+  const int fd = open((unit.dataDir() + "/filler").c_str(), O_WRONLY | O_CREAT, 0666);
+  static char block[4096];
+  while (write(fd, block, sizeof block) > 0) {
+  }
+  close(fd);
+  RunWithUnwritableSettings(unit, "No space left on device");
+  // The files it started on are still whole.
+  EXPECT_EQ(unit.readDataFile("nvr_statbit.dat").size(), 5836u);
+  EXPECT_EQ(unit.readDataFile("nvr_entries.dat").size(), 46658u * 4);
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // Settings files: reads and writes the settings slots, their bitmap, the factory-test block
-// and the owner text in the data directory. Every file is replaced whole, never rewritten
-// in place, so a power cut or a full flash leaves each setting old or new. Called by the settings task (and the factory
-// test's and PC link's erase commands on their own threads); a lock keeps calls whole.
+// and the owner text in the data directory. Every file is replaced whole, never rewritten in
+// place, so a power cut or a full flash leaves each setting old or new. Called by the
+// settings task (and the factory test's and PC link's erase commands on their own threads);
+// a lock keeps calls whole.
 #include "system/h_nvram.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 // PC-link task) under RES_NAV_DATA; the saved-track buffer is guarded by RES_STATIC_TRACK.
 #include "nav/t_nav_nvram_movinand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -554,7 +555,7 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath) {
   std::vector<U8> data;
   if (pTrack == nullptr || !s_bReadWholeFile(pcPath, data) || data.empty()) return 0;
-  const size_t n = data.size();
+  size_t n = data.size();
   // A base point cut short, or out of range (the gap marker read as a point is), makes the
   // whole file bad.
   if (n < static_cast<size_t>(LOG_BASE_BYTES)) {
@@ -566,6 +567,14 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath) {
   if (!s_bPointInRange(ptBase)) {
     s_vDropFile(pcPath, "base point out of range");
     return 0;
+  }
+  // A power cut during an append can leave the file longer with the new records still zero:
+  // trailing all-zero records are such a tail (a real step of no move at depth 0 is no loss).
+  n = LOG_BASE_BYTES + (n - LOG_BASE_BYTES) / LOG_DELTA_BYTES * LOG_DELTA_BYTES;
+  while (n >= static_cast<size_t>(LOG_BASE_BYTES + LOG_DELTA_BYTES) &&
+         std::all_of(data.begin() + static_cast<std::ptrdiff_t>(n - LOG_DELTA_BYTES),
+                     data.begin() + static_cast<std::ptrdiff_t>(n), [](U8 b) { return b == 0; })) {
+    n -= LOG_DELTA_BYTES;
   }
   size_t p = LOG_BASE_BYTES;
   bool bBaseIn = false;

@@ -72,9 +72,9 @@ void T_NAV_NVRAM_vScanData(void* pTable, const char* pcDirectory, S32* pnHighest
 // (so the log stays on a record boundary), logged and told to the owner. u16NewestDelta is the ring index of the
 // newest step, 0xFFFF when the ring holds no step yet.
 void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap);
-// In normal run only: empties the ring, reads "track.1" then "track.2" into it, cuts a
-// partial last record (or a gap marker without its two following records) off "track.2"
-// and continues appending after what was read.
+// In normal run only: empties the ring, reads "track.1" then "track.2" into it, cuts what a
+// power cut left at the end of "track.2" (a partial record, a gap marker without its two
+// following records, records that are all zero) and continues appending after what was read.
 void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
 // Reads one log file into the ring; the bytes of whole records consumed, 0 when the file is
 // missing, empty or removed as bad (base point out of range).

@@ -242,4 +242,18 @@ TEST_F(TrackLog, ATornGapMarkerIsDroppedAtLoad) {
   }
 }
 
+// A power cut can leave an append's length without its bytes: the zero records at the end
+// are not read as steps, and the next append goes where they began.
+TEST_F(TrackLog, ATailOfZeroRecordsIsDroppedAtLoad) {
+  Bytes log = base(0, 0, 0);
+  delta(log, 5, 5, 1);
+  Bytes zeroTail = log;
+  zeroTail.insert(zeroTail.end(), 3 * 6 + 2, 0);  // three zero records and a torn one
+  writeFile(NEW_LOG, zeroTail);
+  T_NAV_NVRAM_vScanCurrentTrack(ring.get());
+  EXPECT_EQ(points(ring.get()).size(), 2u);
+  EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), static_cast<S32>(log.size()));
+  EXPECT_EQ(readFile(NEW_LOG), log);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // PC-link task) under RES_NAV_DATA; the saved-track buffer is guarded by RES_STATIC_TRACK.
 #include "nav/t_nav_nvram_movinand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,11 @@
 #include "system/system_state.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "lang_messages.h"
+#include "ui/t_messagebox.h"
 #include "util/l_fs.h"
+#include "util/u_safefile.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -56,23 +61,43 @@ void s_vItemPath(char* pcPath, const char* pcDirectory, U16 u16Index) {
   std::snprintf(pcPath, PATH_BYTES, "%s/%d", pcDirectory, static_cast<int>(u16Index));
 }
 
-// Writes header and record to the item's file, truncating it.
-void s_vWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
+// Seconds a storage notice stays on screen.
+constexpr U32 NOTICE_SECONDS = 30;
+// A failed write has been told to the owner; cleared by the next write that succeeds, so
+// one fault gives one notice however many items fail.
+bool s_bFaultShown = false;
+
+// Logs a failed write with its errno text and tells the owner once per fault.
+void s_vWriteFailed(const char* pcWhat, const char* pcPath, int nErrno) {
+  log_me("nav: cannot write %s %s: %s", pcWhat, pcPath, std::strerror(nErrno));
+  if (s_bFaultShown) return;
+  s_bFaultShown = true;
+  T_MESSAGEBOX_vSetupBasicMessage(Storage_Save_Fault[nCurrentLanguage()], NOTICE_SECONDS);
+}
+
+// Replaces the item's file with header and record (a temporary file renamed over it): a
+// power cut or a full flash leaves the old item or the new one. FALSE when it failed.
+BOOLEAN s_bWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
-  FS_FILE* pFile = PLAT_fopen(acPath, "wb");
-  if (pFile == nullptr) return;  // the item stays in memory only
   const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
-  std::fwrite(&header, sizeof header, 1, pFile);
-  std::fwrite(pRecord, nBytes, 1, pFile);
-  LS_fclose(pFile);
+  if (!U_SAFEFILE_bReplace(acPath, &header, sizeof header, pRecord, nBytes)) {
+    s_vWriteFailed("item", acPath, errno);
+    return FALSE;
+  }
+  s_bFaultShown = false;
+  return TRUE;
 }
 
 void s_vRemoveItem(const char* pcDirectory, U16 u16Index, BOOLEAN bOverridePointOfSale) {
   if (!s_bMayChangeFiles(bOverridePointOfSale)) return;
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
-  FS_Remove(acPath);
+  if (PLAT_unlink(acPath) != 0 && errno != ENOENT) {
+    log_me("nav: cannot remove %s: %s", acPath, std::strerror(errno));
+    return;
+  }
+  (void)U_SAFEFILE_bSyncFolder(acPath);
 }
 
 // Opens a path for reading only when it is a regular file (a FIFO or a device would block
@@ -91,21 +116,27 @@ FS_FILE* s_pOpenRegular(const char* pcPath) {
   return pFile;
 }
 
-// Removes a bad file found while reading; the flush is left to the sync thread.
-void s_vDropFile(const char* pcPath) {
-  PLAT_unlink(pcPath);
-  LS_sync();
-}
+// Moves a damaged file found while reading aside (kept for a service engineer) with a log
+// line naming the cause.
+void s_vDropFile(const char* pcPath, const char* pcCause) { (void)U_SAFEFILE_bSetAside(pcPath, pcCause); }
 
-// Reads up to nBytes; what the file lacks is zero.
-void s_vReadZeroFilled(FS_FILE* pFile, void* pDest, size_t nBytes) {
+// Reads exactly nBytes; FALSE (the buffer zeroed) when the file holds fewer.
+bool s_bReadWhole(FS_FILE* pFile, void* pDest, size_t nBytes) {
+  if (std::fread(pDest, 1, nBytes, pFile) == nBytes) return true;
   std::memset(pDest, 0, nBytes);
-  (void)std::fread(pDest, 1, nBytes, pFile);
+  return false;
 }
 
-bool s_bPointInRange(const POINT& pt) {
-  return pt.x >= -NV_MM_MAX_X && pt.x <= NV_MM_MAX_X && pt.y >= -NV_MM_MAX_Y && pt.y <= NV_MM_MAX_Y;
+// Bytes of an item file of the type: the header and the whole record.
+size_t s_nItemFileBytes(U8 u8Type) {
+  switch (u8Type) {
+    case NAV_TYPE_SLOT: return sizeof(FILE_HEADER) + sizeof(WAYPOINT);
+    case NAV_TYPE_ROUTE: return sizeof(FILE_HEADER) + sizeof(ROUTE);
+    default: return sizeof(FILE_HEADER) + sizeof(TRACK);
+  }
 }
+
+bool s_bPointInRange(const POINT& pt) { return T_NAV_NVRAM_bPointInRange(pt) == TRUE; }
 
 S32 s_nWrapX(S32 x) {
   if (x > NV_MM_MAX_X) return x - NV_MM_CIRCUMFERENCE;
@@ -134,9 +165,10 @@ void s_vLoadEntry(FS_FILE* pFile, const FILE_HEADER& header, void* pTable, S32* 
   switch (header.u8Type) {
     case NAV_TYPE_SLOT: {
       WAYPOINT record;
-      s_vReadZeroFilled(pFile, &record, sizeof record);
-      if (!T_NAV_NVRAM_bSlotStatusAccepted(record.u8Status)) {
-        log_me("nav: slot file %u with status %u ignored", header.u16Index, record.u8Status);
+      (void)s_bReadWhole(pFile, &record, sizeof record);
+      if (!T_NAV_NVRAM_bSlotAccepted(&record)) {
+        log_me("nav: slot file %u with status %u or a position out of range ignored", header.u16Index,
+               record.u8Status);
         return;
       }
       static_cast<WAYPOINT*>(pTable)[header.u16Index] = record;
@@ -146,14 +178,14 @@ void s_vLoadEntry(FS_FILE* pFile, const FILE_HEADER& header, void* pTable, S32* 
     }
     case NAV_TYPE_ROUTE: {
       ROUTE record;
-      s_vReadZeroFilled(pFile, &record, sizeof record);
+      (void)s_bReadWhole(pFile, &record, sizeof record);
       T_NAV_NVRAM_vSanitizeRoute(&record);
       static_cast<ROUTE*>(pTable)[header.u16Index] = record;
       return;
     }
     default: {
       TRACK_HEADER record;
-      s_vReadZeroFilled(pFile, &record, sizeof record);
+      (void)s_bReadWhole(pFile, &record, sizeof record);
       T_NAV_NVRAM_vSanitizeTrackHeader(&record);
       static_cast<TRACK_HEADER*>(pTable)[header.u16Index] = record;
       return;
@@ -178,17 +210,17 @@ U16 s_u16Get(const U8* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
 
 S32 s_s32Get(const U8* p) { return static_cast<S32>(static_cast<U32>(s_u16Get(p)) | (static_cast<U32>(s_u16Get(p + 2)) << 16)); }
 
-void s_vWriteDelta(FS_FILE* pFile, S16 dx, S16 dy, U16 u16Depth) {
+void s_vWriteDelta(std::vector<U8>& out, S16 dx, S16 dy, U16 u16Depth) {
   U8 ab[LOG_DELTA_BYTES];
   s_vPutU16(ab, static_cast<U16>(dx));
   s_vPutU16(ab + 2, static_cast<U16>(dy));
   s_vPutU16(ab + 4, u16Depth);
-  std::fwrite(ab, sizeof ab, 1, pFile);
+  out.insert(out.end(), ab, ab + sizeof ab);
 }
 
-void s_vWriteRingDelta(FS_FILE* pFile, const TRACK* pTrack, U16 u16Index) {
+void s_vWriteRingDelta(std::vector<U8>& out, const TRACK* pTrack, U16 u16Index) {
   const TRACK_DELTA_DEPTH_TRIPLE& d = pTrack->aDelta[u16Index % TRACK_RING_SIZE];
-  s_vWriteDelta(pFile, d.x, d.y, d.u16Depth);
+  s_vWriteDelta(out, d.x, d.y, d.u16Depth);
 }
 
 U16 s_u16RingStep(U16 u16Index, U16 u16Steps) { return static_cast<U16>((u16Index + u16Steps) % TRACK_RING_SIZE); }
@@ -217,8 +249,8 @@ POINT s_ptBaseOfNewFile(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDel
   return pt;
 }
 
-// Starts the log's new file: the base point, forced to flash, and the gap-start records.
-void s_vStartNewFile(FS_FILE* pFile, const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap) {
+// The records that start the log's new file: the base point and the gap-start records.
+void s_vStartNewFile(std::vector<U8>& out, const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap) {
   POINT ptBase = pTrack->sHeader.ptLast;
   U16 u16Depth = 0;
   // The very first point has no step yet: the base point is the ring's only point.
@@ -227,15 +259,11 @@ void s_vStartNewFile(FS_FILE* pFile, const TRACK* pTrack, U16 u16DeltaIndex, U16
   s_vPutS32(ab, ptBase.x);
   s_vPutS32(ab + 4, ptBase.y);
   s_vPutU16(ab + 8, u16Depth);
-  std::fwrite(ab, sizeof ab, 1, pFile);
-  s_currentTrackOffset += LOG_BASE_BYTES;
-  std::fflush(pFile);
-  fsync(fileno(pFile));
+  out.insert(out.end(), ab, ab + sizeof ab);
   if (bGap) {
-    s_vWriteDelta(pFile, 0x7FFF, 0x7FFF, u16Depth);
-    s_vWriteDelta(pFile, static_cast<S16>(-0x8000), static_cast<S16>(-0x8000), u16Depth);
-    s_vWriteDelta(pFile, 1, 1, u16Depth);
-    s_currentTrackOffset += 3 * LOG_DELTA_BYTES;
+    s_vWriteDelta(out, 0x7FFF, 0x7FFF, u16Depth);
+    s_vWriteDelta(out, static_cast<S16>(-0x8000), static_cast<S16>(-0x8000), u16Depth);
+    s_vWriteDelta(out, 1, 1, u16Depth);
   }
 }
 
@@ -280,6 +308,17 @@ BOOLEAN T_NAV_NVRAM_bSlotStatusAccepted(U8 u8Status) {
   }
 }
 
+BOOLEAN T_NAV_NVRAM_bPointInRange(const POINT& pt) {
+  return pt.x >= -NV_MM_MAX_X && pt.x <= NV_MM_MAX_X && pt.y >= -NV_MM_MAX_Y && pt.y <= NV_MM_MAX_Y ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_NVRAM_bSlotAccepted(const WAYPOINT* pSlot) {
+  if (!T_NAV_NVRAM_bSlotStatusAccepted(pSlot->u8Status)) return FALSE;
+  // Group slots hold other fields where a waypoint holds its position.
+  if (pSlot->u8Status != WPT_STATUS_WAYPOINT && pSlot->u8Status != WPT_STATUS_MOB) return TRUE;
+  return T_NAV_NVRAM_bPointInRange(pSlot->pt);
+}
+
 void T_NAV_NVRAM_vSanitizeRoute(ROUTE* pRoute) {
   U32 nCount = pRoute->nCount > NAV_MAX_ROUTE_POINTS ? NAV_MAX_ROUTE_POINTS : pRoute->nCount;
   U32 nKept = 0;
@@ -300,19 +339,34 @@ void T_NAV_NVRAM_vSanitizeTrackHeader(TRACK_HEADER* pHeader) {
 
 // ---- Item files.
 
+BOOLEAN T_NAV_NVRAM_bSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale) {
+  if (pWaypoint == nullptr || u16Slot >= NAV_MAX_SLOTS) return FALSE;
+  if (!s_bMayChangeFiles(bOverridePointOfSale)) return TRUE;
+  return s_bWriteItem(NAV_DIR_WAYPOINTS, NAV_TYPE_SLOT, u16Slot, pWaypoint, sizeof(WAYPOINT));
+}
+
+BOOLEAN T_NAV_NVRAM_bSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (pRoute == nullptr || u16Index >= NAV_MAX_ROUTES) return FALSE;
+  if (!s_bMayChangeFiles(bOverridePointOfSale)) return TRUE;
+  return s_bWriteItem(NAV_DIR_ROUTES, NAV_TYPE_ROUTE, u16Index, pRoute, sizeof(ROUTE));
+}
+
+BOOLEAN T_NAV_NVRAM_bSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (pTrack == nullptr || u16Index >= NAV_MAX_TRACKS) return FALSE;
+  if (!s_bMayChangeFiles(bOverridePointOfSale)) return TRUE;
+  return s_bWriteItem(NAV_DIR_TRACKS, NAV_TYPE_TRACK, u16Index, pTrack, sizeof(TRACK));
+}
+
 void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale) {
-  if (pWaypoint == nullptr || u16Slot >= NAV_MAX_SLOTS || !s_bMayChangeFiles(bOverridePointOfSale)) return;
-  s_vWriteItem(NAV_DIR_WAYPOINTS, NAV_TYPE_SLOT, u16Slot, pWaypoint, sizeof(WAYPOINT));
+  (void)T_NAV_NVRAM_bSaveWaypoint(pWaypoint, u16Slot, bOverridePointOfSale);
 }
 
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale) {
-  if (pRoute == nullptr || u16Index >= NAV_MAX_ROUTES || !s_bMayChangeFiles(bOverridePointOfSale)) return;
-  s_vWriteItem(NAV_DIR_ROUTES, NAV_TYPE_ROUTE, u16Index, pRoute, sizeof(ROUTE));
+  (void)T_NAV_NVRAM_bSaveRoute(pRoute, u16Index, bOverridePointOfSale);
 }
 
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale) {
-  if (pTrack == nullptr || u16Index >= NAV_MAX_TRACKS || !s_bMayChangeFiles(bOverridePointOfSale)) return;
-  s_vWriteItem(NAV_DIR_TRACKS, NAV_TYPE_TRACK, u16Index, pTrack, sizeof(TRACK));
+  (void)T_NAV_NVRAM_bSaveTrack(pTrack, u16Index, bOverridePointOfSale);
 }
 
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
@@ -330,8 +384,8 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
   L_MUTEX_LockWait(RES_STATIC_TRACK);
   FS_FILE* pFile = nullptr;
+  char acPath[PATH_BYTES] = "";
   if (u16Index < NAV_MAX_TRACKS) {
-    char acPath[PATH_BYTES];
     s_vItemPath(acPath, NAV_DIR_TRACKS, u16Index);
     pFile = s_pOpenRegular(acPath);
   }
@@ -340,11 +394,16 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
     return &s_sTrack;
   }
   FILE_HEADER header;
-  s_vReadZeroFilled(pFile, &header, sizeof header);
-  if (header.U32FSVersion != NAV_FILE_MAGIC || header.u8Type != NAV_TYPE_TRACK) {
+  const bool bHeader = s_bReadWhole(pFile, &header, sizeof header);
+  if (!bHeader || header.U32FSVersion != NAV_FILE_MAGIC || header.u8Type != NAV_TYPE_TRACK) {
     s_sTrack.sHeader.u16Count = 0;
+  } else if (!s_bReadWhole(pFile, &s_sTrack, sizeof s_sTrack)) {
+    // A track cut short is refused whole: its missing steps must not read as zero moves.
+    s_sTrack.sHeader.u16Count = 0;
+    std::fclose(pFile);
+    s_vDropFile(acPath, "track record cut short");
+    return &s_sTrack;
   } else {
-    s_vReadZeroFilled(pFile, &s_sTrack, sizeof s_sTrack);
     T_NAV_NVRAM_vSanitizeTrackHeader(&s_sTrack.sHeader);
   }
   std::fclose(pFile);
@@ -401,30 +460,50 @@ void T_NAV_NVRAM_vScanData(void* pTable, const char* pcDirectory, S32* pnHighest
   }
   while (struct dirent* pEntry = readdir(pDir)) {
     if (std::strcmp(pEntry->d_name, ".") == 0 || std::strcmp(pEntry->d_name, "..") == 0) continue;
+    if (U_SAFEFILE_bIsSetAside(pEntry->d_name)) continue;  // kept for service, never read
     char acPath[PATH_BYTES];
     if (std::snprintf(acPath, sizeof acPath, "%s/%s", pcDirectory, pEntry->d_name) >= static_cast<int>(sizeof acPath)) {
       continue;
     }
+    if (U_SAFEFILE_bIsTemporary(pEntry->d_name)) {
+      // A save cut short: the item's own file still holds the item as it was.
+      log_me("nav: %s left by an unfinished save, removed", acPath);
+      PLAT_unlink(acPath);
+      continue;
+    }
+    struct stat st{};
+    if (lstat(PLAT_sResolve(acPath).c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) {
+      s_vDropFile(acPath, S_ISDIR(st.st_mode) ? "a folder in an item's place" : "not a regular file");
+      continue;
+    }
     FS_FILE* pFile = s_pOpenRegular(acPath);
-    if (pFile == nullptr) continue;
+    if (pFile == nullptr) {
+      log_me("nav: cannot read %s: %s", acPath, std::strerror(errno));
+      continue;
+    }
     FILE_HEADER header;
-    s_vReadZeroFilled(pFile, &header, sizeof header);
+    const bool bHeader = s_bReadWhole(pFile, &header, sizeof header);
     const bool bKnownType = header.u8Type >= NAV_TYPE_TRACK && header.u8Type <= NAV_TYPE_ROUTE;
-    if (header.U32FSVersion != NAV_FILE_MAGIC) {
-      std::fclose(pFile);
-      s_vDropFile(acPath);
+    const char* pcDamage = nullptr;
+    if (!bHeader) {
+      pcDamage = "header cut short";
+    } else if (header.U32FSVersion != NAV_FILE_MAGIC) {
+      pcDamage = "bad magic";
     } else if (!bKnownType) {
-      std::fclose(pFile);  // unknown type: kept, ignored
+      // unknown type: kept, ignored
     } else if (header.u8Type != u8DirType) {
       log_me("nav: %s holds an item of type %u, kept and not read", acPath, header.u8Type);
-      std::fclose(pFile);
     } else if (header.u16Index >= s_u16TableSize(header.u8Type)) {
-      std::fclose(pFile);
-      s_vDropFile(acPath);
+      pcDamage = "index out of range";
+    } else if (static_cast<size_t>(st.st_size) != s_nItemFileBytes(header.u8Type)) {
+      pcDamage = static_cast<size_t>(st.st_size) < s_nItemFileBytes(header.u8Type) ? "record cut short"
+                                                                                   : "longer than its record";
     } else {
       s_vLoadEntry(pFile, header, pTable, pnHighestSlot);
-      std::fclose(pFile);
     }
+    std::fclose(pFile);
+    if (pcDamage != nullptr) s_vDropFile(acPath, pcDamage);
   }
   closedir(pDir);
 }
@@ -441,40 +520,65 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U
   if (pTrack == nullptr || u16DeltaIndex >= TRACK_RING_SIZE) return;
   if (u16NewestDelta != NAV_ID_NONE && u16NewestDelta >= TRACK_RING_SIZE) return;
   if (s_currentTrackOffset > NAV_CURRENT_TRACK_ROTATE) s_vRotateLog();
-  // A file that the writer believes empty is started afresh, whatever an earlier run left.
-  FS_FILE* pFile = PLAT_fopen(NAV_CURRENT_TRACK_NEW, s_currentTrackOffset == 0 ? "wb" : "ab");
-  if (pFile == nullptr) return;
-  if (s_currentTrackOffset == 0) {
-    s_vStartNewFile(pFile, pTrack, u16DeltaIndex, u16NewestDelta, bGap);
+  std::vector<U8> records;
+  const bool bNewFile = s_currentTrackOffset == 0;
+  if (bNewFile) {
+    s_vStartNewFile(records, pTrack, u16DeltaIndex, u16NewestDelta, bGap);
   } else if (u16NewestDelta != NAV_ID_NONE) {
     U16 u16Index = u16DeltaIndex;
     if (bGap) {
-      s_vWriteRingDelta(pFile, pTrack, u16Index);
-      s_vWriteRingDelta(pFile, pTrack, s_u16RingStep(u16Index, 1));
+      s_vWriteRingDelta(records, pTrack, u16Index);
+      s_vWriteRingDelta(records, pTrack, s_u16RingStep(u16Index, 1));
       u16Index = s_u16RingStep(u16Index, 2);
-      s_currentTrackOffset += 2 * LOG_DELTA_BYTES;
     }
-    s_vWriteRingDelta(pFile, pTrack, u16Index);
-    s_currentTrackOffset += LOG_DELTA_BYTES;
+    s_vWriteRingDelta(records, pTrack, u16Index);
   }
-  LS_fclose(pFile);
+  if (records.empty()) return;
+  // A file that the writer believes empty is started afresh, whatever an earlier run left.
+  const int fd = PLAT_open(NAV_CURRENT_TRACK_NEW, O_WRONLY | O_CREAT | O_CLOEXEC | (bNewFile ? O_TRUNC : O_APPEND));
+  if (fd < 0) {
+    s_vWriteFailed("the track log", NAV_CURRENT_TRACK_NEW, errno);
+    return;
+  }
+  // The base point of a new file is forced to flash: every later record depends on it.
+  if (U_SAFEFILE_bWriteAll(fd, records.data(), records.size()) && (!bNewFile || fsync(fd) == 0)) {
+    s_currentTrackOffset += static_cast<S32>(records.size());
+    s_bFaultShown = false;
+  } else {
+    const int nErrno = errno;
+    // Cut what went out half, so the next append starts on a record boundary; a file that
+    // cannot be cut becomes "track.1" and the next append starts a new one. A new file
+    // that failed is empty again and is started afresh by the next append.
+    if (ftruncate(fd, s_currentTrackOffset) != 0 && !bNewFile) s_vRotateLog();
+    s_vWriteFailed("the track log", NAV_CURRENT_TRACK_NEW, nErrno);
+  }
+  close(fd);
+  LS_sync();
 }
 
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath) {
   std::vector<U8> data;
   if (pTrack == nullptr || !s_bReadWholeFile(pcPath, data) || data.empty()) return 0;
-  const size_t n = data.size();
+  size_t n = data.size();
   // A base point cut short, or out of range (the gap marker read as a point is), makes the
   // whole file bad.
   if (n < static_cast<size_t>(LOG_BASE_BYTES)) {
-    s_vDropFile(pcPath);
+    s_vDropFile(pcPath, "base point cut short");
     return 0;
   }
   const POINT ptBase = {s_s32Get(&data[0]), s_s32Get(&data[4])};
   const U16 u16BaseDepth = s_u16Get(&data[8]);
   if (!s_bPointInRange(ptBase)) {
-    s_vDropFile(pcPath);
+    s_vDropFile(pcPath, "base point out of range");
     return 0;
+  }
+  // A power cut during an append can leave the file longer with the new records still zero:
+  // trailing all-zero records are such a tail (a real step of no move at depth 0 is no loss).
+  n = LOG_BASE_BYTES + (n - LOG_BASE_BYTES) / LOG_DELTA_BYTES * LOG_DELTA_BYTES;
+  while (n >= static_cast<size_t>(LOG_BASE_BYTES + LOG_DELTA_BYTES) &&
+         std::all_of(data.begin() + static_cast<std::ptrdiff_t>(n - LOG_DELTA_BYTES),
+                     data.begin() + static_cast<std::ptrdiff_t>(n), [](U8 b) { return b == 0; })) {
+    n -= LOG_DELTA_BYTES;
   }
   size_t p = LOG_BASE_BYTES;
   bool bBaseIn = false;
@@ -491,6 +595,14 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath) {
     U16 u16Depth;
     BOOLEAN bGap = FALSE;
     read(&dx, &dy, &u16Depth);
+    // A gap marker without the records that complete it was cut by a power cut: the rest
+    // is not read.
+    if (dx == 0x7FFF && dy == 0x7FFF && (!bHasRecord() || (p + 2 * LOG_DELTA_BYTES > n &&
+                                                            static_cast<S16>(s_u16Get(&data[p])) == -0x8000 &&
+                                                            static_cast<S16>(s_u16Get(&data[p + 2])) == -0x8000))) {
+      p -= LOG_DELTA_BYTES;
+      break;
+    }
     if (bHasRecord() && dx == 0x7FFF && dy == 0x7FFF) {
       S16 dx2, dy2;
       U16 u16Depth2;

@@ -18,11 +18,19 @@ inline constexpr S32 NAV_CURRENT_TRACK_ROTATE = 131019;
 
 // Writes the slot's file (header type 2, version 3, then the 28 bytes). Nothing for a slot
 // of 3000 or more, or when bOverridePointOfSale is FALSE and the run state 'CCST' is the
-// shop demo (6) or cannot be read.
+// shop demo (6) or cannot be read. The file is replaced whole (a temporary file renamed
+// over it): a power cut or a full flash leaves the old item or the new one.
+// TRUE when the file is in place (or the shop demo keeps files as they are); FALSE for a
+// bad slot or a failed write, which is logged and told to the owner, the old file kept.
+BOOLEAN T_NAV_NVRAM_bSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale);
+// The same for the route's file (type 3 and the 128 bytes; index below 50) and the
+// track's file (type 1 and the 131,072 bytes; index below 50).
+BOOLEAN T_NAV_NVRAM_bSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
+BOOLEAN T_NAV_NVRAM_bSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
+// The writes for callers that have no error path of their own (a failure is still logged
+// and told to the owner).
 void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale);
-// Writes the route's file (type 3 and the 128 bytes); nothing for an index of 50 or more.
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
-// Writes the track's file (type 1 and the 131,072 bytes); nothing for an index of 50 or more.
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
 
 // Remove the item's file (unlink, then sync); a missing file is no error. Same shop-demo
@@ -33,7 +41,8 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 
 // Takes RES_STATIC_TRACK (waiting) and reads the saved track into the single track buffer;
 // returns the buffer still locked. A missing, foreign or invalid file gives u16Count 0; a
-// short file is zero-filled. Index 50 and above reads nothing (u16Count 0).
+// short file is refused (u16Count 0) and kept aside as "*.bad". Index 50 and above reads
+// nothing (u16Count 0).
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
 // Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
 void T_NAV_NVRAM_vReleaseTrack(void);
@@ -52,16 +61,21 @@ void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory);
 // their tables (track headers only).
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnHighestSlot, ROUTE* pRoutes);
 // One directory of the scan. The table's type follows from the directory (slots, routes,
-// track headers); a file of another type is kept and logged, a file with a bad magic or an
-// index out of its table is removed, and only regular files are read.
+// track headers); a file of another type is kept and logged. A damaged file (a bad magic,
+// an index out of its table, a record cut short or too long) and a folder or FIFO in an
+// item's place are moved aside as "<name>.bad" with a log line naming the cause, and never
+// read; "*.bad" files are passed over and "*.tmp" leftovers of an unfinished save removed.
+// A waypoint whose position is out of the projection's range is not loaded.
 void T_NAV_NVRAM_vScanData(void* pTable, const char* pcDirectory, S32* pnHighestSlot);
 
 // Appends the ring's step at u16DeltaIndex to "track.2" (with the gap pair before it when
-// bGap); a new file begins with the base point. u16NewestDelta is the ring index of the
+// bGap); a new file begins with the base point, flushed. A failed append is cut off again
+// (so the log stays on a record boundary), logged and told to the owner. u16NewestDelta is the ring index of the
 // newest step, 0xFFFF when the ring holds no step yet.
 void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U16 u16NewestDelta, BOOLEAN bGap);
-// In normal run only: empties the ring, reads "track.1" then "track.2" into it, cuts a
-// partial last record off "track.2" and continues appending after what was read.
+// In normal run only: empties the ring, reads "track.1" then "track.2" into it, cuts what a
+// power cut left at the end of "track.2" (a partial record, a gap marker without its two
+// following records, records that are all zero) and continues appending after what was read.
 void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
 // Reads one log file into the ring; the bytes of whole records consumed, 0 when the file is
 // missing, empty or removed as bad (base point out of range).
@@ -75,6 +89,11 @@ S32 T_NAV_NVRAM_s32GetCurrentTrackOffset(void);
 // Record checks shared by every path that brings records into the store.
 // TRUE when the slot status may come from a file or the stream (1, 3, 16, 17).
 BOOLEAN T_NAV_NVRAM_bSlotStatusAccepted(U8 u8Status);
+// TRUE for a position inside the projection's range.
+BOOLEAN T_NAV_NVRAM_bPointInRange(const POINT& pt);
+// TRUE when a slot record may come from a file or the stream: an accepted status and, for
+// a waypoint or a man-overboard point, a position in range.
+BOOLEAN T_NAV_NVRAM_bSlotAccepted(const WAYPOINT* pSlot);
 // Clamps the count to 50 and drops point ids outside the slot table (order kept).
 void T_NAV_NVRAM_vSanitizeRoute(ROUTE* pRoute);
 // Empties a track header whose count, first delta or points are out of range.

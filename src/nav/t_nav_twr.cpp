@@ -132,7 +132,7 @@ void s_vImportSlot(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   const U16 u16Slot = pSource->u16Index;
   WAYPOINT record;
   T_NAV_DATA_nConvertRecord(nullptr, &record, pSource);
-  if (!T_NAV_NVRAM_bSlotStatusAccepted(record.u8Status)) return;
+  if (!T_NAV_NVRAM_bSlotAccepted(&record)) return;
   s_Waypoint[u16Slot] = record;
   if (s_nMaxUsedWaypointIndex < u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot + 1;
   T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u16Slot], u16Slot, TRUE);
@@ -378,11 +378,15 @@ void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   const POINT ptCentre = {0, 0};
   for (S32 i = u16First; i < s_nMaxUsedWaypointIndex && i < NAV_MAX_SLOTS; ++i) {
     if (i == u16Source || !s_bComparable(s_Waypoint[i])) continue;
-    S32 dx = s_Waypoint[i].pt.x - ptSource.x;
-    if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
-    if (dx < -NV_MM_MAX_X) dx += NV_MM_CIRCUMFERENCE;
-    const S32 dy = s_Waypoint[i].pt.y - ptSource.y;
-    if (dx <= -nReach || dx >= nReach || dy <= -nReach || dy >= nReach) continue;
+    // In 64 bits: positions are range-checked where they come in, but a difference of two
+    // 32-bit positions may still not fit 32 bits.
+    S64 dx64 = static_cast<S64>(s_Waypoint[i].pt.x) - ptSource.x;
+    if (dx64 > NV_MM_MAX_X) dx64 -= NV_MM_CIRCUMFERENCE;
+    if (dx64 < -NV_MM_MAX_X) dx64 += NV_MM_CIRCUMFERENCE;
+    const S64 dy64 = static_cast<S64>(s_Waypoint[i].pt.y) - ptSource.y;
+    if (dx64 <= -nReach || dx64 >= nReach || dy64 <= -nReach || dy64 >= nReach) continue;
+    const S32 dx = static_cast<S32>(dx64);
+    const S32 dy = static_cast<S32>(dy64);
     POINT px = {dx, dy};
     U_NAV_vConvertMMToPixelNoRotation(&px, &ptCentre, nFactor);
     const bool bSameRow = std::abs(px.y) < nH;

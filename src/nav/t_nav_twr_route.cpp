@@ -42,13 +42,15 @@ bool s_bSamePoints(const ROUTE& a, const ROUTE& b, U32 nCount) {
   return true;
 }
 
-void s_vStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale) {
+// Stores the route in the table and its file; FALSE when the file could not be written
+// (the route stays in the table for this run).
+BOOLEAN s_bStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale) {
   if (!bRouteInUse(s_Route[u16Index])) ++s_nRoutesUsed;
   s_Route[u16Index] = route;
-  if (bRouteInUse(route)) {
-    T_NAV_NVRAM_vSaveRoute(&s_Route[u16Index], u16Index, bOverridePointOfSale);
-    s_RouteBackup[u16Index] = s_Route[u16Index];
-  }
+  if (!bRouteInUse(route)) return TRUE;
+  const BOOLEAN bSaved = T_NAV_NVRAM_bSaveRoute(&s_Route[u16Index], u16Index, bOverridePointOfSale);
+  s_RouteBackup[u16Index] = s_Route[u16Index];
+  return bSaved;
 }
 
 // The waypoint record a point names, from the live store or the space; null when none.
@@ -122,13 +124,12 @@ U16 T_NAV_nAddRoute(const ROUTE* pRoute) {
 BOOLEAN T_NAV_bSaveRoute(U16 u16Index, const ROUTE* pRoute, BOOLEAN bOverridePointOfSale) {
   if (u16Index >= NAV_MAX_ROUTES || pRoute == nullptr) return FALSE;
   NavLock lock;
-  s_vStore(u16Index, *pRoute, bOverridePointOfSale);
-  return TRUE;
+  return s_bStore(u16Index, *pRoute, bOverridePointOfSale);
 }
 
 void T_NAV_vRouteStore(U16 u16Index, const ROUTE* pRoute, BOOLEAN bOverridePointOfSale) {
   if (u16Index >= NAV_MAX_ROUTES || pRoute == nullptr) return;
-  s_vStore(u16Index, *pRoute, bOverridePointOfSale);
+  (void)s_bStore(u16Index, *pRoute, bOverridePointOfSale);
 }
 
 BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {

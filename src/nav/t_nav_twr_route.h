@@ -15,7 +15,8 @@ U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared);
 U16 T_NAV_u16RouteAdd(const ROUTE* pRoute);
 // T_NAV_u16RouteAdd, then publishes the index in 'CLRT'.
 U16 T_NAV_nAddRoute(const ROUTE* pRoute);
-// Writes the route into the entry (and its file when in use); FALSE for no entry.
+// Writes the route into the entry (and its file when in use); FALSE for no entry, and when
+// the file could not be written (the route then lasts for this run only).
 BOOLEAN T_NAV_bSaveRoute(U16 u16Index, const ROUTE* pRoute, BOOLEAN bOverridePointOfSale);
 // As T_NAV_bSaveRoute without taking the lock: the caller holds RES_NAV_DATA.
 void T_NAV_vRouteStore(U16 u16Index, const ROUTE* pRoute, BOOLEAN bOverridePointOfSale);

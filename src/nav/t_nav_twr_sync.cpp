@@ -75,7 +75,7 @@ void s_vClearRoute(U32 u32Index) {
 // Stores a host-order slot or route as the live one and writes its file.
 void s_vStoreSlot(U32 u32Slot, const WAYPOINT& wp) {
   s_Waypoint[u32Slot] = wp;
-  if (!T_NAV_NVRAM_bSlotStatusAccepted(wp.u8Status)) std::memset(&s_Waypoint[u32Slot], 0, SLOT_BYTES);
+  if (!T_NAV_NVRAM_bSlotAccepted(&wp)) std::memset(&s_Waypoint[u32Slot], 0, SLOT_BYTES);
   T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u32Slot], static_cast<U16>(u32Slot), FALSE);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "ui/u_dialog.h"
 #include "ui/u_menudraw.h"
 #include "util/u_file.h"
+#include "util/u_safefile.h"
 
 namespace {
 
@@ -359,9 +361,11 @@ bool s_bCopyTree(const std::string& from, const std::string& to, int nDepth) {
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
+    // Each flash file is replaced whole (a temporary file renamed over it), so a power cut
+    // during the copy leaves the old file or the new one, never a torn base map.
     FilePtr pIn(PLAT_fopen((from + name).c_str(), "rb"));
-    FilePtr pOut(PLAT_fopen((to + name).c_str(), "wb"));
-    if (!pIn || !pOut) {
+    SAFE_FILE out;
+    if (!pIn || !U_SAFEFILE_bBegin(&out, (to + name).c_str())) {
       s_vText(s_cMvnSubMsg, "Couldn't open image %s", name.c_str());
       bOk = false;
       break;
@@ -371,8 +375,8 @@ bool s_bCopyTree(const std::string& from, const std::string& to, int nDepth) {
     for (;;) {
       const size_t n = s_nReadFull(pIn.get(), pBlock.get(), MVN_BLOCK);
       if (n == 0) break;
-      if (std::fwrite(pBlock.get(), 1, n, pOut.get()) != n) {
-        s_vText(s_cMvnSubMsg, "Read failed on image copy from %s", name.c_str());
+      if (!U_SAFEFILE_bWrite(&out, pBlock.get(), n)) {
+        s_vText(s_cMvnSubMsg, "Write failed on image copy to %s: %s", name.c_str(), std::strerror(errno));
         bOk = false;
         break;
       }
@@ -381,6 +385,14 @@ bool s_bCopyTree(const std::string& from, const std::string& to, int nDepth) {
     }
     if (bOk && std::ferror(pIn.get())) {
       s_vText(s_cMvnSubMsg, "Read failed on image copy from %s", name.c_str());
+      bOk = false;
+    }
+    if (!bOk) {
+      U_SAFEFILE_vAbort(&out);
+      break;
+    }
+    if (!U_SAFEFILE_bCommit(&out)) {
+      s_vText(s_cMvnSubMsg, "Write failed on image copy to %s: %s", name.c_str(), std::strerror(errno));
       bOk = false;
     }
   }

@@ -11,6 +11,7 @@
 
 #include "lang_messages.h"
 #include "system/error.h"
+#include "system/lm_log.h"
 #include "system/model.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
@@ -127,13 +128,43 @@ static LlistDatabase* s_pFind(FOURCHARID id) {
   return nullptr;
 }
 
-// Finds the item or appends a new, unwritten node at the end of its chain.
+// Blocks the store could not get; the first failure and every 1000th are logged.
+static U32 s_u32AllocFailures = 0;
+
+// Items the store holds, and the most it makes: the program uses a few hundred, and a
+// settings file or a card script naming thousands of ids must not take the memory every
+// task's mail comes from.
+static U32 s_u32Items = 0;
+static constexpr U32 DB_MAX_ITEMS = 1200;
+
+// Takes a block without waiting: the store's lock is held, and a wait for memory there
+// would stop every task that reads or writes an item. None is logged and refused.
+static void* s_pvAllocate(size_t size, const char* pcWhat, FOURCHARID id) {
+  void* pv = H_MEMORY_pvMallocNoWait(size);
+  if (pv == nullptr && s_u32AllocFailures++ % 1000 == 0) {
+    log_me("Database: no memory for %s of %c%c%c%c, refused (%u so far)", pcWhat, static_cast<char>(id),
+           static_cast<char>(id >> 8), static_cast<char>(id >> 16), static_cast<char>(id >> 24), s_u32AllocFailures);
+  }
+  return pv;
+}
+
+// Finds the item or appends a new, unwritten node at the end of its chain; none when no
+// memory is left for a new one.
 static LlistDatabase* s_pFindOrMake(FOURCHARID id, const DB_ATTRIBUTES* pAttributes) {
   LlistDatabase* p = s_pFind(id);
   if (p != nullptr) {
     return p;
   }
-  p = static_cast<LlistDatabase*>(H_MEMORY_pvMalloc(sizeof(LlistDatabase)));
+  p = s_u32Items < DB_MAX_ITEMS ? static_cast<LlistDatabase*>(s_pvAllocate(sizeof(LlistDatabase), "a new item", id))
+                                 : nullptr;
+  if (p == nullptr) {
+    if (s_u32Items >= DB_MAX_ITEMS && s_u32AllocFailures++ % 1000 == 0) {
+      log_me("Database: %u items, no new item %c%c%c%c made (%u refused so far)", s_u32Items, static_cast<char>(id),
+             static_cast<char>(id >> 8), static_cast<char>(id >> 16), static_cast<char>(id >> 24), s_u32AllocFailures);
+    }
+    return nullptr;
+  }
+  ++s_u32Items;
   std::memset(static_cast<void*>(p), 0, sizeof(LlistDatabase));
   DATABASE_ELEMENT& e = p->Element;
   e.Id = id;
@@ -160,7 +191,10 @@ static bool s_bHasNoAttributes(const DB_ATTRIBUTES& a) {
 }
 
 static void s_vSendNotice(MBOX mbox, const DATABASE_ELEMENT& e) {
-  auto* pMsg = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA)));
+  auto* pMsg = static_cast<MESSAGE_NEW_DATA*>(s_pvAllocate(sizeof(MESSAGE_NEW_DATA), "a notice", e.Id));
+  if (pMsg == nullptr) {
+    return;
+  }
   std::memset(static_cast<void*>(pMsg), 0, sizeof(MESSAGE_NEW_DATA));
   pMsg->Header.Cmd = CMD_ID_NEW_DATA;
   pMsg->FourCharId = e.Id;
@@ -211,7 +245,11 @@ static bool s_bApplyWriteRule(DATABASE_ELEMENT& e, const DB_DATA_TYPE& value, U3
 static BOOLEAN s_bWrite(FOURCHARID id, DB_DATA_TYPE value, U32 u32Priority, const DB_ATTRIBUTES* pAttributes,
                         MBOX mboxExcept) {
   DatabaseLock lock;
-  DATABASE_ELEMENT& e = s_pFindOrMake(id, pAttributes)->Element;
+  LlistDatabase* p = s_pFindOrMake(id, pAttributes);
+  if (p == nullptr) {
+    return FALSE;
+  }
+  DATABASE_ELEMENT& e = p->Element;
   s_bApplyWriteRule(e, value, u32Priority, pAttributes);
   // Runs after refused writes too: only subscribers wanting invalidity of an item still
   // marked invalid hear of those.
@@ -364,7 +402,11 @@ BOOLEAN H_DATABASE_bFetchBooleanOr(FOURCHARID id, BOOLEAN bDefault) {
 BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID id, MBOX mbox, BOOLEAN bChanged, BOOLEAN bInvalid,
                                                   BOOLEAN bUpdated) {
   DatabaseLock lock;
-  DATABASE_ELEMENT& e = s_pFindOrMake(id, nullptr)->Element;
+  LlistDatabase* p = s_pFindOrMake(id, nullptr);
+  if (p == nullptr) {
+    return FALSE;
+  }
+  DATABASE_ELEMENT& e = p->Element;
   const DB_CONDITION_FLAGS wanted = {bChanged, bUpdated, bInvalid};
   for (MAILBOX_LIST_NODE* n = e.pMboxList; n != nullptr; n = n->pNext) {
     if (n->mbox == mbox) {
@@ -372,7 +414,10 @@ BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID id, MBOX mbox, BOOL
       return TRUE;
     }
   }
-  auto* n = static_cast<MAILBOX_LIST_NODE*>(H_MEMORY_pvMalloc(sizeof(MAILBOX_LIST_NODE)));
+  auto* n = static_cast<MAILBOX_LIST_NODE*>(s_pvAllocate(sizeof(MAILBOX_LIST_NODE), "a subscription", id));
+  if (n == nullptr) {
+    return FALSE;
+  }
   n->Wanted = wanted;
   n->mbox = mbox;
   n->pNext = e.pMboxList;
@@ -438,11 +483,17 @@ void H_DATABASE_vDeleteEntry(FOURCHARID id) {
   }
 }
 
+U32 H_DATABASE_u32RoomForItems(void) {
+  DatabaseLock lock;
+  return s_u32Items < DB_MAX_ITEMS ? DB_MAX_ITEMS - s_u32Items : 0;
+}
+
 void H_DATABASE_vInit(void) {
   DatabaseLock lock;
   for (LlistDatabase*& pHead : s_pDataBase) {
     pHead = nullptr;
   }
+  s_u32Items = 0;
 }
 
 // ---- Walks and replays.
@@ -533,7 +584,11 @@ void H_DATABASE_vReadOrSetDefault(FOURCHARID id, DB_DATA_TYPE* pValue, U32 u32Pr
     *pValue = p->Element.dbValue;
     return;
   }
-  DATABASE_ELEMENT& e = s_pFindOrMake(id, pAttributes)->Element;
+  LlistDatabase* pNew = s_pFindOrMake(id, pAttributes);
+  if (pNew == nullptr) {
+    return;
+  }
+  DATABASE_ELEMENT& e = pNew->Element;
   s_bApplyWriteRule(e, *pValue, u32Priority, pAttributes);
   e.Condition.bChanged = FALSE;
   e.Condition.bUpdated = FALSE;

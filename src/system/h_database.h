@@ -161,6 +161,11 @@ void H_DATABASE_vRelinquishOwnership(FOURCHARID id);
 // stay, and the next accepted write re-creates it.
 void H_DATABASE_vDeleteEntry(FOURCHARID id);
 
+// How many new items the store still makes: it makes a bounded number, so that stored or
+// imported ids cannot take the memory the tasks' mail comes from. A loader of many items
+// keeps some of them for the program.
+U32 H_DATABASE_u32RoomForItems(void);
+
 // Empties the table. Called first by Main, before any other data-store call.
 void H_DATABASE_vInit(void);
 

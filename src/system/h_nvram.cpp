@@ -1,20 +1,26 @@
 // Settings files: reads and writes the settings slots, their bitmap, the factory-test block
-// and the owner text in the data directory. Called by the settings task (and the factory
-// test's and PC link's erase commands on their own threads); a lock keeps calls whole.
+// and the owner text in the data directory. Every file is replaced whole, never rewritten in
+// place, so a power cut or a full flash leaves each setting old or new. Called by the
+// settings task (and the factory test's and PC link's erase commands on their own threads);
+// a lock keeps calls whole.
 #include "system/h_nvram.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/plat_fs.h"
 #include "system/fourcharid.h"
 #include "system/l_utils.h"
+#include "system/lm_log.h"
+#include "util/u_safefile.h"
 
 UNIT_HEADER_CONTROL s_4chHeader[NVRAM_HEADER_ROWS] = {
     {FOURCHARID_MAKE("NVER"), FALSE}, {FOURCHARID_MAKE("CREV"), FALSE}, {FOURCHARID_MAKE("SCFO"), FALSE},
@@ -32,71 +38,153 @@ constexpr const char* s_apcNames[nfNUM_FILES] = {"sonar.dat", "personal.dat", "n
                                                  "nvr_entries.dat"};
 constexpr U32 SETTINGS_WORDS = 1458;  // words 0..1457 cover the settings slots
 constexpr U32 SETTINGS_SLOTS = 46656;
+constexpr U32 ENTRY_SLOTS = NVRAM_SLOT_CREV + 1;  // settings slots, NVER and CREV
+constexpr size_t ENTRIES_BYTES = ENTRY_SLOTS * 4;
 
+// The slot values and their bitmap live in memory, loaded once from the two files; a
+// change is kept in memory until H_NVRAM_vFlashWriteBack replaces both files whole (the
+// values first, then the bitmap: a cut between the two leaves each slot old or new, since
+// a value only counts once its bit is set). The lock guards everything below.
 std::recursive_mutex s_lock;
-int s_anHandles[nfNUM_FILES] = {-1, -1, -1, -1};
+U32 s_au32Entries[ENTRY_SLOTS];
 U32 fcid_statbits[NVRAM_STATBIT_WORDS];
+bool s_bLoaded = false;
+bool s_bDirty = false;
+// The files cannot be read (the settings run from memory, the files are left alone so a
+// later start finds them again once the fault is gone).
+bool s_bReadFault = false;
+// The files were erased: writes until the next close reach nothing, as on a unit whose
+// files are gone until it restarts.
+bool s_bDetached = false;
+int s_nFault = 0;            // errno of the last failure, 0 when the files are in order
+std::string s_sFaultText;    // what failed, for the log and the owner's notice
 U32 s_u32Cursor = 0;  // next slot of the current walk
 
 std::string sPath(NVRAM_FILENAMES_ED eFile) {
   return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + s_apcNames[eFile];
 }
 
-// Runs op (pread or pwrite) until size bytes at offset are done, again after an interruption;
-// FALSE on an error or at the end of the file.
-template <typename Byte, typename Op>
-BOOLEAN s_bWholeTransfer(int fd, Byte* p, size_t size, off_t offset, Op op) {
-  while (size > 0) {
-    const ssize_t n = op(fd, p, size, offset);
+void vNoteFault(int nErrno, const std::string& text) {
+  s_nFault = nErrno != 0 ? nErrno : EIO;
+  s_sFaultText = text;
+  log_me("NVRAM - %s: %s", text.c_str(), std::strerror(s_nFault));
+}
+
+// Reads a whole regular file into a buffer. 1: read, 0: missing, -1: not readable (errno),
+// -2: not a regular file (a folder or a FIFO in its place).
+int nReadFile(const std::string& path, std::vector<unsigned char>* pData) {
+  const int fd = PLAT_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  struct stat st{};
+  if (fstat(fd, &st) != 0) {
+    const int n = errno;
+    close(fd);
+    errno = n;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return -2;
+  }
+  pData->resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  while (have < pData->size()) {
+    const ssize_t n = read(fd, pData->data() + have, pData->size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FALSE;
-    p += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return TRUE;
-}
-
-BOOLEAN bFullRead(int fd, void* pBuffer, size_t size, off_t offset) {
-  return s_bWholeTransfer(fd, static_cast<char*>(pBuffer), size, offset, ::pread);
-}
-
-BOOLEAN bFullWrite(int fd, const void* pBuffer, size_t size, off_t offset) {
-  return s_bWholeTransfer(fd, static_cast<const char*>(pBuffer), size, offset, ::pwrite);
-}
-
-// Opens a file on first use. Opening the bitmap file loads the bitmap (a short file leaves
-// the rest zero; bytes past its size are ignored) and gives the file its full size, so the
-// bitmap file has its fixed length from the first write on.
-BOOLEAN bOpen(NVRAM_FILENAMES_ED eFile) {
-  if (s_anHandles[eFile] > 0) return TRUE;
-  int fd = PLAT_open(sPath(eFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd <= 0) {
-    if (fd == 0) close(fd);
-    return FALSE;
-  }
-  if (eFile == nfFCID_STATBIT) {
-    std::memset(fcid_statbits, 0, sizeof fcid_statbits);
-    struct stat st{};
-    if (fstat(fd, &st) != 0) {
+    if (n < 0) {
+      const int e = errno;
       close(fd);
-      return FALSE;
+      errno = e;
+      return -1;
     }
-    size_t have = static_cast<size_t>(st.st_size) < sizeof fcid_statbits ? static_cast<size_t>(st.st_size)
-                                                                           : sizeof fcid_statbits;
-    have -= have % 4;  // a torn last word counts as zero
-    if (have > 0 && !bFullRead(fd, fcid_statbits, have, 0)) std::memset(fcid_statbits, 0, sizeof fcid_statbits);
-    if (static_cast<size_t>(st.st_size) < NVRAM_STATBIT_BYTES && ftruncate(fd, NVRAM_STATBIT_BYTES) != 0) {
-      // the file stays short; the words written later still land at their offsets
-    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
   }
-  s_anHandles[eFile] = fd;
-  return TRUE;
+  pData->resize(have);
+  close(fd);
+  return 1;
 }
-
-BOOLEAN bOpenSlotFiles() { return bOpen(nfFCID_ENTRIES) && bOpen(nfFCID_STATBIT); }
 
 BOOLEAN bBitSet(U32 u32Slot) { return (fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u; }
+
+U32 u32HighestSetSlot() {
+  for (U32 w = NVRAM_STATBIT_WORDS; w-- > 0;) {
+    if (fcid_statbits[w] != 0) return w * 32 + 31 - static_cast<U32>(__builtin_clz(fcid_statbits[w]));
+  }
+  return NVRAM_NO_SLOT;
+}
+
+// Moves a damaged slot file aside (kept for a service engineer); the next write-back
+// writes a whole new one from what could be read.
+void vSetAside(NVRAM_FILENAMES_ED eFile, const std::string& cause) {
+  (void)U_SAFEFILE_bSetAside(sPath(eFile).c_str(), cause.c_str());
+  s_bDirty = true;
+}
+
+// Loads both slot files once. A file that cannot be read leaves the settings in memory
+// only and the files as they are. A damaged file is moved aside and what it still holds
+// whole is used: the bitmap words present (a torn last word dropped), the values the value
+// file covers; a set bit whose value is missing is cleared, never read as zero. A folder or
+// FIFO in a file's place counts as an empty, damaged file.
+void vLoad() {
+  if (s_bLoaded) return;
+  s_bLoaded = true;
+  s_bDirty = false;
+  std::memset(fcid_statbits, 0, sizeof fcid_statbits);
+  std::memset(s_au32Entries, 0xFF, sizeof s_au32Entries);
+  std::vector<unsigned char> bits, values;
+  const int nBits = nReadFile(sPath(nfFCID_STATBIT), &bits);
+  if (nBits == -1) {
+    s_bReadFault = true;
+    vNoteFault(errno, std::string("cannot read ") + s_apcNames[nfFCID_STATBIT]);
+    return;
+  }
+  const int nValues = nReadFile(sPath(nfFCID_ENTRIES), &values);
+  if (nValues == -1) {
+    s_bReadFault = true;
+    vNoteFault(errno, std::string("cannot read ") + s_apcNames[nfFCID_ENTRIES]);
+    return;
+  }
+  std::string damage;
+  if (nBits == -2) {
+    damage = std::string(s_apcNames[nfFCID_STATBIT]) + " is not a regular file";
+    vSetAside(nfFCID_STATBIT, damage);
+  } else if (!bits.empty() && bits.size() != NVRAM_STATBIT_BYTES) {
+    damage = std::string(s_apcNames[nfFCID_STATBIT]) + " has " + std::to_string(bits.size()) + " bytes, not " +
+             std::to_string(NVRAM_STATBIT_BYTES);
+    vSetAside(nfFCID_STATBIT, damage);
+  }
+  const size_t nBitBytes = std::min<size_t>(bits.size() - bits.size() % 4, NVRAM_STATBIT_BYTES);
+  if (nBitBytes > 0) std::memcpy(fcid_statbits, bits.data(), nBitBytes);
+  const U32 u32Highest = u32HighestSetSlot();
+  if (u32Highest >= ENTRY_SLOTS && u32Highest != NVRAM_NO_SLOT) {  // bits past the last slot
+    for (U32 u = ENTRY_SLOTS; u < NVRAM_STATBIT_WORDS * 32; ++u) fcid_statbits[u / 32] &= ~(1u << (u % 32));
+  }
+  std::string valueDamage;
+  if (nValues == -2) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " is not a regular file";
+    values.clear();
+  } else if (values.size() % 4 != 0 || values.size() > ENTRIES_BYTES) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) + " bytes";
+  }
+  const size_t nValueBytes = std::min(values.size() - values.size() % 4, ENTRIES_BYTES);
+  if (nValueBytes > 0) std::memcpy(s_au32Entries, values.data(), nValueBytes);
+  U32 u32Lost = 0;
+  for (U32 u = static_cast<U32>(nValueBytes / 4); u < ENTRY_SLOTS; ++u) {
+    if (bBitSet(u)) {
+      fcid_statbits[u / 32] &= ~(1u << (u % 32));
+      ++u32Lost;
+    }
+  }
+  if (u32Lost > 0 && valueDamage.empty()) {
+    valueDamage = std::string(s_apcNames[nfFCID_ENTRIES]) + " has " + std::to_string(values.size()) + " bytes, " +
+                  std::to_string(u32Lost) + " settings missing";
+  }
+  if (!valueDamage.empty()) vSetAside(nfFCID_ENTRIES, valueDamage);
+  if (!damage.empty() || !valueDamage.empty()) {
+    vNoteFault(EIO, (damage.empty() ? valueDamage : damage) + ", damaged files kept aside");
+  }
+}
 
 U32 u32Digit(char c) {
   c = static_cast<char>(c & 0x7F);
@@ -109,19 +197,19 @@ char cDigit(U32 u32) { return static_cast<char>(u32 < 10 ? '0' + u32 : 'A' + (u3
 
 // Reads a slot whose bit is set; the lock is held.
 BOOLEAN bReadSlot(U32 u32Slot, NVR_ENTRY* pEntry) {
-  if (u32Slot >= NVRAM_STATBIT_WORDS * 32 || !bOpenSlotFiles() || !bBitSet(u32Slot)) return FALSE;
-  U32 u32 = 0;
-  if (!bFullRead(s_anHandles[nfFCID_ENTRIES], &u32, 4, static_cast<off_t>(u32Slot) * 4)) return FALSE;
+  vLoad();
+  if (u32Slot >= ENTRY_SLOTS || !bBitSet(u32Slot)) return FALSE;
   pEntry->data = DB_DATA_TYPE{};
-  pEntry->data.RawData = u32;
+  pEntry->data.RawData = s_au32Entries[u32Slot];
   return TRUE;
 }
 
 // The walk shared by the settings and fixed-slot iterations over slots [first, end).
 BOOLEAN bWalk(U32 u32Index, U32 u32First, U32 u32End, NVR_ENTRY* pEntry) {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
-  if (!bOpenSlotFiles()) return FALSE;
+  vLoad();
   if (u32Index == 0 || s_u32Cursor < u32First) s_u32Cursor = u32First;
+  if (u32End > ENTRY_SLOTS) u32End = ENTRY_SLOTS;
   while (s_u32Cursor < u32End) {
     U32 u32Word = fcid_statbits[s_u32Cursor / 32] >> (s_u32Cursor % 32);
     if (u32Word == 0) {  // nothing further in this word
@@ -133,28 +221,63 @@ BOOLEAN bWalk(U32 u32Index, U32 u32First, U32 u32End, NVR_ENTRY* pEntry) {
       ++s_u32Cursor;
       continue;
     }
-    if (!bReadSlot(u32Slot, pEntry)) {  // a read failure ends the walk of this word
-      s_u32Cursor = (u32Slot / 32 + 1) * 32;
-      continue;
-    }
     s_u32Cursor = u32Slot + 1;
+    if (!bReadSlot(u32Slot, pEntry)) continue;
     pEntry->id = H_NVRAM_fcidXlatNumber(u32Slot);
     return TRUE;
   }
   return FALSE;
 }
 
+// Reads a whole block file of exactly u32Size bytes: a short or long file is refused.
+BOOLEAN bReadBlockFile(NVRAM_FILENAMES_ED eFile, void* pBuffer, U32 u32Size) {
+  std::vector<unsigned char> data;
+  const int n = nReadFile(sPath(eFile), &data);
+  if (n != 1) return FALSE;
+  if (data.size() != u32Size) {
+    if (!data.empty()) log_me("NVRAM - %s has %zu bytes, not %u: not read", s_apcNames[eFile], data.size(), u32Size);
+    return FALSE;
+  }
+  if (u32Size > 0) std::memcpy(pBuffer, data.data(), u32Size);
+  return TRUE;
+}
+
 BOOLEAN bBlock(NVRAM_FILENAMES_ED eFile, void* pRead, const void* pWrite, U32 u32Size) {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
-  if (eFile < nfSONAR_DATA || eFile >= nfNUM_FILES || !bOpen(eFile)) return FALSE;
-  BOOLEAN bMoved = pRead != nullptr ? bFullRead(s_anHandles[eFile], pRead, u32Size, 0)
-                                    : bFullWrite(s_anHandles[eFile], pWrite, u32Size, 0);
-  return (fsync(s_anHandles[eFile]) == 0 && bMoved) ? TRUE : FALSE;
+  if (eFile < nfSONAR_DATA || eFile >= nfNUM_FILES) return FALSE;
+  if (pRead != nullptr) return bReadBlockFile(eFile, pRead, u32Size);
+  if (U_SAFEFILE_bReplace(sPath(eFile).c_str(), pWrite, u32Size)) return TRUE;
+  vNoteFault(errno, std::string("cannot write ") + s_apcNames[eFile]);
+  return FALSE;
 }
 
 void vMakeDirectories() {
-  PLAT_mkdir(L_UTILS_cpGetPathnamePtr(), 0666);
-  PLAT_mkdir("/tmp/tessil", 0666);
+  PLAT_mkdir(L_UTILS_cpGetPathnamePtr(), 0777);
+  PLAT_mkdir("/tmp/tessil", 0777);
+}
+
+// Replaces both slot files with the memory's content; the lock is held.
+BOOLEAN bCommit() {
+  if (!s_bLoaded || !s_bDirty || s_bDetached) return TRUE;
+  if (s_bReadFault) {
+    errno = s_nFault;
+    return FALSE;  // never overwrite files that could not be read
+  }
+  if (!U_SAFEFILE_bReplace(sPath(nfFCID_ENTRIES).c_str(), s_au32Entries, ENTRIES_BYTES)) {
+    vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_ENTRIES]);
+    return FALSE;
+  }
+  if (!U_SAFEFILE_bReplace(sPath(nfFCID_STATBIT).c_str(), fcid_statbits, NVRAM_STATBIT_BYTES)) {
+    vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_STATBIT]);
+    return FALSE;
+  }
+  s_bDirty = false;
+  if (s_nFault != 0 && !s_bReadFault) {
+    log_me("NVRAM - settings files written again");
+    s_nFault = 0;
+    s_sFaultText.clear();
+  }
+  return TRUE;
 }
 
 }  // namespace
@@ -162,10 +285,31 @@ void vMakeDirectories() {
 NVR_STATE H_NVRAM_eInit() {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
   vMakeDirectories();
+  if (s_bDetached) {  // the files were erased: load what is there now
+    s_bLoaded = false;
+    s_bDetached = false;
+  }
   struct stat st{};
-  if (PLAT_stat(L_UTILS_cpGetPathnamePtr(), &st) != 0 || !S_ISDIR(st.st_mode)) return STATE_HARDWARE_FAILURE;
-  if (PLAT_stat(sPath(nfFCID_STATBIT).c_str(), &st) != 0 || st.st_size == 0) return STATE_VIRGIN;
-  return STATE_ACTIVE;
+  if (PLAT_stat(L_UTILS_cpGetPathnamePtr(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int n = st.st_mode != 0 ? ENOTDIR : errno;
+    s_bLoaded = true;  // nothing to load: the settings run from memory
+    s_bReadFault = true;
+    vNoteFault(n, std::string("data folder ") + L_UTILS_cpGetPathnamePtr() + " cannot be used");
+    return STATE_HARDWARE_FAILURE;
+  }
+  vLoad();
+  if (s_bReadFault) return STATE_HARDWARE_FAILURE;
+  return u32HighestSetSlot() == NVRAM_NO_SLOT ? STATE_VIRGIN : STATE_ACTIVE;
+}
+
+int H_NVRAM_nFault() {
+  std::lock_guard<std::recursive_mutex> guard(s_lock);
+  return s_nFault;
+}
+
+std::string H_NVRAM_sFaultText() {
+  std::lock_guard<std::recursive_mutex> guard(s_lock);
+  return s_sFaultText;
 }
 
 U32 H_NVRAM_u32XlatID(FOURCHARID id) {
@@ -198,12 +342,11 @@ BOOLEAN H_NVRAM_bIsHeaderId(FOURCHARID id) {
 BOOLEAN H_NVRAM_bWriteFCID(NVR_ENTRY* pEntry) {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
   U32 u32Slot = H_NVRAM_u32XlatID(pEntry->id);
-  if (u32Slot == NVRAM_NO_SLOT || !bOpenSlotFiles()) return FALSE;
-  U32 u32 = pEntry->data.RawData;
-  if (!bFullWrite(s_anHandles[nfFCID_ENTRIES], &u32, 4, static_cast<off_t>(u32Slot) * 4)) return FALSE;
-  U32 u32Word = u32Slot / 32;
-  fcid_statbits[u32Word] |= 1u << (u32Slot % 32);
-  (void)bFullWrite(s_anHandles[nfFCID_STATBIT], &fcid_statbits[u32Word], 4, static_cast<off_t>(u32Word) * 4);
+  if (u32Slot == NVRAM_NO_SLOT || u32Slot >= ENTRY_SLOTS) return FALSE;
+  vLoad();
+  s_au32Entries[u32Slot] = pEntry->data.RawData;
+  fcid_statbits[u32Slot / 32] |= 1u << (u32Slot % 32);
+  s_bDirty = true;
   return TRUE;
 }
 
@@ -267,11 +410,12 @@ BOOLEAN H_NVRAM_bWritePersonalizationData(PERSONALIZATION_DATA_BLOCK* pData) {
   return H_NVRAM_bWriteBlock(nfPERSONAL_DATA, pData, sizeof *pData);
 }
 
-void H_NVRAM_vFlashWriteBack() {
+BOOLEAN H_NVRAM_bFlashWriteBack() {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
-  if (s_anHandles[nfFCID_ENTRIES] > 0) fsync(s_anHandles[nfFCID_ENTRIES]);
-  if (s_anHandles[nfFCID_STATBIT] > 0) fsync(s_anHandles[nfFCID_STATBIT]);
+  return bCommit();
 }
+
+void H_NVRAM_vFlashWriteBack() { (void)H_NVRAM_bFlashWriteBack(); }
 
 void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID id) {
   NVR_ENTRY entry{id, {}};
@@ -282,16 +426,21 @@ BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2) {
   if (u32Code1 != NVRAM_SCRATCH_CODE1 || u32Code2 != NVRAM_SCRATCH_CODE2) return FALSE;
   std::lock_guard<std::recursive_mutex> guard(s_lock);
   for (int n = 0; n < nfNUM_FILES; ++n) PLAT_unlink(sPath(static_cast<NVRAM_FILENAMES_ED>(n)).c_str());
+  (void)U_SAFEFILE_bSyncFolder(sPath(nfFCID_ENTRIES).c_str());
   vMakeDirectories();
+  s_bDetached = true;
   return TRUE;
 }
 
 void H_NVRAM_vCloseAll() {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
-  for (int& fd : s_anHandles) {
-    if (fd > 0) close(fd);
-    fd = -1;
-  }
+  (void)bCommit();
   std::memset(fcid_statbits, 0, sizeof fcid_statbits);
   s_u32Cursor = 0;
+  s_bLoaded = false;
+  s_bDirty = false;
+  s_bDetached = false;
+  s_bReadFault = false;
+  s_nFault = 0;
+  s_sFaultText.clear();
 }

@@ -3,6 +3,8 @@
 // block) and "personal.dat" (owner text), plus the unit header.
 #pragma once
 
+#include <string>
+
 #include "system/h_database.h"
 #include "system/fourcharid.h"
 #include "system/types.h"
@@ -56,10 +58,18 @@ inline constexpr U32 NVRAM_SCRATCH_CODE2 = 0xE7A5E5E7u;
 // The unit header, shared with the settings task (which keeps the bRegistered flags).
 extern UNIT_HEADER_CONTROL s_4chHeader[NVRAM_HEADER_ROWS];
 
-// Creates the data directory and "/tmp/tessil"; STATE_HARDWARE_FAILURE when the data
-// directory cannot be queried or is no directory, STATE_VIRGIN when "nvr_statbit.dat" is
-// missing or empty, else STATE_ACTIVE.
+// Creates the data directory and "/tmp/tessil" and loads the slot files.
+// STATE_HARDWARE_FAILURE when the data directory cannot be queried or is no directory, or
+// the slot files cannot be read: the settings then live in memory only and the files are
+// left as they are (H_NVRAM_nFault tells why). STATE_VIRGIN when no setting is stored (no
+// bitmap, an empty one, or a damaged pair of files that was moved aside as "*.bad"), else
+// STATE_ACTIVE.
 NVR_STATE H_NVRAM_eInit();
+
+// errno of the last failure to read or write the settings files (EIO for damaged content),
+// 0 while they are in order; and a line saying what failed.
+int H_NVRAM_nFault();
+std::string H_NVRAM_sFaultText();
 
 // Slot of an id: S ids by their three base-36 characters, NVER and CREV fixed;
 // NVRAM_NO_SLOT for any other id.
@@ -71,8 +81,8 @@ FOURCHARID H_NVRAM_fcidXlatNumber(U32 u32Slot);
 // TRUE when the id is a row of the unit header.
 BOOLEAN H_NVRAM_bIsHeaderId(FOURCHARID id);
 
-// Writes data into the id's slot, sets its bit and writes that bitmap word. TRUE when the
-// four value bytes were written; FALSE for an id without a slot. Not synced.
+// Writes data into the id's slot and sets its bit, in memory: the files follow at the next
+// H_NVRAM_bFlashWriteBack. FALSE for an id without a slot.
 BOOLEAN H_NVRAM_bWriteFCID(NVR_ENTRY* pEntry);
 
 // Reads the id's slot when its bit is set (S ids and header ids only). On FALSE for an
@@ -93,8 +103,9 @@ BOOLEAN H_NVRAM_bReadSEntry(U32 u32Index, NVR_ENTRY* pEntry);
 // The same over the fixed slots (NVER, CREV).
 BOOLEAN H_NVRAM_bReadFEntry(U32 u32Index, NVR_ENTRY* pEntry);
 
-// Whole-block reads and writes of "sonar.dat" and "personal.dat", each followed by fsync;
-// TRUE only when every byte moved and fsync succeeded.
+// Whole-block reads and writes of "sonar.dat" and "personal.dat". A read is TRUE only for
+// a file of exactly the block's size; a write replaces the file whole and is TRUE only when
+// the new file is in place and flushed.
 BOOLEAN H_NVRAM_bReadSonarData(SONAR_DATA_BLOCK* pData);
 BOOLEAN H_NVRAM_bWriteSonarData(SONAR_DATA_BLOCK* pData);
 BOOLEAN H_NVRAM_bReadPersonalizationData(PERSONALIZATION_DATA_BLOCK* pData);
@@ -104,16 +115,22 @@ BOOLEAN H_NVRAM_bWritePersonalizationData(PERSONALIZATION_DATA_BLOCK* pData);
 BOOLEAN H_NVRAM_bReadBlock(NVRAM_FILENAMES_ED eFile, void* pBuffer, U32 u32Size);
 BOOLEAN H_NVRAM_bWriteBlock(NVRAM_FILENAMES_ED eFile, const void* pBuffer, U32 u32Size);
 
-// fsync of "nvr_entries.dat" and "nvr_statbit.dat".
+// Writes the changed slots out: "nvr_entries.dat" then "nvr_statbit.dat", each replaced
+// whole (temporary file, flush, rename, folder flush). TRUE when nothing was pending or both
+// files are in place; FALSE (errno set, H_NVRAM_nFault) when a write failed, the changes
+// then stay pending in memory. Nothing is written while the files could not be read, nor
+// after H_NVRAM_bScratchNVR until H_NVRAM_vCloseAll.
+BOOLEAN H_NVRAM_bFlashWriteBack();
 void H_NVRAM_vFlashWriteBack();
 
 // When the id's slot holds a value, writes it into the data store at priority 2.
 void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID id);
 
 // With both guard codes: deletes the four files and recreates the directories; TRUE.
-// Handles stay open and the bitmap stays as it was. Wrong codes: FALSE, nothing done.
+// The settings in memory stay as they were, and nothing reaches the files again until
+// H_NVRAM_vCloseAll. Wrong codes: FALSE, nothing done.
 BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2);
 
-// Closes every file and clears the bitmap in memory, so that the next access opens (and
-// creates) fresh files.
+// Writes pending changes out, then forgets the settings in memory, so that the next access
+// loads the files afresh.
 void H_NVRAM_vCloseAll();

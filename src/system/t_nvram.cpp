@@ -7,7 +7,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "drivers/h_backlight.h"
+#include "lang_messages.h"
 #include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
@@ -15,11 +18,14 @@
 #include "system/lm_log.h"
 #include "system/system_state.h"
 #include "system/u_reset.h"
+#include "system/u_setting_check.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_timer.h"
+#include "ui/t_messagebox.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -33,12 +39,36 @@ constexpr FOURCHARID s_4chSaveAlways[] = {
     FOURCHARID_MAKE("SNMV"), 0};
 
 constexpr U32 SAVE_PERIOD_MS = 600000;
+// Seconds a storage notice stays on screen.
+constexpr U32 NOTICE_SECONDS = 30;
 
 TIMER_INFO* s_pSaveSettings = nullptr;
+// A failed save has been told to the owner; cleared by the next save that succeeds, so one
+// fault gives one notice however often the saves fail.
+bool s_bSaveFaultShown = false;
 
 [[noreturn]] void vFatal(U32 u32Line, const char* pcText) {
   ERROR_error(__FILE__, u32Line, pcText);
   U_RESET_vReset(FALSE, FALSE);
+}
+
+// Logs a storage fault with its errno text and tells the owner on screen. The unit goes on
+// running: settings that cannot be stored are kept in memory.
+void vStorageFault(const char* pcWhat, LANGUAGE_MESSAGE message) {
+  const int nFault = H_NVRAM_nFault();
+  log_me("NVRAM - %s: %s (%s)", pcWhat, H_NVRAM_sFaultText().c_str(), std::strerror(nFault != 0 ? nFault : EIO));
+  T_MESSAGEBOX_vSetupBasicMessage(message[nCurrentLanguage()], NOTICE_SECONDS);
+}
+
+// Writes the pending changes out; a failure is logged and told once until a save succeeds.
+void vWriteBack() {
+  if (H_NVRAM_bFlashWriteBack()) {
+    s_bSaveFaultShown = false;
+    return;
+  }
+  if (s_bSaveFaultShown) return;
+  s_bSaveFaultShown = true;
+  vStorageFault("settings not saved", Storage_Save_Fault);
 }
 
 BOOLEAN bSaveAlways(FOURCHARID id) {
@@ -47,12 +77,22 @@ BOOLEAN bSaveAlways(FOURCHARID id) {
   return FALSE;
 }
 
-// Writes a loaded value into the data store at priority 2, creating the item when missing.
+// New data-store items the settings load leaves to the rest of the program.
+constexpr U32 ITEMS_KEPT_FOR_THE_PROGRAM = 300;
+// Stored settings not loaded for want of room; logged once per load.
+U32 s_u32NotLoaded = 0;
+
+// Writes a loaded value into the data store at priority 2, creating the item when missing;
+// a value not of the setting's kind is left out (the default applies), and so is a new item
+// once the store's room is down to what the program needs.
 void vLoad(const NVR_ENTRY& entry) {
+  if (!U_SETTING_bAccept(entry.id, entry.data)) return;
   DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetch(entry.id, &value, &bValid, nullptr)) {
     H_DATABASE_bUpdateValue(entry.id, entry.data, P_NORMAL);
+  } else if (H_DATABASE_u32RoomForItems() <= ITEMS_KEPT_FOR_THE_PROGRAM) {
+    if (s_u32NotLoaded++ == 0) log_me("NVRAM - too many stored settings: %08X and later ones not loaded", entry.id);
   } else {
     H_DATABASE_bUpdateEverything(entry.id, entry.data, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
@@ -67,10 +107,10 @@ BOOLEAN bWriteItem(FOURCHARID id, DB_DATA_TYPE value) {
 void vWriteHeaderFromStore(FOURCHARID id, U32 u32Line) {
   DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
-  if (H_DATABASE_bFetch(id, &value, &bValid, nullptr) && bValid) {
-    if (!bWriteItem(id, value)) vFatal(u32Line, "NVRAM - error writing header");
+  if (H_DATABASE_bFetch(id, &value, &bValid, nullptr) && bValid && !bWriteItem(id, value)) {
+    log_me("[%u] NVRAM - error writing header item %08X", u32Line, id);
   }
-  H_NVRAM_vFlashWriteBack();
+  vWriteBack();
 }
 
 void vLoadHeader() {
@@ -106,7 +146,7 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
       auto* pNew = reinterpret_cast<MESSAGE_NEW_DATA*>(pMsg);
       if (H_NVRAM_bIsHeaderId(pNew->FourCharId)) {
         bWriteItem(pNew->FourCharId, pNew->dbValue);
-        H_NVRAM_vFlashWriteBack();
+        vWriteBack();
       }
       break;
     }
@@ -138,7 +178,7 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
       BOOLEAN bValid = FALSE;
       if ((id & 0xFF) == 'S' && H_DATABASE_bFetch(id, &value, &bValid, nullptr)) {
         bWriteItem(id, value);
-        H_NVRAM_vFlashWriteBack();
+        vWriteBack();
       }
       break;
     }
@@ -153,7 +193,6 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
     case CMD_ID_WRITE_SONAR_DATA: {
       auto* p = reinterpret_cast<MSG_SONAR_DATA*>(pMsg);
       p->bSuccess = p->pSonarData != nullptr ? H_NVRAM_bWriteSonarData(p->pSonarData) : FALSE;
-      H_NVRAM_vFlashWriteBack();
       break;
     }
     case CMD_ID_READ_PERSONALIZED: {
@@ -164,7 +203,6 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
     case CMD_ID_WRITE_PERSONALIZED: {
       auto* p = reinterpret_cast<MSG_READ_PERSONALIZED*>(pMsg);
       p->bSuccess = p->pPersonData != nullptr ? H_NVRAM_bWritePersonalizationData(p->pPersonData) : FALSE;
-      H_NVRAM_vFlashWriteBack();
       break;
     }
     default:
@@ -182,32 +220,52 @@ U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id) {
   return 0xFFFFFFFFu;
 }
 
+namespace {
+
+// Starts fresh files that keep the model and the configuration through the data store:
+// for a file set of another format, and for one without a format mark.
+void vStartFreshFiles(const DB_DATA_TYPE& version) {
+  H_NVRAM_vVersionChangeFindAndSave(FCID_SMDL);
+  H_NVRAM_vVersionChangeFindAndSave(FOURCHARID_MAKE("SCFO"));
+  H_NVRAM_bScratchNVR(NVRAM_SCRATCH_CODE1, NVRAM_SCRATCH_CODE2);
+  H_NVRAM_vCloseAll();
+  H_NVRAM_eInit();
+  bWriteItem(FCID_NVER, version);
+  vWriteBack();
+}
+
+}  // namespace
+
 void T_NVRAM_vInitHardware() {
+  // Storage that cannot be read or written never stops the unit: it starts on the defaults
+  // (in memory only while the files cannot be used) or on what a damaged file still held,
+  // says why in the log and on screen, and the next start after the fault is gone is a
+  // normal one.
   NVR_STATE eState = H_NVRAM_eInit();
-  if (eState == STATE_HARDWARE_FAILURE) vFatal(__LINE__, "NVR Hardware Failure");
   H_DATABASE_bUpdateValueBoolean(FCID_CNVR, TRUE, P_NORMAL);
+  if (eState == STATE_HARDWARE_FAILURE) {
+    vStorageFault("settings files cannot be used, running on defaults", Storage_Settings_Fault);
+    s_bSaveFaultShown = true;
+    return;
+  }
+  if (H_NVRAM_nFault() != 0) {
+    vStorageFault("damaged settings files kept aside, running on the settings they still held",
+                  Storage_Settings_Fault);
+  }
   DB_DATA_TYPE version{};
   version.RawData = NVRAM_VERSION;
-  if (eState == STATE_VIRGIN) {
-    bWriteItem(FCID_NVER, version);
-    H_NVRAM_vFlashWriteBack();
-  }
   NVR_ENTRY entry{};
   if (H_NVRAM_bReadUnitHeaderEntry(0, &entry) && entry.id == FCID_NVER) {
     if (entry.data.RawData == NVRAM_VERSION) return;
-    // A file set of another format: keep the model and the configuration through the data
-    // store, erase everything, and start fresh files (the handles on the deleted files are
-    // closed so that the next writes create new ones).
-    H_NVRAM_vVersionChangeFindAndSave(FCID_SMDL);
-    H_NVRAM_vVersionChangeFindAndSave(FOURCHARID_MAKE("SCFO"));
-    H_NVRAM_bScratchNVR(NVRAM_SCRATCH_CODE1, NVRAM_SCRATCH_CODE2);
-    H_NVRAM_vCloseAll();
-    H_NVRAM_eInit();
-    bWriteItem(FCID_NVER, version);
-    H_NVRAM_vFlashWriteBack();
+    // A file set of another format: erase everything and start fresh files.
+    vStartFreshFiles(version);
     return;
   }
-  vFatal(__LINE__, "NVRAM - no NVR version number");
+  // No format mark: a first start, or files whose mark was lost with a damaged part; what
+  // they still hold is of this format.
+  if (eState != STATE_VIRGIN) log_me("NVRAM - no NVR version number: format mark written again");
+  bWriteItem(FCID_NVER, version);
+  vWriteBack();
 }
 
 void T_NVRAM_vHandleDataSave() {
@@ -225,7 +283,7 @@ void T_NVRAM_vHandleDataSave() {
     }
     bWriteItem(control.id, control.data);
   }
-  H_NVRAM_vFlashWriteBack();
+  vWriteBack();
 }
 
 void T_NVRAM_vMain() {

@@ -30,7 +30,9 @@ typedef struct tag_MSG_READ_PERSONALIZED {
 void T_NVRAM_vMain();
 
 // The format check: creates or checks the settings files; a file set of another format is
-// erased, keeping SMDL and SCFO through the data store.
+// erased, keeping SMDL and SCFO through the data store. Settings files that cannot be read
+// or written, or are damaged, never stop the unit: it runs on the defaults (or on what a
+// damaged file still held), logs the cause with its errno text and shows a notice.
 void T_NVRAM_vInitHardware();
 
 // Saves the settings that changed (header items always); in burn-in and shop demo only the

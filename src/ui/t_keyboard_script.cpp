@@ -25,6 +25,7 @@
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/u_setting_check.h"
 #include "system/layer_id.h"
 #include "system/lm_log.h"
 #include "system/message.h"
@@ -458,6 +459,9 @@ void s_vSet(const char* pcLine) {
   char acValue[POS_LINE_SIZE];
   s_pcWord(pcLine + 9, acValue, sizeof acValue - 1);
   const U32 u32Value = static_cast<U32>(std::strtoul(acValue, nullptr, 0));
+  DB_DATA_TYPE value{};
+  value.RawData = u32Value;
+  if (!U_SETTING_bAccept(id, value)) return;  // an on/off setting takes 0 or 1 only
   H_DATABASE_bUpdateValueU32(id, u32Value, P_NORMAL);
 }
 

@@ -13,15 +13,21 @@
 #include "system/nvram_env.h"
 #include "system/system_state.h"
 #include "system/t_nvram.h"
+#include "system/u_setting_check.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_tables.h"
 
 namespace {
 
-constexpr U32 kItems = 1500;
+constexpr U32 kItems = 800;  // within what the data store takes from a settings file
 
-FOURCHARID Item(U32 n) { return H_NVRAM_fcidXlatNumber(n * 31 + 7); }
+// Spread over the slots, passing over the on/off settings (a round number above 1 is no
+// value of theirs and is not loaded).
+FOURCHARID Item(U32 n) {
+  FOURCHARID id = H_NVRAM_fcidXlatNumber(n * 31 + 7);
+  return U_SETTING_bIsOnOff(id) ? H_NVRAM_fcidXlatNumber(n * 31 + 8) : id;
+}
 
 bool WaitForSettingsTask() {
   volatile auto pKeep = &T_NVRAM_vMain;  // links the task body into this program

@@ -78,3 +78,25 @@ TEST_F(NavStore, DenseGridGivesEveryLabelTheRoomToItsNeighbourAndAddsUpdateIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions at the ends of their 32-bit range (as a damaged record could hold before the
+// range checks where records come in): the distances are taken without overflow, and the
+// far points are out of reach of each other.
+TEST_F(NavStore, DeclutterOfPositionsAtTheEndsOfTheirRangeDoesNotOverflow) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  H_DATABASE_bUpdateValueS32(FCID_SNCS, 17, 2);
+  const POINT extremes[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {0, 0}};
+  for (U16 i = 0; i < std::size(extremes); ++i) {
+    *T_NAV_pGetWaypoint(i) = waypoint("X", 0, 0);
+    T_NAV_pGetWaypoint(i)->pt = extremes[i];
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_TWR_vInitialScan();
+  for (U16 i = 0; i < std::size(extremes); ++i) T_NAV_TWR_vSetDeclutterFlag(i, 0, 17);
+  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  for (U16 i = 0; i < std::size(extremes); ++i) EXPECT_EQ(pTable[i], 0x7FFFFFFF) << i;
+}
+
+}  // namespace

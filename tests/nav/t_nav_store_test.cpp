@@ -10,6 +10,8 @@
 #include "nav/u_nav_track.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_route.h"
+#include "util/u_safefile.h"
 #include "nav_store_fixture.h"
 
 namespace {
@@ -93,11 +95,13 @@ TEST_F(NavStore, StartUpScanRefusesBadFiles) {
   route.nCount = 60;  // more than a route holds
   route.u32DateTime = 1;
   for (U16 i = 0; i < 50; ++i) route.anWaypoint[i] = i % 2 ? 4000 : i;  // every other id outside the table
-  TRACK_HEADER badTrack = {};
-  badTrack.u16Count = 40000;
-  TRACK_HEADER goodTrack = {};
-  goodTrack.u16Count = 1;
-  goodTrack.ptFirst = goodTrack.ptLast = {5, 5};
+  static TRACK badTrack = {};
+  badTrack.sHeader.u16Count = 40000;
+  static TRACK goodTrack = {};
+  goodTrack.sHeader.u16Count = 1;
+  goodTrack.sHeader.ptFirst = goodTrack.sHeader.ptLast = {5, 5};
+  WAYPOINT farAway = waypoint("FAR", 10, 20);
+  farAway.pt.y = NV_MM_MAX_Y + 1;
   writeFile("/usr/tessil/wpts/1", itemFile(NAV_TYPE_SLOT, 3, 1, wp));
   writeFile("/usr/tessil/wpts/2", itemFile(NAV_TYPE_SLOT, 3, 2, wp, 28, 0x12345678));        // bad magic
   writeFile("/usr/tessil/wpts/3", itemFile(NAV_TYPE_SLOT, 3, 3000, wp));                      // index out of range
@@ -109,28 +113,42 @@ TEST_F(NavStore, StartUpScanRefusesBadFiles) {
   writeFile("/usr/tessil/tracks/0", itemFile(NAV_TYPE_SLOT, 3, 2999, wp));                    // slot among tracks
   writeFile("/usr/tessil/tracks/1", itemFile(NAV_TYPE_TRACK, 3, 1, badTrack));
   writeFile("/usr/tessil/tracks/2", itemFile(NAV_TYPE_TRACK, 3, 2, goodTrack));
+  writeFile("/usr/tessil/tracks/3", itemFile(NAV_TYPE_TRACK, 3, 3, goodTrack, sizeof(TRACK) - 6));  // cut
   writeFile("/usr/tessil/routes/0", itemFile(NAV_TYPE_ROUTE, 3, 0, route));
+  writeFile("/usr/tessil/routes/1", itemFile(NAV_TYPE_ROUTE, 3, 1, route, 20));                 // cut
+  writeFile("/usr/tessil/wpts/10", itemFile(NAV_TYPE_SLOT, 3, 10, farAway));                   // off the chart
+  writeFile("/usr/tessil/wpts/11.tmp", itemFile(NAV_TYPE_SLOT, 3, 11, wp));                    // unfinished save
   ASSERT_EQ(mkfifo(host("/usr/tessil/wpts/9").c_str(), 0666), 0);  // would block a plain open
+  ASSERT_EQ(mkdir(host("/usr/tessil/wpts/12").c_str(), 0777), 0);
 
   T_NAV_vInitTracksWaypointsRoutes();
 
   EXPECT_EQ(T_NAV_pGetWaypoint(1)->u8Status, WPT_STATUS_WAYPOINT);
-  // Slot 2 (its bad file removed) takes the new root's shared body.
+  // Slot 2 (its bad file kept aside) takes the new root's shared body.
   EXPECT_EQ(readFile("/usr/tessil/wpts/2").at(8) & 0x3F, WPT_STATUS_GROUP_BODY);
-  EXPECT_FALSE(exists("/usr/tessil/wpts/3"));
-  EXPECT_FALSE(exists("/usr/tessil/wpts/8"));
-  // The truncated slot keeps its two bytes, the rest is zero.
-  const WAYPOINT* pCut = T_NAV_pGetWaypoint(4);
-  EXPECT_EQ(pCut->u8Status, WPT_STATUS_WAYPOINT);
-  EXPECT_EQ(pCut->u16Depth, 0);
-  EXPECT_EQ(pCut->pt.x, 0);
-  for (const char* pcKept : {"/usr/tessil/wpts/5", "/usr/tessil/wpts/7", "/usr/tessil/tracks/0"}) {
+  // Damaged files, and a FIFO or folder in an item's place, are kept aside, never read.
+  for (const char* pcAside : {"/usr/tessil/wpts/2.bad", "/usr/tessil/wpts/3.bad", "/usr/tessil/wpts/4.bad",
+                              "/usr/tessil/wpts/8.bad", "/usr/tessil/wpts/9.bad", "/usr/tessil/wpts/12.bad",
+                              "/usr/tessil/tracks/3.bad", "/usr/tessil/routes/1.bad"}) {
+    EXPECT_TRUE(exists(pcAside)) << pcAside;
+  }
+  for (const char* pcGone : {"/usr/tessil/wpts/3", "/usr/tessil/wpts/4", "/usr/tessil/wpts/8", "/usr/tessil/wpts/9",
+                             "/usr/tessil/wpts/11.tmp", "/usr/tessil/tracks/3", "/usr/tessil/routes/1"}) {
+    EXPECT_FALSE(exists(pcGone)) << pcGone;
+  }
+  // A cut record is refused, not zero-filled.
+  EXPECT_EQ(T_NAV_pGetWaypoint(4)->u8Status, WPT_STATUS_FREE);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(3)->u16Count, 0);
+  EXPECT_EQ(T_NAV_pGetRoute(1)->nCount, 0u);
+  EXPECT_EQ(T_NAV_pGetWaypoint(10)->u8Status, WPT_STATUS_FREE);  // position out of range
+  EXPECT_EQ(T_NAV_pGetWaypoint(11)->u8Status, WPT_STATUS_FREE);
+  for (const char* pcKept : {"/usr/tessil/wpts/5", "/usr/tessil/wpts/7", "/usr/tessil/tracks/0", "/usr/tessil/wpts/10"}) {
     EXPECT_TRUE(exists(pcKept)) << pcKept;
   }
   EXPECT_EQ(T_NAV_pGetWaypoint(5)->u8Status, WPT_STATUS_FREE);
   EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, WPT_STATUS_FREE);
   EXPECT_EQ(T_NAV_pGetWaypoint(2999)->u8Status, WPT_STATUS_GROUP_BODY);  // the root's, not the stray file's
-  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 5);
+  EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 2);
   EXPECT_EQ(T_NAV_pGetTrackHeader(1)->u16Count, 0);
   EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u16Count, 1);
   const ROUTE* pRoute = T_NAV_pGetRoute(0);
@@ -314,6 +332,39 @@ TEST(NavData, SplitStringStopsAtTheMaximumPieces) {
   EXPECT_STREQ(apc[1], "B#C");
   char acEmpty[] = "";
   EXPECT_EQ(T_NAV_DATA_nSplitString(acEmpty, apc, 1, 4), 1);
+}
+
+}  // namespace
+
+namespace {
+
+ssize_t FullFlash(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// A full flash: the save reports the failure, the item's file keeps the old item, nothing
+// half written is left behind, and the next save after the fault writes it.
+TEST_F(NavStore, FullFlashFailsTheSaveAndKeepsTheOldItem) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  ROUTE route = {};
+  route.nCount = 1;
+  route.u32DateTime = 100;
+  ASSERT_TRUE(T_NAV_bSaveRoute(3, &route, FALSE));
+  const auto before = readFile("/usr/tessil/routes/3");
+  ASSERT_EQ(before.size(), sizeof(FILE_HEADER) + sizeof(ROUTE));
+  route.u32DateTime = 200;
+  const WAYPOINT wp = waypoint("NEW", 1, 1);
+  U_SAFEFILE_vSetWriteStandIn(FullFlash);
+  EXPECT_FALSE(T_NAV_bSaveRoute(3, &route, FALSE));
+  EXPECT_FALSE(T_NAV_NVRAM_bSaveWaypoint(&wp, 7, FALSE));
+  U_SAFEFILE_vSetWriteStandIn(nullptr);
+  EXPECT_EQ(readFile("/usr/tessil/routes/3"), before);
+  EXPECT_FALSE(exists("/usr/tessil/routes/3.tmp"));
+  EXPECT_FALSE(exists("/usr/tessil/wpts/7"));
+  EXPECT_FALSE(exists("/usr/tessil/wpts/7.tmp"));
+  EXPECT_TRUE(T_NAV_bSaveRoute(3, &route, FALSE));
+  EXPECT_NE(readFile("/usr/tessil/routes/3"), before);
 }
 
 }  // namespace

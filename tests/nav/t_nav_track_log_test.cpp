@@ -6,6 +6,7 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/u_nav_track.h"
 #include "nav_store_fixture.h"
+#include "util/u_safefile.h"
 
 namespace {
 
@@ -189,6 +190,70 @@ TEST_F(TrackLog, NothingIsReadOrErasedOutsideNormalRun) {
   T_NAV_NVRAM_vScanCurrentTrack(ring.get());
   T_NAV_NVRAM_vEraseCurrentTrack();
   EXPECT_TRUE(exists(NEW_LOG));
+}
+
+}  // namespace
+
+namespace {
+
+int g_nWritesLeft = 0;
+
+// Lets g_nWritesLeft writes through, then fails half-way into the next one with ENOSPC.
+ssize_t FillsUp(int fd, const void* p, size_t n) {
+  if (g_nWritesLeft-- > 0) return write(fd, p, n);
+  if (n > 2) {
+    const ssize_t done = write(fd, p, 2);
+    if (done > 0) return done;
+  }
+  errno = ENOSPC;
+  return -1;
+}
+
+// A full flash during an append: the half record is cut off again, so the log stays on a
+// record boundary and later appends read back as whole records.
+TEST_F(TrackLog, AFailedAppendLeavesNoTornRecord) {
+  addAndLog({0, 0}, 1, FALSE);
+  addAndLog({5, 5}, 1, FALSE);
+  const Bytes before = readFile(NEW_LOG);
+  g_nWritesLeft = 0;
+  U_SAFEFILE_vSetWriteStandIn(FillsUp);
+  addAndLog({6, 6}, 1, FALSE);
+  U_SAFEFILE_vSetWriteStandIn(nullptr);
+  EXPECT_EQ(readFile(NEW_LOG), before);
+  EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), static_cast<S32>(before.size()));
+  addAndLog({7, 7}, 1, FALSE);
+  EXPECT_EQ(readFile(NEW_LOG).size(), before.size() + 6);
+}
+
+// A gap marker whose following records a power cut left out is not read as a step.
+TEST_F(TrackLog, ATornGapMarkerIsDroppedAtLoad) {
+  Bytes log = base(0, 0, 0);
+  delta(log, 5, 5, 1);
+  const size_t whole = log.size();
+  for (int nCut : {1, 2}) {
+    Bytes torn = log;
+    delta(torn, 0x7FFF, 0x7FFF, 1);
+    if (nCut == 2) delta(torn, static_cast<S16>(-0x8000), static_cast<S16>(-0x8000), 1);
+    writeFile(NEW_LOG, torn);
+    T_NAV_NVRAM_vScanCurrentTrack(ring.get());
+    EXPECT_EQ(points(ring.get()).size(), 2u) << nCut;
+    EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), static_cast<S32>(whole)) << nCut;
+    EXPECT_EQ(readFile(NEW_LOG).size(), whole) << nCut;
+  }
+}
+
+// A power cut can leave an append's length without its bytes: the zero records at the end
+// are not read as steps, and the next append goes where they began.
+TEST_F(TrackLog, ATailOfZeroRecordsIsDroppedAtLoad) {
+  Bytes log = base(0, 0, 0);
+  delta(log, 5, 5, 1);
+  Bytes zeroTail = log;
+  zeroTail.insert(zeroTail.end(), 3 * 6 + 2, 0);  // three zero records and a torn one
+  writeFile(NEW_LOG, zeroTail);
+  T_NAV_NVRAM_vScanCurrentTrack(ring.get());
+  EXPECT_EQ(points(ring.get()).size(), 2u);
+  EXPECT_EQ(T_NAV_NVRAM_s32GetCurrentTrackOffset(), static_cast<S32>(log.size()));
+  EXPECT_EQ(readFile(NEW_LOG), log);
 }
 
 }  // namespace

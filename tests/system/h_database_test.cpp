@@ -7,7 +7,12 @@
 
 #include "system/task_layer_env.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -411,7 +416,7 @@ TEST_F(DatabaseTest, ConcurrentWritersKeepTheTableWhole) {
   // shared item; every item stays reachable and the shared one saw every accepted write.
   H_DATABASE_bRegisterForDataWithConditions(ID_TEST, MBOX_A, FALSE, FALSE, TRUE);
   constexpr int kThreads = 8;
-  constexpr int kItems = 300;
+  constexpr int kItems = 140;  // 1,120 new items: within the store's item limit
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
@@ -482,6 +487,41 @@ TEST_F(DatabaseTest, CheckForValidUnitsActsOnDomesticModelsOnly) {
   EXPECT_EQ(Fetch(FCID_SUDP), static_cast<U32>(U_FEET));
   H_DATABASE_vCheckForValidUnits(FCID_SUDP, allowed, 0, U_METRES);  // no list: always
   EXPECT_EQ(Fetch(FCID_SUDP), static_cast<U32>(U_METRES));
+}
+
+// A store that is out of memory, or holds as many items as it makes, refuses a new item
+// at once and with a log line, instead of waiting for memory while it holds its lock; the
+// items it has keep working.
+TEST_F(DatabaseTest, ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
+    U32 u32Made = 0;
+    for (U32 n = 0; n < 50000; ++n) {
+      const FOURCHARID id = FOURCHARID_MAKE("S000") + ((n % 36) << 24) + ((n / 36 % 36) << 16) + ((n / 1296) << 8);
+      H_DATABASE_bUpdateValueU32(id, n, P_NORMAL);
+      U32 u32 = 0;
+      if (H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) ++u32Made;
+    }
+    U32 u32 = 0;
+    bool bOld = H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 7;
+    H_DATABASE_bUpdateValueU32(ID_TEST, 8, P_NORMAL);
+    bOld = bOld && H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 8;
+    _exit(u32Made > 100 && u32Made < 50000 && bOld ? 0 : 1);
+  }
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the store waited for memory";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no item refused, or the items already made stopped working";
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "system/h_nvram.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "system/fourcharid.h"
 #include "system/nvram_env.h"
+#include "util/u_safefile.h"
 
 namespace {
 
@@ -83,58 +85,92 @@ TEST_F(Nvram, WriteReadAndTheFileLayout) {
   EXPECT_FALSE(H_NVRAM_bReadFEntry(1, &walk));
 }
 
-TEST_F(Nvram, WalkGivesSlotOrderAndSkipsValuesPastTheEndOfTheFile) {
+TEST_F(Nvram, WalkGivesSlotOrder) {
   ASSERT_TRUE(Write(FOURCHARID_MAKE("S001"), 1));
   ASSERT_TRUE(Write(FOURCHARID_MAKE("S020"), 2));
-  ASSERT_TRUE(Write(FOURCHARID_MAKE("S100"), 3));
   ASSERT_TRUE(Write(FOURCHARID_MAKE("SZZZ"), 4));
-  H_NVRAM_vCloseAll();
-  ASSERT_EQ(truncate(entries().c_str(), 1296 * 4), 0);  // S100 and SZZZ lost their values
+  ASSERT_TRUE(Write(FOURCHARID_MAKE("S100"), 3));
+  H_NVRAM_vCloseAll();  // writes the pending changes out
   std::vector<FOURCHARID> seen;
   NVR_ENTRY e{};
   for (U32 n = 0; H_NVRAM_bReadSEntry(n, &e); ++n) seen.push_back(e.id);
-  EXPECT_EQ(seen, (std::vector<FOURCHARID>{FOURCHARID_MAKE("S001"), FOURCHARID_MAKE("S020")}));
-  e = {FOURCHARID_MAKE("SZZZ"), {}};
-  EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
+  EXPECT_EQ(seen, (std::vector<FOURCHARID>{FOURCHARID_MAKE("S001"), FOURCHARID_MAKE("S020"), FOURCHARID_MAKE("S100"),
+                                           FOURCHARID_MAKE("SZZZ")}));
 }
 
-TEST_F(Nvram, ShortOversizedAndUnreadableBitmapFiles) {
-  {  // oversized: only the first 5,836 bytes count
-    std::vector<unsigned char> big(9000, 0xFF);
-    for (size_t n = 0; n < 5836; ++n) big[n] = 0;
-    big[0] = 0x02;  // slot 1
+// Damaged slot files: the damaged file is kept aside as "*.bad", what it still holds whole
+// is used (never a missing value read as zero), and the next save writes whole files.
+TEST_F(Nvram, DamagedSlotFilesAreKeptAsideAndOnlyWholeRecordsRead) {
+  auto make = [&](size_t bitBytes, size_t valueBytes) {
+    std::vector<unsigned char> bits(bitBytes, 0), values(valueBytes, 0x5A);
+    if (bitBytes > 0) bits[0] = 0x02;                              // slot 1
+    if (bitBytes >= 5836) bits[1458 * 4] = 0x01;                   // NVER
     FILE* f = fopen(statbit().c_str(), "wb");
-    fwrite(big.data(), 1, big.size(), f);
+    if (!bits.empty()) fwrite(bits.data(), 1, bits.size(), f);
     fclose(f);
-    U32 v = 0x11223344;
     f = fopen(entries().c_str(), "wb");
-    fwrite(&v, 4, 1, f);
-    fwrite(&v, 4, 1, f);
+    if (!values.empty()) fwrite(values.data(), 1, values.size(), f);
     fclose(f);
+  };
+  struct Case {
+    const char* what;
+    size_t bitBytes, valueBytes;
+    bool bBitsAside, bValuesAside, bSlot1, bNver;
+  } cases[] = {
+      {"bitmap 4 bytes short", 5832, 46658 * 4, true, false, true, false},
+      {"bitmap too long", 9000, 46658 * 4, true, false, true, true},
+      {"bitmap torn", 3, 46658 * 4, true, false, false, false},
+      {"values empty", 5836, 0, false, true, false, false},
+      {"values cut in half", 5836, 46658 * 2, false, true, true, false},
+      {"values torn word", 5836, 46658 * 4 - 1, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    H_NVRAM_vCloseAll();
+    for (const std::string& p : {statbit(), entries()}) unlink((p + ".bad").c_str());
+    make(c.bitBytes, c.valueBytes);
+    EXPECT_EQ(H_NVRAM_eInit(), c.bSlot1 || c.bNver ? STATE_ACTIVE : STATE_VIRGIN);
+    EXPECT_EQ(H_NVRAM_nFault(), EIO);
+    NVR_ENTRY e{FOURCHARID_MAKE("S001"), {}};
+    EXPECT_EQ(H_NVRAM_bGetItemByID(&e) == TRUE, c.bSlot1);
+    if (c.bSlot1) {
+      EXPECT_EQ(e.data.RawData, 0x5A5A5A5Au);
+    }
+    e = {FCID_NVER, {}};
+    EXPECT_EQ(H_NVRAM_bGetItemByID(&e) == TRUE, c.bNver);
+    EXPECT_EQ(NvrFileSize(statbit() + ".bad"), c.bBitsAside ? static_cast<long>(c.bitBytes) : -1);
+    EXPECT_EQ(NvrFileSize(entries() + ".bad"), c.bValuesAside ? static_cast<long>(c.valueBytes) : -1);
+    ASSERT_TRUE(H_NVRAM_bFlashWriteBack());  // whole files again, without a change
+    EXPECT_EQ(NvrFileSize(statbit()), 5836);
+    EXPECT_EQ(NvrFileSize(entries()), 46658 * 4);
+    EXPECT_EQ(H_NVRAM_nFault(), 0);
   }
-  NVR_ENTRY e{};
-  ASSERT_TRUE(H_NVRAM_bReadSEntry(0, &e));
-  EXPECT_EQ(e.id, FOURCHARID_MAKE("S001"));
-  EXPECT_EQ(e.data.RawData, 0x11223344u);
-  EXPECT_FALSE(H_NVRAM_bReadSEntry(1, &e));
-  EXPECT_FALSE(H_NVRAM_bReadFEntry(0, &e));  // the 0xFF bytes past the bitmap are ignored
+}
 
-  H_NVRAM_vCloseAll();
-  {  // short, with a torn last word
-    FILE* f = fopen(statbit().c_str(), "wb");
-    unsigned char three[3] = {0x02, 0, 0};
-    fwrite(three, 1, 3, f);
-    fclose(f);
+TEST_F(Nvram, AFolderOrFifoInAFilesPlaceIsMovedAside) {
+  for (bool bFifo : {false, true}) {
+    for (const std::string& path : {statbit(), entries()}) {
+      SCOPED_TRACE(path + (bFifo ? " fifo" : " folder"));
+      H_NVRAM_vCloseAll();
+      for (const std::string& p : {statbit(), entries()}) {
+        unlink(p.c_str());
+        rmdir(p.c_str());
+        unlink((p + ".bad").c_str());
+        rmdir((p + ".bad").c_str());
+      }
+      ASSERT_EQ(bFifo ? mkfifo(path.c_str(), 0666) : mkdir(path.c_str(), 0777), 0);
+      (void)H_NVRAM_eInit();  // returns: a FIFO is never opened for a blocking read
+      EXPECT_EQ(H_NVRAM_nFault(), EIO);
+      struct stat st{};
+      EXPECT_EQ(lstat((path + ".bad").c_str(), &st), 0);
+      ASSERT_TRUE(Write(FOURCHARID_MAKE("S001"), 5));
+      EXPECT_TRUE(H_NVRAM_bFlashWriteBack());
+      H_NVRAM_vCloseAll();
+      NVR_ENTRY e{FOURCHARID_MAKE("S001"), {}};
+      ASSERT_TRUE(H_NVRAM_bGetItemByID(&e));
+      EXPECT_EQ(e.data.RawData, 5u);
+    }
   }
-  EXPECT_FALSE(H_NVRAM_bReadSEntry(0, &e));
-  EXPECT_EQ(NvrFileSize(statbit()), 5836);
-
-  H_NVRAM_vCloseAll();
-  ASSERT_EQ(unlink(statbit().c_str()), 0);
-  ASSERT_EQ(mkdir(statbit().c_str(), 0777), 0);  // cannot be opened as a file
-  EXPECT_FALSE(Write(FOURCHARID_MAKE("S001"), 5));
-  e = {FOURCHARID_MAKE("S001"), {}};
-  EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
 }
 
 TEST_F(Nvram, BlocksAndTheErase) {
@@ -168,6 +204,36 @@ TEST(NvramInit, DataDirectoryThatIsAFileIsAHardwareFailure) {
   fclose(f);
   setenv("TESSIL_CWD", file.c_str(), 1);  // read once per process: this process has not read it yet
   EXPECT_EQ(H_NVRAM_eInit(), STATE_HARDWARE_FAILURE);
+}
+
+}  // namespace
+
+namespace {
+
+ssize_t FullDisk(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// A full flash: the save fails visibly, the files keep their old content, nothing is left
+// half written, and the change is saved once there is room again.
+TEST_F(Nvram, FullFlashFailsTheSaveAndKeepsTheOldFiles) {
+  ASSERT_TRUE(Write(FCID_SMDL, 1));
+  ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+  const auto before = NvrReadFile(entries());
+  ASSERT_TRUE(Write(FCID_SMDL, 2));
+  U_SAFEFILE_vSetWriteStandIn(FullDisk);
+  EXPECT_FALSE(H_NVRAM_bFlashWriteBack());
+  EXPECT_EQ(H_NVRAM_nFault(), ENOSPC);
+  SONAR_DATA_BLOCK sonar{};
+  EXPECT_FALSE(H_NVRAM_bWriteSonarData(&sonar));
+  U_SAFEFILE_vSetWriteStandIn(nullptr);
+  EXPECT_EQ(NvrReadFile(entries()), before);
+  EXPECT_EQ(NvrFileSize(entries() + ".tmp"), -1);
+  EXPECT_EQ(NvrFileSize(dir + "/sonar.dat.tmp"), -1);
+  EXPECT_TRUE(H_NVRAM_bFlashWriteBack());
+  EXPECT_EQ(H_NVRAM_nFault(), 0);
+  EXPECT_EQ(NvrWordAt(NvrReadFile(entries()), 29001 * 4), 2u);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SettingsTask, FirstRunCreatesTheFilesAndASaveStoresAChangedSetting) {
   ASSERT_EQ(bits.size(), 5836u);
   EXPECT_EQ(NvrWordAt(bits, 1458 * 4), 1u);  // NVER's bit
   auto entries = NvrReadFile(dir + "/nvr_entries.dat");
-  EXPECT_EQ(entries.size(), 46657u * 4);
+  EXPECT_EQ(entries.size(), 46658u * 4);  // written whole
   EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
 
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
@@ -175,6 +175,43 @@ TEST_F(SettingsTask, BlockRequestsReplyThroughTheRecord) {
   EXPECT_TRUE(p->bSuccess);
   EXPECT_EQ(back.data[0], 0xBEEF);
   H_MEMORY_vFree(p);
+}
+
+// A bitmap with every settings slot marked: the load takes what the data store has room
+// for, logs the rest as refused, and the task starts (it used to wait for memory for ever).
+TEST_F(SettingsTask, ABitmapMarkingEverySlotStillStarts) {
+  std::vector<U32> bits(NVRAM_STATBIT_WORDS, 0xFFFFFFFFu);
+  bits[NVRAM_STATBIT_WORDS - 1] = 1u;  // NVER
+  std::vector<U32> values(NVRAM_SLOT_CREV + 1, 0);
+  values[NVRAM_SLOT_NVER] = NVRAM_VERSION;
+  FILE* f = fopen((dir + "/nvr_statbit.dat").c_str(), "wb");
+  fwrite(bits.data(), 4, bits.size(), f);
+  fclose(f);
+  f = fopen((dir + "/nvr_entries.dat").c_str(), "wb");
+  fwrite(values.data(), 4, values.size(), f);
+  fclose(f);
+  Start();
+  U32 v = 1;
+  BOOLEAN b = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FOURCHARID_MAKE("S000"), &v, &b, nullptr));
+  EXPECT_EQ(v, 0u);
+}
+
+// An on/off setting stored as neither 0 nor 1 is not loaded: the default applies.
+TEST_F(SettingsTask, AnOnOffSettingOtherThanZeroOrOneIsNotLoaded) {
+  Write(FCID_NVER, NVRAM_VERSION);
+  Write(FCID_SICE, 0x100);
+  Write(FCID_SSBL, 1);
+  Write(FCID_SENB, 0x100);  // a number, taken as it is
+  H_NVRAM_vCloseAll();
+  Start();
+  U32 v = 0;
+  BOOLEAN b = FALSE;
+  EXPECT_FALSE(H_DATABASE_bFetchU32(FCID_SICE, &v, &b, nullptr) && b);
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSBL, &v, &b, nullptr));
+  EXPECT_EQ(v, 1u);
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SENB, &v, &b, nullptr));
+  EXPECT_EQ(v, 0x100u);
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ TEST_F(ScriptTest, SetReadsTheIdAsWrittenAndTheValueFromTheTenthCharacter) {
   }
 }
 
+TEST_F(ScriptTest, SetGivesAnOnOffSettingOnlyZeroOrOne) {
+  const struct {
+    const char* line;
+    U32 value;
+  } cases[] = {{"SET SICE 1", 1}, {"SET SICE 0", 0}, {"SET SICE 0x100", 99}, {"SET SICE 2", 99}};
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID_SICE, 99, P_NORMAL);
+    Script(std::string(c.line) + "\n");
+    Steps(1);
+    EXPECT_EQ(U32Item(FCID_SICE), c.value) << c.line;
+  }
+}
+
 TEST_F(ScriptTest, BadLinesStopTheScriptWithTheirError) {
   const struct {
     const char* line;

@@ -89,8 +89,10 @@ void s_deactivate(TASK_INFO &slot) {
 void s_announceEnd(TASK n) {
   TASK_INFO &slot = s_tasks[n];
   pthread_mutex_lock(&s_kickOffMutex);
-  if (pthread_equal(slot.ThreadID.load(), pthread_self())) slot.ThreadID.store(0);
-  slot.bStopRequested.store(false);
+  if (pthread_equal(slot.ThreadID.load(), pthread_self())) {
+    slot.ThreadID.store(0);
+    slot.bStopRequested.store(false);
+  }
   pthread_cond_broadcast(&s_kickOffCond);
   pthread_mutex_unlock(&s_kickOffMutex);
 }
@@ -100,6 +102,7 @@ void s_announceEnd(TASK n) {
 // lock the task's objects held let go.
 struct EndAnnouncer {
   TASK n = 0;
+  bool bEnding = false;  // the thread is unwinding: its waits no longer end it
   ~EndAnnouncer() {
     if (n != 0) s_announceEnd(n);
   }
@@ -113,6 +116,7 @@ thread_local EndAnnouncer t_endAnnouncer;
     s_deactivate(s_tasks[n]);
     if (t_endAnnouncer.n != n) s_announceEnd(n);  // not a thread this layer started
   }
+  t_endAnnouncer.bEnding = true;
   pthread_exit(nullptr);
 }
 
@@ -276,7 +280,7 @@ BOOLEAN L_TASK_bStopRequested(void) {
 
 BOOLEAN L_TASK_bMustStop(void) {
   const TASK n = s_ownTask();
-  if (n == 0 || n == MAIN_THREAD_TASK || !s_tasks[n].bStopRequested.load()) return FALSE;
+  if (n == 0 || n == MAIN_THREAD_TASK || t_endAnnouncer.bEnding || !s_tasks[n].bStopRequested.load()) return FALSE;
   return L_MUTEX_bOwnsAny(n) ? FALSE : TRUE;
 }
 

@@ -24,6 +24,7 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
+#include "system/lm_log.h"
 #include "system/u_reset.h"
 #include "system/u_shutdown.h"
 #include "tasklayer/h_memory.h"
@@ -576,7 +577,8 @@ void s_vTakeOver(void) {
   H_DATABASE_bUpdateValueU32(FCID_CCST, 12, 2);
   static constexpr FOURCHARID s_aNoKill[] = {FCID_TMMC, FCID_TVUE, FCID_TDSP, 0};
   U_SHUTDOWN_vShutdown(s_aNoKill);
-  L_TASK_Terminate(CHARTTASK);
+  // The chart task stops at its next wait outside any resource; the copy goes on regardless.
+  if (L_TASK_Terminate(CHARTTASK) != 0) log_me("[%d]%s: chart task has not stopped yet", __LINE__, __func__);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   L_CLOCK_Sleep(1000);
 }

@@ -147,6 +147,13 @@ int PLAT_devAttach(std::shared_ptr<PlatDevice> pModel) {
   return fd;
 }
 
+int PLAT_devAttachTo(int fd, std::shared_ptr<PlatDevice> pModel) {
+  if (fd < 0) return fd;
+  std::lock_guard<std::mutex> lock(s_tableMutex);
+  s_models()[fd] = std::move(pModel);
+  return fd;
+}
+
 ssize_t PLAT_devRead(int fd, void* pBuf, size_t n) {
   if (auto model = s_model(fd)) return model->read(fd, pBuf, n);
   return ::read(fd, pBuf, n);

@@ -40,6 +40,11 @@ int PLAT_devClose(int fd);
 // Returns -1 with errno set when no descriptor is left.
 int PLAT_devAttach(std::shared_ptr<PlatDevice> pModel);
 
+// Lets pModel serve an open descriptor of the host's own (a stand-in that filters what a real
+// file or FIFO gives): PLAT_devRead and the other calls go to the model, which may use the
+// descriptor itself; PLAT_devClose closes it. Returns fd.
+int PLAT_devAttachTo(int fd, std::shared_ptr<PlatDevice> pModel);
+
 // Marks a unit device path absent (its opens fail with ENOENT) or present again.
 // UNIT_ABSENT (unit paths separated by commas or spaces) marks devices absent at start.
 void PLAT_vSetDeviceAbsent(const char* pcPath, bool bAbsent);

@@ -1,23 +1,62 @@
-// Host keypad device: the input-event FIFO under UNIT_ROOT and the platform's own writer on
-// it. Called from the keypad's reader thread (open), the window thread and tests (inject);
-// s_mutex guards the writer descriptor.
+// Host keypad device: the input-event FIFO under UNIT_ROOT, the platform's own writer on it,
+// and the reader's model that hands out whole valid records only. Called from the keypad's
+// reader thread (open, read), the window thread and tests (inject); s_mutex guards the writer
+// descriptor, each reader's model its own framer.
 #include "platform/plat_keypad.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/plat_dev.h"
 #include "platform/plat_fs.h"
 
 namespace {
+
+constexpr size_t EVENT_BYTES = sizeof(PLAT_INPUT_EVENT);
+
+// The reader's side of the FIFO: reads what the FIFO holds into its framer and gives the
+// reader one valid record at a time (in as many reads as the reader asks for).
+class KeypadReader : public PlatDevice {
+ public:
+  ssize_t read(int fd, void* pBuf, size_t n) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (n == 0) return 0;
+    while (m_nLeft == 0) {
+      PLAT_INPUT_EVENT event;
+      if (m_framer.bNext(&event)) {
+        std::memcpy(m_au8Record.data(), &event, EVENT_BYTES);
+        m_nLeft = EVENT_BYTES;
+        break;
+      }
+      uint8_t au8[512];
+      const ssize_t got = ::read(fd, au8, sizeof au8);
+      if (got <= 0) return got;  // end of file, or the error (EAGAIN, EINTR ...) as it came
+      m_framer.vPush(au8, static_cast<size_t>(got));
+    }
+    const size_t nTake = std::min(n, m_nLeft);
+    std::memcpy(pBuf, m_au8Record.data() + (EVENT_BYTES - m_nLeft), nTake);
+    m_nLeft -= nTake;
+    return static_cast<ssize_t>(nTake);
+  }
+  ssize_t write(int fd, const void* pBuf, size_t n) override { return ::write(fd, pBuf, n); }
+
+ private:
+  std::mutex m_mutex;
+  PlatKeypadFramer m_framer;
+  std::array<uint8_t, EVENT_BYTES> m_au8Record{};
+  size_t m_nLeft = 0;  // bytes of m_au8Record not handed out yet
+};
 
 std::mutex s_mutex;
 int s_writerFd = -1;
@@ -58,12 +97,54 @@ bool s_ensureFifo() {
 
 std::string PLAT_KEYPAD_sFifoPath() { return PLAT_sResolve("/dev/input/event6"); }
 
+bool PLAT_KEYPAD_bValidEvent(const PLAT_INPUT_EVENT* p) {
+  if (p->u32Usec >= 1000000) return false;
+  if (p->u16Type == EV_KEY) return p->u16Code <= KEY_MAX && p->s32Value >= 0 && p->s32Value <= 2;
+  return p->u16Type == EV_SYN && p->u16Code == SYN_REPORT && p->s32Value == 0;
+}
+
+void PlatKeypadFramer::vPush(const uint8_t* pBytes, size_t n) { m_bytes.insert(m_bytes.end(), pBytes, pBytes + n); }
+
+bool PlatKeypadFramer::bNext(PLAT_INPUT_EVENT* pEvent) {
+  auto peek = [this](size_t at, PLAT_INPUT_EVENT* p) {
+    uint8_t au8[EVENT_BYTES];
+    std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), EVENT_BYTES, au8);
+    std::memcpy(p, au8, EVENT_BYTES);
+  };
+  while (m_bytes.size() >= EVENT_BYTES) {
+    peek(0, pEvent);
+    if (PLAT_KEYPAD_bValidEvent(pEvent)) {
+      if (pEvent->u16Type == EV_SYN && m_bInStep) {
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + EVENT_BYTES);
+        return true;
+      }
+      if (pEvent->u16Type == EV_KEY) {
+        if (m_bytes.size() < 2 * EVENT_BYTES) return false;  // its report is still to come
+        PLAT_INPUT_EVENT report;
+        peek(EVENT_BYTES, &report);
+        if (PLAT_KEYPAD_bValidEvent(&report) && report.u16Type == EV_SYN && report.u32Sec == pEvent->u32Sec &&
+            report.u32Usec == pEvent->u32Usec) {
+          m_bytes.erase(m_bytes.begin(), m_bytes.begin() + EVENT_BYTES);
+          m_bInStep = true;
+          return true;
+        }
+      }
+    }
+    m_bytes.pop_front();
+    ++m_nDropped;
+    m_bInStep = false;
+  }
+  return false;
+}
+
 int PLAT_KEYPAD_iOpen(const char* pcPath, int flags) {
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     if (!s_ensureFifo()) return -1;
   }
-  return ::open(PLAT_sResolve(pcPath).c_str(), flags | O_CLOEXEC);
+  const int fd = ::open(PLAT_sResolve(pcPath).c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return fd;
+  return PLAT_devAttachTo(fd, std::make_shared<KeypadReader>());
 }
 
 int PLAT_KEYPAD_iKeyCode(const std::string& name) {

@@ -161,7 +161,7 @@ BOOLEAN S_SONREC_bDump(FILE* pSon, FILE* pIdx, FILE* pOut) {
     std::fprintf(pOut, "#%u @%ld beam %u freq %u lon %d lat %d cycles %u power %u samples %u period %u%s\n", n,
                  nOffset, h.u8Beam, h.u32TransmitFrequencyHertz, h.s32LongitudeMM, h.s32LatitudeMM,
                  h.u8TransmitCycles, h.u8TransmitPower, h.u32NumberOfSamples, h.u32SamplePeriodMicroSeconds,
-                 (h.u8Beam > 4 || h.u32NumberOfSamples > COPROC_MAX_SAMPLES) ? " (skipped in playback)" : "");
+                 S_SYNTHSIM_pcRecordFault(&h) != nullptr ? " (skipped in playback)" : "");
     ++u32Records;
     nNext = nOffset + static_cast<long>(SIM_RECORD_HEADER_BYTES + h.u32NumberOfSamples);
   }

@@ -234,8 +234,40 @@ BOOLEAN s_bOpenRecording() {
   return TRUE;
 }
 
-// The next record offset; at the end of the index (or past the data) both files start over.
-BOOLEAN s_bNextOffset(U32* pu32Offset) {
+// Skipped records of the present pass through the index: how many, and the first one.
+struct SkippedRecords {
+  U32 u32Count = 0;
+  U32 u32FirstOffset = 0;
+  const char* pcFirstWhy = nullptr;
+  U32 u32Played = 0;  // records played in the pass
+};
+SkippedRecords s_Pass;
+// Set once a pass without a playable record was logged: the next ones are not, until a record
+// plays or the recording is opened again.
+BOOLEAN s_bUnplayableLogged = FALSE;
+
+void s_vNoteSkipped(U32 u32Offset, const char* pcWhy) {
+  if (s_Pass.u32Count++ == 0) {
+    s_Pass.u32FirstOffset = u32Offset;
+    s_Pass.pcFirstWhy = pcWhy;
+  }
+}
+
+// At the end of a pass: one line for all the records it skipped.
+void s_vEndPass() {
+  const bool bUnplayable = s_Pass.u32Played == 0;
+  if (s_Pass.u32Count > 0 && !(bUnplayable && s_bUnplayableLogged)) {
+    log_me("[%d]%s: %u records skipped in this pass of the recording, the first at %u: %s", __LINE__,
+           "S_SYNTHSIM_fSynthesizeReturn", static_cast<unsigned>(s_Pass.u32Count),
+           static_cast<unsigned>(s_Pass.u32FirstOffset), s_Pass.pcFirstWhy);
+    if (bUnplayable) s_bUnplayableLogged = TRUE;
+  }
+  s_Pass = SkippedRecords{};
+}
+
+// The next record offset; at the end of the index (or past the data) both files start over
+// and *pbWrapped is set.
+BOOLEAN s_bNextOffset(U32* pu32Offset, bool* pbWrapped) {
   for (int nTry = 0; nTry < 2; ++nTry) {
     U8 au8[4];
     const int nGot = U_MMC_nBufferedRead(au8, 4, s_pIndexFile);
@@ -245,38 +277,38 @@ BOOLEAN s_bNextOffset(U32* pu32Offset) {
     }
     // Both files start over; they are opened afresh, as a buffered reader that has hit the
     // end of a file can take a seek to its first block for a block it no longer holds.
-    S_SYNTHSIM_vCloseRecording();
+    s_vEndPass();
+    *pbWrapped = true;
+    if (s_pDataFile != nullptr) U_MMC_nBufferedClose(s_pDataFile);
+    if (s_pIndexFile != nullptr) U_MMC_nBufferedClose(s_pIndexFile);
+    s_pDataFile = nullptr;
+    s_pIndexFile = nullptr;
     if (!s_bOpenRecording()) return FALSE;
   }
   return FALSE;
-}
-
-void s_vLogSkipped(U32 u32Offset, const char* pcWhy) {
-  log_me("[%d]%s: record at %u skipped: %s", __LINE__, "S_SYNTHSIM_fSynthesizeReturn",
-         static_cast<unsigned>(u32Offset), pcWhy);
 }
 
 // Reads the record at u32Offset into pPing; FALSE when it is unusable (and then skipped).
 BOOLEAN s_bReadRecord(U32 u32Offset, PING_DESCRIPTOR* pPing) {
   U8 au8Header[SIM_RECORD_HEADER_BYTES];
   if (U_MMC_nBufferedSeek(s_pDataFile, static_cast<int>(u32Offset), 0) != 0 ||
-      U_MMC_nBufferedRead(au8Header, SIM_RECORD_HEADER_BYTES, s_pDataFile) != static_cast<int>(SIM_RECORD_HEADER_BYTES))
+      U_MMC_nBufferedRead(au8Header, SIM_RECORD_HEADER_BYTES, s_pDataFile) != static_cast<int>(SIM_RECORD_HEADER_BYTES)) {
+    s_vNoteSkipped(u32Offset, "record cut short");
     return FALSE;
+  }
   SIM_RECORD_HEADER h;
   S_SYNTHSIM_vDecodeRecordHeader(au8Header, &h);
   // One bad record must not reset the unit on every simulated ping: it is skipped instead.
-  if (h.u8Beam > BEAM_PLUMBVIEW) {
-    s_vLogSkipped(u32Offset, "Invalid simulation Beam number");
-    return FALSE;
-  }
-  if (h.u32NumberOfSamples > COPROC_MAX_SAMPLES) {
-    s_vLogSkipped(u32Offset, "Invalid Simulation sample size");
+  if (const char* pcFault = S_SYNTHSIM_pcRecordFault(&h)) {
+    s_vNoteSkipped(u32Offset, pcFault);
     return FALSE;
   }
   if (h.u32NumberOfSamples > 0 &&
       U_MMC_nBufferedRead(pPing->pu8RawSonarData, static_cast<int>(h.u32NumberOfSamples), s_pDataFile) !=
-          static_cast<int>(h.u32NumberOfSamples))
+          static_cast<int>(h.u32NumberOfSamples)) {
+    s_vNoteSkipped(u32Offset, "record cut short");
     return FALSE;
+  }
   constexpr BEAM aMap[5] = {0, 1, 0, 4, 4};
   pPing->Beam = aMap[h.u8Beam];
   pPing->u32TransmitFrequencyHertz = h.u32TransmitFrequencyHertz;
@@ -286,6 +318,8 @@ BOOLEAN s_bReadRecord(U32 u32Offset, PING_DESCRIPTOR* pPing) {
   pPing->u8TransmitPower = h.u8TransmitPower;
   pPing->u32NumberOfSamples = h.u32NumberOfSamples;
   pPing->u32SamplePeriodMicroSeconds = h.u32SamplePeriodMicroSeconds;
+  ++s_Pass.u32Played;
+  s_bUnplayableLogged = FALSE;
   return TRUE;
 }
 
@@ -334,16 +368,32 @@ void S_SYNTHSIM_vCloseRecording() {
   if (s_pIndexFile != nullptr) U_MMC_nBufferedClose(s_pIndexFile);
   s_pDataFile = nullptr;
   s_pIndexFile = nullptr;
+  s_Pass = SkippedRecords{};
+  s_bUnplayableLogged = FALSE;
+}
+
+const char* S_SYNTHSIM_pcRecordFault(const SIM_RECORD_HEADER* h) {
+  if (h->u8Beam > BEAM_PLUMBVIEW) return "Invalid simulation Beam number";
+  if (h->u32NumberOfSamples > COPROC_MAX_SAMPLES) return "Invalid Simulation sample size";
+  if (h->u32SamplePeriodMicroSeconds == 0 || h->u32SamplePeriodMicroSeconds > SIM_MAX_SAMPLE_PERIOD_US)
+    return "Invalid simulation sample period";
+  return nullptr;
 }
 
 float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
   H_COPROC_vReadAdcInputs();
   if (pPing == nullptr) return fSynthesizeReturn(nullptr);
   if (!s_bOpenRecording()) return 0.0f;
-  // Every record of the index is tried at most once per call, so a recording without one
-  // good record cannot hold the ping task here.
+  // The index is walked at most once round per call (and at most 100,000 entries), so a
+  // recording without one good record cannot hold the ping task here.
   U32 u32Offset = 0;
-  for (U32 u32Tries = 0; u32Tries < 100000 && s_bNextOffset(&u32Offset); ++u32Tries) {
+  int nWraps = 0;
+  for (U32 u32Tries = 0; u32Tries < 100000; ++u32Tries) {
+    bool bWrapped = false;
+    if (!s_bNextOffset(&u32Offset, &bWrapped)) return 0.0f;
+    // The first start-over ends the pass this call began in; a second one means a whole pass
+    // without a playable record.
+    if (bWrapped && ++nWraps > 1) return 0.0f;
     if (!s_bReadRecord(u32Offset, pPing)) continue;
     T_N_PING_vFetchLocation(&pPing->Location);
     pPing->bSimulated = FALSE;

@@ -30,6 +30,16 @@ typedef struct tag_SIM_RECORD_HEADER {
   U32 u32SamplePeriodMicroSeconds;
 } SIM_RECORD_HEADER;
 
+// Limits of a playable record: the beam (0..4), the sample count (at most the coprocessor's
+// 33,000) and the sample period in us (1 to 1,000: live returns are 26 us apart; a period of 0
+// or beyond the limit would make the return's duration, and the ping task's pause after it,
+// meaningless).
+inline constexpr U32 SIM_MAX_SAMPLE_PERIOD_US = 1000;
+
+// Why a record cannot be played ("Invalid simulation Beam number", "Invalid Simulation sample
+// size", "Invalid simulation sample period"), or null when it can.
+const char* S_SYNTHSIM_pcRecordFault(const SIM_RECORD_HEADER* pHeader);
+
 // Converts a record header to and from its 23 big-endian bytes.
 void S_SYNTHSIM_vDecodeRecordHeader(const U8* pau8Bytes, SIM_RECORD_HEADER* pHeader);
 void S_SYNTHSIM_vEncodeRecordHeader(const SIM_RECORD_HEADER* pHeader, U8* pau8Bytes);
@@ -43,8 +53,11 @@ const char* S_SYNTHSIM_pcIndexFile();
 // first. Opens the files on first use and keeps them open; after the last index entry the
 // recording starts again. Beam 2 is delivered as 0 and 3 as 4; the live boat position
 // replaces the recorded one; bSimulated is FALSE. Missing files leave the descriptor as it
-// was. A record with a beam above 4 or more than 33,000 samples is skipped with one log
-// line, as is a record that cannot be read whole. A null pPing only advances the generator's
+// was. A record outside the limits above is skipped, as is a record that cannot be read
+// whole; the skipped records of one pass through the index are logged in one line at the end
+// of the pass (a recording none of whose records plays is logged once until one plays or it
+// is opened again). One call walks the index at most once round, so a recording without a
+// playable record leaves the descriptor as it was. A null pPing only advances the generator's
 // clock. Returns the filled return's depth in metres when known, else 0.
 float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing);
 

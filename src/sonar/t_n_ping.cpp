@@ -53,6 +53,8 @@ constexpr U8 ICE_NOISE_LEVEL = 20;
 constexpr TICKS FAILED_PING_PAUSE_MS = 40;
 constexpr TICKS IDLE_POLL_MS = 2;
 constexpr TICKS HISTORY_POLL_MS = 5;
+// The longest pause after a simulated return: a live return lasts at most 33,000 x 26 us.
+constexpr U64 MAX_SIMULATED_PAUSE_MS = 1000;
 // Exit status that restarts the program in the other fishing mode.
 constexpr int ICE_MODE_RESTART_STATUS = 25;
 
@@ -430,21 +432,23 @@ void s_vExtract(PathState& path, PING_DESCRIPTOR* p, const U8* pStart, U8 u8Chan
   p->u8PeakNoiseLevel = u8Max;
 }
 
-// Fills a descriptor from the recording; the simulated delay of the return in us.
-U32 s_u32FillSimulated(PING_DESCRIPTOR* p) {
+// Fills a descriptor from the recording; the simulated delay of the return in us (64 bits:
+// the product of two 32-bit fields).
+U64 s_u64FillSimulated(PING_DESCRIPTOR* p) {
   S_SYNTHSIM_fSynthesizeReturn(p);
   p->u8NoiseLevel = 0;
   p->u8PeakNoiseLevel = 0;
   // Played-back returns carry the transducer in use, as classified live returns do.
   p->u8Transducer = static_cast<U8>(s_u32TransducerSelect);
-  return p->u32SamplePeriodMicroSeconds * p->u32NumberOfSamples;
+  return static_cast<U64>(p->u32SamplePeriodMicroSeconds) * p->u32NumberOfSamples;
 }
 
 // After simulated returns: their duration, but never less than the failed-ping pause when
-// nothing was filled (no recording), so the ping and processing tasks do not spin.
-void s_vSimulatedPause(U32 u32DelayMicroSeconds) {
-  const TICKS ms = u32DelayMicroSeconds / 1000;
-  L_CLOCK_Sleep(u32DelayMicroSeconds == 0 ? FAILED_PING_PAUSE_MS : ms);
+// nothing was filled (no recording), so the ping and processing tasks do not spin, and never
+// more than MAX_SIMULATED_PAUSE_MS, so no recorded return can hold the sonar blank.
+void s_vSimulatedPause(U64 u64DelayMicroSeconds) {
+  const U64 u64Ms = std::min<U64>(u64DelayMicroSeconds / 1000, MAX_SIMULATED_PAUSE_MS);
+  L_CLOCK_Sleep(u64DelayMicroSeconds == 0 ? FAILED_PING_PAUSE_MS : static_cast<TICKS>(u64Ms));
 }
 
 void s_vSleeper() {
@@ -557,9 +561,9 @@ void vPerform2DPing() {
     s_vReceiveOneReturn(path, p, u8ListSize, vConvertSideScanTxSequenceToPingDescriptor, false, s_bIceMode);
     return;
   }
-  const U32 u32Delay = s_u32FillSimulated(p);
+  const U64 u64Delay = s_u64FillSimulated(p);
   T_N_PING_bPostDescriptor(p);
-  s_vSimulatedPause(u32Delay);
+  s_vSimulatedPause(u64Delay);
 }
 
 // Bandwidth codes of the three-return pulses; a code not set (0) gives 1 for the 200 kHz pulse
@@ -619,15 +623,15 @@ void vPerformAllBeamsPing() {
     s_vReceiveThreeReturns(path, ap, u8ListSize);
     return;
   }
-  U32 u32Delay = 0;
+  U64 u64Delay = 0;
   for (PING_DESCRIPTOR* p : ap) {
     s_vSleeper();
-    u32Delay = s_u32FillSimulated(p);
+    u64Delay = s_u64FillSimulated(p);
     if (s_u32FlankviewOrientation == 1 && (p->Beam == BEAM_FLANKVIEW_LEFT || p->Beam == BEAM_FLANKVIEW_RIGHT))
       p->Beam = p->Beam == BEAM_FLANKVIEW_LEFT ? BEAM_FLANKVIEW_RIGHT : BEAM_FLANKVIEW_LEFT;
     T_N_PING_bPostDescriptor(p);
   }
-  s_vSimulatedPause(u32Delay);
+  s_vSimulatedPause(u64Delay);
 }
 
 // ---- The flankview path: three returns per ping (side-looking transducers).
@@ -678,20 +682,20 @@ void vPerformSideScanPing() {
     s_vReceiveThreeReturns(path, ap, u8ListSize);
     return;
   }
-  U32 u32Delay = 0;
+  U64 u64Delay = 0;
   for (PING_DESCRIPTOR* p : ap) {
     s_vSleeper();
-    const U32 u32This = s_u32FillSimulated(p);
+    const U64 u64This = s_u64FillSimulated(p);
     if (s_u32FlankviewOrientation == 1 && (p->Beam == BEAM_FLANKVIEW_LEFT || p->Beam == BEAM_FLANKVIEW_RIGHT))
       p->Beam = p->Beam == BEAM_FLANKVIEW_LEFT ? BEAM_FLANKVIEW_RIGHT : BEAM_FLANKVIEW_LEFT;
     if (p->Beam == BEAM_PLUMBVIEW) {
       T_N_PING_vReturnDescriptor(p);
       continue;
     }
-    u32Delay = u32This;
+    u64Delay = u64This;
     T_N_PING_bPostDescriptor(p);
   }
-  s_vSimulatedPause(u32Delay);
+  s_vSimulatedPause(u64Delay);
 }
 
 // ---- The plumbview path: one return per ping (down-looking imaging transducers).
@@ -763,9 +767,9 @@ void vPerformPVPing() {
     return;
   }
   s_vSleeper();
-  const U32 u32Delay = s_u32FillSimulated(p);
+  const U64 u64Delay = s_u64FillSimulated(p);
   T_N_PING_bPostDescriptor(p);
-  s_vSimulatedPause(u32Delay);
+  s_vSimulatedPause(u64Delay);
 }
 
 // One descriptor without pinging: the free-descriptor semaphore is signalled again by the

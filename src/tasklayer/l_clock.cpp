@@ -4,6 +4,8 @@
 
 #include <errno.h>
 
+#include "tasklayer/l_task.h"
+
 namespace {
 
 constexpr S64 NANOS_PER_SECOND = 1000000000LL;
@@ -61,8 +63,7 @@ TICKS L_CLOCK_ScanTimerspec(const struct itimerspec *setting) {
 }
 
 void L_CLOCK_Sleep(TICKS ticks) {
-  struct timespec left;
-  s_msToTimespec(&left, ticks);
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutTicks(&deadline, ticks);
+  L_TASK_vSleepUntil(&deadline);
 }

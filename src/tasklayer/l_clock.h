@@ -23,5 +23,6 @@ void L_CLOCK_StoreTimerspec(struct itimerspec *setting, TICKS start, TICKS repea
 // Remaining milliseconds of a timer setting's first expiry, rounded to the nearest ms.
 TICKS L_CLOCK_ScanTimerspec(const struct itimerspec *setting);
 
-// Sleeps that many milliseconds (the whole amount, also when a signal interrupts the sleep).
+// Sleeps that many milliseconds (the whole amount, also when a signal interrupts the sleep). A
+// task asked to stop ends here instead (see L_TASK_Terminate).
 void L_CLOCK_Sleep(TICKS ticks);

@@ -4,6 +4,7 @@
 // lock, then task slot lock).
 #include "tasklayer/l_mbox.h"
 
+#include <errno.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -65,17 +66,19 @@ void *s_receiveWait(MBOX mbox, const struct timespec *deadline) {
   if (!s_valid(mbox)) return nullptr;
   MBOX_INFO &box = s_mboxes[mbox];
   pthread_mutex_lock(&box.MboxMutex);
+  bool stop = false;
   if (box.MboxHeadPtr == nullptr) {
     L_TASK_Deactivate();
     while (box.MboxHeadPtr == nullptr) {
-      const int rc = deadline != nullptr ? pthread_cond_timedwait(&box.MboxCond, &box.MboxMutex, deadline)
-                                         : pthread_cond_wait(&box.MboxCond, &box.MboxMutex);
+      const int rc = L_TASK_iWaitCondition(&box.MboxCond, &box.MboxMutex, deadline);
+      stop = rc == ECANCELED;
       if (rc != 0) break;
     }
     L_TASK_Activate();
   }
-  MSGHEADER *msg = s_popLocked(box);
+  MSGHEADER *msg = stop ? nullptr : s_popLocked(box);
   pthread_mutex_unlock(&box.MboxMutex);
+  if (stop) L_TASK_Terminate(0);  // a task asked to stop ends here, the box's lock let go
   return msg;
 }
 

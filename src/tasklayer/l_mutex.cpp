@@ -92,6 +92,14 @@ S32 L_MUTEX_GetOwnerTaskID(MUTEX r) {
   return s_mutexes[r].OwningTaskID.load();
 }
 
+BOOLEAN L_MUTEX_bOwnsAny(TASK n) {
+  if (!s_bInit.load()) return FALSE;
+  for (MUTEX r = 1; r <= nres; ++r) {
+    if (s_mutexes[r].OwningTaskID.load() == n) return TRUE;
+  }
+  return FALSE;
+}
+
 void L_MUTEX_Debug(void) {
   log_me("mutex information (%d total)", nres);
   for (MUTEX r = 1; r <= nres; ++r) {

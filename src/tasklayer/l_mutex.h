@@ -25,5 +25,8 @@ ERC L_MUTEX_Unlock(MUTEX r);
 // The owner of r (0 when free); -21 for an invalid r.
 S32 L_MUTEX_GetOwnerTaskID(MUTEX r);
 
+// TRUE when task n owns at least one resource. Never blocks.
+BOOLEAN L_MUTEX_bOwnsAny(TASK n);
+
 // Resource part of the state dump, written through log_me.
 void L_MUTEX_Debug(void);

@@ -3,6 +3,7 @@
 // its own recursive lock, and one condition serves both waits for space and for an element.
 #include "tasklayer/l_queue.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,13 +95,16 @@ ERC s_retry(QUEUE q, Op op, ERC busy, const struct timespec *deadline) {
   QUEUE_INFO &queue = s_queues[q];
   pthread_mutex_lock(&queue.QueueMutex);
   ERC rc = op(queue);
+  bool stop = false;
   while (rc == busy) {
-    const int waited = deadline != nullptr ? pthread_cond_timedwait(&queue.QueueCond, &queue.QueueMutex, deadline)
-                                           : pthread_cond_wait(&queue.QueueCond, &queue.QueueMutex);
+    const int waited = L_TASK_iWaitCondition(&queue.QueueCond, &queue.QueueMutex, deadline);
+    stop = waited == ECANCELED;
+    if (stop) break;
     rc = op(queue);
     if (waited != 0) break;
   }
   pthread_mutex_unlock(&queue.QueueMutex);
+  if (stop) L_TASK_Terminate(0);  // a task asked to stop ends here, the queue's lock let go
   return rc;
 }
 

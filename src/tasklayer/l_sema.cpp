@@ -105,19 +105,26 @@ S32 s_wait(const SEMA *list, const struct timespec *deadline) {
   S32 result = L_TASK_LockMutex(self);
   s_unlockAll(members, count);
 
+  // A stop request is looked at under the slot lock, the lock its wake-up is sent under.
+  bool stop = false;
   while (result == 0 && !s_anySignalled(members, count)) {
+    if (L_TASK_bMustStop()) {
+      stop = true;
+      break;
+    }
     const ERC rc = deadline != nullptr ? L_TASK_WaitConditionalTimed(self, deadline) : L_TASK_WaitConditional(self);
     if (rc != lsSUCCESS && !s_anySignalled(members, count)) result = rc;
   }
   if (result != -lsTASK_INVALID) L_TASK_UnlockMutex(self);
 
   s_lockAll(members, count);
-  if (result == 0) result = s_collectEarliest(members, count);
+  if (result == 0 && !stop) result = s_collectEarliest(members, count);
   for (int i = 0; i < count; ++i) {
     s_semas[members[i]].WaitingTaskID = 0;
     s_semas[members[i]].u8SemaState.fetch_and(static_cast<U8>(~SEMA_WAITED));
   }
   s_unlockAll(members, count);
+  if (stop) L_TASK_Terminate(0);
   return result;
 }
 

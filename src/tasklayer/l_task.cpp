@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <sched.h>
-#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "system/l_utils.h"
+#include "tasklayer/l_mutex.h"
 
 namespace {
 
@@ -33,9 +33,19 @@ typedef struct tag_TASK_INFO {
   std::atomic<S64> activ_ns{0};         // monotonic time of the last activation
   std::atomic<S64> accum_ns{0};         // active time accumulated
   bool bKickedOff = false;              // start handshake, guarded by s_kickOffMutex
+  std::atomic<bool> bStopRequested{false};
+  // The condition (and its mutex) a wait of the layer other than the slot's own waits on, so
+  // that a stop request can wake it; the mutex is set before the condition and cleared after.
+  std::atomic<pthread_mutex_t *> pWaitMutex{nullptr};
+  std::atomic<pthread_cond_t *> pWaitCond{nullptr};
 } TASK_INFO;
 
+// How long L_TASK_Terminate waits for another task to stop.
+constexpr S64 STOP_WAIT_NANOS = 2000000000LL;
+
 TASK_INFO *s_tasks = nullptr;  // slots 1..72; index 0 unused
+// Start handshake and end of a thread: a slot's bKickedOff and the clearing of its ThreadID
+// are announced on s_kickOffCond.
 pthread_mutex_t s_kickOffMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_kickOffCond = PTHREAD_COND_INITIALIZER;
 thread_local TASK t_ownSlot = 0;  // the slot this thread was started in, 0 for other threads
@@ -75,19 +85,90 @@ void s_deactivate(TASK_INFO &slot) {
   slot.active_count.fetch_sub(1);
 }
 
-// Ends the calling thread, which sits in slot n (ThreadID already cleared).
+// Empties slot n, if the calling thread is its thread, and tells whoever waits for its end.
+void s_announceEnd(TASK n) {
+  TASK_INFO &slot = s_tasks[n];
+  pthread_mutex_lock(&s_kickOffMutex);
+  if (pthread_equal(slot.ThreadID.load(), pthread_self())) {
+    slot.ThreadID.store(0);
+    slot.bStopRequested.store(false);
+  }
+  pthread_cond_broadcast(&s_kickOffCond);
+  pthread_mutex_unlock(&s_kickOffMutex);
+}
+
+// A task thread's end is announced by this thread-local object's destructor, which runs at the
+// thread's exit after its stack has been unwound: whoever waits for the end then finds every
+// lock the task's objects held let go.
+struct EndAnnouncer {
+  TASK n = 0;
+  bool bEnding = false;  // the thread is unwinding: its waits no longer end it
+  ~EndAnnouncer() {
+    if (n != 0) s_announceEnd(n);
+  }
+};
+thread_local EndAnnouncer t_endAnnouncer;
+
+// Ends the calling thread, which sits in slot n: the thread exits (its stack unwound), the slot
+// empties and whoever waits for its end learns of it.
 [[noreturn]] void s_endThread(TASK n) {
-  if (s_validSlot(n)) s_deactivate(s_tasks[n]);
+  if (s_validSlot(n)) {
+    s_deactivate(s_tasks[n]);
+    if (t_endAnnouncer.n != n) s_announceEnd(n);  // not a thread this layer started
+  }
+  t_endAnnouncer.bEnding = true;
   pthread_exit(nullptr);
 }
 
-void s_onSigusr2(int) { s_endThread(t_ownSlot != 0 ? t_ownSlot : MAIN_THREAD_TASK); }
+// The calling thread's own slot when it is a task's thread, else 0.
+TASK s_ownTask() {
+  if (s_tasks == nullptr || t_ownSlot == 0 || !pthread_equal(s_tasks[t_ownSlot].ThreadID.load(), pthread_self()))
+    return 0;
+  return t_ownSlot;
+}
+
+// Wakes slot n's thread from whatever wait of the layer it is in: its own condition (semaphore
+// waits, sleeps) and the condition it registered (mailbox and queue waits).
+void s_wake(TASK_INFO &slot) {
+  pthread_mutex_lock(&slot.TaskMutex);
+  pthread_cond_broadcast(&slot.TaskCond);
+  pthread_mutex_unlock(&slot.TaskMutex);
+  pthread_cond_t *cond = slot.pWaitCond.load();
+  pthread_mutex_t *mutex = slot.pWaitMutex.load();
+  if (cond != nullptr && mutex != nullptr) {
+    pthread_mutex_lock(mutex);
+    pthread_cond_broadcast(cond);
+    pthread_mutex_unlock(mutex);
+  }
+}
+
+// Asks slot n's thread to stop, wakes it and waits for its end; see L_TASK_Terminate.
+ERC s_stopOther(TASK_INFO &slot) {
+  if (slot.ThreadID.load() == 0) return lsSUCCESS;
+  slot.bStopRequested.store(true);
+  s_wake(slot);
+  struct timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);  // s_kickOffCond runs on the calendar clock
+  const S64 nanos = deadline.tv_nsec + STOP_WAIT_NANOS;
+  deadline.tv_sec += static_cast<time_t>(nanos / 1000000000LL);
+  deadline.tv_nsec = static_cast<long>(nanos % 1000000000LL);
+  L_TASK_Deactivate();
+  pthread_mutex_lock(&s_kickOffMutex);
+  while (slot.ThreadID.load() != 0) {
+    if (pthread_cond_timedwait(&s_kickOffCond, &s_kickOffMutex, &deadline) == ETIMEDOUT) break;
+  }
+  const bool ended = slot.ThreadID.load() == 0;
+  pthread_mutex_unlock(&s_kickOffMutex);
+  L_TASK_Activate();
+  return ended ? lsSUCCESS : -lsTIMEOUT;
+}
 
 // First code of every task thread: settle identity and scheduling, release the starter, run.
 void *s_kickOff(void *arg) {
   const TASK n = static_cast<TASK>(reinterpret_cast<intptr_t>(arg));
   TASK_INFO &slot = s_tasks[n];
   t_ownSlot = n;
+  t_endAnnouncer.n = n;
   slot.ThreadID.store(pthread_self());
   s_activate(slot);
   if (slot.TaskParam.TParamPriority != 0) s_applyScheduling(pthread_self(), slot.TaskParam.TParamPriority);
@@ -96,8 +177,7 @@ void *s_kickOff(void *arg) {
   pthread_cond_broadcast(&s_kickOffCond);
   pthread_mutex_unlock(&s_kickOffMutex);
   slot.TaskParam.TParamStartFunction();
-  // An entry routine never returns; should one do so, the slot ends as if terminated.
-  slot.ThreadID.store(0);
+  // An entry routine returns when its task was asked to stop; the slot ends as if terminated.
   s_endThread(n);
 }
 
@@ -137,6 +217,7 @@ ERC s_startThread(TASK n) {
   TASK_INFO &caller = s_tasks[L_TASK_GetID(0)];
   pthread_mutex_lock(&s_kickOffMutex);
   slot.bKickedOff = false;
+  slot.bStopRequested.store(false);
   pthread_t thread;
   const int rc = pthread_create(&thread, &attr, s_kickOff, reinterpret_cast<void *>(static_cast<intptr_t>(n)));
   pthread_attr_destroy(&attr);
@@ -170,10 +251,6 @@ ERC TASK_Init(void) {
   }
   tasks[MAIN_THREAD_TASK].ThreadID.store(pthread_self());
   s_activate(tasks[MAIN_THREAD_TASK]);
-  struct sigaction action {};
-  action.sa_handler = s_onSigusr2;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGUSR2, &action, nullptr);
   s_tasks = tasks;
   return lsSUCCESS;
 }
@@ -191,14 +268,58 @@ ERC L_TASK_Terminate(TASK n) {
   n = n == 0 ? self : n;
   if (!s_validSlot(n)) return -lsTASK_INVALID;
   TASK_INFO &slot = s_tasks[n];
-  const pthread_t thread = slot.ThreadID.exchange(0);
-  if (thread != 0 && pthread_equal(thread, pthread_self())) s_endThread(n);
-  if (thread != 0) pthread_kill(thread, SIGUSR2);
-  if (n == self) {
-    // Ending oneself does not return, also should the thread survive its end.
-    for (;;) pause();
+  if (pthread_equal(slot.ThreadID.load(), pthread_self()) || (n == self && n == MAIN_THREAD_TASK))
+    s_endThread(n);
+  return s_stopOther(slot);
+}
+
+BOOLEAN L_TASK_bStopRequested(void) {
+  const TASK n = s_ownTask();
+  return n != 0 && s_tasks[n].bStopRequested.load() ? TRUE : FALSE;
+}
+
+BOOLEAN L_TASK_bMustStop(void) {
+  const TASK n = s_ownTask();
+  if (n == 0 || n == MAIN_THREAD_TASK || t_endAnnouncer.bEnding || !s_tasks[n].bStopRequested.load()) return FALSE;
+  return L_MUTEX_bOwnsAny(n) ? FALSE : TRUE;
+}
+
+int L_TASK_iWaitCondition(pthread_cond_t *cond, pthread_mutex_t *mutex, const struct timespec *deadline) {
+  const TASK n = s_ownTask();
+  if (n == 0) return deadline != nullptr ? pthread_cond_timedwait(cond, mutex, deadline) : pthread_cond_wait(cond, mutex);
+  TASK_INFO &slot = s_tasks[n];
+  // Registered before the request is looked at, so a request made meanwhile finds the wait and
+  // wakes it under its mutex (which this thread holds until it waits).
+  slot.pWaitMutex.store(mutex);
+  slot.pWaitCond.store(cond);
+  int rc = ECANCELED;
+  if (!L_TASK_bMustStop())
+    rc = deadline != nullptr ? pthread_cond_timedwait(cond, mutex, deadline) : pthread_cond_wait(cond, mutex);
+  slot.pWaitCond.store(nullptr);
+  slot.pWaitMutex.store(nullptr);
+  return rc;
+}
+
+void L_TASK_vSleepUntil(const struct timespec *deadline) {
+  const TASK n = s_ownTask();
+  if (n == 0 || n == MAIN_THREAD_TASK) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, deadline, nullptr) == EINTR) {
+    }
+    return;
   }
-  return lsSUCCESS;
+  TASK_INFO &slot = s_tasks[n];
+  bool stop = false;
+  pthread_mutex_lock(&slot.TaskMutex);
+  for (;;) {
+    if (L_TASK_bMustStop()) {
+      stop = true;
+      break;
+    }
+    // Semaphore signals to this task wake the wait too; it goes on until the deadline.
+    if (pthread_cond_timedwait(&slot.TaskCond, &slot.TaskMutex, deadline) == ETIMEDOUT) break;
+  }
+  pthread_mutex_unlock(&slot.TaskMutex);
+  if (stop) L_TASK_Terminate(0);
 }
 
 TASK L_TASK_GetID(pthread_t thread) {

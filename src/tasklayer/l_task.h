@@ -46,8 +46,8 @@ enum LINUX_SVC_RETURN_CODES {
 // Slots disabled on the command line are read from task_disabled (system/lm_options.h).
 
 // Creates the 72 slots (71 from TaskParams, 72 = the calling thread), their recursive locks and
-// monotonic conditions, the start handshake, and the SIGUSR2 handler that ends a task's thread.
-// Called once by main after the other objects of the layer. Returns 0.
+// monotonic conditions, and the start handshake. Called once by main after the other objects of
+// the layer. Returns 0.
 ERC TASK_Init(void);
 
 // Starts slot n (0 = the caller's own slot) as a detached thread running the slot's entry.
@@ -56,10 +56,34 @@ ERC TASK_Init(void);
 // entry routine linked; -9 no stack; -10 thread creation failed.
 ERC L_TASK_Start(TASK n);
 
-// Ends slot n (0 = the caller). Clears the slot's thread identity and sends the thread SIGUSR2.
-// Ending oneself never returns. Returns 0, or -7 for an invalid n. Stack and locks stay for a
-// later start; mailboxes, semaphores, resources and timers are not touched.
+// Ends slot n (0 = the caller). Ending oneself ends the thread at once and never returns.
+// Another task is never ended from outside, as it might hold a lock: it is asked to stop and
+// woken from any wait of this layer; it stops at its next semaphore, mailbox, queue or sleep
+// wait made while it owns no resource (L_MUTEX), or earlier where its loop sees
+// L_TASK_bStopRequested and returns from its entry routine. The thread then ends with its stack
+// unwound (destructors run). The caller waits for that up to 2 s: 0 when the task ended (or the
+// slot had no thread), -1 (lsTIMEOUT) when it has not ended yet (the request stands), -7 for an
+// invalid n. Stack and locks stay for a later start; mailboxes, semaphores, resources and
+// timers are not touched.
 ERC L_TASK_Terminate(TASK n);
+
+// TRUE once the calling task has been asked to stop: its loop should return from its entry
+// routine. Never blocks.
+BOOLEAN L_TASK_bStopRequested(void);
+
+// TRUE when the calling task has been asked to stop and owns no resource: a wait of this layer
+// then gives up, lets go of its own locks and ends the task (L_TASK_Terminate(0)). Never blocks.
+BOOLEAN L_TASK_bMustStop(void);
+
+// For the waits of this layer: pthread_cond_wait (deadline null) or pthread_cond_timedwait on
+// cond, whose mutex the caller holds, that also ends when the calling task must stop (see
+// L_TASK_bMustStop). Returns what the wait returned (0, ETIMEDOUT), or ECANCELED, without
+// waiting, when the task must stop.
+int L_TASK_iWaitCondition(pthread_cond_t *cond, pthread_mutex_t *mutex, const struct timespec *deadline);
+
+// Sleeps until the monotonic deadline; a task asked to stop (see L_TASK_bMustStop) ends here
+// instead.
+void L_TASK_vSleepUntil(const struct timespec *deadline);
 
 // Task number of a thread (0 = the calling thread); 72 for any thread that is not a task and
 // before TASK_Init. Never blocks.

@@ -1,6 +1,9 @@
 // Keypad driver over the host keypad FIFO: key records reach the slots and the wrapper's
 // events, with the repeat timings, cursor folding and the edge cases of sampling.
 #include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -223,6 +226,37 @@ TEST_F(HKeyboard, TapsBetweenTwoPollsAreEachSeenInOrder) {
     }
   }
   key(kRight, 0);
+}
+
+// A write cut short in the keypad FIFO (the reproducer's seven bytes) does not shift the
+// records after it: every later key reaches its own slot.
+TEST_F(HKeyboard, KeysAfterAPartialRecordReachTheirSlots) {
+  H_KEYBOARD_vInit();
+  H_KEYBOARD_vSetupKey(HKEY_MENU, FALSE, FALSE, NOT_CURSOR_KEY);
+  H_KEYBOARD_vSetupKey(HKEY_POWER, FALSE, FALSE, NOT_CURSOR_KEY);
+  key(kLeft, 1);  // the reader has the FIFO open
+  key(kLeft, 0);
+  pollFor(100ms);
+  const std::string stray = TEST_sReadFile(std::string(UNIT_TEST_DATA) + "/reliability/keypad/stray7.bin");
+  ASSERT_EQ(stray.size(), 7u);
+  const int writer = open(PLAT_KEYPAD_sFifoPath().c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, stray.data(), stray.size()), 7);
+  close(writer);
+  const struct {
+    U16 code;
+    U32 key;
+  } keys[] = {{kMenu, HKEY_MENU}, {kPower, HKEY_POWER}, {kMenu, HKEY_MENU}};
+  for (const auto& k : keys) {
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(k.code, 1));
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(k.code, 0));
+    std::vector<Event> events = pollFor(0ms, 2);
+    ASSERT_EQ(events.size(), 2u) << k.code;
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].key, k.key) << k.code;
+      EXPECT_EQ(events[i].state, i == 0 ? KEY_DOWN : KEY_UP) << k.code;
+    }
+  }
 }
 
 TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {

@@ -90,6 +90,103 @@ TEST(PlatKeypad, UnitctlPressesAndReleasesAKey) {
   EXPECT_NE(std::system((s_unitctl() + " key NOSUCHKEY 2>/dev/null").c_str()), 0);
 }
 
+// The key records read through the keypad device within a generous deadline (until n came).
+std::vector<PLAT_INPUT_EVENT> s_readKeys(int fd, size_t n) {
+  std::vector<PLAT_INPUT_EVENT> keys;
+  auto deadline = std::chrono::steady_clock::now() + 5000ms;
+  while (keys.size() < n && std::chrono::steady_clock::now() < deadline) {
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, 50) <= 0) continue;
+    PLAT_INPUT_EVENT ev;
+    while (PLAT_devRead(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev)) {
+      if (ev.u16Type == 1) keys.push_back(ev);
+    }
+  }
+  return keys;
+}
+
+TEST(PlatKeypad, KeysAfterAPartialRecordAreReadAsWritten) {
+  TEST_sUseFreshRoot();
+  const int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY | O_NONBLOCK);
+  ASSERT_GT(fd, 0);
+  // Seven bytes of a record whose write was cut short, then whole key changes.
+  const std::string stray = TEST_sReadFile(std::string(UNIT_TEST_DATA) + "/reliability/keypad/stray7.bin");
+  ASSERT_EQ(stray.size(), 7u);
+  const int writer = open(PLAT_KEYPAD_sFifoPath().c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, stray.data(), stray.size()), 7);
+  close(writer);
+  const struct {
+    uint16_t code;
+    int32_t value;
+  } want[] = {{50, 1}, {50, 0}, {28, 1}, {28, 0}, {105, 1}, {105, 0}};
+  for (const auto& w : want) ASSERT_TRUE(PLAT_KEYPAD_bInject(w.code, w.value));
+  const std::vector<PLAT_INPUT_EVENT> keys = s_readKeys(fd, std::size(want));
+  ASSERT_EQ(keys.size(), std::size(want));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].u16Code, want[i].code) << i;
+    EXPECT_EQ(keys[i].s32Value, want[i].value) << i;
+  }
+  PLAT_devClose(fd);
+}
+
+TEST(PlatKeypad, FramerFindsTheRecordsAfterAnyStrayBytes) {
+  PLAT_INPUT_EVENT pair[2];
+  PLAT_KEYPAD_vMakeKeyEvent(50, 1, pair);
+  const std::string press(reinterpret_cast<const char*>(pair), sizeof pair);
+  PLAT_KEYPAD_vMakeKeyEvent(50, 0, pair);
+  const std::string release(reinterpret_cast<const char*>(pair), sizeof pair);
+  struct {
+    const char* what;
+    std::string before;
+  } cases[] = {
+      {"nothing", ""},
+      {"one zero byte", std::string(1, '\0')},
+      {"seven stray bytes", "garbage"},
+      {"fifteen zero bytes", std::string(15, '\0')},
+      {"a press cut short by one byte", press.substr(0, 31)},
+      {"a press without its report", press.substr(0, 16)},
+      {"a report alone", press.substr(16)},
+      {"seventeen bytes of 0xff", std::string(17, '\xff')},
+  };
+  for (const auto& c : cases) {
+    for (size_t piece : {1u, 5u, 16u, 64u}) {
+      const std::string stream = c.before + press + release;
+      PlatKeypadFramer framer;
+      std::vector<PLAT_INPUT_EVENT> keys;
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        const std::string part = stream.substr(at, piece);
+        framer.vPush(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+        PLAT_INPUT_EVENT ev;
+        while (framer.bNext(&ev)) {
+          EXPECT_TRUE(PLAT_KEYPAD_bValidEvent(&ev)) << c.what;
+          if (ev.u16Type == 1) keys.push_back(ev);
+        }
+      }
+      ASSERT_GE(keys.size(), 2u) << c.what << " in pieces of " << piece;
+      EXPECT_EQ(keys[keys.size() - 2].s32Value, 1) << c.what;
+      EXPECT_EQ(keys[keys.size() - 1].s32Value, 0) << c.what;
+      // No key record is made up of the stray bytes.
+      EXPECT_EQ(keys.size(), 2u) << c.what << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(PlatKeypad, RecordChecks) {
+  struct {
+    PLAT_INPUT_EVENT ev;
+    bool valid;
+  } cases[] = {
+      {{1797000000, 999999, 1, 50, 1}, true},   {{0, 0, 1, 0x2ff, 2}, true},    {{0, 0, 0, 0, 0}, true},
+      {{0, 1000000, 1, 50, 1}, false},          {{0, 0, 1, 0x300, 1}, false},   {{0, 0, 1, 50, 3}, false},
+      {{0, 0, 1, 50, -1}, false},               {{0, 0, 0, 0, 1}, false},       {{0, 0, 0, 1, 0}, false},
+      {{0, 0, 4, 4, 50}, false},  // a scan-code record: no writer of the FIFO makes one
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PLAT_KEYPAD_bValidEvent(&c.ev), c.valid)
+        << c.ev.u32Usec << " " << c.ev.u16Type << " " << c.ev.u16Code << " " << c.ev.s32Value;
+}
+
 TEST(PlatKeypad, UnitctlReportsAUnitThatIsNotRunning) {
   TEST_sUseFreshRoot();
   EXPECT_NE(std::system((s_unitctl() + " key MENU 2>/dev/null").c_str()), 0);

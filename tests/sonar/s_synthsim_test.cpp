@@ -242,3 +242,84 @@ TEST_F(SimPlayback, GeneratorMakesRawSamplesOfTheScene) {
   EXPECT_GT(raw[SampleAt(depth) + 7], 150);  // the bottom, raised by the reverse gain
   EXPECT_EQ(fSynthesizeReturn(nullptr), 0.0f);
 }
+
+namespace {
+
+const std::string kReliability = std::string(UNIT_TEST_DATA) + "/reliability/recordings/";
+
+// Puts a recording pair of tests/data in place of the unit's recording.
+void UseRecording(const std::string& name) {
+  const std::string dir = PLAT_sResolve("/usr/tessil/SONARSIM");
+  std::filesystem::create_directories(dir);
+  for (const char* ext : {".SON", ".IDX"})
+    std::filesystem::copy_file(kReliability + name + ext, dir + "/PVREV2" + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+size_t CountLines(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(SynthRecordLimits, BeamSamplesAndPeriodAreCheckedToTheirLimits) {
+  struct {
+    U8 beam;
+    U32 samples, period;
+    const char* fault;
+  } cases[] = {
+      {4, 33000, 26, nullptr},
+      {0, 0, 1, nullptr},
+      {1, 100, SIM_MAX_SAMPLE_PERIOD_US, nullptr},
+      {5, 100, 26, "Invalid simulation Beam number"},
+      {1, 33001, 26, "Invalid Simulation sample size"},
+      {1, 100, 0, "Invalid simulation sample period"},
+      {1, 100, SIM_MAX_SAMPLE_PERIOD_US + 1, "Invalid simulation sample period"},
+      {1, 1000, 4294967, "Invalid simulation sample period"},
+  };
+  for (const auto& c : cases) {
+    const SIM_RECORD_HEADER h{c.beam, 200000, 0, 0, 8, 1, c.samples, c.period};
+    const char* fault = S_SYNTHSIM_pcRecordFault(&h);
+    EXPECT_STREQ(fault, c.fault) << int(c.beam) << " " << c.samples << " " << c.period;
+  }
+}
+
+TEST_F(SimPlayback, ARecordWithAHugePeriodIsSkipped) {
+  UseRecording("HUGEPERIOD");  // 1000 samples 4,294,967 us apart, then a good record
+  for (int i = 0; i < 3; ++i) {
+    S_SYNTHSIM_fSynthesizeReturn(&ping);
+    EXPECT_EQ(ping.u32SamplePeriodMicroSeconds, 26u);
+    EXPECT_EQ(ping.u32NumberOfSamples, 100u);
+  }
+}
+
+TEST_F(SimPlayback, SkippedRecordsAreLoggedOncePerPass) {
+  UseRecording("MIXED");  // good, beam 7, period 2,000 us, good: two bad records a pass
+  testing::internal::CaptureStdout();
+  std::vector<U8> fills;
+  for (int i = 0; i < 6; ++i) {  // three passes
+    S_SYNTHSIM_fSynthesizeReturn(&ping);
+    fills.push_back(raw[0]);
+  }
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fills, (std::vector<U8>{0x11, 0x22, 0x11, 0x22, 0x11, 0x22}));
+  // The passes ended so far (two) gave one line each, naming the count and the first.
+  EXPECT_EQ(CountLines(log, "skipped"), 2u) << log;
+  EXPECT_NE(log.find("2 records skipped in this pass of the recording, the first at 123: "
+                     "Invalid simulation Beam number"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(SimPlayback, ARecordingWithoutAPlayableRecordIsLoggedOnceAndHoldsNothing) {
+  UseRecording("ALLBAD");  // beam 9, 40,000 samples, period 0
+  ping.u32NumberOfSamples = 77;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 20; ++i) S_SYNTHSIM_fSynthesizeReturn(&ping);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ping.u32NumberOfSamples, 77u);  // left as it was
+  EXPECT_EQ(CountLines(log, "skipped"), 1u) << log.substr(0, 2000);
+  EXPECT_NE(log.find("3 records skipped"), std::string::npos) << log.substr(0, 2000);
+}

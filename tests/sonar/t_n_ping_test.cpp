@@ -73,7 +73,7 @@ class PingTask : public ::testing::Test {
                 p->u8Transducer, p->u32NumberOfSamples > 0 ? p->pu8RawSonarData[0] : U8{0},
                 L_CLOCK_qwGetTimeInMillis()};
     if (p->u32NumberOfSamples > 0) {
-      EXPECT_EQ(p->u32SamplePeriodMicroSeconds, 26u);
+      EXPECT_EQ(p->u32SamplePeriodMicroSeconds, expectedPeriod);
     }
     L_QUEUE_Put(Q_PING, &p);
     H_MEMORY_vDumpMail(pv);
@@ -86,6 +86,31 @@ class PingTask : public ::testing::Test {
     while (static_cast<int>(got.size()) < n && Next(&g)) got.push_back(g);
     return got;
   }
+
+  // Writes a recording of records on the 200 kHz beam with the given sample counts and
+  // periods (samples of 0x33).
+  static void WriteRecords(const std::vector<std::pair<U32, U32>>& samplesAndPeriods) {
+    const std::string dir = PLAT_sResolve("/usr/tessil/SONARSIM");
+    std::filesystem::create_directories(dir);
+    FILE* son = std::fopen((dir + "/PVREV2.SON").c_str(), "wb");
+    FILE* idx = std::fopen((dir + "/PVREV2.IDX").c_str(), "wb");
+    U32 offset = 0;
+    for (auto [samples, period] : samplesAndPeriods) {
+      SIM_RECORD_HEADER h{1, 200000u, 0, 0, 8, 1, samples, period};
+      U8 bytes[SIM_RECORD_HEADER_BYTES];
+      S_SYNTHSIM_vEncodeRecordHeader(&h, bytes);
+      std::fwrite(bytes, 1, sizeof bytes, son);
+      std::vector<U8> data(samples, 0x33);
+      std::fwrite(data.data(), 1, data.size(), son);
+      const U8 o[4] = {U8(offset >> 24), U8(offset >> 16), U8(offset >> 8), U8(offset)};
+      std::fwrite(o, 1, 4, idx);
+      offset += static_cast<U32>(SIM_RECORD_HEADER_BYTES + samples);
+    }
+    std::fclose(son);
+    std::fclose(idx);
+  }
+
+  U32 expectedPeriod = 26;
 
   // Writes a recording of the given beams (100 samples of 0x33 each).
   static void WriteRecording(const std::vector<U8>& beams) {
@@ -210,6 +235,30 @@ TEST_F(PingTask, SimulationWithoutARecordingDoesNotSpin) {
   std::vector<Got> got = Take(4);
   ASSERT_EQ(got.size(), 4u);
   EXPECT_GE(got[3].ms - start, 3 * 40u - 5);
+}
+
+TEST_F(PingTask, ARecordedPeriodBeyondItsLimitDoesNotPutTheTaskToSleep) {
+  // 1000 samples 4,294,967 us apart: 71 minutes in 32 bits. The record is skipped and the
+  // good one after it keeps playing.
+  const std::string dir = PLAT_sResolve("/usr/tessil/SONARSIM");
+  std::filesystem::create_directories(dir);
+  const std::string data = std::string(UNIT_TEST_DATA) + "/reliability/recordings/HUGEPERIOD";
+  std::filesystem::copy_file(data + ".SON", dir + "/PVREV2.SON");
+  std::filesystem::copy_file(data + ".IDX", dir + "/PVREV2.IDX");
+  Start(1, STATE_SIMULATION, {1});
+  std::vector<Got> got = Take(3);
+  ASSERT_EQ(got.size(), 3u);
+  for (const Got& g : got) EXPECT_EQ(g.samples, 100u);
+}
+
+TEST_F(PingTask, ThePauseAfterARecordedReturnIsCapped) {
+  // 33,000 samples 1 ms apart last 33 s; the pause after each stops at 1 s.
+  expectedPeriod = SIM_MAX_SAMPLE_PERIOD_US;
+  WriteRecords({{33000, SIM_MAX_SAMPLE_PERIOD_US}});
+  Start(1, STATE_SIMULATION, {1});
+  std::vector<Got> got = Take(3);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_GE(got[2].ms - got[0].ms, 2 * 1000u - 20);
 }
 
 TEST_F(PingTask, IceModeChangeEndsTheProcessWithStatus25) {

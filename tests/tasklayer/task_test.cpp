@@ -6,6 +6,11 @@
 #include <thread>
 
 #include "system/lm_options.h"
+#include "tasklayer/l_clock.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_queue.h"
+#include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tl_fixture.h"
 
@@ -89,17 +94,99 @@ TEST(Task, TerminateSelfDoesNotReturn) {
   EXPECT_EQ(stage.load(), 1);
 }
 
-TEST(Task, TerminateAnotherTask) {
+// Counts the task bodies' objects whose destructors ran.
+std::atomic<int> g_unwound{0};
+struct Unwound {
+  ~Unwound() { ++g_unwound; }
+};
+
+TEST(Task, TerminateStopsAnotherTaskAtItsNextWait) {
+  // Each kind of wait of the layer; the task's stack is unwound when it ends there.
+  const struct {
+    const char *what;
+    std::function<void()> wait;
+  } cases[] = {
+      {"semaphore", [] { L_SEMA_Wait(SEMA_VIEW_UPDATE); }},
+      {"several semaphores",
+       [] {
+         const SEMA list[] = {SEMA_VIEW_UPDATE, SEMA_KEYCLICK_GOOD, 0};
+         L_SEMA_WaitMultiple(list);
+       }},
+      {"mailbox", [] { L_MBOX_ReceiveWait(M_PING); }},
+      {"queue", [] {
+         alignas(8) unsigned char element[256] = {};  // wider than any queue's element
+         L_QUEUE_GetWait(Q_PING, element);
+       }},
+      {"sleep", [] { L_CLOCK_Sleep(600000); }},
+      {"limited wait", [] { L_SEMA_WaitSeconds(SEMA_VIEW_UPDATE, 600); }},
+  };
   tl_initLayer();
-  std::atomic<pthread_t> thread{0};
+  for (const auto &c : cases) {
+    std::atomic<pthread_t> thread{0};
+    std::atomic<bool> returned{false};
+    g_unwound = 0;
+    tl_setTaskBody(28, [&] {
+      Unwound guard;
+      thread = pthread_self();
+      for (;;) c.wait();
+      returned = true;
+    });
+    ASSERT_EQ(L_TASK_Start(28), 0) << c.what;
+    ASSERT_TRUE(tl_waitFor([&] { return thread.load() != 0; })) << c.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it reach its wait
+    EXPECT_EQ(L_TASK_Terminate(28), 0) << c.what;
+    EXPECT_EQ(L_TASK_GetID(thread.load()), MAIN_THREAD_TASK) << c.what;
+    EXPECT_EQ(g_unwound.load(), 1) << c.what;
+    EXPECT_FALSE(returned.load()) << c.what;
+  }
+}
+
+TEST(Task, ATaskHoldingAResourceStopsOnlyOnceItLetsGo) {
+  tl_initLayer();
+  std::atomic<bool> holding{false}, release{false};
   tl_setTaskBody(28, [&] {
-    thread = pthread_self();
-    for (;;) pause();
+    L_MUTEX_LockWait(RES_DATABASE);
+    holding = true;
+    while (!release.load()) L_CLOCK_Sleep(5);  // waits while it owns the resource
+    L_MUTEX_Unlock(RES_DATABASE);
+    for (;;) L_CLOCK_Sleep(5);
   });
   ASSERT_EQ(L_TASK_Start(28), 0);
-  ASSERT_TRUE(tl_waitFor([&] { return thread.load() != 0; }));
+  ASSERT_TRUE(tl_waitFor([&] { return holding.load(); }));
+  // Not ended inside the lock: the request stands.
+  EXPECT_EQ(L_TASK_Terminate(28), -lsTIMEOUT);
+  EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_DATABASE), 28);
+  release = true;
+  EXPECT_TRUE(tl_waitFor([] { return L_MUTEX_GetOwnerTaskID(RES_DATABASE) == 0; }));
+  EXPECT_TRUE(tl_waitFor([] {
+    tl_clearLog();
+    L_TASK_Debug();
+    return dumpLineOf(28).find("pthread ID #0 ") != std::string::npos;
+  }));
+  // The slot starts afresh, without the old request.
+  std::atomic<bool> ran{false};
+  tl_setTaskBody(28, [&] {
+    L_CLOCK_Sleep(1);
+    ran = true;
+  });
+  ASSERT_EQ(L_TASK_Start(28), 0);
+  EXPECT_TRUE(tl_waitFor([&] { return ran.load(); }));
+}
+
+TEST(Task, ALoopSeesTheRequestAndReturns) {
+  tl_initLayer();
+  std::atomic<bool> started{false}, sawIt{false};
+  tl_setTaskBody(28, [&] {
+    started = true;
+    while (!L_TASK_bStopRequested()) std::this_thread::yield();  // busy, never waits
+    sawIt = true;
+  });
+  ASSERT_EQ(L_TASK_Start(28), 0);
+  ASSERT_TRUE(tl_waitFor([&] { return started.load(); }));
+  EXPECT_FALSE(L_TASK_bStopRequested());  // the main thread is never asked
   EXPECT_EQ(L_TASK_Terminate(28), 0);
-  EXPECT_EQ(L_TASK_GetID(thread.load()), MAIN_THREAD_TASK);
+  EXPECT_TRUE(sawIt.load());
+  EXPECT_EQ(L_TASK_Terminate(28), 0);  // a slot without a thread: nothing to do
 }
 
 TEST(Task, AbsentFeatureTaskEndsAtOnce) {

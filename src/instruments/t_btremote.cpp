@@ -314,6 +314,11 @@ void s_vHandleMessage(void* pvMsg) {
     case CMD_ID_NEW_DATA: s_vHandleNewData(static_cast<const MESSAGE_NEW_DATA*>(pvMsg)); break;
     case CMD_ID_KEY_CHANGE: s_vHandleUnitKey(static_cast<const MSG_KEY_CHANGE*>(pvMsg)); break;
     case CMD_ID_BLUETOOTH_REMOTE_RX: s_vHandleReceiver(pHeader); break;
+    case CMD_ID_BLUETOOTH_REMOTE_TX:  // a pairing asked for on another thread
+      if (reinterpret_cast<const MSG_BLUETOOTH_REMOTE_GENERIC*>(pHeader)->eMsgtype == BLUETOOTH_TYPE_SET_MODE) {
+        T_BTREMOTE_vStartPairing();
+      }
+      break;
     default: break;  // CMD_ID_RUN_SYSTEM and the rest: nothing to do
   }
   H_MEMORY_vDumpMail(pvMsg);
@@ -546,7 +551,19 @@ void T_BTREMOTE_vHandleBtOpMode(BT_OP_MODE eMode) {
   s.bDoubleKeyPress = FALSE;
 }
 
+// The menu task runs "Sync New Remote" on its own thread: it posts the pairing to the remote
+// task, which does it on its thread like every other change of its state.
 void T_BTREMOTE_vSyncNewRemote(void) {
+  auto* pMsg = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvMallocNoWait(sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
+  if (pMsg == nullptr) return;
+  *pMsg = {};
+  pMsg->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_TX;
+  pMsg->eMsgtype = BLUETOOTH_TYPE_SET_MODE;
+  pMsg->u8Value = REMOTE_MODE_PAIRING;
+  L_MBOX_Send(M_BT_REMOTE, pMsg, NORMAL_PRIORITY, 0);
+}
+
+void T_BTREMOTE_vStartPairing(void) {
   BTREMOTE_STATE& s = g_sBtRemote;
   s.eLastMsgType = BLUETOOTH_TYPE_SET_MODE;
   s.u8LastValue = REMOTE_MODE_PAIRING;

@@ -58,7 +58,8 @@ void T_BTREMOTE_vStartTimer(int nSema);
 void T_BTREMOTE_vCancelTimer(int nSema);
 // Acts on an operating mode of the receiver.
 void T_BTREMOTE_vHandleBtOpMode(BT_OP_MODE eMode);
-// "Sync New Remote": shows the pairing instructions and asks the receiver to pair.
+// "Sync New Remote" (any thread): has the remote task show the pairing instructions and ask
+// the receiver to pair.
 void T_BTREMOTE_vSyncNewRemote(void);
 // Mark-hold choices: power the unit off; man overboard (signals SEMA_KEYBOARD_LONG_GOTO).
 void T_BTREMOTE_vPowerOff(void);

@@ -125,6 +125,9 @@ void T_BTREMOTE_vHideDataBar(void);
 void T_BTREMOTE_vTakeUnitKeys(void);
 void T_BTREMOTE_vReleaseUnitKeys(void);
 
+// The pairing itself (remote task thread): instructions, unit keys, the pairing request.
+void T_BTREMOTE_vStartPairing(void);
+
 // Registers "Wireless Remote" with the 2D, PV and Options branches, once.
 void T_BTREMOTE_vRegisterMenus(void);
 

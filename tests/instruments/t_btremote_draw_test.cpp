@@ -16,7 +16,11 @@
 #include "system/h_database.h"
 #include "system/system_state.h"
 #include "tasklayer/h_memory.h"
+#include "tasklayer/l_mbox.h"
+#include "tasklayer/l_tables.h"
 #include "ui/reference_picture.h"
+#include "ui/t_menunav.h"
+#include "ui/u_menu.h"
 
 namespace {
 
@@ -151,9 +155,24 @@ TEST_F(RemoteDraw, ALongStatementWidensTheBox) {
   // The frame's bevel lies a pixel inside the box on each side.
   EXPECT_NEAR(nLong, static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size44_font_def_ptr,
                                                            "A much longer statement")) + 66, 2);
-  // The statement buffer holds at most 47 characters and its terminator.
-  CONF_MSG_BOX* p = confirmation(Sonar, std::string(100, 'W').c_str());
-  EXPECT_EQ(std::strlen(p->cStatement), 47u);
+}
+
+// The statement is the shown menu's value text, which may be longer than the box's 48-byte
+// statement: it is cut to 47 characters.
+TEST_F(RemoteDraw, TheStatementIsBoundedByItsBuffer) {
+  H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  static const MENU_TEXT s_aChoices[] = {Sync_Instruction_1};
+  static const U32 s_aValues[] = {0};
+  H_DATABASE_bUpdateValueU32(FCID_SSEN, 0, P_NORMAL);
+  ASSERT_TRUE(U_MENU_bRegisterSingleCenteredMenuSelectorMenu(Sonar, FCID_SSEN, 1, s_aChoices, s_aValues, FALSE, TRUE));
+  auto* pAdd = static_cast<MSG_ADD_SINGLE_CENTERED_MENU_ITEM*>(L_MBOX_Receive(M_MENU));
+  ASSERT_NE(pAdd, nullptr);
+  T_MENU_vRegisterSingleCenteredItem(pAdd);  // as the menu task would
+  H_MEMORY_vFree(pAdd);
+  CONF_MSG_BOX* p = confirmation(Sonar, "");
+  TestBitmap t(800, 480);
+  T_BTREMOTE_vRenderMessageBox(t.p, nullptr);
+  EXPECT_EQ(std::string(p->cStatement), std::string(Sync_Instruction_1[0]).substr(0, 47));
   H_MEMORY_vFree(p);
 }
 

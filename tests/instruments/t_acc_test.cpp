@@ -75,7 +75,7 @@ TEST_F(AccTask, StartRegistersTheViewAndTheDiagnosticStateShowsItUntilShutdown) 
 TEST_F(AccTask, AUnicodeLanguageListsTheThreeInstruments) {
   H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_JAPANESE, P_NORMAL);
   U_WSTRING_vUpdateCurrentLanguage();
-  send(CMD_ID_INVALID_ID);  // the language notice is handled
+  send(CMD_ID_RESET_POS);  // rebuilds the list, now in the new language
   const std::vector<std::string> n = names();
   ASSERT_EQ(n.size(), 3u);
   EXPECT_TRUE(U_WSTRING_bIsUnicodeLanguage());

@@ -101,8 +101,12 @@ class BtRemote : public ::testing::Test {
     button(key, REMOTE_KEY_RELEASE, ts + 100);
     ts += 5000;
   }
+  // A timer's expiry. The mailbox's semaphore may still be signalled from a wake-up whose
+  // messages were already taken, and the oldest signal wins: the first sync may end before
+  // the expiry is handled, the second cannot.
   static void signal(SEMA s) {
     L_SEMA_Signal(s);
+    sync();
     sync();
   }
   // The view and pane, as the view task writes them.

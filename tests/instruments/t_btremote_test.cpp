@@ -101,13 +101,14 @@ class BtRemote : public ::testing::Test {
     button(key, REMOTE_KEY_RELEASE, ts + 100);
     ts += 5000;
   }
-  // A timer's expiry. The mailbox's semaphore may still be signalled from a wake-up whose
-  // messages were already taken, and the oldest signal wins: the first sync may end before
-  // the expiry is handled, the second cannot.
-  static void signal(SEMA s) {
-    L_SEMA_Signal(s);
+  // A timer's expiry, signalled to the task; nothing tells when it is handled, so callers
+  // wait on its effect.
+  static void signal(SEMA s) { L_SEMA_Signal(s); }
+  // The heartbeat check of an expiry, run here while the task waits (after sync nothing else
+  // is in flight), so that a check that changes nothing can be told from one not yet run.
+  static void heartbeatCheck() {
     sync();
-    sync();
+    T_BTREMOTE_vHandleHeartbeatCheck();
   }
   // The view and pane, as the view task writes them.
   static void view(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane = SPLIT_FULL_WINDOW) {
@@ -232,11 +233,11 @@ TEST_F(BtRemote, TheRemoteIsLostAfterFortySixSilentSeconds) {
   button(REMOTE_KEY_DATA_BOX, REMOTE_KEY_RELEASE, 1);
   EXPECT_EQ(g_sBtRemote.u32BatteryStatus, 80u);
   g_u32Now = 1045;
-  signal(SEMA_TIMER_BT_HB);
+  heartbeatCheck();
   EXPECT_EQ(u32(FCID_IBTD), 1u);
   EXPECT_EQ(u32(FCID_IBTR), 1u);
   g_u32Now = 1046;
-  signal(SEMA_TIMER_BT_HB);
+  heartbeatCheck();
   EXPECT_EQ(u32(FCID_IBTD), 0u);
   EXPECT_EQ(u32(FCID_IBTR), 0u);
   EXPECT_EQ(g_sBtRemote.u32LastBluetoothRemoteHB, 0u);

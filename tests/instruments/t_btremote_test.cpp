@@ -412,6 +412,44 @@ TEST_F(BtRemote, EachKeysActionInEachRemoteView) {
   }
 }
 
+// Repeated and alternating +/- presses step the one menu they showed; another key, or the
+// confirmation timer 2 s after the last release, removes it.
+TEST_F(BtRemote, TheConfirmationStaysForRepeatedPressesAndGoesWithTheTimer) {
+  hello();
+  view(SONAR_VIEW_PRIORITY);
+  drainAll();
+  click(REMOTE_KEY_PLUS);
+  click(REMOTE_KEY_PLUS);
+  click(REMOTE_KEY_MINUS);
+  Mail m = drain(M_MENU);
+  const std::vector<Shown> shown = singleMenus(m);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, Sensitivity_Label);
+  EXPECT_EQ(keys(m), (std::vector<std::tuple<U32, int, int>>{{0x10, KEY_DOWN, CURSOR_EAST},
+                                                             {0x10, KEY_UP, CURSOR_EAST},
+                                                             {0x10, KEY_DOWN, CURSOR_EAST},
+                                                             {0x10, KEY_UP, CURSOR_EAST},
+                                                             {0x10, KEY_DOWN, CURSOR_WEST},
+                                                             {0x10, KEY_UP, CURSOR_WEST}}));
+  // Another key clears it before its own action.
+  click(REMOTE_KEY_MENU);
+  Mail menu = drain(M_MENU);
+  auto removed = menu.of<MSG_MENU_NAME>(CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0]->pName, Sensitivity_Label);
+  EXPECT_NE(g_sBtRemote.pMessageBox.load(), nullptr);
+  // The box and its hidden menu go 2 s later.
+  bool bGone = TEST_bWaitFor([&] {
+    Mail later = drain(M_MENU);
+    for (auto* r : later.of<MSG_MENU_NAME>(CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU)) {
+      if (r->pName == Display_Frequency_2D) return true;
+    }
+    return false;
+  }, 10000);
+  EXPECT_TRUE(bGone);
+  EXPECT_TRUE(TEST_bWaitFor([] { return g_sBtRemote.pMessageBox.load() == nullptr; }));
+}
+
 TEST_F(BtRemote, ChartZoomAndAnAssignmentChangedBySetting) {
   hello();
   view(CHART_VIEW_PRIORITY);

@@ -158,7 +158,7 @@ TEST_F(RemoteDraw, ALongStatementWidensTheBox) {
 }
 
 // The statement is the shown menu's value text, which may be longer than the box's 48-byte
-// statement: it is cut to 47 characters.
+// statement: it is cut to 46 characters and its terminator (room for a wide one).
 TEST_F(RemoteDraw, TheStatementIsBoundedByItsBuffer) {
   H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   static const MENU_TEXT s_aChoices[] = {Sync_Instruction_1};
@@ -172,7 +172,7 @@ TEST_F(RemoteDraw, TheStatementIsBoundedByItsBuffer) {
   CONF_MSG_BOX* p = confirmation(Sonar, "");
   TestBitmap t(800, 480);
   T_BTREMOTE_vRenderMessageBox(t.p, nullptr);
-  EXPECT_EQ(std::string(p->cStatement), std::string(Sync_Instruction_1[0]).substr(0, 47));
+  EXPECT_EQ(std::string(p->cStatement), std::string(Sync_Instruction_1[0]).substr(0, 46));
   H_MEMORY_vFree(p);
 }
 

@@ -100,6 +100,25 @@ TEST_F(RemoteDraw, InvalidReadoutsBlinkAndEmptySlotsStayEmpty) {
     for (S32 x = 13; x < 390; ++x) ASSERT_NE(none.at(x, y), text) << x << "," << y;
 }
 
+// In a Unicode language the readouts are wide texts in the Unicode faces: each slot still
+// shows its label, value and unit.
+TEST_F(RemoteDraw, TheDataBarInAUnicodeLanguage) {
+  readouts();
+  TextSetLanguage(LANGUAGE_JAPANESE);
+  TestBitmap t(800, 480);
+  drawBar(t);
+  const COLOR text = gCOLOR_pcolColorTable[35];
+  auto textIn = [&](S32 x0, S32 y0, S32 x1, S32 y1) {
+    for (S32 y = y0; y < y1; ++y)
+      for (S32 x = x0; x < x1; ++x)
+        if (t.at(x, y) == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(textIn(13, 260, 390, 330)) << "depth value";
+  EXPECT_TRUE(textIn(13, 420, 330, 475)) << "depth label";
+  EXPECT_TRUE(textIn(412, 20, 790, 90)) << "course value";
+}
+
 TEST_F(RemoteDraw, BatteryGaugeLevels) {
   struct Case {
     U32 u32Battery;

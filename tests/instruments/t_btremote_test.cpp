@@ -189,6 +189,15 @@ TEST_F(BtRemote, TheFirstMessageMarksTheReceiverPresentAndRegistersTheMenusOnce)
   for (MENU_TEXT absent : {Sonar_FV_Branch, Chart_Vector_Branch}) {
     EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end());
   }
+  // The PV menu key offers its choices but the display frequency: check boxes whose context
+  // is the map row and whose priority is the row's position + 2.
+  std::vector<std::tuple<MENU_TEXT, int, U32>> pvMenuKey;
+  for (auto* r : items) {
+    if (r->pSubMenuName == Sonar_PV_Menu_Key) {
+      pvMenuKey.push_back({r->descriptor.pMenuName, r->descriptor.menuPriority, r->descriptor.parameters.checkList.context});
+    }
+  }
+  EXPECT_EQ(pvMenuKey, (std::vector<std::tuple<MENU_TEXT, int, U32>>{{Imaging_Colors, 3, 24}, {Sonar, 4, 25}}));
   hello();
   EXPECT_TRUE(requests().empty());
   EXPECT_TRUE(mainMenuItems(drain(M_MENU)).empty());

@@ -256,6 +256,21 @@ TEST_F(Inventory, SelfAnnouncingAccessoriesNeedAUnitOfTheTable) {
   EXPECT_EQ(r[6], "Zoom-");
 }
 
+// In ice mode the remote and its receiver have no rows: three leader lines, not five.
+TEST_F(Inventory, IceModeLeavesOutTheRemoteRows) {
+  T_ACC_vInitSupportedAccessories();
+  auto rowsDrawn = [] {
+    TestBitmap t(800, 480);
+    T_ACC_vDrawInventoryView(t.p, nullptr);
+    int n = 0;
+    for (S32 y = 411; y > 0; y -= 38) n += t.at(40, y) == gCOLOR_pcolColorTable[236];
+    return n;
+  };
+  EXPECT_EQ(rowsDrawn(), 5);
+  H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, P_NORMAL);
+  EXPECT_EQ(rowsDrawn(), 3);
+}
+
 TEST_F(Inventory, ReferencePictureInEnglishWithoutGps) {
   T_ACC_vInitSupportedAccessories();
   H_DATABASE_bUpdateEverythingU32(FCID_IBTD, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);

@@ -51,13 +51,15 @@ inline U16 crc(const U8* p, size_t n) {
 
 // One block on the wire: the data padded to the block size with 0x1A.
 inline Bytes block(U8 u8Number, const Bytes& data, size_t nSize = 1024) {
-  Bytes body(nSize, XMODEM_PAD);
-  std::copy(data.begin(), data.begin() + std::min(data.size(), nSize), body.begin());
-  Bytes b = {nSize == 1024 ? XMODEM_STX : XMODEM_SOH, u8Number, static_cast<U8>(255 - u8Number)};
-  b.insert(b.end(), body.begin(), body.end());
-  const U16 c = crc(body.data(), body.size());
-  b.push_back(static_cast<U8>(c >> 8));
-  b.push_back(static_cast<U8>(c & 0xFF));
+  // Laid out in place: header, padded data, CRC.
+  Bytes b(3 + nSize + 2, XMODEM_PAD);
+  b[0] = nSize == 1024 ? XMODEM_STX : XMODEM_SOH;
+  b[1] = u8Number;
+  b[2] = static_cast<U8>(255 - u8Number);
+  std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), nSize)), b.begin() + 3);
+  const U16 c = crc(b.data() + 3, nSize);
+  b[3 + nSize] = static_cast<U8>(c >> 8);
+  b[4 + nSize] = static_cast<U8>(c & 0xFF);
   return b;
 }
 

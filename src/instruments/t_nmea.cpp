@@ -4,6 +4,7 @@
 // completion shared by every sender. Reception, the sentence handlers, the supervision tick
 // and the output live in the other t_nmea_*.cpp files. Runs on its own thread.
 #include "instruments/t_nmea.h"
+#include "instruments/t_nmea_ais.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -299,6 +300,7 @@ void T_NMEA_vInit(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID_GPSE, M_NMEA, TRUE, TRUE, FALSE);
 
   T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
+  T_NMEA_vAisInit();
   s_vWriteSetting(FCID_SITP, FALSE, P_DEFAULT_SETTING);
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '!', SEMA_NMEA_DETECTED);
   U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);  // no UART 3: refused

@@ -1,7 +1,9 @@
 // NMEA task, receivers: what a port learns when a sentence is accepted, and the set-up of the
 // receivers (identification, sentence sets, rates, restarts). Only the acceptance is built
 // here; the set-up of u-blox and SiRF receivers sends nothing yet. NMEA task thread only.
+#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
+#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 
@@ -43,6 +45,10 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo) {
     H_DATABASE_bUpdateEverythingU32(port.fcidGPSStatus, port.eGPSType, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
   if (port.eSourceID == ID_EXTERNAL_GPS && port.pSerialInfo != nullptr) T_NMEA_vLockBaud(port.pSerialInfo->u8Port);
+  // A new own position moves every target's closest approach.
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  T_NMEA_vAisCalculateCollisionValue();
+  L_MUTEX_Unlock(RES_AIS_DATA);
 }
 
 void T_NMEA_vInitializeGPS(NMEA_RESET, NMEA_PORT_INFO*) {}

@@ -158,14 +158,14 @@ void vSecond(aisTargetINFO* p, U32 u32Raw) {
 }
 
 void vName(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->Name];
+  U8 au8[sizeof p->Name] = {};
   bool bOk = b.text(nStart, 20, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->Name, au8, sizeof au8);
   vSetFlag(p, NAME_FLAG_INDEX, bOk);
 }
 
 void vCallSign(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->CallSign];
+  U8 au8[sizeof p->CallSign] = {};
   bool bOk = b.text(nStart, 7, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->CallSign, au8, sizeof au8);
   vSetFlag(p, CALLSIGN_FLAG_INDEX, bOk);
@@ -272,7 +272,7 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
       U32 u32Draught = b.u(294, 8);
       if (u32Draught != 0) p->Draught = u32Draught / 10.0;
       vSetFlag(p, DRAUGHT_FLAG_INDEX, u32Draught != 0);
-      U8 au8[sizeof p->Destination];
+      U8 au8[sizeof p->Destination] = {};
       bool bDest = b.text(302, 20, au8, sizeof au8) > 0;
       if (bDest) std::memcpy(p->Destination, au8, sizeof au8);
       vSetFlag(p, DEST_FLAG_INDEX, bDest);

@@ -198,6 +198,23 @@ void T_NMEA_vNavmanSwitchToNMEA(U8 u8Port);
 void T_NMEA_vGlonassOnOff(void);
 void T_NMEA_vLockBaud(U8 u8Port);
 void T_NMEA_vClearScanStatus(U8 u8Port);
+BOOLEAN T_NMEA_bIsBaudLocked(U8 u8Port);
+// Rate sentences of a sentence set (NMEA_SENTENCE_RATE) for u-blox ("$PUBX,40") and SiRF
+// ("$PSRF103") receivers, 10 ms apart.
+void T_NMEA_vSetupUBloxSentences(int nSet, const NMEA_SERIAL_INFO* pSerial);
+void T_NMEA_vSetupNavmanSentences(int nSet, const NMEA_SERIAL_INFO* pSerial);
+// The identification probes: u-blox time-of-day poll, SiRF hot start.
+void T_NMEA_vIdentifyUBloxGPS(const NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vIdentifyNavmanGPS(const NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+// SiRF: the serial port to SiRF binary at 38400 baud; the SBAS source frame.
+void T_NMEA_vNavmanSwitchToBinary(NMEA_SERIAL_INFO* pSerial);
+void T_NMEA_vNavmanEnableSBAS(NMEA_PORT_INFO* pNMEAPortInfo);
+// Frame checksums: UBX (Fletcher over class..payload, after the payload) and SiRF binary
+// (payload sum modulo 0x8000, high byte first, after the payload).
+void T_NMEA_vAppendUBloxChecksum(U8* pu8Frame);
+void T_NMEA_vAppendNavmanChecksum(U8* pu8Frame);
 
 // ---- Receiver detection and port supervision (t_nmea_supervision.cpp).
 void T_NMEA_vHandleTimer(void);

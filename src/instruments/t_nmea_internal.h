@@ -218,6 +218,15 @@ void T_NMEA_vAppendNavmanChecksum(U8* pu8Frame);
 
 // ---- Receiver detection and port supervision (t_nmea_supervision.cpp).
 void T_NMEA_vHandleTimer(void);
+// One tick of one port's states.
+void T_NMEA_vHandlePortStateMachine(NMEA_PORT_INFO* pNMEAPortInfo);
+// One step of the rate scan: each rate of 38400, 9600, 4800 in turn, held nMinShift to
+// nMaxShift - 1 ticks (nMinShift when they are equal).
+void T_NMEA_vHandleScanBaudRate(GPS_SOURCE_ID eSourceID, NMEA_SERIAL_INFO* pSerial, int nMinShift, int nMaxShift);
+// Counts a warm start; TRUE when the port must be started afresh (the third in a row).
+BOOLEAN T_NMEA_bColdStart(NMEA_PORT_INFO* pNMEAPortInfo);
+// Sends the AIS receiver query, unless a sentence came or the unit is in a quiet state.
+BOOLEAN T_NMEA_bPollForAisReceiver(NMEA_PORT_INFO* pNMEAPortInfo);
 
 // ---- Heading, attitude, proprietary, remote and AIS sentences (t_nmea_heading.cpp).
 void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);

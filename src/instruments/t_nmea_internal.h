@@ -248,6 +248,10 @@ void T_NMEA_vParseGNGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGPGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGLGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGPGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// One satellite block of a GSV sentence into slot nChannel (1..20) of GPS or GLONASS.
+void T_NMEA_vParseSatelliteDetails(char** ppSentence, int nChannel, NMEA_PORT_INFO* pNMEAPortInfo, BOOLEAN bGlonass);
+// Frees the constellations and restarts the GNGSA pairing (for tests).
+void T_NMEA_vResetSatelliteState(void);
 
 // ---- Output (t_nmea_output.cpp).
 void T_NMEA_vHandleTransmit(void);

@@ -220,4 +220,83 @@ TEST_F(ReceiverSupervision, NothingConnectedScansAndQueriesForAnAisReceiver) {
   EXPECT_EQ(port->eState, NMEA_STATE_SCAN);
 }
 
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST_F(ReceiverSupervision, BinaryFramesGoOutWithTheirChecksums) {
+  port->eGPSType = GPS_TYPE_UBLOX;
+  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_NMEA_vGlonassOnOff();
+  std::string on = readPeer(UART_EXTERNAL_PORT, 52);
+  ASSERT_EQ(on.size(), 52u);
+  EXPECT_EQ(on.substr(0, 6), Bytes({0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00}));
+  EXPECT_EQ(on.substr(42, 10), Bytes({0x06, 0x08, 0x0E, 0x00, 0x01, 0x00, 0x01, 0x01, 0x1C, 0x75}));
+  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_NMEA_vGlonassOnOff();
+  std::string off = readPeer(UART_EXTERNAL_PORT, 52);
+  ASSERT_EQ(off.size(), 52u);
+  EXPECT_EQ(off.substr(42, 10), Bytes({0x06, 0x08, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x01, 0x1A, 0x6F}));
+
+  T_NMEA_vNavmanSwitchToNMEA(UART_EXTERNAL_PORT);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 32),
+            Bytes({0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00,
+                   0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3}));
+  T_NMEA_vNavmanEnableSBAS(port);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 15),
+            Bytes({0xA0, 0xA2, 0x00, 0x07, 0x85, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x86, 0xB0, 0xB3}));
+
+  // A cold start of a u-blox receiver: CFG-RST, the rates, CFG-SBAS, CFG-INF.
+  L_CLOCK_Sleep(1100);  // past the guard of an earlier initialisation
+  port->eSentenceRate = NMEA_SENTENCE_RATE_UNKNOWN;
+  T_NMEA_vInitializeGPS(NMEA_RESET_COLD, port);
+  const std::string cold = Bytes({0xB5, 0x62, 0x06, 0x04, 0x04, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x0E, 0x61}) + ChartRates() +
+                           kCfgSbas + kCfgInf;
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, cold.size()), cold);
+  // Within a second of it a second request does nothing.
+  T_NMEA_vInitializeGPS(NMEA_RESET_COLD, port);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 500), "");
+}
+
+TEST_F(ReceiverSupervision, SentenceSetsFollowTheView) {
+  port->eGPSType = GPS_TYPE_LEGACY;
+  T_NMEA_vSetupSentences(port, DIAGNOSTIC_GPS_CARTOGRAPHY);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 300), "") << "a legacy receiver is sent nothing";
+  port->eGPSType = GPS_TYPE_UBLOX;
+  T_NMEA_vSetupSentences(port, DIAGNOSTIC_GPS_CARTOGRAPHY);
+  std::string diag;
+  for (const char* p : {"RMC,0,1", "GGA,0,1", "GSV,0,2", "GSA,0,2", "VTG,0,0", "GLL,0,0"})
+    diag += Sentence(std::string("PUBX,40,") + p + ",0,0");
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, diag.size()), diag);
+  T_NMEA_vSetupSentences(port, DIAGNOSTIC_GPS_CARTOGRAPHY);
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 300), "") << "the same set again sends nothing";
+  port->eGPSType = GPS_TYPE_NAVMAN;
+  T_NMEA_vSetupSentences(port, IN_LINE_TEST_LAYER);
+  std::string test;
+  for (const char* p : {"04,00,01", "00,00,01", "03,00,01", "02,00,02", "05,00,00", "01,00,00", "07,00,01"})
+    test += Sentence(std::string("PSRF103,") + p + ",01");
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, test.size()), test);
+}
+
+TEST_F(ReceiverSupervision, RateChangeOfAnUnidentifiedReceiverTriesBothKindsAtEachSpeed) {
+  struct Case {
+    U32 state;
+    int asked;
+    int sent;
+  };
+  for (const Case& c : {Case{STATE_NORMAL_RUN, 38400, 38400}, Case{STATE_BURN_IN, 38400, 4800}}) {
+    SCOPED_TRACE(c.state);
+    g_sNmea.u32SystemState = c.state;
+    T_NMEA_vChangeBaudRate(port, c.asked, GPS_TYPE_DISCONNECTED);
+    std::string expected;
+    for (int i = 0; i < 3; ++i) expected += Sentence("PUBX,41,1,0007,0003," + std::to_string(c.sent) + ",0");
+    for (int i = 0; i < 3; ++i) expected += Sentence("PSRF100,1," + std::to_string(c.sent) + ",8,1,0");
+    EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, expected.size()), expected);
+    TEST_vSyncUart();
+    EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), SpeedOf(c.sent));
+  }
+}
+
 }  // namespace

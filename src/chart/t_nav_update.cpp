@@ -352,6 +352,8 @@ void s_vCheckAisTargets(void) {
     ++nIndex;
   }
   L_MUTEX_Unlock(RES_AIS_DATA);
+  // The target list takes its own lock before the pool's: it hears of removals only now.
+  T_NMEA_vAisDeliverRemovals();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
 #include "instruments/u_uart.h"
 #include "lang_messages.h"
@@ -299,6 +300,7 @@ void T_NMEA_vInit(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID_GPSE, M_NMEA, TRUE, TRUE, FALSE);
 
   T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
+  T_NMEA_vAisInit();
   s_vWriteSetting(FCID_SITP, FALSE, P_DEFAULT_SETTING);
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '!', SEMA_NMEA_DETECTED);
   U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);  // no UART 3: refused

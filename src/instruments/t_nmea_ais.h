@@ -1,80 +1,48 @@
-// AIS target pool of the NMEA task: the records the chart kit's AIS decoder fills and the
-// walk with which the navigation task, the chart overlays and the AIS pages read them.
+// AIS target pool of the NMEA task: the records the chart kit's AIS decoder fills, the
+// collision values (CPA, TCPA) computed on top of them, the alarm decision, the time-out
+// and the walk with which the navigation task, the chart overlays and the AIS pages read
+// them. Every access to the pool is made holding RES_AIS_DATA.
 #pragma once
 
 #include "system/types.h"
 
-// The chart kit's four-byte boolean (zero false).
-typedef S32 BOOL;
+// The target pool's records are the chart kit AIS decoder's.
+#include "platform/chartkit/ais_decoder.h"
 
-inline constexpr U32 AIS_POOL_SIZE = 150;
+// Targets silent this long (seconds of IDTM) are dropped by the time-out check.
+inline constexpr U32 AIS_TARGET_TIMEOUT_S = 960;
 
-typedef struct tag_strRot {
-  double Value;
-  BOOL Right;
-} strRot;
+// Zeroes the pool (task start).
+void T_NMEA_vAisInit(void);
+// The pool itself, for the decoder hand-off. Use only holding RES_AIS_DATA.
+AISPOOL* T_NMEA_pGetAisPool(void);
 
-typedef struct tag_strDimRefPos {
-  U32 DimBow_A;
-  U32 DimStern_B;
-  U32 DimPort_C;
-  U32 DimStarboard_D;
-} strDimRefPos;
-
-typedef struct tag_UT_DATETIME {
-  U8 Month;
-  U8 Day;
-  U8 Hour;
-  U8 Minute;
-} UT_DATETIME;
-
-// One decoded target.
-typedef struct tag_aisTargetINFO {
-  BOOL validTarget;
-  U32 MMSI;
-  U8 LastMsg;
-  S32 NavStatus;
-  strRot Rot;
-  double Sog;  // knots
-  S32 PosAccuracy;
-  double Latitude;   // degrees, north positive
-  double Longitude;  // degrees, east positive
-  double Cog;        // degrees true
-  U32 TrueHeading;
-  U8 TimeStamp_UTCsec;
-  U32 Altitude;
-  U8 Name[21];
-  U8 ShipType;
-  strDimRefPos ShipDimension;
-  U32 IMO;
-  U8 CallSign[8];
-  UT_DATETIME Eta;
-  U8 Destination[21];
-  double Draught;
-  double CPA;   // distance at the closest point of approach
-  double TCPA;  // minutes to it; 0 when not closing
-  BOOL validityFlag[19];
-} aisTargetINFO;
-
-// One pool entry.
-typedef struct tag_ais_DeviceInfo {
-  aisTargetINFO aisInfo;
-  S32 ReceiveLastTime;  // IDTM of the last sentence
-  BOOL bAisAlarmActive;
-  BOOL bAisAlarmCleared;
-  char sAlarmString[21];
-} ais_DeviceInfo;
-
-typedef struct tag_AISPOOL {
-  ais_DeviceInfo TargetStruct[AIS_POOL_SIZE];
-  U32 NumOfTargets;
-} AISPOOL;
-
-// For 0 <= nIndex < the number of targets: TRUE with *ppAisInfo the entry. The caller holds
-// RES_AIS_DATA and walks the index from 0.
+// For 0 <= nIndex < the number of targets: TRUE with *ppAisInfo the entry; otherwise FALSE
+// and *ppAisInfo untouched. The caller holds RES_AIS_DATA and walks the index from 0.
 BOOLEAN T_NMEA_bScanAisPoints(S32 nIndex, ais_DeviceInfo** ppAisInfo);
-// TRUE when the target was not heard for too long and was dropped (the next target then
-// holds the same index). The caller holds RES_AIS_DATA.
+// Number of targets in the pool.
+U32 T_NMEA_u32GetAisNumOfTargets(void);
+// Index of the target with this MMSI, or -1. Takes RES_AIS_DATA itself.
+int T_NMEA_s32GetAisIndex(U32 nMMSI);
+// TRUE when the target was not heard for AIS_TARGET_TIMEOUT_S and was dropped (the next
+// target then holds the same index). The caller holds RES_AIS_DATA. The AIS target list is
+// told of the removal by T_NMEA_vAisDeliverRemovals, which the caller runs after releasing
+// the lock (so the list's own lock order, RES_NAV_EDIT then RES_AIS_DATA, is kept).
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, U32 index);
-// TRUE when the target is in CPA alarm. The caller holds RES_AIS_DATA.
+// Tells the AIS target list of the targets dropped since the last call. Call it without
+// RES_AIS_DATA held.
+void T_NMEA_vAisDeliverRemovals(void);
+// TRUE when the target is in CPA alarm. Changes nothing. The caller holds RES_AIS_DATA.
 BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo);
+// Recomputes CPA and TCPA of every target from the own boat's data-store items. The caller
+// holds RES_AIS_DATA.
+void T_NMEA_vAisCalculateCollisionValue(void);
+// Dead reckoning on the Mercator plane: the point reached from *ptCurPointMM after timeMin
+// minutes at speed knots on course cog degrees.
+void T_NMEA_vCalFuturePos(const POINT* ptCurPointMM, double speed, double cog, double timeMin,
+                          POINT* ptFuturePointMM);
+// Rhumb-line distance in nautical miles between two Mercator points; 0 when a point lies
+// beyond the projection's latitude range.
+void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance);
+// Text of an ITU-R M.1371 ship-type code in language nLang (" " for codes not in the table).
+void T_NMEA_vGetShipTypeStr(U32 nShipType, U32 nLang, char* pShipTypeStr);

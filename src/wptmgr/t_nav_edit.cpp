@@ -5,3 +5,6 @@
 BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
 
 void T_NAV_EDIT_vReset(U32) {}
+
+// No AIS target list page is built yet: there is no selection to move.
+void T_NAV_vDeleteTargetListIndex(U32, S32) {}

@@ -207,7 +207,8 @@ void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseHDT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseHDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseROT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-// The heading sensor's PKVX151 and PKVX160.
+// The heading sensor's PKVX151 and PKVX160: pSentence is the address cut at its comma, the
+// fields follow its NUL.
 BOOLEAN T_NMEA_bParseQuorProprietary(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // The remote receiver's sentence; iMsgId is the number after "PKVX" minus 100.
 void T_NMEA_vParseBluetoothRemote(int iMsgId, char* pSentence);
@@ -216,6 +217,43 @@ void T_NMEA_vHandleAisVDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // Heading-sensor messages (CMD_ID_COMPASS_*) and the CHDR notice.
 void T_NMEA_vHandleCompassMessage(CMD_ID eCmd, S32 s32CompassCmd);
 void T_NMEA_vSetQuorHDGRate(S32 s32Rate);
+// Heading-sensor commands (the values of COMPASS_MSG).
+typedef enum tag_COMPASS_MODE {
+  COMPASS_TEST_MODE = 1,
+  COMPASS_NORMAL_MODE = 2,
+  COMPASS_DIAG_MODE = 3,
+  COMPASS_ALL_MSG_MODE = 4,
+} COMPASS_MODE;
+typedef enum tag_COMPASS_TEST {
+  TEST_SEND_VERSION = 1,
+  TEST_RUN_ZERO_TILT_CAL = 2,
+  TEST_RUN_HARD_IRON_CAL = 3,
+  TEST_STOP_HARD_IRON_CAL = 4,
+  TEST_SEND_CAL_DATA = 5,
+} COMPASS_TEST;
+typedef enum tag_COMPASS_BAUD {
+  COMPASS_BAUD_4800 = 4800,
+  COMPASS_BAUD_9600 = 9600,
+  COMPASS_BAUD_38400 = 38400,
+} COMPASS_BAUD;
+typedef enum tag_COMPASS_MSG_TYPE {
+  HDG_MSG = 1,  // heading sentence
+  PNR_MSG = 2,  // pitch-and-roll sentence
+} COMPASS_MSG_TYPE;
+// Posting helpers (any task): a COMPASS_MSG to the NMEA task.
+void T_NMEA_vSetCompassMode(COMPASS_MODE eMode);
+void T_NMEA_vSetCompassBaudRate(S32 s32Baud);
+void T_NMEA_vSetCompassMsgRate(COMPASS_MSG_TYPE eType, S32 s32Rate);
+void T_NMEA_vRunCompassTest(COMPASS_TEST eTest);
+// Menu actions (menu task): hard-iron calibration of the heading sensor.
+void T_NMEA_vCompassCalibrationStart(void);
+void T_NMEA_vCompassCalibrationStop(void);
+// Offers or withdraws the heading menus and data boxes as the sensor is known.
+void T_NMEA_vUpdateNavCompassMenus(void);
+// The heading sensor's port is set up again: a compass-GPS fix announced before is lost.
+void T_NMEA_vTransmitCompassInitialization(void);
+// Clears the heading smoothing and the deviation (tests).
+void T_NMEA_vResetHeadingState(void);
 
 // ---- Satellites (t_nmea_satellites.cpp).
 void T_NMEA_vParseGNGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
@@ -223,8 +261,22 @@ void T_NMEA_vParseGPGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGLGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGPGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 
+// The deviation and its direction letter ('E' or 'W') from the last HDG sentence; the letter
+// is NUL before any deviation was received.
+void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection);
+
 // ---- Output (t_nmea_output.cpp).
+// One output cycle, once a second.
 void T_NMEA_vHandleTransmit(void);
+// Position text "ddmm.mmmm,N,dddmm.mmmm,E," (25 characters and the NUL).
+void T_NMEA_vPrintPosition(POSITION pos, char* string);
+// Queues the text for the external port.
+void T_NMEA_vTransmitString(const char* s);
+// Where completed output sentences go instead of the external port (tests); none restores it.
+typedef void (*NMEA_OUTPUT_SINK)(const char* pcSentence);
+void T_NMEA_vSetOutputSink(NMEA_OUTPUT_SINK pfnSink);
+// Puts the rotation back to its first step (tests).
+void T_NMEA_vResetOutputState(void);
 
 // ---- GPS diagnostic view (t_nmea_diagnostic.cpp); view task.
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);

@@ -280,4 +280,41 @@ void T_NMEA_vResetOutputState(void);
 
 // ---- GPS diagnostic view (t_nmea_diagnostic.cpp); view task.
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+// The two position rows, at the pane's left edge pt.x.
+void T_NMEA_vDrawDiagnosticLatLon(BITMAP* pBitmap, POINT pt, BOOLEAN bBlinkStateOn, U32 nLang);
+// The source row at pt.y.
+void T_NMEA_vDrawGPSSource(BITMAP* pBitmap, POINT pt, BOOLEAN bBlinkStateOn);
+// The language message naming a GPS_SOURCE_ID.
+const char* const* T_NMEA_pGetGPSSourceText(U32 GPSSource);
+// One satellite of the sky chart.
+typedef struct tag_NMEA_SKY_SATELLITE {
+  U8 u8Prn;
+  U8 u8Elevation;
+  S16 s16Azimuth;
+  U8 u8Cno;
+  U8 u8Used;
+  U16 u16Angle;  // where its label sits on the label circle, degrees clockwise from north
+} NMEA_SKY_SATELLITE;
+inline constexpr int NMEA_SKY_SATELLITES = 20;
+// The satellites in view from the data store (at most NMEA_SKY_SATELLITES, sorted by
+// azimuth, labels placed) and the two averages; returns how many.
+int T_NMEA_nSkyChartLayout(NMEA_SKY_SATELLITE* pList, U32* pAvgCNO, U32* pAvgTop4);
+// The sky chart around its centre; hands back the average C/N0 and the top-four average.
+void T_NMEA_vDrawSkyChart(BITMAP* pBitmap, S32 nCenterX, S32 nCenterY, U32 nLang, U32* pAvgCNO, U32* pAvgTop4);
+typedef enum tag_GPSFixType {
+  GPS_FIXTYPE_UNKNOWN = 0,
+  GPS_FIXTYPE_NONE = 1,
+  GPS_FIXTYPE_2D = 2,
+  GPS_FIXTYPE_3D = 3,
+  GPS_FIXTYPE_ENHANCED = 4,
+  GPS_FIXTYPE_FIX = 5,
+} GPSFixType;
+// The fix-type text of the view, and the same decision as an enumeration and its text.
+const char* const* T_NMEA_pFixType(void);
+GPSFixType T_NMEA_pFixTypeEnum(void);
+const char* const* T_NMEA_pFixTypeFromEnum(GPSFixType fixEnum);
+// Nearest label angles counter-clockwise and clockwise of a label at angle a (0..359) where
+// another 87 x 25 label fits beside it on the sky chart's label circle.
+U16 T_NMEA_u16LabelLowerLimit(U32 a);
+U16 T_NMEA_u16LabelUpperLimit(U32 a);
 

@@ -349,6 +349,40 @@ IndexCanvas drawSetup() {
   c.fill(minus(unite(circle(16, 16, 10), teeth), circle(16, 16, 4)), 3);
   return c;
 }
+// Confirmation mark of the remote's boxes: a white tick on a green disc.
+Canvas drawConfirm() {
+  Canvas c(28, 28);
+  c.fill(circle(14, 14, 13), rgb(40, 150, 60));
+  c.fill(thickLine(7.5, 14.5, 12, 19.5, 1.8), rgb(255, 255, 255));
+  c.fill(thickLine(12, 19.5, 21, 8.5, 1.8), rgb(255, 255, 255));
+  return c;
+}
+
+// Battery pictogram over the remote's gauge: an outlined cell with its terminal on top.
+Canvas drawRemoteBattery() {
+  Canvas c(34, 56);
+  c.fill(rect(12, 0, 22, 5), rgb(40, 40, 40));
+  c.fill(minus(rect(2, 5, 32, 55), rect(5, 8, 29, 52)), rgb(40, 40, 40));
+  return c;
+}
+
+// The remote in the pairing instructions: its body, the two arrow keys and the plus key.
+Canvas drawRemoteSync() {
+  Canvas c(120, 220);
+  c.fill(roundedRect(20, 4, 100, 216, 26), rgb(50, 54, 60));
+  c.fill(roundedRect(24, 8, 96, 212, 23), rgb(90, 96, 106));
+  c.fill(circle(60, 58, 24), rgb(40, 42, 48));
+  c.fill(polygon({{38, 58}, {48, 50}, {48, 66}}), rgb(250, 200, 40));
+  c.fill(polygon({{82, 58}, {72, 50}, {72, 66}}), rgb(250, 200, 40));
+  c.fill(circle(60, 112, 13), rgb(40, 42, 48));
+  c.fill(rect(53, 110, 67, 114), rgb(240, 240, 240));
+  c.fill(rect(58, 105, 62, 119), rgb(240, 240, 240));
+  c.fill(circle(60, 150, 11), rgb(40, 42, 48));
+  c.fill(rect(54, 148, 66, 152), rgb(240, 240, 240));
+  c.fill(roundedRect(42, 176, 78, 196, 6), rgb(40, 42, 48));
+  return c;
+}
+
 IndexCanvas drawAccessory() {
   IndexCanvas c(32, 32, 0);
   c.fill(rect(9, 10, 23, 22), 3);
@@ -586,6 +620,10 @@ int main(int argc, char** argv) {
   emitRgba(wr, "XTE_boat_red_icon", boatRed, false);
   Canvas tripLog = drawTripLog();
   emitRgba(wr, "TripLog_icon", tripLog, false);
+  Canvas confirm = drawConfirm(), remoteBattery = drawRemoteBattery(), remoteSync = drawRemoteSync();
+  emitRgba(wr, "confirm_icon", confirm, false);
+  emitRgba(wr, "Remote_Battery_Symbol", remoteBattery, false);
+  emitRgba(wr, "Remote_Sync_Graphic", remoteSync, false);
 
   emitIndexed(wr, "ViewTab_icon", drawViewTab(), -1);
   emitIndexed(wr, "Alarm_icon", drawAlarm(), -1);

@@ -136,3 +136,7 @@ BOOLEAN T_NAV_bWipeFlash(void);
 
 // Registers the AIS menus, once, at the first AIS sentence. No AIS menus exist yet.
 void T_NAV_vSetupAISMenuItems(void);
+
+// The "Mark" action (caller's thread): creates a waypoint at the cursor or the boat. Not
+// built yet: it creates nothing and refuses with the bad-key click.
+void T_NAV_vHandleMark(void);

@@ -54,6 +54,12 @@ extern const ICON XTE_boat_red_icon;
 // Trip-log data box pictogram, 26 x 26, RGBA.
 extern const ICON TripLog_icon;
 
+// The remote's confirmation mark (28 x 28), battery pictogram (34 x 56) and the remote shown
+// in the pairing instructions (120 x 220), RGBA.
+extern const ICON confirm_icon;
+extern const ICON Remote_Battery_Symbol;
+extern const ICON Remote_Sync_Graphic;
+
 // Fish symbols of the sonar views, 4-bit run-length coded with transparent index 1: small
 // 12 x 7, medium 16 x 9, large 20 x 11. The down beams' fish face left (low frequency in
 // the coloured variant); the side views' fish face their side; the vertical views' fish

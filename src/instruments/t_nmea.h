@@ -92,3 +92,52 @@ U32 T_NMEA_u32GetExternalDataTimeout(void);
 void T_NMEA_vGPSDetectedByID(GPS_SOURCE_ID eSourceID);
 void T_NMEA_vConfigureGPS(LAYER_ID eView);
 void T_NMEA_vResetGPS(S32 eNMEAReset, GPS_SOURCE_ID eSourceID);
+
+// The remote's keys as the receiver reports them (key code 0x3A + key).
+typedef enum tag_REMOTE_KEY : S32 {
+  REMOTE_KEY_NONE = -2,
+  REMOTE_KEY_WAITING_FOR_RELEASE = -1,  // a hold was acted on; its release does nothing more
+  REMOTE_KEY_MARK = 0,
+  REMOTE_KEY_MINUS = 1,
+  REMOTE_KEY_PLUS = 2,
+  REMOTE_KEY_MENU = 3,
+  REMOTE_KEY_DATA_BOX = 4,
+  REMOTE_KEY_VIEW1 = 5,
+  REMOTE_KEY_VIEW2 = 6,
+  REMOTE_KEY_COUNT = 7,
+} REMOTE_KEY;
+
+typedef enum tag_REMOTE_KEY_STATE : U32 {
+  REMOTE_KEY_RELEASE = 0,
+  REMOTE_KEY_PRESS = 1,  // anything else counts as a release
+} REMOTE_KEY_STATE;
+
+typedef enum tag_REMOTE_STATUS_TYPE : U32 {
+  REMOTE_STATUS_TYPE_NONE = 0,
+  REMOTE_STATUS_TYPE_OP_MODE = 1,
+  REMOTE_STATUS_TYPE_BATTERY = 2,
+  REMOTE_STATUS_TYPE_ID_PAIRED = 3,
+  REMOTE_STATUS_TYPE_DONGLE_VERSION = 4,
+  REMOTE_STATUS_TYPE_REMOTE_VERSION = 5,
+  REMOTE_STATUS_TYPE_DONGLE_SERIAL = 6,
+  REMOTE_STATUS_TYPE_REMOTE_SERIAL = 7,
+} REMOTE_STATUS_TYPE;
+
+// CMD_ID_BLUETOOTH_REMOTE_RX, BLUETOOTH_TYPE_BUTTON: a key of the remote pressed or released.
+// u32Timestamp is the unit's free-running millisecond clock when the sentence arrived.
+typedef struct tag_MSG_BLUETOOTH_REMOTE_BUTTON {
+  GENERIC_MESSAGE header;
+  REMOTE_MSG_TYPE eMsgtype;
+  REMOTE_KEY eRemoteKey;
+  REMOTE_KEY_STATE eRemoteKeyState;
+  U32 u32Timestamp;
+} MSG_BLUETOOTH_REMOTE_BUTTON;
+
+// CMD_ID_BLUETOOTH_REMOTE_RX, BLUETOOTH_TYPE_STATUS: a status report; au8Status is the text as
+// received (ASCII, not terminated when eight characters long).
+typedef struct tag_MSG_BLUETOOTH_REMOTE_STATUS {
+  GENERIC_MESSAGE header;
+  REMOTE_MSG_TYPE eMsgtype;
+  REMOTE_STATUS_TYPE eStatusType;
+  U8 au8Status[8];
+} MSG_BLUETOOTH_REMOTE_STATUS;

@@ -46,21 +46,6 @@ char s_cMagDevDirection = '\0';
 const MENU_LIMITS FrequencyLimits[] = {{U_NONE, 1.0f, 10.0f, 1.0f}};
 const MENU_LIMITS s_aHeadingOffsetLimits[] = {{U_NONE, -30.0f, 30.0f, 1.0f}};
 
-// Records the remote task reads (its mailbox M_BT_REMOTE), laid out as the remote task declares
-// them.
-struct REMOTE_BUTTON_RECORD {
-  GENERIC_MESSAGE header;
-  REMOTE_MSG_TYPE eMsgtype;
-  S32 eRemoteKey;
-  S32 eRemoteKeyState;
-  U32 u32Timestamp;
-};
-struct REMOTE_STATUS_RECORD {
-  GENERIC_MESSAGE header;
-  REMOTE_MSG_TYPE eMsgtype;
-  S32 eStatusType;
-  U8 au8Status[8];
-};
 
 // ---- Field helpers: a field is the text up to the next comma; without one the handler stops.
 
@@ -286,18 +271,18 @@ void s_vPostGeneric(REMOTE_MSG_TYPE eType, U8 u8Value) {
 }
 
 void T_NMEA_vSendRxBluetoothButton(U8 u8Button, U8 u8State) {
-  auto* p = s_pNewRemoteMessage<REMOTE_BUTTON_RECORD>(BLUETOOTH_TYPE_BUTTON);
+  auto* p = s_pNewRemoteMessage<MSG_BLUETOOTH_REMOTE_BUTTON>(BLUETOOTH_TYPE_BUTTON);
   if (p == nullptr) return;
-  p->eRemoteKey = static_cast<U8>(u8Button - 58);
-  p->eRemoteKeyState = u8State;
+  p->eRemoteKey = static_cast<REMOTE_KEY>(static_cast<U8>(u8Button - 58));
+  p->eRemoteKeyState = static_cast<REMOTE_KEY_STATE>(u8State);
   p->u32Timestamp = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
   L_MBOX_Send(M_BT_REMOTE, p, NORMAL_PRIORITY, 0);
 }
 
 void T_NMEA_vSendRxBluetoothStatus(U8 u8StatusType, const U8* u8Value, U8 u8Count) {
-  auto* p = s_pNewRemoteMessage<REMOTE_STATUS_RECORD>(BLUETOOTH_TYPE_STATUS);
+  auto* p = s_pNewRemoteMessage<MSG_BLUETOOTH_REMOTE_STATUS>(BLUETOOTH_TYPE_STATUS);
   if (p == nullptr) return;
-  p->eStatusType = u8StatusType;
+  p->eStatusType = static_cast<REMOTE_STATUS_TYPE>(u8StatusType);
   std::memcpy(p->au8Status, u8Value, u8Count < sizeof p->au8Status ? u8Count : sizeof p->au8Status);
   L_MBOX_Send(M_BT_REMOTE, p, NORMAL_PRIORITY, 0);
 }

@@ -51,6 +51,19 @@ inline constexpr LAYER_ID CHART_PLUS_2D_VIEW_PRIORITY = 51;
 inline constexpr LAYER_ID CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY = 56;
 inline constexpr LAYER_ID CHART_ICE_VIEW_PRIORITY = 67;
 inline constexpr LAYER_ID CHART_PLUS_2D_ICE_VIEW_PRIORITY = 69;
+inline constexpr LAYER_ID SONAR_PPI_DISPLAY_VIEW_PRIORITY = 25;
+inline constexpr LAYER_ID SONAR_2D_PLUS_PV_VIEW_PRIORITY = 27;
+inline constexpr LAYER_ID SONAR_SIDEVIEW_AND_DOWN = 28;
+inline constexpr LAYER_ID SONAR_SIDESCAN_PLUS_2D_PRIORITY = 29;
+inline constexpr LAYER_ID SONAR_2D_PLUS_FV_VIEW_PRIORITY = 30;
+inline constexpr LAYER_ID SONAR_PPI_PLUS_2D_VIEW_PRIORITY = 31;
+inline constexpr LAYER_ID PLUMBVIEW_PLUS_SIDESCAN_VIEW_PRIORITY = 34;
+inline constexpr LAYER_ID PV_PLUS_FV_VIEW_PRIORITY = 35;
+inline constexpr LAYER_ID PV_PLUS_FV_PLUS_SONAR_VIEW_PRIORITY = 38;
+inline constexpr LAYER_ID SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY = 42;
+inline constexpr LAYER_ID CHART_PLUS_SIDESCAN_VIEW_PRIORITY = 49;
+inline constexpr LAYER_ID CHART_PLUS_FV_VIEW_PRIORITY = 50;
+inline constexpr LAYER_ID CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY = 104;
 // The base-map service screen.
 inline constexpr LAYER_ID COLOR_TEST9_PRIORITY = 82;
 // Accessory and development views.
@@ -101,6 +114,9 @@ inline constexpr LAYER_ID DATETIME_MENU_LAYER = 350;
 inline constexpr LAYER_ID VIRTUAL_DISPLAY_VIEW_LAYER = 351;
 inline constexpr LAYER_ID INFO_TRACKING_MEMORY_WARNING_LAYER = 268;
 inline constexpr LAYER_ID NOTE_LAYER = 318;
+inline constexpr LAYER_ID INFO_ACCESSORY_LAYER = 259;
+inline constexpr LAYER_ID INFO_BT_REMOTE_LAYER = 271;
+inline constexpr LAYER_ID INFO_BT_CONF_LAYER = 272;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

@@ -224,19 +224,14 @@ TEST_F(NmeaHeading, RemoteReceiverSentencesBecomeMessagesAndStatusAndHelloAreAck
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->header.Cmd, CMD_ID_BLUETOOTH_REMOTE_RX);
     EXPECT_EQ(p->eMsgtype, c.eType);
-    const U8* pu8 = reinterpret_cast<const U8*>(p);
     if (c.eType == BLUETOOTH_TYPE_BUTTON) {
-      S32 key = 0, state = 0;
-      std::memcpy(&key, pu8 + offsetof(MSG_BLUETOOTH_REMOTE_GENERIC, u8Value), sizeof key);
-      std::memcpy(&state, pu8 + offsetof(MSG_BLUETOOTH_REMOTE_GENERIC, u8Value) + 4, sizeof state);
-      EXPECT_EQ(key, c.u8Value);
-      EXPECT_EQ(state, c.body.find(",01,") != std::string::npos ? 1 : 0);
+      const auto* pButton = reinterpret_cast<const MSG_BLUETOOTH_REMOTE_BUTTON*>(p);
+      EXPECT_EQ(pButton->eRemoteKey, c.u8Value);
+      EXPECT_EQ(pButton->eRemoteKeyState, c.body.find(",01,") != std::string::npos ? REMOTE_KEY_PRESS : REMOTE_KEY_RELEASE);
     } else if (c.eType == BLUETOOTH_TYPE_STATUS) {
-      S32 type = 0;
-      std::memcpy(&type, pu8 + offsetof(MSG_BLUETOOTH_REMOTE_GENERIC, u8Value), sizeof type);
-      EXPECT_EQ(type, c.u8Value);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(pu8 + offsetof(MSG_BLUETOOTH_REMOTE_GENERIC, u8Value) + 4), 8),
-                "ABCDEFGH");
+      const auto* pStatus = reinterpret_cast<const MSG_BLUETOOTH_REMOTE_STATUS*>(p);
+      EXPECT_EQ(pStatus->eStatusType, c.u8Value);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(pStatus->au8Status), 8), "ABCDEFGH");
     } else {
       EXPECT_EQ(p->u8Value, c.u8Value);
     }

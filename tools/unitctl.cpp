@@ -186,8 +186,8 @@ int s_remote(const char* pcKey, long holdMs) {
   if (holdMs < 0) return s_usage();
   const int fd = s_openPeer(2);
   if (fd < 0) return 1;
-  char acCode[8];
-  std::snprintf(acCode, sizeof acCode, "%02X", 0x3A + key);
+  char acCode[16];
+  std::snprintf(acCode, sizeof acCode, "%02X", static_cast<unsigned>(0x3A + key) & 0xffu);
   bool bOk = s_writeAll(fd, "\r\n") && s_writeAll(fd, s_sentence(std::string("PKVX100,") + acCode + ",01,00"));
   std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
   bOk = bOk && s_writeAll(fd, s_sentence(std::string("PKVX100,") + acCode + ",00,00"));

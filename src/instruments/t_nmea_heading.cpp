@@ -60,8 +60,18 @@ char* s_pcField(char** pp) {
   return pField;
 }
 
-float s_fNumber(const char* pc) { return static_cast<float>(std::strtod(pc, nullptr)); }
-S32 s_s32Number(const char* pc) { return static_cast<S32>(std::strtol(pc, nullptr, 10)); }
+// A decimal field; 0 for an empty field. Only signs, digits and a point count as a number
+// (no "nan", "inf" or hexadecimal forms), and a value beyond float range reads as 0, so one
+// bad sentence cannot poison the heading smoothing.
+float s_fNumber(const char* pc) {
+  if (std::strspn(pc, "+-0123456789.") != std::strlen(pc)) return 0.0f;
+  const float f = static_cast<float>(std::strtod(pc, nullptr));
+  return std::isfinite(f) ? f : 0.0f;
+}
+S32 s_s32Number(const char* pc) {
+  const long n = std::strtol(pc, nullptr, 10);
+  return n > INT32_MAX || n < INT32_MIN ? 0 : static_cast<S32>(n);
+}
 
 void s_vWriteFloat(FOURCHARID id, float f, const NMEA_PORT_INFO* pPort, DATA_TYPE type, U32 u32Validity) {
   H_DATABASE_bUpdateEverythingFloat(id, f, pPort->GPSWritePriority, type, nullptr, u32Validity);

@@ -344,11 +344,11 @@ void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
   float a = T_NMEA_vCalulateMovingAvgHeading(t);
   ++Sample_Index_5;
   fPreIncomingTrueHeading = t;
-  if (a >= 360.0f) {
-    a = std::fmod(a - 360.0f, 360.0f);
-  } else if (a < 0.0f) {
-    a = std::fmod(a + 360.0f, 360.0f);
-  }
+  // Into 0 to < 360 whatever the variation was: one remainder alone leaves a heading wound
+  // below -360 negative.
+  a = std::fmod(a, 360.0f);
+  if (a < 0.0f) a += 360.0f;
+  if (a >= 360.0f) a -= 360.0f;
   if (Sample_Index_5 % 2 == 1) s_vWriteFloat(FCID_IHDC, a, pNMEAPortInfo, D_HEADING, kValidity);
 }
 

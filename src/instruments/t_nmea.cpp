@@ -4,7 +4,6 @@
 // completion shared by every sender. Reception, the sentence handlers, the supervision tick
 // and the output live in the other t_nmea_*.cpp files. Runs on its own thread.
 #include "instruments/t_nmea.h"
-#include "instruments/t_nmea_ais.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
 #include "instruments/u_uart.h"
 #include "lang_messages.h"

@@ -198,9 +198,35 @@ void T_NMEA_vNavmanSwitchToNMEA(U8 u8Port);
 void T_NMEA_vGlonassOnOff(void);
 void T_NMEA_vLockBaud(U8 u8Port);
 void T_NMEA_vClearScanStatus(U8 u8Port);
+BOOLEAN T_NMEA_bIsBaudLocked(U8 u8Port);
+// Rate sentences of a sentence set (NMEA_SENTENCE_RATE) for u-blox ("$PUBX,40") and SiRF
+// ("$PSRF103") receivers, 10 ms apart.
+void T_NMEA_vSetupUBloxSentences(int nSet, const NMEA_SERIAL_INFO* pSerial);
+void T_NMEA_vSetupNavmanSentences(int nSet, const NMEA_SERIAL_INFO* pSerial);
+// The identification probes: u-blox time-of-day poll, SiRF hot start.
+void T_NMEA_vIdentifyUBloxGPS(const NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vIdentifyNavmanGPS(const NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+// SiRF: the serial port to SiRF binary at 38400 baud; the SBAS source frame.
+void T_NMEA_vNavmanSwitchToBinary(NMEA_SERIAL_INFO* pSerial);
+void T_NMEA_vNavmanEnableSBAS(NMEA_PORT_INFO* pNMEAPortInfo);
+// Frame checksums: UBX (Fletcher over class..payload, after the payload) and SiRF binary
+// (payload sum modulo 0x8000, high byte first, after the payload).
+void T_NMEA_vAppendUBloxChecksum(U8* pu8Frame);
+void T_NMEA_vAppendNavmanChecksum(U8* pu8Frame);
 
 // ---- Receiver detection and port supervision (t_nmea_supervision.cpp).
 void T_NMEA_vHandleTimer(void);
+// One tick of one port's states.
+void T_NMEA_vHandlePortStateMachine(NMEA_PORT_INFO* pNMEAPortInfo);
+// One step of the rate scan: each rate of 38400, 9600, 4800 in turn, held nMinShift to
+// nMaxShift - 1 ticks (nMinShift when they are equal).
+void T_NMEA_vHandleScanBaudRate(GPS_SOURCE_ID eSourceID, NMEA_SERIAL_INFO* pSerial, int nMinShift, int nMaxShift);
+// Counts a warm start; TRUE when the port must be started afresh (the third in a row).
+BOOLEAN T_NMEA_bColdStart(NMEA_PORT_INFO* pNMEAPortInfo);
+// Sends the AIS receiver query, unless a sentence came or the unit is in a quiet state.
+BOOLEAN T_NMEA_bPollForAisReceiver(NMEA_PORT_INFO* pNMEAPortInfo);
 
 // ---- Heading, attitude, proprietary, remote and AIS sentences (t_nmea_heading.cpp).
 void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
@@ -260,6 +286,10 @@ void T_NMEA_vParseGNGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGPGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGLGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseGPGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// One satellite block of a GSV sentence into slot nChannel (1..20) of GPS or GLONASS.
+void T_NMEA_vParseSatelliteDetails(char** ppSentence, int nChannel, NMEA_PORT_INFO* pNMEAPortInfo, BOOLEAN bGlonass);
+// Frees the constellations and restarts the GNGSA pairing (for tests).
+void T_NMEA_vResetSatelliteState(void);
 
 // The deviation and its direction letter ('E' or 'W') from the last HDG sentence; the letter
 // is NUL before any deviation was received.

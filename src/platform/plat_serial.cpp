@@ -34,6 +34,7 @@ struct Port {
   Pty program;
   Pty peer;
   std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
+  speed_t shownSpeed = 0;       // the program side's rate last copied onto the peer's terminal
 };
 
 // Made on first use and never destroyed: the relay thread runs until the process is gone.
@@ -115,6 +116,24 @@ void s_forwardToProgram(Port& port) {
   }
 }
 
+// The peer sees the rate the program set: when the program side's speed changed, it is copied
+// onto the peer's terminal (other settings of the peer stay as the peer made them), where
+// tcgetattr reads it. Bytes still pass whatever the rates.
+void s_showSpeed(Port& port) {
+  termios program{};
+  if (tcgetattr(port.program.heldSlave, &program) != 0) return;
+  const speed_t speed = cfgetospeed(&program);
+  if (speed == port.shownSpeed) return;
+  termios peer{};
+  if (tcgetattr(port.peer.heldSlave, &peer) != 0) return;
+  cfsetispeed(&peer, speed);
+  cfsetospeed(&peer, speed);
+  if (tcsetattr(port.peer.heldSlave, TCSANOW, &peer) == 0) port.shownSpeed = speed;
+}
+
+// How often the relay looks at the program side's rate when no bytes pass.
+constexpr int kSpeedPollMs = 20;
+
 void s_relayLoop() {
   for (;;) {
     std::vector<pollfd> fds;
@@ -137,7 +156,7 @@ void s_relayLoop() {
         }
       }
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), kSpeedPollMs) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -146,6 +165,9 @@ void s_relayLoop() {
       (void)!::read(s_wakeFd, &u64, sizeof u64);
     }
     std::lock_guard<std::mutex> lock(s_mutex);
+    for (Port& port : s_aPorts) {
+      if (port.bUp) s_showSpeed(port);
+    }
     for (size_t k = 1; k < fds.size(); ++k) {
       if (fds[k].revents == 0) continue;
       Port& port = s_aPorts[owners[k]];

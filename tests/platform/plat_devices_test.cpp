@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -119,6 +120,32 @@ TEST_F(PlatSerial, BytesCrossInBothDirections) {
   EXPECT_EQ(s_readExactly(program, 8), "$GPGLL\r\n");
   ASSERT_EQ(write(program, "#ACK\r", 5), 5);
   EXPECT_EQ(s_readExactly(peer, 5), "#ACK\r");
+  close(peer);
+}
+
+TEST_F(PlatSerial, ThePeerSeesTheRateTheProgramSetAndBytesStillPass) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  auto peerSpeed = [&] {
+    termios t{};
+    return tcgetattr(peer, &t) == 0 ? cfgetospeed(&t) : speed_t(0);
+  };
+  auto waitPeerSpeed = [&](speed_t want) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (peerSpeed() != want && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return peerSpeed() == want;
+  };
+  for (speed_t speed : {speed_t(B9600), speed_t(B38400), speed_t(B4800)}) {
+    termios t{};
+    ASSERT_EQ(tcgetattr(program, &t), 0);
+    cfsetspeed(&t, speed);
+    ASSERT_EQ(tcsetattr(program, TCSANOW, &t), 0);
+    EXPECT_TRUE(waitPeerSpeed(speed)) << "the peer's terminal never showed rate " << speed;
+  }
+  // The peer's own settings other than the rate stay; bytes pass at any rate.
+  ASSERT_EQ(write(peer, "$A\r\n", 4), 4);
+  EXPECT_EQ(s_readExactly(program, 4), "$A\r\n");
   close(peer);
 }
 

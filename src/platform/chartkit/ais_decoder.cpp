@@ -1,5 +1,5 @@
 // AIS decoder of the chart kit: VDM/VDO framing, multi-sentence assembly, the six-bit
-// payload and the ITU-R M.1371 messages 1, 2, 3, 5, 9, 18, 19 and 24 into the target pool.
+// payload and the ITU-R M.1371 messages 1, 2, 3, 5, 9, 18, 19, 24 and 27 into the target pool.
 //
 // The assembly buffers are file-static; callers serialise every call with the pool's own
 // lock, as they do for the pool.
@@ -158,14 +158,14 @@ void vSecond(aisTargetINFO* p, U32 u32Raw) {
 }
 
 void vName(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->Name];
+  U8 au8[sizeof p->Name] = {};
   bool bOk = b.text(nStart, 20, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->Name, au8, sizeof au8);
   vSetFlag(p, NAME_FLAG_INDEX, bOk);
 }
 
 void vCallSign(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->CallSign];
+  U8 au8[sizeof p->CallSign] = {};
   bool bOk = b.text(nStart, 7, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->CallSign, au8, sizeof au8);
   vSetFlag(p, CALLSIGN_FLAG_INDEX, bOk);
@@ -193,6 +193,7 @@ size_t nMinBits(U32 u32Type, U32 u32Part) {
     case 18: return 139;
     case 19: return 301;
     case 24: return u32Part == 0 ? 160 : 162;
+    case 27: return 95;
     default: return 0;
   }
 }
@@ -271,7 +272,7 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
       U32 u32Draught = b.u(294, 8);
       if (u32Draught != 0) p->Draught = u32Draught / 10.0;
       vSetFlag(p, DRAUGHT_FLAG_INDEX, u32Draught != 0);
-      U8 au8[sizeof p->Destination];
+      U8 au8[sizeof p->Destination] = {};
       bool bDest = b.text(302, 20, au8, sizeof au8) > 0;
       if (bDest) std::memcpy(p->Destination, au8, sizeof au8);
       vSetFlag(p, DEST_FLAG_INDEX, bDest);
@@ -302,6 +303,22 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
         vShipType(p, b.u(263, 8));
         vDimensions(p, b, 271);
       }
+      break;
+    }
+    case 27: {
+      // Long-range broadcast: position in 1/10 minute, speed in knots, course in degrees.
+      p->PosAccuracy = static_cast<enPosAccuracy>(b.u(38, 1));
+      vSetFlag(p, POSACC_FLAG_INDEX, true);
+      U32 u32Status = b.u(40, 4);
+      p->NavStatus = static_cast<enNavStatus>(u32Status);
+      vSetFlag(p, NAVSTATUS_FLAG_INDEX, u32Status != 15);
+      vPosition(p, b.s(44, 18) * 1000, b.s(62, 17) * 1000);
+      U32 u32Speed = b.u(79, 6);
+      if (u32Speed != 63) p->Sog = u32Speed;
+      vSetFlag(p, SOG_FLAG_INDEX, u32Speed != 63);
+      U32 u32Course = b.u(85, 9);
+      if (u32Course < 360) p->Cog = u32Course;
+      vSetFlag(p, COG_FLAG_INDEX, u32Course < 360);
       break;
     }
     case 24: {

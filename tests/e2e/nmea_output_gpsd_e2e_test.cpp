@@ -15,8 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -140,46 +142,63 @@ TEST(NmeaOutputE2e, GpsdReadsTheOutputAndAgreesWithWhatTheUnitWasFed) {
   });
 
   // Let the speed smoothing (ten readings) and the unit's output settle, then listen.
-  std::this_thread::sleep_for(14s);
-  const std::string command = "timeout 20 gpspipe -w -x 12 127.0.0.1:" + port + " 2>/dev/null";
+  std::this_thread::sleep_for(8s);
+  const std::string command = "timeout 45 gpspipe -w -x 30 127.0.0.1:" + port + " 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char ac[4096];
     while (std::fgets(ac, sizeof ac, pipe) != nullptr) out += ac;
     ::pclose(pipe);
   }
-  const double magvar = u.item("IMGV").number();
+  // IMGV carries no kind of its own: unitctl shows its bits as a whole number.
+  const StoreItem imgv = u.item("IMGV");
+  double magvar = imgv.number();
+  if (imgv.format != "float") {
+    const U32 u32Bits = static_cast<U32>(imgv.integer());
+    float f = 0.0f;
+    std::memcpy(&f, &u32Bits, sizeof f);
+    magvar = f;
+  }
   bFeeding = false;
   feeder.join();
   ::kill(gpsd, SIGTERM);
   ::waitpid(gpsd, nullptr, 0);
 
-  // The last TPV with a fix and every item it carries, and the last ATT.
+  // Each value from the last report that carries it (gpsd reports the sentences of one cycle
+  // together; the unit's GGA and RMC go out in different seconds).
   std::string tpv, att;
+  std::map<std::string, double> last;
+  const char* const keys[] = {"lat", "lon", "speed", "track", "altMSL", "magvar"};
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     bool b = false;
-    if (line.find("\"class\":\"TPV\"") != std::string::npos && Number(line, "mode", &b) >= 2 &&
-        line.find("\"speed\"") != std::string::npos && line.find("\"track\"") != std::string::npos) {
-      tpv = line;
+    if (line.find("\"class\":\"TPV\"") != std::string::npos && Number(line, "mode", &b) >= 2) {
+      if (!Text(line, "time").empty()) tpv = line;
+      for (const char* key : keys) {
+        const double v = Number(line, key, &b);
+        if (b) last[key] = v;
+      }
     }
     if (line.find("\"class\":\"ATT\"") != std::string::npos && line.find("\"heading\"") != std::string::npos) att = line;
   }
-  ASSERT_FALSE(tpv.empty()) << "no TPV with a fix from gpsd:\n" << out;
+  if (tpv.empty()) {
+    std::string log;
+    for (const std::string& l : u.unit.stdoutLines()) {
+      if (l.find("NMEA") != std::string::npos || l.find("UART") != std::string::npos) log += l + "\n";
+    }
+    ADD_FAILURE() << "unit log:\n" << log;
+  }
+  ASSERT_FALSE(tpv.empty()) << "no TPV with a fix and a time from gpsd:\n" << out;
   ASSERT_FALSE(att.empty()) << "no ATT with a heading from gpsd:\n" << out;
-  SCOPED_TRACE(tpv);
-  SCOPED_TRACE(att);
+  SCOPED_TRACE(out);
+  for (const char* key : keys) ASSERT_EQ(last.count(key), 1u) << "gpsd reported no " << key;
   bool b = false;
-  EXPECT_NEAR(Number(tpv, "lat", &b), lat, 1e-5);
-  EXPECT_NEAR(Number(tpv, "lon", &b), lon, 1e-5);
-  EXPECT_NEAR(Number(tpv, "speed", &b), 5.0 * 1852.0 / 3600.0, 0.06);
-  EXPECT_NEAR(Number(tpv, "track", &b), 45.0, 0.06);
-  const double alt = Number(tpv, "altMSL", &b);
-  ASSERT_TRUE(b) << "no altitude";
-  EXPECT_NEAR(alt, 545.4, 0.06);
-  const double mv = Number(tpv, "magvar", &b);
-  ASSERT_TRUE(b) << "no magnetic variation";
-  EXPECT_NEAR(mv, magvar, 0.06);
+  EXPECT_NEAR(last["lat"], lat, 1e-5);
+  EXPECT_NEAR(last["lon"], lon, 1e-5);
+  EXPECT_NEAR(last["speed"], 5.0 * 1852.0 / 3600.0, 0.06);
+  EXPECT_NEAR(last["track"], 45.0, 0.06);
+  EXPECT_NEAR(last["altMSL"], 545.4, 0.06);
+  EXPECT_NEAR(last["magvar"], magvar, 0.06);
   EXPECT_NEAR(Number(att, "heading", &b), 97.0, 0.06);
   // The time is the receiver's, to the second.
   struct tm g {};

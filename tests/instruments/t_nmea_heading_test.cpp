@@ -4,8 +4,12 @@
 // acknowledged.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "lang_messages.h"
 #include "nmea_fixture.h"
+#include "system/menu_priority.h"
+#include "ui/u_menu.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_tables.h"
@@ -111,7 +115,24 @@ TEST_F(NmeaHeading, HeadingSentencesAndTheirFailures) {
   }
 }
 
+// The main-menu rows registered since the last call (the menu task's mailbox, read here).
+std::vector<const char* const*> RegisteredRows(const char* const* pTab) {
+  std::vector<const char* const*> rows;
+  while (void* p = L_MBOX_Receive(M_MENU)) {
+    const auto* pMsg = static_cast<const MSG_ADD_MENU_ITEM*>(p);
+    if (pMsg->Header.Cmd == CMD_ID_REGISTER_MENU_ITEM && pMsg->pTabName == pTab) {
+      rows.push_back(pMsg->descriptor.pMenuName);
+      if (pTab == Accessories) {
+        EXPECT_EQ(pMsg->descriptor.menuPriority, MENU_COMPASS_CALIBRATION);
+      }
+    }
+    H_MEMORY_vFree(p);
+  }
+  return rows;
+}
+
 TEST_F(NmeaHeading, TheSensorIsIdentifiedByItsOwnSentencesAndSetUpOnce) {
+  H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(FCID_SMSU, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   in("PKVX160,3,-2,7");
   EXPECT_EQ(s32("IPTH"), 3);
@@ -122,7 +143,9 @@ TEST_F(NmeaHeading, TheSensorIsIdentifiedByItsOwnSentencesAndSetUpOnce) {
   EXPECT_EQ(sent(), NmeaSentence("PKVX153,5"));
   EXPECT_EQ(s32("CHDR"), 5);
   EXPECT_EQ(u32("BHDI"), FCID_IHDC);
+  EXPECT_EQ(RegisteredRows(Nav), (std::vector<const char* const*>{Heading_Offset, Heading_Line}));
   in("PKVX160,4,-1,");
+  EXPECT_TRUE(RegisteredRows(Nav).empty()) << "the heading menus appear once";
   EXPECT_EQ(s32("IPTH"), 4);
   EXPECT_EQ(sent(), "");
   // Calibration values.
@@ -163,13 +186,16 @@ TEST_F(NmeaHeading, SensorCommandsSendOnlyAcceptedValues) {
 }
 
 TEST_F(NmeaHeading, CalibrationStopGivesUpOnASilentSensorAndStartsAgainFromTheMenu) {
+  H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   T_NMEA_vCompassCalibrationStart();
   EXPECT_EQ(sent(), NmeaSentence("PKVX150,1") + NmeaSentence("PKVX151,3"));
+  EXPECT_EQ(RegisteredRows(Accessories), std::vector<const char* const*>{Compass_Calibration_Stop});
   // The sensor answers the first normal-mode sentence.
   U16 element = 'x';
   L_QUEUE_Put(port->pSerialInfo->RxDataQueue, &element);
   T_NMEA_vCompassCalibrationStop();
   EXPECT_EQ(sent(), NmeaSentence("PKVX151,4") + NmeaSentence("PKVX150,2"));
+  EXPECT_EQ(RegisteredRows(Accessories), std::vector<const char* const*>{Compass_Calibration_Start});
   // An unplugged sensor: a bounded number of tries, then the menu is free again.
   T_NMEA_vCompassCalibrationStart();
   sent();
@@ -180,6 +206,8 @@ TEST_F(NmeaHeading, CalibrationStopGivesUpOnASilentSensorAndStartsAgainFromTheMe
   for (size_t at = out.find(mode); at != std::string::npos; at = out.find(mode, at + 1)) ++nTries;
   EXPECT_GT(nTries, 1u);
   EXPECT_LE(nTries, 100u);
+  EXPECT_EQ(RegisteredRows(Accessories),
+            (std::vector<const char* const*>{Compass_Calibration_Stop, Compass_Calibration_Start}));
 }
 
 TEST_F(NmeaHeading, TheCompassGpsIsLostWhenTheSensorPortIsSetUpAgain) {

@@ -272,5 +272,11 @@ void T_NMEA_vGetShipTypeStr(U32 nShipType, U32 nLang, char* pShipTypeStr) {
     std::strcpy(pShipTypeStr, " ");
     return;
   }
-  U_WSTRING_vw_strncpy(pShipTypeStr, ppcMessage[nLang], 0, FALSE);
+  // The text's own width decides the copy: a narrow text copied wide (the menu being in a
+  // wide language) would be read past its end.
+  if (nLang >= LANGUAGE_JAPANESE) {
+    U_WSTRING_vw_strncpy(pShipTypeStr, ppcMessage[nLang], 0, TRUE);
+  } else {
+    std::strcpy(pShipTypeStr, ppcMessage[nLang]);
+  }
 }

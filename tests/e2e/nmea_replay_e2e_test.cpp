@@ -4,6 +4,7 @@
 // sentences say, computed here from the log; where gpsd's decoding (NAME.log.chk) holds a fix
 // for the same sentence, time, position, speed and track agree with it too.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -232,7 +233,23 @@ TEST_P(NmeaReplay, TheStoreHoldsWhatTheLogSays) {
   NmeaUnit u;
   ASSERT_NO_FATAL_FAILURE(u.start());
   ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
-  u.send(stream, 256);
+  // The unit sets up what it hears (probes, set-up sentences) and its task waits meanwhile:
+  // whenever it writes to the line, the replay waits until it has been quiet for a while.
+  auto waitQuiet = [&u] {
+    const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd pfd{u.fd, POLLIN, 0};
+      if (::poll(&pfd, 1, 400) <= 0) return;
+      char ac[512];
+      if (::read(u.fd, ac, sizeof ac) <= 0) return;
+    }
+  };
+  waitQuiet();
+  for (size_t done = 0; done < stream.size(); done += 256) {
+    u.send(stream.substr(done, 256), 256);
+    pollfd pfd{u.fd, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0) waitQuiet();
+  }
 
   if (expected.position) {
     const POSITION& pos = *expected.position;

@@ -15,6 +15,7 @@
 #include "system/task_layer_env.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "util/language.h"
 
 namespace {
 
@@ -215,6 +216,11 @@ TEST_F(AisPool, ShipTypeTexts) {
     T_NMEA_vGetShipTypeStr(code, 0, text);
     EXPECT_STREQ(text, expected) << "code " << code;
   }
+  // A wide language gets the UTF-16 text with its zero unit.
+  std::memset(text, 0x55, sizeof text);
+  T_NMEA_vGetShipTypeStr(80, LANGUAGE_ENGLISH_UNICODE, text);
+  const char wide[] = {0, 'T', 0, 'a', 0, 'n', 0, 'k', 0, 'e', 0, 'r', 0, 0};
+  EXPECT_EQ(std::memcmp(text, wide, sizeof wide), 0);
 }
 
 }  // namespace

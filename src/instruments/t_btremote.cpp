@@ -4,6 +4,9 @@
 // menus and the drawing live in the other t_btremote_*.cpp files. Runs on its own thread.
 #include "instruments/t_btremote.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "chart/t_nav.h"
@@ -11,6 +14,7 @@
 #include "lang_messages.h"
 #include "system/error.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "system/menu_priority.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
@@ -325,6 +329,7 @@ void s_vHandleMessage(void* pvMsg) {
 }
 
 void s_vInit(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_BTREMOTE_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (H_DATABASE_bUpdateEverythingU32(FCID_TBTR, M_BT_REMOTE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Bluetooth Remote Task Maibox");
     U_RESET_vReset(FALSE, FALSE);

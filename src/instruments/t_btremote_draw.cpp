@@ -23,7 +23,8 @@ namespace {
 constexpr S32 kBoxHeight = 135;
 constexpr S32 kBoxMessageHeight = 80;
 constexpr S32 kBoxMargin = 66;
-constexpr size_t kDataText = 41;  // 40 characters and the terminator
+// Room for 40 characters, or 40 wide ones (the unit text is written up to its 42nd byte).
+constexpr size_t kDataText = 84;
 
 const FOURCHARID fcidSelection[8] = {FCID_BDEP, FCID_BSPD, FCID_BHDG, FCID_BVLT,
                                      FCID_BXTE, FCID_BSPD, FCID_BHDG, FCID_BBRG};
@@ -99,8 +100,9 @@ void s_vSlot(BITMAP* pBitmap, U32 u32Slot, U32 u32Entry, bool bFlashOn) {
     T_INFO_vGetData(value.u32Val, &bValid, acValue, acUnit,
                     s_pFont(myriad_pro_bold_size17_font_def_ptr, arialuni_size17_font_def_ptr),
                     s_pFont(myriad_pro_bold_size17_font_def_ptr, arialuni_size17_font_def_ptr), nLang);
-    acValue[kDataText - 1] = acUnit[kDataText - 1] = '\0';
-    if (acValue[0] == '\0' || (!bValid && !bFlashOn)) return;
+    acValue[kDataText - 2] = acValue[kDataText - 1] = '\0';
+    acUnit[kDataText - 2] = acUnit[kDataText - 1] = '\0';
+    if (U_WSTRING_u32w_strlen(acValue, FALSE) == 0 || (!bValid && !bFlashOn)) return;
     const FONT_DEF* pText = s_pFont(myriad_pro_bold_size38_font_def_ptr, arialuni_size38_font_def_ptr);
     POINT label = g.label;
     G_STRING_vPut(pBitmap, s_color(35), &label, pText, s_pcText(fcidTitle[u32Entry]));
@@ -141,14 +143,21 @@ void s_vBattery(BITMAP* pBitmap, U32 u32Battery) {
   G_ICON_vPut(pBitmap, &Remote_Battery_Symbol, &icon);
 }
 
+// Copies a text (8-bit or wide) into the statement, cut to fit with its terminator.
+void s_vCopyStatement(CONF_MSG_BOX* pBox, const char* pcText) {
+  constexpr U32 kRoom = sizeof pBox->cStatement - 2;
+  U_WSTRING_vw_strncpy(pBox->cStatement, pcText, kRoom, FALSE);
+  pBox->cStatement[kRoom] = pBox->cStatement[kRoom + 1] = '\0';
+}
+
 // The statement of the box: the shown menu's value text, or the palette name of an icon
 // selector's index. The menu task writes at most 40 characters; the copy is bounded anyway.
 void s_vStatement(CONF_MSG_BOX* pBox) {
   char acSelection[256] = {};
   const U32 u32Index = T_MENU_u32GetSelection(pBox->pTitle, acSelection);
   if (u32Index == 0xFFFFFFFFu) {
-    if (acSelection[0] == '\0') return;  // that menu is not the shown one
-    std::strncpy(pBox->cStatement, acSelection, sizeof pBox->cStatement - 1);
+    if (U_WSTRING_u32w_strlen(acSelection, FALSE) == 0) return;  // that menu is not the shown one
+    s_vCopyStatement(pBox, acSelection);
   } else {
     const MENU_TEXT* pNames = nullptr;
     U32 u32Count = 0;
@@ -160,9 +169,8 @@ void s_vStatement(CONF_MSG_BOX* pBox) {
       u32Count = 12;
     }
     if (pNames == nullptr || u32Index >= u32Count) return;
-    std::strncpy(pBox->cStatement, s_pcText(pNames[u32Index]), sizeof pBox->cStatement - 1);
+    s_vCopyStatement(pBox, s_pcText(pNames[u32Index]));
   }
-  pBox->cStatement[sizeof pBox->cStatement - 1] = '\0';
 }
 
 }  // namespace

@@ -101,9 +101,14 @@ class BtRemote : public ::testing::Test {
     button(key, REMOTE_KEY_RELEASE, ts + 100);
     ts += 5000;
   }
-  static void signal(SEMA s) {
-    L_SEMA_Signal(s);
+  // A timer's expiry, signalled to the task; nothing tells when it is handled, so callers
+  // wait on its effect.
+  static void signal(SEMA s) { L_SEMA_Signal(s); }
+  // The heartbeat check of an expiry, run here while the task waits (after sync nothing else
+  // is in flight), so that a check that changes nothing can be told from one not yet run.
+  static void heartbeatCheck() {
     sync();
+    T_BTREMOTE_vHandleHeartbeatCheck();
   }
   // The view and pane, as the view task writes them.
   static void view(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane = SPLIT_FULL_WINDOW) {
@@ -184,6 +189,15 @@ TEST_F(BtRemote, TheFirstMessageMarksTheReceiverPresentAndRegistersTheMenusOnce)
   for (MENU_TEXT absent : {Sonar_FV_Branch, Chart_Vector_Branch}) {
     EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end());
   }
+  // The PV menu key offers its choices but the display frequency: check boxes whose context
+  // is the map row and whose priority is the row's position + 2.
+  std::vector<std::tuple<MENU_TEXT, int, U32>> pvMenuKey;
+  for (auto* r : items) {
+    if (r->pSubMenuName == Sonar_PV_Menu_Key) {
+      pvMenuKey.push_back({r->descriptor.pMenuName, r->descriptor.menuPriority, r->descriptor.parameters.checkList.context});
+    }
+  }
+  EXPECT_EQ(pvMenuKey, (std::vector<std::tuple<MENU_TEXT, int, U32>>{{Imaging_Colors, 3, 24}, {Sonar, 4, 25}}));
   hello();
   EXPECT_TRUE(requests().empty());
   EXPECT_TRUE(mainMenuItems(drain(M_MENU)).empty());
@@ -228,11 +242,11 @@ TEST_F(BtRemote, TheRemoteIsLostAfterFortySixSilentSeconds) {
   button(REMOTE_KEY_DATA_BOX, REMOTE_KEY_RELEASE, 1);
   EXPECT_EQ(g_sBtRemote.u32BatteryStatus, 80u);
   g_u32Now = 1045;
-  signal(SEMA_TIMER_BT_HB);
+  heartbeatCheck();
   EXPECT_EQ(u32(FCID_IBTD), 1u);
   EXPECT_EQ(u32(FCID_IBTR), 1u);
   g_u32Now = 1046;
-  signal(SEMA_TIMER_BT_HB);
+  heartbeatCheck();
   EXPECT_EQ(u32(FCID_IBTD), 0u);
   EXPECT_EQ(u32(FCID_IBTR), 0u);
   EXPECT_EQ(g_sBtRemote.u32LastBluetoothRemoteHB, 0u);
@@ -405,6 +419,44 @@ TEST_F(BtRemote, EachKeysActionInEachRemoteView) {
       EXPECT_TRUE(shown.empty());
     }
   }
+}
+
+// Repeated and alternating +/- presses step the one menu they showed; another key, or the
+// confirmation timer 2 s after the last release, removes it.
+TEST_F(BtRemote, TheConfirmationStaysForRepeatedPressesAndGoesWithTheTimer) {
+  hello();
+  view(SONAR_VIEW_PRIORITY);
+  drainAll();
+  click(REMOTE_KEY_PLUS);
+  click(REMOTE_KEY_PLUS);
+  click(REMOTE_KEY_MINUS);
+  Mail m = drain(M_MENU);
+  const std::vector<Shown> shown = singleMenus(m);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, Sensitivity_Label);
+  EXPECT_EQ(keys(m), (std::vector<std::tuple<U32, int, int>>{{0x10, KEY_DOWN, CURSOR_EAST},
+                                                             {0x10, KEY_UP, CURSOR_EAST},
+                                                             {0x10, KEY_DOWN, CURSOR_EAST},
+                                                             {0x10, KEY_UP, CURSOR_EAST},
+                                                             {0x10, KEY_DOWN, CURSOR_WEST},
+                                                             {0x10, KEY_UP, CURSOR_WEST}}));
+  // Another key clears it before its own action.
+  click(REMOTE_KEY_MENU);
+  Mail menu = drain(M_MENU);
+  auto removed = menu.of<MSG_MENU_NAME>(CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0]->pName, Sensitivity_Label);
+  EXPECT_NE(g_sBtRemote.pMessageBox.load(), nullptr);
+  // The box and its hidden menu go 2 s later.
+  bool bGone = TEST_bWaitFor([&] {
+    Mail later = drain(M_MENU);
+    for (auto* r : later.of<MSG_MENU_NAME>(CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU)) {
+      if (r->pName == Display_Frequency_2D) return true;
+    }
+    return false;
+  }, 10000);
+  EXPECT_TRUE(bGone);
+  EXPECT_TRUE(TEST_bWaitFor([] { return g_sBtRemote.pMessageBox.load() == nullptr; }));
 }
 
 TEST_F(BtRemote, ChartZoomAndAnAssignmentChangedBySetting) {

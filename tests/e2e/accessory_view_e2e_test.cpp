@@ -1,0 +1,54 @@
+// The inventory view in the real program: the system-status state shows the accessory task's
+// view after the self-test view when VIEW is pressed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "graphics/g_color.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AccessoryViewE2e, SystemStatusShowsTheInventoryAfterTheSelfTest) {
+  UnitProcess unit;
+  SettingsFiles::SetUpUnit().write(unit.dataDir());
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("T_STARTUP_vMain: LWP ID"));
+  ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
+  std::this_thread::sleep_for(1s);
+  Key(unit, "MENU");
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  bool bOpen = false;
+  while (!bOpen && std::chrono::steady_clock::now() < deadline) {
+    const Shot s = Screenshot(unit, "startup-menu.png");
+    bOpen = s.top(10, 10) == 0 && s.top(790, 10) == 0;
+    if (!bOpen) std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(bOpen) << "the start-up menu never opened";
+  Key(unit, "UP");  // onto Normal, the first line
+  Key(unit, "UP");
+  Key(unit, "DOWN");
+  Key(unit, "DOWN");  // System Status
+  Key(unit, "RIGHT");
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 7")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("T_ACC_vMain: LWP ID"));
+  std::this_thread::sleep_for(1s);
+  Key(unit, "VIEW");
+  // The inventory's body and title bar (no data boxes on a unit without instruments).
+  const COLOR body = gCOLOR_pcolColorTable[237], bar = gCOLOR_pcolColorTable[238];
+  bool bShown = false;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!bShown && std::chrono::steady_clock::now() < until) {
+    const Shot s = Screenshot(unit, "inventory.png");
+    bShown = s.at(400, 20) == body && s.at(700, 300) == body && s.at(20, 470) == bar;
+    if (!bShown) std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_TRUE(bShown) << "the inventory view never showed";
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

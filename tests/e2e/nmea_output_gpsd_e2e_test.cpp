@@ -174,9 +174,11 @@ TEST(NmeaOutputE2e, GpsdReadsTheOutputAndAgreesWithWhatTheUnitWasFed) {
     bool b = false;
     if (line.find("\"class\":\"TPV\"") != std::string::npos && Number(line, "mode", &b) >= 2) {
       if (!Text(line, "time").empty()) tpv = line;
+      // gpsd reports a speed of 0 in a cycle without RMC or VTG: speed counts with a track.
+      const bool bMotion = line.find("\"track\"") != std::string::npos;
       for (const char* key : keys) {
         const double v = Number(line, key, &b);
-        if (b) last[key] = v;
+        if (b && (bMotion || std::string(key) != "speed")) last[key] = v;
       }
     }
     if (line.find("\"class\":\"ATT\"") != std::string::npos && line.find("\"heading\"") != std::string::npos) att = line;

@@ -8,6 +8,9 @@
 //                               what comes back until QUIET_MS (default 1000) pass quietly
 //   unitctl item ID             print data-store item ID: "ID KIND FORMAT VALUE valid|stale",
 //                               or "ID absent" (exit status 1)
+//   unitctl remote KEY [HOLD_MS] as the remote's receiver on port 2: press a key of the
+//                               Bluetooth remote, hold it HOLD_MS (default 100), release it
+// Remote keys: MARK MINUS PLUS MENU DATA_BOX VIEW1 VIEW2.
 // Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
 #include <cerrno>
 #include <chrono>
@@ -29,7 +32,8 @@ namespace {
 
 int s_usage() {
   std::fprintf(stderr,
-               "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID\n");
+               "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
+               "remote KEY [HOLD_MS]\n");
   return 2;
 }
 
@@ -125,30 +129,79 @@ int s_item(const char* pcId) {
   return 1;
 }
 
-int s_serial(const char* pcPort, long quietMs) {
-  char* pcEnd = nullptr;
-  long port = std::strtol(pcPort, &pcEnd, 10);
-  if (*pcEnd != '\0' || port < 0 || port > 2 || quietMs < 0) return s_usage();
+// Opens serial port N's peer terminal in raw mode; -1 (with a message) when it is not open.
+int s_openPeer(long port) {
   std::string peerFile = PLAT_sRoot() + "/dev/tty" + std::to_string(port) + ".peer";
   FILE* pFile = std::fopen(peerFile.c_str(), "r");
   char acPeer[256] = "";
   if (pFile == nullptr || std::fgets(acPeer, sizeof acPeer, pFile) == nullptr) {
     std::fprintf(stderr, "unitctl: %s: the port is not open\n", peerFile.c_str());
     if (pFile) std::fclose(pFile);
-    return 1;
+    return -1;
   }
   std::fclose(pFile);
   acPeer[std::strcspn(acPeer, "\n")] = '\0';
   int fd = ::open(acPeer, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     std::fprintf(stderr, "unitctl: %s: %s\n", acPeer, std::strerror(errno));
-    return 1;
+    return -1;
   }
   termios t{};
   if (tcgetattr(fd, &t) == 0) {
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
   }
+  return fd;
+}
+
+bool s_writeAll(int fd, const std::string& s) {
+  for (size_t done = 0; done < s.size();) {
+    const ssize_t w = ::write(fd, s.data() + done, s.size() - done);
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// "$" + body + "*" + checksum + CR LF.
+std::string s_sentence(const std::string& body) {
+  unsigned sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char ac[16];
+  std::snprintf(ac, sizeof ac, "*%02X\r\n", sum & 0xff);
+  return "$" + body + ac;
+}
+
+// The remote's receiver reports a key as 0x3A + its number, pressed (01) or released (00).
+int s_remote(const char* pcKey, long holdMs) {
+  static const char* const s_apcKeys[] = {"MARK", "MINUS", "PLUS", "MENU", "DATA_BOX", "VIEW1", "VIEW2"};
+  int key = -1;
+  for (int i = 0; i < 7; ++i) {
+    if (std::strcmp(pcKey, s_apcKeys[i]) == 0) key = i;
+  }
+  if (key < 0) {
+    std::fprintf(stderr, "unitctl: unknown remote key %s\n", pcKey);
+    return 2;
+  }
+  if (holdMs < 0) return s_usage();
+  const int fd = s_openPeer(2);
+  if (fd < 0) return 1;
+  char acCode[16];
+  std::snprintf(acCode, sizeof acCode, "%02X", static_cast<unsigned>(0x3A + key) & 0xffu);
+  bool bOk = s_writeAll(fd, "\r\n") && s_writeAll(fd, s_sentence(std::string("PKVX100,") + acCode + ",01,00"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+  bOk = bOk && s_writeAll(fd, s_sentence(std::string("PKVX100,") + acCode + ",00,00"));
+  tcdrain(fd);
+  ::close(fd);
+  return bOk ? 0 : 1;
+}
+
+int s_serial(const char* pcPort, long quietMs) {
+  char* pcEnd = nullptr;
+  long port = std::strtol(pcPort, &pcEnd, 10);
+  if (*pcEnd != '\0' || port < 0 || port > 2 || quietMs < 0) return s_usage();
+  const int fd = s_openPeer(port);
+  if (fd < 0) return 1;
   tcflush(fd, TCIFLUSH);  // only the replies to this input are printed
   char ac[4096];
   ssize_t n;
@@ -185,6 +238,7 @@ int main(int argc, char** argv) {
   if (command == "hold" && argc == 4) return s_key(argv[2], s_number(argv[3]));
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
   if (command == "item" && argc == 3) return s_item(argv[2]);
+  if (command == "remote" && (argc == 3 || argc == 4)) return s_remote(argv[2], argc == 4 ? s_number(argv[3]) : 100);
   if (command == "serial" && (argc == 3 || argc == 4)) {
     return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);
   }

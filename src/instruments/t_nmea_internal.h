@@ -233,7 +233,8 @@ void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseHDT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseHDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseROT(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-// The heading sensor's PKVX151 and PKVX160.
+// The heading sensor's PKVX151 and PKVX160: pSentence is the address cut at its comma, the
+// fields follow its NUL.
 BOOLEAN T_NMEA_bParseQuorProprietary(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // The remote receiver's sentence; iMsgId is the number after "PKVX" minus 100.
 void T_NMEA_vParseBluetoothRemote(int iMsgId, char* pSentence);
@@ -242,6 +243,43 @@ void T_NMEA_vHandleAisVDM(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // Heading-sensor messages (CMD_ID_COMPASS_*) and the CHDR notice.
 void T_NMEA_vHandleCompassMessage(CMD_ID eCmd, S32 s32CompassCmd);
 void T_NMEA_vSetQuorHDGRate(S32 s32Rate);
+// Heading-sensor commands (the values of COMPASS_MSG).
+typedef enum tag_COMPASS_MODE {
+  COMPASS_TEST_MODE = 1,
+  COMPASS_NORMAL_MODE = 2,
+  COMPASS_DIAG_MODE = 3,
+  COMPASS_ALL_MSG_MODE = 4,
+} COMPASS_MODE;
+typedef enum tag_COMPASS_TEST {
+  TEST_SEND_VERSION = 1,
+  TEST_RUN_ZERO_TILT_CAL = 2,
+  TEST_RUN_HARD_IRON_CAL = 3,
+  TEST_STOP_HARD_IRON_CAL = 4,
+  TEST_SEND_CAL_DATA = 5,
+} COMPASS_TEST;
+typedef enum tag_COMPASS_BAUD {
+  COMPASS_BAUD_4800 = 4800,
+  COMPASS_BAUD_9600 = 9600,
+  COMPASS_BAUD_38400 = 38400,
+} COMPASS_BAUD;
+typedef enum tag_COMPASS_MSG_TYPE {
+  HDG_MSG = 1,  // heading sentence
+  PNR_MSG = 2,  // pitch-and-roll sentence
+} COMPASS_MSG_TYPE;
+// Posting helpers (any task): a COMPASS_MSG to the NMEA task.
+void T_NMEA_vSetCompassMode(COMPASS_MODE eMode);
+void T_NMEA_vSetCompassBaudRate(S32 s32Baud);
+void T_NMEA_vSetCompassMsgRate(COMPASS_MSG_TYPE eType, S32 s32Rate);
+void T_NMEA_vRunCompassTest(COMPASS_TEST eTest);
+// Menu actions (menu task): hard-iron calibration of the heading sensor.
+void T_NMEA_vCompassCalibrationStart(void);
+void T_NMEA_vCompassCalibrationStop(void);
+// Offers or withdraws the heading menus and data boxes as the sensor is known.
+void T_NMEA_vUpdateNavCompassMenus(void);
+// The heading sensor's port is set up again: a compass-GPS fix announced before is lost.
+void T_NMEA_vTransmitCompassInitialization(void);
+// Clears the heading smoothing and the deviation (tests).
+void T_NMEA_vResetHeadingState(void);
 
 // ---- Satellites (t_nmea_satellites.cpp).
 void T_NMEA_vParseGNGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
@@ -253,9 +291,60 @@ void T_NMEA_vParseSatelliteDetails(char** ppSentence, int nChannel, NMEA_PORT_IN
 // Frees the constellations and restarts the GNGSA pairing (for tests).
 void T_NMEA_vResetSatelliteState(void);
 
+// The deviation and its direction letter ('E' or 'W') from the last HDG sentence; the letter
+// is NUL before any deviation was received.
+void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection);
+
 // ---- Output (t_nmea_output.cpp).
+// One output cycle, once a second.
 void T_NMEA_vHandleTransmit(void);
+// Position text "ddmm.mmmm,N,dddmm.mmmm,E," (25 characters and the NUL).
+void T_NMEA_vPrintPosition(POSITION pos, char* string);
+// Queues the text for the external port.
+void T_NMEA_vTransmitString(const char* s);
+// Where completed output sentences go instead of the external port (tests); none restores it.
+typedef void (*NMEA_OUTPUT_SINK)(const char* pcSentence);
+void T_NMEA_vSetOutputSink(NMEA_OUTPUT_SINK pfnSink);
+// Puts the rotation back to its first step (tests).
+void T_NMEA_vResetOutputState(void);
 
 // ---- GPS diagnostic view (t_nmea_diagnostic.cpp); view task.
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+// The two position rows, at the pane's left edge pt.x.
+void T_NMEA_vDrawDiagnosticLatLon(BITMAP* pBitmap, POINT pt, BOOLEAN bBlinkStateOn, U32 nLang);
+// The source row at pt.y.
+void T_NMEA_vDrawGPSSource(BITMAP* pBitmap, POINT pt, BOOLEAN bBlinkStateOn);
+// The language message naming a GPS_SOURCE_ID.
+const char* const* T_NMEA_pGetGPSSourceText(U32 GPSSource);
+// One satellite of the sky chart.
+typedef struct tag_NMEA_SKY_SATELLITE {
+  U8 u8Prn;
+  U8 u8Elevation;
+  S16 s16Azimuth;
+  U8 u8Cno;
+  U8 u8Used;
+  U16 u16Angle;  // where its label sits on the label circle, degrees clockwise from north
+} NMEA_SKY_SATELLITE;
+inline constexpr int NMEA_SKY_SATELLITES = 20;
+// The satellites in view from the data store (at most NMEA_SKY_SATELLITES, sorted by
+// azimuth, labels placed) and the two averages; returns how many.
+int T_NMEA_nSkyChartLayout(NMEA_SKY_SATELLITE* pList, U32* pAvgCNO, U32* pAvgTop4);
+// The sky chart around its centre; hands back the average C/N0 and the top-four average.
+void T_NMEA_vDrawSkyChart(BITMAP* pBitmap, S32 nCenterX, S32 nCenterY, U32 nLang, U32* pAvgCNO, U32* pAvgTop4);
+typedef enum tag_GPSFixType {
+  GPS_FIXTYPE_UNKNOWN = 0,
+  GPS_FIXTYPE_NONE = 1,
+  GPS_FIXTYPE_2D = 2,
+  GPS_FIXTYPE_3D = 3,
+  GPS_FIXTYPE_ENHANCED = 4,
+  GPS_FIXTYPE_FIX = 5,
+} GPSFixType;
+// The fix-type text of the view, and the same decision as an enumeration and its text.
+const char* const* T_NMEA_pFixType(void);
+GPSFixType T_NMEA_pFixTypeEnum(void);
+const char* const* T_NMEA_pFixTypeFromEnum(GPSFixType fixEnum);
+// Nearest label angles counter-clockwise and clockwise of a label at angle a (0..359) where
+// another 87 x 25 label fits beside it on the sky chart's label circle.
+U16 T_NMEA_u16LabelLowerLimit(U32 a);
+U16 T_NMEA_u16LabelUpperLimit(U32 a);
 

@@ -152,7 +152,7 @@ bool s_bDispatch(const char* pcAddress, char* pFields, NMEA_PORT_INFO* pPort) {
   } else if (std::strncmp(pcAddress, "PSRF", 4) == 0) {
     T_NMEA_vParseSiRF(pPort);
   } else if (const int n = s_nPkvxNumber(pcAddress); n == 151 || n == 160) {
-    T_NMEA_bParseQuorProprietary(pFields, pPort);
+    T_NMEA_bParseQuorProprietary(const_cast<char*>(pcAddress), pPort);
   } else if (std::strncmp(pcAddress, "PKVX", 4) == 0) {
     return false;
   }

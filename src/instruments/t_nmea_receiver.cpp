@@ -35,8 +35,6 @@ PORT_SCAN_STATUS s_aPortStatusArray[3] = {};
 U32 s_u32LastRequest = 0;
 bool s_bRequested = false;
 
-enum : int { COMPASS_NORMAL_MODE = 2, COMPASS_DIAG_MODE = 3 };
-
 // Rates of the sentence sets: DIAG, TEST, CHART (UNKNOWN as CHART).
 struct SentenceRate {
   const char* pcName;  // u-blox sentence name
@@ -278,7 +276,7 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo)
   if (pNMEAPortInfo == nullptr || pNMEAPortInfo->ePortType != NMEA_PORT_TYPE_SERIAL) return;
   switch (pNMEAPortInfo->eGPSType) {
     case GPS_TYPE_NAVMAN: T_NMEA_vTransmitNavmanInitialization(eNMEAReset, pNMEAPortInfo); break;
-    case GPS_TYPE_COMPASS: break;  // the heading sensor is set up by its own sentences
+    case GPS_TYPE_COMPASS: T_NMEA_vTransmitCompassInitialization(); break;
     default: T_NMEA_vTransmitUBloxInitialization(eNMEAReset, pNMEAPortInfo); break;
   }
 }

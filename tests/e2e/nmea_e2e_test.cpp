@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "instruments/utc_seconds.h"
 #include "nav/nv_math.h"
 #include "nmea_e2e_fixture.h"
 #include "util/u_convert.h"
@@ -16,17 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-U32 UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return static_cast<U32>(timegm(&t));
-}
 
 // Waits (generously) until the item satisfies pred.
 template <typename Pred>

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "instruments/utc_seconds.h"
 #include "nav/nv_math.h"
 #include "nmea_e2e_fixture.h"
 #include "util/u_convert.h"
@@ -61,17 +62,6 @@ std::optional<POSITION> Position(const std::vector<std::string>& f, size_t i) {
   const auto lat = Coordinate(f[i], 2), lon = Coordinate(f[i + 2], 3);
   if (!lat || !lon || (f[i + 1] != "N" && f[i + 1] != "S") || (f[i + 3] != "E" && f[i + 3] != "W")) return std::nullopt;
   return POSITION{f[i + 1] == "S" ? -*lat : *lat, f[i + 3] == "W" ? -*lon : *lon};
-}
-
-U32 UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return static_cast<U32>(timegm(&t));
 }
 
 struct RmcSample {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "instruments/utc_seconds.h"
 #include "nmea_fixture.h"
 #include "util/u_convert.h"
 
@@ -26,17 +27,6 @@ class NmeaGps : public NmeaModule {
   void gga(const std::string& fields) { parse("GPGGA," + fields + "*00"); }
   void rmc(const std::string& fields) { parse("GPRMC," + fields + "*00"); }
 };
-
-U32 UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return static_cast<U32>(timegm(&t));
-}
 
 TEST_F(NmeaGps, GgaPublishesPositionAndFixValuesAtThePortsPriority) {
   gga("123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.5,0042");

@@ -2,13 +2,16 @@
 // decoding is on; the rest goes through the external GPS port's receive queue, framed and
 // dispatched to the sentence handlers as the NMEA task does. The framing must stay inside its
 // buffer and every published position inside the projection.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "fuzz_env.h"
 #include "instruments/t_nmea_internal.h"
 #include "system/system_state.h"
 #include "tasklayer/l_queue.h"
+#include "tasklayer/l_tables.h"
 
 namespace {
 
@@ -16,12 +19,26 @@ NMEA_PORT_INFO* s_pPort = nullptr;
 
 void s_vNoClock(U32) {}
 
+// No UART task runs here: a thread empties the transmit queues as it would, so that the
+// receiver set-up the sentences provoke never waits for room on the line.
+void s_vDrainTransmitQueues() {
+  for (;;) {
+    for (QUEUE q : {Q_TRANSMIT_UART0, Q_TRANSMIT_UART1, Q_TRANSMIT_UART2}) {
+      U32 u32Element = 0;  // wider than any element of these queues
+      while (L_QUEUE_Get(q, &u32Element) == 0) {
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FUZZ_vSetUp();
   H_DATABASE_bUpdateEverythingU32(FCID_SDTM, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   T_NMEA_vSetClockSetter(s_vNoClock);
+  std::thread(s_vDrainTransmitQueues).detach();
   return 0;
 }
 

@@ -15,19 +15,7 @@ using namespace std::chrono_literals;
 TEST(AccessoryViewE2e, SystemStatusShowsTheInventoryAfterTheSelfTest) {
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());
-  unit.start({"fake_transducer", "nodisclaimer"});
-  ASSERT_TRUE(unit.waitForLine("T_STARTUP_vMain: LWP ID"));
-  ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
-  std::this_thread::sleep_for(1s);
-  Key(unit, "MENU");
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  bool bOpen = false;
-  while (!bOpen && std::chrono::steady_clock::now() < deadline) {
-    const Shot s = Screenshot(unit, "startup-menu.png");
-    bOpen = s.top(10, 10) == 0 && s.top(790, 10) == 0;
-    if (!bOpen) std::this_thread::sleep_for(200ms);
-  }
-  ASSERT_TRUE(bOpen) << "the start-up menu never opened";
+  ASSERT_TRUE(OpenStartupMenu(unit)) << "the start-up menu never opened";
   Key(unit, "UP");  // onto Normal, the first line
   Key(unit, "UP");
   Key(unit, "DOWN");

@@ -143,3 +143,21 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
   }
   return SettledScreenshot(unit, name);
 }
+
+// Starts the unit, presses MENU during the splash and waits until the start-up menu is on the
+// screen (black where the splash shows the sky): cursor keys sent before it opens reach no
+// menu. FALSE when it never opened.
+inline bool OpenStartupMenu(UnitProcess& unit) {
+  using namespace std::chrono_literals;
+  unit.start({"fake_transducer", "nodisclaimer"});
+  if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
+  std::this_thread::sleep_for(1s);
+  Key(unit, "MENU");
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Shot s = Screenshot(unit, "startup-menu.png");
+    if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}

@@ -181,10 +181,19 @@ TEST_F(ReceiverSupervision, FindsSetsUpMovesAndRestartsAUBloxReceiver) {
   EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B38400));
   EXPECT_NE(gps.heard().find(Sentence("PUBX,41,1,0007,0003,38400,0")), std::string::npos);
 
-  // Silence: re-initialised on the 11th silent tick, started afresh on the 13th.
+  // Silence: re-initialised on the 11th silent tick, started afresh on the 13th. The count
+  // starts from a sentence taken in (a loaded machine may have let the last tick pass
+  // without one), and what was already on its way is taken in after the receiver stops.
+  auto drain = [&] {
+    while (L_QUEUE_Inquire(port->pSerialInfo->RxDataQueue) > 0) T_NMEA_vHandleReceive(FALSE, port);
+  };
+  ASSERT_TRUE(TEST_bWaitFor([&] {
+    drain();
+    return port->nDataTimeout == 0;
+  }, 10000)) << "no sentence reached the port before the silence";
   gps.setTalking(false);
   L_CLOCK_Sleep(300);
-  while (L_QUEUE_Inquire(port->pSerialInfo->RxDataQueue) > 0) T_NMEA_vHandleReceive(FALSE, port);
+  drain();
   ASSERT_EQ(port->nDataTimeout, 0);
   const size_t sbasBefore = count(gps.heard(), kCfgSbas);
   for (int i = 0; i < 10; ++i) tick();

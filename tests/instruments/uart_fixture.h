@@ -154,8 +154,16 @@ class UartTask : public ::testing::Test {
       return !received(port).empty();
     }, 10000);
     ASSERT_TRUE(bPassed) << "the start-up period never ended";
+    // Probes still on their way would reach the test that follows: a last character, taken
+    // in, shows that every probe before it was taken in too.
+    write(port, "~");
+    std::string tail;
+    const bool bAllIn = TEST_bWaitFor([&] {
+      tail += received(port);
+      return tail.find('~') != std::string::npos;
+    }, 10000);
+    ASSERT_TRUE(bAllIn) << "the probes' end never came through";
     TEST_vRelease(MAIN_THREAD_TASK, port, FALSE);
-    received(port);
   }
 
   std::string root;

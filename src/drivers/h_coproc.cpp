@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "drivers/h_board.h"
+#include "platform/plat_coproc.h"
 #include "platform/plat_dev.h"
+#include "platform/plat_fs.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -158,6 +160,21 @@ BOOLEAN H_COPROC_bGetAdcValues(U32 au32Values[3]) {
   if (!s_bAdcWritten) return FALSE;
   for (int i = 0; i < 3; ++i) au32Values[i] = s_au32AdcWritten[i];
   return TRUE;
+}
+
+BOOLEAN H_COPROC_bModelAvailable(void) { return PLAT_bIsHost() ? TRUE : FALSE; }
+
+void H_COPROC_vSetModelScene(H_COPROC_SCENE pfScene) {
+  if (PLAT_bIsHost()) PLAT_COPROC_vSetScene(pfScene);
+}
+
+void H_COPROC_vRenderModelBeam(U8 u8Beam, U32 u32FrequencyHertz, U8 u8Cycles, U32 u32SceneCount, U32 u32Samples,
+                               U8* pu8Raw, U32* pu32Random) {
+  if (!PLAT_bIsHost()) {
+    std::fill(pu8Raw, pu8Raw + u32Samples, U8{0});
+    return;
+  }
+  PLAT_COPROC_vRenderBeam(u8Beam, u32FrequencyHertz, u8Cycles, u32SceneCount, u32Samples, pu8Raw, pu32Random);
 }
 
 TXPOWER H_XMITPOWER_eSelectTransmitPower(float fDepthInMetres, BOOLEAN bIceMode) {

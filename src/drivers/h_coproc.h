@@ -4,8 +4,15 @@
 // transducer temperature, each the raw reading x 16) and picks a transmit power for a depth.
 #pragma once
 
-#include "sonar/s_coproc.h"
 #include "system/types.h"
+
+// Transmit power of a transmitter (4 bytes in the command).
+enum TXPOWER : U32 {
+  TXPOWER_AUTO = 0,
+  TXPOWER_LOW = 1,
+  TXPOWER_MED = 2,
+  TXPOWER_HI = 3,
+};
 
 enum COPROC_DATA_DIRECTION {
   SEND_TO_COPROC = 1,
@@ -42,6 +49,16 @@ BOOLEAN H_COPROC_bGetAdcValues(U32 au32Values[3]);
 
 // Transmit power for a depth: low below 15 m (ice mode 3.048 m), high above 55 m (ice mode
 // 18.288 m), medium between and at the bounds.
+// The host's water-column model, for making sonar recordings off line (the board has none:
+// H_COPROC_bModelAvailable is FALSE there and rendering fills zeros). The scene and the
+// render are those of the host coprocessor stand-in.
+typedef void (*H_COPROC_SCENE)(U8 u8Beam, U32 u32FrequencyHertz, U32 u32SceneCount, U32 u32Samples, U8* pu8Raw,
+                               U32* pu32Random);
+BOOLEAN H_COPROC_bModelAvailable(void);
+void H_COPROC_vSetModelScene(H_COPROC_SCENE pfScene);
+void H_COPROC_vRenderModelBeam(U8 u8Beam, U32 u32FrequencyHertz, U8 u8Cycles, U32 u32SceneCount, U32 u32Samples,
+                               U8* pu8Raw, U32* pu32Random);
+
 TXPOWER H_XMITPOWER_eSelectTransmitPower(float fDepthInMetres, BOOLEAN bIceMode);
 
 // Body of the ADC task (task 7): takes and releases its mailbox's messages, nothing else.

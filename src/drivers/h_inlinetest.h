@@ -6,7 +6,7 @@
 #pragma once
 
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "system/key_types.h"
 
 typedef enum tag_TEST_RESULT {
   PENDING = 1,  // the measurement is not there yet: ask again later

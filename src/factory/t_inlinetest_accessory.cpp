@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drivers/h_bluetooth.h"
+#include "drivers/h_i2c.h"
 #include "factory/t_inlinetest.h"
 #include "factory/t_inlinetest_hw.h"
 #include "factory/t_inlinetest_state.h"
-#include "platform/plat_bluetooth.h"
-#include "platform/plat_dev.h"
 #include "system/lm_log.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_sema.h"
@@ -65,7 +65,7 @@ static void s_vEnd(TEST_RESULT eResult) {
 
 static bool s_bSelectChip(int fd, U8 addr) {
   for (int i = 0; i < INLINETEST_MFI_ATTEMPTS; ++i) {
-    if (PLAT_devIoctl(fd, I2C_SLAVE, reinterpret_cast<void*>(static_cast<uintptr_t>(addr))) >= 0) {
+    if (H_I2C_iIoctl(fd, I2C_SLAVE, reinterpret_cast<void*>(static_cast<uintptr_t>(addr))) >= 0) {
       log_me("chip selected");
       s_vPause(kTransferPauseNs);
       return true;
@@ -88,12 +88,12 @@ int read_mfi_regs(int fd, U8 addr, U8 reg, int count, U8* buf) {
       U8 u8Register = reg;
       i2c_msg msg = {addr, 0, 1, &u8Register};
       i2c_rdwr_ioctl_data transfer = {&msg, 1};
-      if (PLAT_devIoctl(fd, I2C_RDWR, &transfer) < 0) {
+      if (H_I2C_iIoctl(fd, I2C_RDWR, &transfer) < 0) {
         ++nFailedTransfers;
         continue;
       }
       s_vPause(kTransferPauseNs);
-      if (PLAT_devRead(fd, buf, static_cast<size_t>(count)) == count) return count;
+      if (H_I2C_read(fd, buf, static_cast<size_t>(count)) == count) return count;
       ++nShortReads;
     }
   }
@@ -110,7 +110,7 @@ void T_INLINETEST_vRunMFITest(U8* pU8Buffer) {
   }
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   log_me("Opening %s", kBus);
-  const int fd = PLAT_devOpen(kBus, O_RDWR);
+  const int fd = H_I2C_iOpen(kBus, O_RDWR);
   if (fd < 0) {
     log_me("can't open %s\r\n", kBus);
     s_vReply(pU8Buffer, "MFI Chip--FAIL--cant open i2c bus");
@@ -142,7 +142,7 @@ void T_INLINETEST_vRunMFITest(U8* pU8Buffer) {
       std::snprintf(reinterpret_cast<char*>(pU8Buffer), INLINETEST_BUFFER_SIZE, "FAIL--error code 0x%.2x", u8Error);
     }
   }
-  PLAT_devClose(fd);
+  H_I2C_vClose(fd);
   s_vEnd(eResult);
 }
 
@@ -157,7 +157,7 @@ int find_conn(int s, int dev_id, long arg) {
   pList->dev_id = static_cast<uint16_t>(dev_id);
   pList->conn_num = kConnections;
   int nFound = 0;
-  if (PLAT_BT_iIoctl(s, HCIGETCONNLIST, pList) < 0) {
+  if (H_BT_iIoctl(s, HCIGETCONNLIST, pList) < 0) {
     std::perror("Can't get connection list");
   } else {
     const auto* pAddress = reinterpret_cast<const bdaddr_t*>(arg);
@@ -177,14 +177,14 @@ int btrssi(char* pcDest) {
   bdaddr_t address{};
   str2ba(pcDest, &address);
   log_me("Getting dev_id\n");
-  const int devId = PLAT_BT_hci_for_each_dev(HCI_UP, find_conn, reinterpret_cast<long>(&address));
+  const int devId = H_BT_hci_for_each_dev(HCI_UP, find_conn, reinterpret_cast<long>(&address));
   log_me("dev_id = %d\n", devId);
   if (devId < 0) {
     std::fprintf(stderr, "Not connected.\n");
     return BTRSSI_FAILED;
   }
   log_me("opening dev_id\n");
-  const int dd = PLAT_BT_hci_open_dev(devId);
+  const int dd = H_BT_hci_open_dev(devId);
   log_me("dd = %d\n", dd);
   if (dd < 0) {
     std::perror("HCI device open failed");
@@ -200,9 +200,9 @@ int btrssi(char* pcDest) {
     bacpy(&pRequest->bdaddr, &address);
     pRequest->type = ACL_LINK;
     int8_t s8Rssi = 0;
-    if (PLAT_BT_iIoctl(dd, HCIGETCONNINFO, pRequest) < 0) {
+    if (H_BT_iIoctl(dd, HCIGETCONNINFO, pRequest) < 0) {
       std::perror("Get connection info failed");
-    } else if (PLAT_BT_hci_read_rssi(dd, htobs(pRequest->conn_info[0].handle), &s8Rssi, kRssiTimeOutMs) < 0) {
+    } else if (H_BT_hci_read_rssi(dd, htobs(pRequest->conn_info[0].handle), &s8Rssi, kRssiTimeOutMs) < 0) {
       std::perror("Read RSSI failed");
     } else {
       nRssi = s8Rssi;
@@ -210,13 +210,13 @@ int btrssi(char* pcDest) {
     }
     std::free(pRequest);
   }
-  PLAT_BT_hci_close_dev(dd);
+  H_BT_hci_close_dev(dd);
   return nRssi;
 }
 
 // Writes the text and checks that the device sent it back within the echo wait.
 static bool s_bEcho(int s) {
-  const ssize_t nWritten = PLAT_BT_write(s, testStr, sizeof testStr - 1);
+  const ssize_t nWritten = H_BT_write(s, testStr, sizeof testStr - 1);
   if (nWritten != static_cast<ssize_t>(sizeof testStr - 1)) {
     std::perror("Write failed:");
     return false;
@@ -225,7 +225,7 @@ static bool s_bEcho(int s) {
   std::memset(acReceived, 'X', sizeof acReceived);
   L_CLOCK_Sleep(kEchoWaitTicks);
   // Whatever arrived within the wait: a device that has not answered by then has failed.
-  const ssize_t nRead = PLAT_BT_recv(s, acReceived, sizeof testStr - 1, MSG_DONTWAIT);
+  const ssize_t nRead = H_BT_recv(s, acReceived, sizeof testStr - 1, MSG_DONTWAIT);
   if (nRead <= 0) {
     std::perror("Read failed:");
     return false;
@@ -264,13 +264,13 @@ void T_INLINETEST_vRunBluetoothTest(U8* pU8Buffer) {
   if (pFields[1] != nullptr && pFields[1][0] != '\0') {
     std::snprintf(dest, sizeof dest, "%s", pFields[1]);
     log_me("dest = %s", dest);
-    const int s = PLAT_BT_iSocket(AF_BLUETOOTH, SOCK_STREAM, BTPROTO_RFCOMM);
+    const int s = H_BT_iSocket(AF_BLUETOOTH, SOCK_STREAM, BTPROTO_RFCOMM);
     sockaddr_rc addr{};
     addr.rc_family = AF_BLUETOOTH;
     str2ba(dest, &addr.rc_bdaddr);
     addr.rc_channel = 1;
     log_me("Connecting to %s ...", dest);
-    const int status = s < 0 ? -1 : PLAT_BT_iConnect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const int status = s < 0 ? -1 : H_BT_iConnect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     if (status != 0) {
       std::perror(status < 0 ? "Error connecting" : "uh oh");
     } else {
@@ -280,7 +280,7 @@ void T_INLINETEST_vRunBluetoothTest(U8* pU8Buffer) {
       nRssi = nReading;
       bPass = bRead && s_bEcho(s);
     }
-    if (s >= 0) PLAT_BT_iClose(s);
+    if (s >= 0) H_BT_iClose(s);
   }
   std::snprintf(reinterpret_cast<char*>(pU8Buffer), INLINETEST_BUFFER_SIZE, "Bluetooth Test--%sRSSI value: %d",
                 bPass ? "Pass--" : "Fail--", nRssi);

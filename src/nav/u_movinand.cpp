@@ -18,9 +18,9 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "drivers/h_movinand.h"
 #include "graphics/g_box.h"
 #include "platform/plat_fs.h"
-#include "platform/plat_movinand.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
@@ -249,10 +249,10 @@ size_t s_nReadFull(FILE* pFile, U8* pBuffer, size_t nBytes) {
   return n;
 }
 
-size_t s_nReadFlashFull(PLAT_MOVINAND* pFlash, U8* pBuffer, size_t nBytes) {
+size_t s_nReadFlashFull(H_MOVINAND* pFlash, U8* pBuffer, size_t nBytes) {
   size_t n = 0;
   while (n < nBytes) {
-    const long m = PLAT_MOVINAND_lRead(pFlash, pBuffer + n, nBytes - n);
+    const long m = H_MOVINAND_lRead(pFlash, pBuffer + n, nBytes - n);
     if (m <= 0) break;
     n += static_cast<size_t>(m);
   }
@@ -415,7 +415,7 @@ bool s_bCompare(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     return false;
   }
   if (bDirectory) {
-    if (!U_MOVINAND_bCompareDirectory(cardPath.c_str(), PLAT_MOVINAND_FILE_TREE)) return false;
+    if (!U_MOVINAND_bCompareDirectory(cardPath.c_str(), H_MOVINAND_FILE_TREE)) return false;
     std::string signature;
     if (!s_bReadFlashSignature(&signature)) {
       s_vText(s_cMvnSubMsg, "Signature open failure");
@@ -429,7 +429,7 @@ bool s_bCompare(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     return true;
   }
   FilePtr pImage(PLAT_fopen(cardPath.c_str(), "rb"));
-  PLAT_MOVINAND* pFlash = pImage ? PLAT_MOVINAND_pOpen(false) : nullptr;
+  H_MOVINAND* pFlash = pImage ? H_MOVINAND_pOpen(false) : nullptr;
   if (!pImage || pFlash == nullptr) {
     s_vText(s_cMvnSubMsg, "Couldn't open image %s", pInf->pFileName);
     return false;
@@ -457,7 +457,7 @@ bool s_bCompare(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     u64Done += n;
     s_vProgress("Comparing SD Image to MoviNAND (%d%%)", s_nPercent(u64Done, u64Size));
   }
-  PLAT_MOVINAND_bClose(pFlash);
+  H_MOVINAND_bClose(pFlash);
   if (bOk) s_vText(s_cMvnSubMsg, "Image %s was compared successfully", pInf->pFileName);
   return bOk;
 }
@@ -480,7 +480,7 @@ bool s_bImage(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     s_vText(s_cMvnSubMsg, "Couldn't create image %s", pInf->pFileName);
     return false;
   }
-  PLAT_MOVINAND* pFlash = PLAT_MOVINAND_pOpen(false);
+  H_MOVINAND* pFlash = H_MOVINAND_pOpen(false);
   if (pFlash == nullptr) {
     s_vText(s_cMvnSubMsg, "Couldn't open image %s", pInf->pFileName);
     return false;
@@ -506,7 +506,7 @@ bool s_bImage(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     u64Done += n;
     s_vProgress("Copying MoviNAND to SD Image (%d MB)", static_cast<int>(u64Done / MVN_BLOCK));
   }
-  PLAT_MOVINAND_bClose(pFlash);
+  H_MOVINAND_bClose(pFlash);
   if (bOk && std::fflush(pImage.get()) != 0) {
     s_vText(s_cMvnSubMsg, "Write failed on imaging to %s", pInf->pFileName);
     bOk = false;
@@ -524,7 +524,7 @@ bool s_bCopy(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
   }
   if (bDirectory) {
     // The set's files go into the flash's file tree under their own relative paths.
-    if (!s_bCopyTree(s_sWithSlash(cardPath.c_str()), s_sWithSlash(PLAT_MOVINAND_FILE_TREE), 0)) return false;
+    if (!s_bCopyTree(s_sWithSlash(cardPath.c_str()), s_sWithSlash(H_MOVINAND_FILE_TREE), 0)) return false;
     s_vText(s_cMvnSubMsg, "Directory %s was copied successfully", pInf->pFileName);
     return true;
   }
@@ -536,11 +536,11 @@ bool s_bCopy(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
   struct stat st = {};
   fstat(fileno(pImage.get()), &st);
   const U64 u64Size = static_cast<U64>(st.st_size);
-  if (u64Size > PLAT_MOVINAND_CAPACITY) {
+  if (u64Size > H_MOVINAND_CAPACITY) {
     s_vText(s_cMvnSubMsg, "Read failed on image copy from %s", pInf->pFileName);
     return false;
   }
-  PLAT_MOVINAND* pFlash = PLAT_MOVINAND_pOpen(true);
+  H_MOVINAND* pFlash = H_MOVINAND_pOpen(true);
   if (pFlash == nullptr) {
     s_vText(s_cMvnSubMsg, "Couldn't open image %s", pInf->pFileName);
     return false;
@@ -550,7 +550,7 @@ bool s_bCopy(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
   U64 u64Done = 0;
   while (bOk && u64Done < u64Size) {
     const size_t n = s_nReadFull(pImage.get(), pBlock.get(), MVN_BLOCK);
-    if (n == 0 || PLAT_MOVINAND_lWrite(pFlash, pBlock.get(), n) != static_cast<long>(n)) {
+    if (n == 0 || H_MOVINAND_lWrite(pFlash, pBlock.get(), n) != static_cast<long>(n)) {
       s_vText(s_cMvnSubMsg, "Read failed on image copy from %s", pInf->pFileName);
       bOk = false;
       break;
@@ -558,7 +558,7 @@ bool s_bCopy(const std::string& cardPath, const MOVINAND_INF_DATA* pInf) {
     u64Done += n;
     s_vProgress("Copying SD Image to MoviNAND (%d%%)", s_nPercent(u64Done, u64Size));
   }
-  if (!PLAT_MOVINAND_bClose(pFlash) && bOk) {
+  if (!H_MOVINAND_bClose(pFlash) && bOk) {
     s_vText(s_cMvnSubMsg, "Read failed on image copy from %s", pInf->pFileName);
     bOk = false;
   }

@@ -11,19 +11,12 @@
 #include <bit>
 #include <cstddef>
 
+#include "drivers/h_coproc.h"
 #include "sonar/s_beam.h"
 #include "system/types.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the coprocessor block is little-endian and is written without byte swaps");
-
-// Transmit power of a transmitter (4 bytes in the command).
-enum TXPOWER : U32 {
-  TXPOWER_AUTO = 0,
-  TXPOWER_LOW = 1,
-  TXPOWER_MED = 2,
-  TXPOWER_HI = 3,
-};
 
 // How a pulse is generated (1 byte in the command).
 enum TXMODE : U8 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_coproc.h"
 #include "platform/plat_fs.h"
+#include "drivers/h_coproc.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_synthsim.h"
 #include "sonar/s_tvg.h"
@@ -78,7 +78,7 @@ SONREC_PLAN S_SONREC_DefaultPlan(BOOLEAN bIce) {
 }
 
 BOOLEAN S_SONREC_bWrite(const SONREC_PLAN* pPlan, FILE* pSon, FILE* pIdx) {
-  PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
+  H_COPROC_vSetModelScene(S_SYNTHSIM_vRenderRawBeam);
   const TVG_MODES saved = S_TVG_CurrentModes();
   S_TVG_vSetIceMode(pPlan->bIce);
   const RecordedBeam* pBeams = pPlan->bIce ? s_aIce : s_aOpenWater;
@@ -96,8 +96,8 @@ BOOLEAN S_SONREC_bWrite(const SONREC_PLAN* pPlan, FILE* pSon, FILE* pIdx) {
       U32 u32Samples = static_cast<U32>(fListen * 2000000.0f / g_u32SpeedOfSoundInWater / COPROC_SAMPLE_PERIOD_US);
       u32Samples = std::min(u32Samples, COPROC_MAX_SAMPLES);
       if (pPlan->u32MaxSamples != 0) u32Samples = std::min(u32Samples, pPlan->u32MaxSamples);
-      PLAT_COPROC_vRenderBeam(beam.u8SceneBeam, beam.u32FrequencyHertz, beam.u8Cycles, u32Count, u32Samples,
-                              samples.data(), &u32Random);
+      H_COPROC_vRenderModelBeam(beam.u8SceneBeam, beam.u32FrequencyHertz, beam.u8Cycles, u32Count, u32Samples,
+                                samples.data(), &u32Random);
       const SIM_RECORD_HEADER h{beam.u8StoredBeam,
                                 beam.u32FrequencyHertz,
                                 START_EAST + DRIFT_EAST * static_cast<S32>(k * pPlan->u32CountStep),

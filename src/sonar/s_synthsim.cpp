@@ -14,7 +14,7 @@
 #include "sonar/s_coproc.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
-#include "sonar/t_n_ping.h"
+#include "sonar/t_n_pingpool.h"
 #include "system/error.h"
 #include "system/lm_log.h"
 #include "system/model.h"
@@ -395,7 +395,7 @@ float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
     // without a playable record.
     if (bWrapped && ++nWraps > 1) return 0.0f;
     if (!s_bReadRecord(u32Offset, pPing)) continue;
-    T_N_PING_vFetchLocation(&pPing->Location);
+    T_N_PINGPOOL_vFetchLocation(&pPing->Location);
     pPing->bSimulated = FALSE;
     return 0.0f;
   }
@@ -527,7 +527,7 @@ float fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
   const float fDepth = S_SYNTHSIM_fRenderScene(pPing, s_au32PreviousCount[b], s_u32PingCounter, &s_Random);
   S_TVG_ReverseTvgSonar(pPing, pPing->pu8RawSonarData, pPing->pu8RawSonarData);
   s_au32PreviousCount[b] = s_u32PingCounter;
-  T_N_PING_vFetchLocation(&pPing->Location);
+  T_N_PINGPOOL_vFetchLocation(&pPing->Location);
   pPing->bSimulated = TRUE;
   return fDepth;
 }

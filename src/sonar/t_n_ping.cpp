@@ -390,7 +390,7 @@ void s_vCountDown(PathState& path) {
 }
 
 void s_vStamp(PING_DESCRIPTOR* p) {
-  T_N_PING_vFetchLocation(&p->Location);
+  T_N_PINGPOOL_vFetchLocation(&p->Location);
   p->u32TimeStampMilliSeconds = static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
 }
 
@@ -863,16 +863,6 @@ void T_N_PING_vSendString(const U8* pu8String) {
 
 void T_N_PING_vSetSideBeamRange(float) {}
 void T_N_PING_vRecordPlayback(void) {}
-
-void T_N_PING_vFetchLocation(SONAR_PING_LOCATION* pLocation) {
-  S32 s32Lat = 0, s32Lon = 0;
-  BOOLEAN bLatValid = FALSE, bLonValid = FALSE;
-  const BOOLEAN bLat = H_DATABASE_bFetchS32(FCID_ILAT, &s32Lat, &bLatValid, nullptr);
-  const BOOLEAN bLon = H_DATABASE_bFetchS32(FCID_ILON, &s32Lon, &bLonValid, nullptr);
-  pLocation->bPositionValid = (bLat && bLon && bLatValid && bLonValid) ? TRUE : FALSE;
-  pLocation->s32LatitudeMM = s32Lat;
-  pLocation->s32LongitudeMM = s32Lon;
-}
 
 void T_N_PING_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));

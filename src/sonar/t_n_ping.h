@@ -28,5 +28,3 @@ void T_N_PING_vSendString(const U8* pu8String);
 void T_N_PING_vSetSideBeamRange(float fRange);
 void T_N_PING_vRecordPlayback(void);
 
-// The boat position now: valid only when both 'ILAT' and 'ILON' are valid.
-void T_N_PING_vFetchLocation(SONAR_PING_LOCATION* pLocation);

@@ -6,6 +6,8 @@
 #include <array>
 
 #include "system/error.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
@@ -118,4 +120,14 @@ BEAM T_N_PING_beamNextFromPingList(U8* pu8ListSize) {
   if (pu8ListSize != nullptr) *pu8ListSize = u8Size;
   if (u8Size == 0) L_CLOCK_Sleep(EMPTY_LIST_PAUSE_MS);
   return beam;
+}
+
+void T_N_PINGPOOL_vFetchLocation(SONAR_PING_LOCATION* pLocation) {
+  S32 s32Lat = 0, s32Lon = 0;
+  BOOLEAN bLatValid = FALSE, bLonValid = FALSE;
+  const BOOLEAN bLat = H_DATABASE_bFetchS32(FCID_ILAT, &s32Lat, &bLatValid, nullptr);
+  const BOOLEAN bLon = H_DATABASE_bFetchS32(FCID_ILON, &s32Lon, &bLonValid, nullptr);
+  pLocation->bPositionValid = (bLat && bLon && bLatValid && bLonValid) ? TRUE : FALSE;
+  pLocation->s32LatitudeMM = s32Lat;
+  pLocation->s32LongitudeMM = s32Lon;
 }

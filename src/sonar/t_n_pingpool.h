@@ -58,3 +58,7 @@ void T_N_PING_vClearPingList(BOOLEAN bFromNetwork);
 // BEAM_HIGH_FREQUENCY after a 100 ms pause (taken after the resource is released). When
 // pu8ListSize is given it receives the size of the list seen (0: it was empty).
 BEAM T_N_PING_beamNextFromPingList(U8* pu8ListSize);
+
+// The boat position now, for a descriptor's location: valid only when both 'ILAT' and 'ILON'
+// are valid.
+void T_N_PINGPOOL_vFetchLocation(SONAR_PING_LOCATION* pLocation);

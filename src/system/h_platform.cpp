@@ -3,6 +3,7 @@
 
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"
+#include "platform/plat_control.h"
 #include "platform/plat_coproc.h"
 #include "platform/plat_fs.h"
 #include "sonar/s_sonrec.h"
@@ -15,4 +16,8 @@ void H_PLATFORM_vSetup() {
   G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
   PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
   if (PLAT_bIsHost()) S_SONREC_vMakeDefaultRecordings();
+}
+
+void H_PLATFORM_vRegisterControl(const char* pcVerb, std::string (*pfAnswer)(const std::string& arguments)) {
+  PLAT_CONTROL_vRegister(pcVerb, pfAnswer);
 }

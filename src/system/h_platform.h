@@ -1,7 +1,13 @@
 // The board layer's one platform set-up call.
 #pragma once
 
+#include <string>
+
 // Points the icon palette at colour-table entry 80 and gives the host sonar coprocessor the
 // sonar simulator's scene and, on the host, makes the missing simulator recordings. Called
 // once by Main.
 void H_PLATFORM_vSetup();
+
+// Registers the answer of a verb of the host control channel (tools/unitctl); a later
+// registration of the same verb replaces it.
+void H_PLATFORM_vRegisterControl(const char* pcVerb, std::string (*pfAnswer)(const std::string& arguments));

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/plat_control.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/h_platform.h"
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string U_ITEMQUERY_sDescribe(const std::string& id) {
   return acLine;
 }
 
-void U_ITEMQUERY_vRegister(void) { PLAT_CONTROL_vRegister("item", s_sAnswer); }
+void U_ITEMQUERY_vRegister(void) { H_PLATFORM_vRegisterControl("item", s_sAnswer); }

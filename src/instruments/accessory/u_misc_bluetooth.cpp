@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/plat_bluetooth.h"
+#include "drivers/h_bluetooth.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
@@ -143,7 +143,7 @@ const U8* U_MISC_BLUETOOTH_pu8BluetoothTransportComponent(int* iLength) {
 // Reads the information of every listed adapter into *pInfo, the last readable one staying
 // there; a raw-mode adapter that reports no address is asked for it by its controller.
 static void s_vReadAdapters(hci_dev_info* pInfo) {
-  const int s = PLAT_BT_iSocket(AF_BLUETOOTH, SOCK_RAW | SOCK_CLOEXEC, BTPROTO_HCI);
+  const int s = H_BT_iSocket(AF_BLUETOOTH, SOCK_RAW | SOCK_CLOEXEC, BTPROTO_HCI);
   if (s < 0) {
     log_me("Can't open HCI socket.");
     return;
@@ -152,30 +152,30 @@ static void s_vReadAdapters(hci_dev_info* pInfo) {
       std::calloc(1, sizeof(hci_dev_list_req) + HCI_MAX_DEV * sizeof(hci_dev_req)));
   if (pList == nullptr) {
     log_me("Can't allocate memory");
-    PLAT_BT_iClose(s);
+    H_BT_iClose(s);
     return;
   }
   pList->dev_num = HCI_MAX_DEV;
-  if (PLAT_BT_iIoctl(s, HCIGETDEVLIST, pList) < 0) {
+  if (H_BT_iIoctl(s, HCIGETDEVLIST, pList) < 0) {
     log_me("Can't get device list");
   } else {
     const bdaddr_t any{};
     for (int i = 0; i < pList->dev_num && i < HCI_MAX_DEV; ++i) {
       hci_dev_info info{};
       info.dev_id = pList->dev_req[i].dev_id;
-      if (PLAT_BT_iIoctl(s, HCIGETDEVINFO, &info) < 0) continue;
+      if (H_BT_iIoctl(s, HCIGETDEVINFO, &info) < 0) continue;
       *pInfo = info;
       if (hci_test_bit(HCI_RAW, &pInfo->flags) && bacmp(&pInfo->bdaddr, &any) == 0) {
-        const int dd = PLAT_BT_hci_open_dev(pInfo->dev_id);
+        const int dd = H_BT_hci_open_dev(pInfo->dev_id);
         if (dd >= 0) {
-          PLAT_BT_hci_read_bd_addr(dd, &pInfo->bdaddr, kReadAddressTimeOutMs);
-          PLAT_BT_hci_close_dev(dd);
+          H_BT_hci_read_bd_addr(dd, &pInfo->bdaddr, kReadAddressTimeOutMs);
+          H_BT_hci_close_dev(dd);
         }
       }
     }
   }
   std::free(pList);
-  PLAT_BT_iClose(s);
+  H_BT_iClose(s);
 }
 
 BOOLEAN U_MISC_BLUETOOTH_bFetchMyBluetoothMACAddress(U8* buffer) {

@@ -1,6 +1,8 @@
 // Task-layer speed: semaphore signal-to-wake latency between two tasks, periodic-timer jitter,
 // the L_MBOX_SendWait round trip, and partition allocate/free with partition 1 nearly full.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -146,7 +148,8 @@ BENCHMARK(BM_MboxSendWaitRoundTrip);
 
 static void BM_PartitionAllocFreeNearlyFull(benchmark::State &state) {
   ensureLayer();
-  // Hold every block of partition 1 but the last, so each allocation scans the whole table.
+  // Hold every block of partition 1 but the last: the allocation must find the one free block
+  // as fast as in an empty partition (compare with BM_MallocFreeReference).
   std::vector<void *> held;
   for (int i = 0; i < 4050; ++i) held.push_back(H_MEMORY_pvMalloc(60));
   H_MEMORY_vFree(held.back());
@@ -159,3 +162,13 @@ static void BM_PartitionAllocFreeNearlyFull(benchmark::State &state) {
   for (void *block : held) H_MEMORY_vFree(block);
 }
 BENCHMARK(BM_PartitionAllocFreeNearlyFull);
+
+// The reference of the partition benchmark: the C library's allocation of the same size.
+static void BM_MallocFreeReference(benchmark::State &state) {
+  for (auto _ : state) {
+    void *block = std::malloc(60);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  }
+}
+BENCHMARK(BM_MallocFreeReference);

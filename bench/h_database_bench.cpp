@@ -2,6 +2,7 @@
 // notices a write sends (per subscriber, including the receiver's take and disposal).
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <mutex>
 
 #include "system/fourcharid.h"
@@ -48,6 +49,24 @@ void BM_DatabaseFetch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DatabaseFetch)->Threads(1)->Threads(8)->UseRealTime();
+
+// The reference of the fetch: a std::map of as many items under one mutex.
+void BM_StdMapFetchReference(benchmark::State& state) {
+  static std::mutex s_mapMutex;
+  static const std::map<U32, U32> s_map = [] {
+    std::map<U32, U32> m;
+    for (U32 i = 0; i < 880; ++i) m[FOURCHARID_MAKE("S000") + (i << 8)] = i;
+    return m;
+  }();
+  const U32 key = FOURCHARID_MAKE("S000") + ((static_cast<U32>(state.thread_index()) * 97) << 8);
+  for (auto _ : state) {
+    std::lock_guard<std::mutex> lock(s_mapMutex);
+    const auto it = s_map.find(key);
+    benchmark::DoNotOptimize(it != s_map.end() ? it->second : 0u);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StdMapFetchReference)->Threads(1)->Threads(8)->UseRealTime();
 
 // A changing value written to an item with N subscribers, each notice taken from its
 // mailbox and disposed of as a task would. The slope over N is the cost per subscriber.

@@ -1,6 +1,10 @@
 // Task-layer speed: semaphore signal-to-wake latency between two tasks, periodic-timer jitter,
 // the L_MBOX_SendWait round trip, and partition allocate/free with partition 1 nearly full.
 #include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -130,6 +134,34 @@ static void BM_PeriodicTimerJitter(benchmark::State &state) {
 }
 BENCHMARK(BM_PeriodicTimerJitter)->Arg(10)->Iterations(300)->UseManualTime();
 
+// The reference of the timer jitter: the same period kept by clock_nanosleep to absolute
+// deadlines on the measuring thread itself.
+static void BM_ClockNanosleepJitterReference(benchmark::State &state) {
+  const U64 period = static_cast<U64>(state.range(0)) * 1000000u;
+  struct timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  U64 last = L_CLOCK_qwGetTimeInNans();
+  std::vector<double> jitterUs;
+  for (auto _ : state) {
+    next.tv_nsec += static_cast<long>(period);
+    while (next.tv_nsec >= 1000000000L) {
+      next.tv_nsec -= 1000000000L;
+      ++next.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+    }
+    const U64 now = L_CLOCK_qwGetTimeInNans();
+    jitterUs.push_back(std::fabs(static_cast<double>(now - last) - static_cast<double>(period)) / 1e3);
+    state.SetIterationTime(static_cast<double>(now - last) * 1e-9);
+    last = now;
+  }
+  double sum = 0;
+  for (double j : jitterUs) sum += j;
+  state.counters["jitter_mean_us"] = jitterUs.empty() ? 0 : sum / jitterUs.size();
+  state.counters["jitter_max_us"] = jitterUs.empty() ? 0 : *std::max_element(jitterUs.begin(), jitterUs.end());
+}
+BENCHMARK(BM_ClockNanosleepJitterReference)->Arg(10)->Iterations(300)->UseManualTime();
+
 static void BM_MboxSendWaitRoundTrip(benchmark::State &state) {
   ensureLayer();
   MSG_REQUEST *msg = static_cast<MSG_REQUEST *>(H_MEMORY_pvCalloc(1, sizeof(MSG_REQUEST)));
@@ -146,7 +178,8 @@ BENCHMARK(BM_MboxSendWaitRoundTrip);
 
 static void BM_PartitionAllocFreeNearlyFull(benchmark::State &state) {
   ensureLayer();
-  // Hold every block of partition 1 but the last, so each allocation scans the whole table.
+  // Hold every block of partition 1 but the last: the allocation must find the one free block
+  // as fast as in an empty partition (compare with BM_MallocFreeReference).
   std::vector<void *> held;
   for (int i = 0; i < 4050; ++i) held.push_back(H_MEMORY_pvMalloc(60));
   H_MEMORY_vFree(held.back());
@@ -159,3 +192,13 @@ static void BM_PartitionAllocFreeNearlyFull(benchmark::State &state) {
   for (void *block : held) H_MEMORY_vFree(block);
 }
 BENCHMARK(BM_PartitionAllocFreeNearlyFull);
+
+// The reference of the partition benchmark: the C library's allocation of the same size.
+static void BM_MallocFreeReference(benchmark::State &state) {
+  for (auto _ : state) {
+    void *block = std::malloc(60);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  }
+}
+BENCHMARK(BM_MallocFreeReference);

@@ -1,7 +1,15 @@
 // Icon drawing: decodes the 4-bit palette encodings pixel by pixel through a put-pixel
-// function chosen for the rotation, and hands RGBA icons to the image blitters. Runs on
-// the drawing thread; the only state is the icon palette pointer, set once at start-up.
+// function chosen for the rotation, and hands RGBA icons to the image blitters. Large icons
+// drawn upright (the full-screen backgrounds drawn on every frame) are decoded once into a
+// small cache of their colours and opaque runs, and copied from there. State: the icon
+// palette pointer, set once at start-up, and that cache under its own lock.
 #include "graphics/g_icon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "graphics/g_color.h"
 #include "graphics/g_image32.h"
@@ -93,6 +101,99 @@ static void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, c
   }
 }
 
+namespace {
+
+// Icons of at least this many pixels are cached when drawn upright.
+constexpr S32 s_kCachedIconPixels = 64 * 1024;
+constexpr size_t s_kCacheEntries = 4;
+
+// One decoded icon: its colours row by row (icon row 0 is its bottom row) and, per row, the
+// runs of opaque pixels as [start, end) pairs.
+struct DecodedIcon {
+  const ICON* pIcon = nullptr;
+  std::array<COLOR, 16> palette{};  // the icon palette it was decoded with
+  S32 w = 0, h = 0;
+  std::vector<COLOR> colors;
+  std::vector<U8> opaque;
+  std::vector<std::vector<std::pair<S32, S32>>> runs;
+  U64 u64LastUse = 0;
+};
+
+std::mutex s_cacheMutex;
+std::vector<DecodedIcon> s_cache;
+U64 s_u64UseCount = 0;
+
+void s_vCapturePixel(BITMAP*, const POINT*, S32 nX, S32 nY, COLOR color, void* vpOther) {
+  DecodedIcon& d = *static_cast<DecodedIcon*>(vpOther);
+  if (nX < 0 || nX >= d.w || nY < 0 || nY >= d.h) return;
+  const size_t i = static_cast<size_t>(nY) * d.w + nX;
+  d.colors[i] = color;
+  d.opaque[i] = 1;
+}
+
+// The cache entry of the icon with the current palette, decoding it on a miss.
+const DecodedIcon& s_decoded(const ICON* pIcon) {
+  std::array<COLOR, 16> palette;
+  std::copy(s_pcolorLookup, s_pcolorLookup + 16, palette.begin());
+  ++s_u64UseCount;
+  for (DecodedIcon& d : s_cache) {
+    if (d.pIcon == pIcon && d.palette == palette) {
+      d.u64LastUse = s_u64UseCount;
+      return d;
+    }
+  }
+  if (s_cache.size() < s_kCacheEntries) {
+    s_cache.emplace_back();
+  }
+  DecodedIcon& d = *std::min_element(s_cache.begin(), s_cache.end(), [](const DecodedIcon& a, const DecodedIcon& b) {
+    return a.u64LastUse < b.u64LastUse;
+  });
+  d.pIcon = pIcon;
+  d.palette = palette;
+  d.w = pIcon->nWidth;
+  d.h = pIcon->nHeight;
+  d.u64LastUse = s_u64UseCount;
+  const size_t n = static_cast<size_t>(d.w) * d.h;
+  d.colors.assign(n, COLOR{0});
+  d.opaque.assign(n, 0);
+  const POINT origin = {0, 0};
+  G_ICON_vDecompressAndPutIndirect(nullptr, pIcon, &origin, s_vCapturePixel, &d);
+  d.runs.assign(static_cast<size_t>(d.h), {});
+  for (S32 y = 0; y < d.h; ++y) {
+    const U8* pRow = &d.opaque[static_cast<size_t>(y) * d.w];
+    for (S32 x = 0; x < d.w;) {
+      if (pRow[x] == 0) {
+        ++x;
+        continue;
+      }
+      const S32 start = x;
+      while (x < d.w && pRow[x] != 0) ++x;
+      d.runs[static_cast<size_t>(y)].emplace_back(start, x);
+    }
+  }
+  d.opaque.clear();
+  d.opaque.shrink_to_fit();
+  return d;
+}
+
+// Copies the decoded icon's opaque runs to the destination, clipped as G_PIXEL_vPut clips.
+void s_vPutDecoded(BITMAP* pDest, const DecodedIcon& d, const POINT* pptLowerLeft) {
+  for (S32 y = 0; y < d.h; ++y) {
+    const PIXEL py = pptLowerLeft->y + y;
+    if (py < pDest->s32ClipBottom || py > pDest->s32ClipTop) continue;
+    const COLOR* pRow = &d.colors[static_cast<size_t>(y) * d.w];
+    for (const auto& [x0, x1] : d.runs[static_cast<size_t>(y)]) {
+      const PIXEL left = std::max<PIXEL>(pptLowerLeft->x + x0, pDest->s32ClipLeft);
+      const PIXEL right = std::min<PIXEL>(pptLowerLeft->x + x1 - 1, pDest->s32ClipRight);
+      if (left > right) continue;
+      std::memcpy(G_PIXEL_pAddress(pDest, left, py), pRow + (left - pptLowerLeft->x),
+                  static_cast<size_t>(right - left + 1) * sizeof(COLOR));
+    }
+  }
+}
+
+}  // namespace
+
 void G_ICON_vRot0PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
                           void*) {
   G_PIXEL_vPut(pDest, pptAnchor->x + nX, pptAnchor->y + nY, color);
@@ -117,6 +218,12 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   if (pIcon == nullptr) return;
   if (pIcon->eCompression == ICON_PNG_IMAGE32) {
     G_IMAGE32_vPutOld(pDest, pIcon, pptLowerLeft);
+    return;
+  }
+  if (pIcon->pBitmap != nullptr && pIcon->nWidth > 0 && pIcon->nHeight > 0 &&
+      static_cast<S64>(pIcon->nWidth) * pIcon->nHeight >= s_kCachedIconPixels) {
+    std::lock_guard<std::mutex> lock(s_cacheMutex);
+    s_vPutDecoded(pDest, s_decoded(pIcon), pptLowerLeft);
     return;
   }
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);

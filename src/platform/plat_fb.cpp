@@ -204,7 +204,7 @@ void s_headlessLoop(std::string path) {
     size_t hash = std::hash<std::u16string_view>{}(
         std::u16string_view(reinterpret_cast<const char16_t*>(page.data()), page.size()));
     if (bWritten && hash == lastHash) continue;
-    if (PLAT_PNG_bWriteRgb565(path, page.data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH)) {
+    if (PLAT_PNG_bWriteRgb565(path, page.data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH, true)) {
       lastHash = hash;
       bWritten = true;
     }

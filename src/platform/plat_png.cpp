@@ -11,7 +11,7 @@
 #endif
 
 bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int width,
-                           int height, int stride) {
+                           int height, int stride, bool bFast) {
 #ifdef UNIT_HAVE_PNG
   if (pPixels == nullptr || width <= 0 || height <= 0 || stride < width) return false;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -32,6 +32,7 @@ bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
+  if (bFast) image.flags |= PNG_IMAGE_FLAG_FAST;
   std::string tmp = path + ".tmp" + std::to_string(getpid());
   if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), width * 3, nullptr)) {
     std::remove(tmp.c_str());
@@ -43,7 +44,7 @@ bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int
   }
   return true;
 #else
-  (void)path, (void)pPixels, (void)width, (void)height, (void)stride;
+  (void)path, (void)pPixels, (void)width, (void)height, (void)stride, (void)bFast;
   return false;
 #endif
 }

@@ -7,9 +7,11 @@
 
 // Writes width x height RGB565 pixels (stride in pixels) to path as an 8-bit RGB PNG;
 // the file is written under a temporary name and renamed, so a reader never sees half a
-// picture. FALSE when the file cannot be written or PNG support is not built in.
+// picture. bFast trades a larger file for a write several times quicker (the headless
+// screen, written again every second). FALSE when the file cannot be written or PNG support
+// is not built in.
 bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int width,
-                           int height, int stride);
+                           int height, int stride, bool bFast = false);
 
 // Reads an 8-bit RGB or RGBA PNG back as RGB565 pixels (for tests and tools).
 // FALSE when the file is missing or not such a PNG.

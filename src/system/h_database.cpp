@@ -75,6 +75,17 @@ class DatabaseLock {
   const bool m_bTask;
 };
 
+// Holds the table lock only, for reads: a fetch changes nothing, so it needs no more than the
+// table lock that every change also takes, and spares the resource's task lookup and second
+// lock on every read.
+class TableReadLock {
+ public:
+  TableReadLock() { s_tableMutex.lock(); }
+  ~TableReadLock() { s_tableMutex.unlock(); }
+  TableReadLock(const TableReadLock&) = delete;
+  TableReadLock& operator=(const TableReadLock&) = delete;
+};
+
 }  // namespace
 
 static constexpr U32 s_u32Buckets = 512;
@@ -319,7 +330,7 @@ BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID id, BOOLEAN bValue, U32 u
 }
 
 BOOLEAN H_DATABASE_bFetch(FOURCHARID id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
-  DatabaseLock lock;
+  TableReadLock lock;
   const LlistDatabase* p = s_pFind(id);
   if (p == nullptr || !p->Element.bCreated) {
     if (pbValid != nullptr) {

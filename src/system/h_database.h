@@ -3,10 +3,10 @@
 // Writers publish values with a writer priority (smaller is stronger); a stronger writer's
 // value holds until it goes stale (its time-out in seconds has passed). Readers fetch a
 // value with a validity flag. Mailboxes subscribe to ids and receive a MESSAGE_NEW_DATA
-// when the value changes, is rewritten or goes stale. Every call is thread-safe: resource 1
-// (RES_DATABASE, taken on task threads) and the table's own lock serialise them, and
-// notices are posted while they are held (lock order: resource 1, the table lock, then a
-// mailbox lock).
+// when the value changes, is rewritten or goes stale. Every call is thread-safe: changes
+// take resource 1 (RES_DATABASE, on task threads) and the table's own lock, fetches the
+// table lock alone, and notices are posted while they are held (lock order: resource 1, the
+// table lock, then a mailbox lock).
 #pragma once
 
 #include <cstdint>

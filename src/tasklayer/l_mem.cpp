@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <bit>
 #include <new>
 
 #include "system/lm_log.h"
@@ -28,6 +29,12 @@ typedef struct tag_MAP_INFO {
   BLOCK_CTRL_INFO *MapCtrlArray;  // one per block; from the general heap
   U8 *MapBlockArray;              // the first block
   U32 u32Free;                    // free blocks, so a full map answers without a scan
+  // Free blocks as set bits (bit i of word i / 64), and a summary with a bit set for every
+  // word that has a free block: the lowest free block is found in a few word steps, however
+  // full the map is. Both from the general heap, like the owner table.
+  U64 *pu64FreeBits;
+  U64 *pu64FreeWords;
+  U32 u32SummaryWords;
   pthread_mutex_t MapMutex;       // recursive
   pthread_condattr_t MapCondAttr;
   pthread_cond_t MapCond;         // signalled when a block is freed
@@ -42,11 +49,20 @@ std::atomic<bool> s_bInit{false};
 
 bool s_valid(MAP map) { return s_bInit.load() && map >= 1 && map <= s_mapsUsed.load(); }
 
+void s_markFree(MAP_INFO &info, U32 i) {
+  info.pu64FreeBits[i / 64] |= U64{1} << (i % 64);
+  info.pu64FreeWords[i / 4096] |= U64{1} << ((i / 64) % 64);
+}
+
 // Lowest-numbered free block, owned by the caller; the map's lock is held.
 void *s_takeLocked(MAP_INFO &info) {
   if (info.u32Free == 0) return nullptr;
-  for (U32 i = 0; i < info.MapParam.MParamBlockMax; ++i) {
-    if (info.MapCtrlArray[i].BlockOwner != 0) continue;
+  for (U32 s = 0; s < info.u32SummaryWords; ++s) {
+    if (info.pu64FreeWords[s] == 0) continue;
+    const U32 word = s * 64 + static_cast<U32>(std::countr_zero(info.pu64FreeWords[s]));
+    const U32 i = word * 64 + static_cast<U32>(std::countr_zero(info.pu64FreeBits[word]));
+    info.pu64FreeBits[word] &= info.pu64FreeBits[word] - 1;
+    if (info.pu64FreeBits[word] == 0) info.pu64FreeWords[s] &= ~(U64{1} << (word % 64));
     info.MapCtrlArray[i].BlockOwner = L_TASK_GetID(0);
     --info.u32Free;
     return info.MapBlockArray + static_cast<size_t>(i) * info.MapParam.MParamBlockSize;
@@ -98,8 +114,15 @@ S32 L_MEM_Create(void *area, U32 block_size, U32 count) {
     pthread_mutex_unlock(&s_createMutex);
     return -lsMAP_NONE_AVAIL;
   }
+  const U32 u32BitWords = (count + 63) / 64;
+  const U32 u32SummaryWords = (u32BitWords + 63) / 64;
   BLOCK_CTRL_INFO *owners = new (std::nothrow) BLOCK_CTRL_INFO[count]();
-  if (owners == nullptr) {
+  U64 *pu64Bits = new (std::nothrow) U64[u32BitWords]();
+  U64 *pu64Words = new (std::nothrow) U64[u32SummaryWords]();
+  if (owners == nullptr || pu64Bits == nullptr || pu64Words == nullptr) {
+    delete[] owners;
+    delete[] pu64Bits;
+    delete[] pu64Words;
     pthread_mutex_unlock(&s_createMutex);
     return -lsMAP_NO_MEMORY;
   }
@@ -108,6 +131,10 @@ S32 L_MEM_Create(void *area, U32 block_size, U32 count) {
   info.MapCtrlArray = owners;
   info.MapBlockArray = static_cast<U8 *>(area);
   info.u32Free = count;
+  info.pu64FreeBits = pu64Bits;
+  info.pu64FreeWords = pu64Words;
+  info.u32SummaryWords = u32SummaryWords;
+  for (U32 i = 0; i < count; ++i) s_markFree(info, i);
   s_mapsUsed.store(map);  // published only once the descriptor is complete
   pthread_mutex_unlock(&s_createMutex);
   return map;
@@ -150,6 +177,7 @@ ERC L_MEM_Free(MAP map, void *block) {
   const bool held = info.MapCtrlArray[index].BlockOwner != 0;
   if (held) {
     info.MapCtrlArray[index].BlockOwner = 0;
+    s_markFree(info, static_cast<U32>(index));
     ++info.u32Free;
     pthread_cond_signal(&info.MapCond);
   }

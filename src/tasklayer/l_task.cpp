@@ -382,10 +382,14 @@ ERC L_TASK_SignalConditional(TASK n) {
   TASK_INFO &slot = s_tasks[n];
   if (slot.ThreadID.load() == 0) return lsSUCCESS;
   // Every thread outside the task table shares slot 72, so all its sleepers are woken; each
-  // re-checks what it waits for.
+  // re-checks what it waits for. The lock is only passed through: a waiter checks its
+  // semaphores under it before it sleeps, so once we hold it the waiter is either asleep or
+  // will see the signal. Waking after the lock is released spares the woken thread a second
+  // sleep on the lock (measured: the worst wake-up under load fell from several ms to the
+  // scheduler's own).
   pthread_mutex_lock(&slot.TaskMutex);
-  pthread_cond_broadcast(&slot.TaskCond);
   pthread_mutex_unlock(&slot.TaskMutex);
+  pthread_cond_broadcast(&slot.TaskCond);
   return lsSUCCESS;
 }
 

@@ -258,3 +258,34 @@ TEST(GeneratedIcons, EveryIconDrawsInsideItsBox) {
 }
 
 }  // namespace
+
+// A large icon (the backgrounds drawn on every frame) is drawn from its decoded copy: the
+// same pixels as decoding it afresh, with transparent pixels left alone, clipped, and
+// decoded again when the icon palette changes.
+TEST(Icon, LargeIconsDrawFromTheirDecodedCopyExactlyAsDecoded) {
+  constexpr S32 w = 300, h = 240;  // above the size that is cached
+  std::vector<U8> data(static_cast<size_t>(w) * h / 2);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<U8>((i * 37 + i / 150) & 0xFF);
+  const U8 u8Transparent = 0x3;
+  const ICON icon{data.data(), &u8Transparent, w, h, ICON_TRANSPARENT_COLOR};
+  const COLOR aOther[16] = {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000,
+                            0x9000, 0xA000, 0xB000, 0xC000, 0xD000, 0xE000, 0xF000, 0x0F00};
+  const COLOR* const apPalettes[] = {gCOLOR_pcolColorTable + 80, aOther, gCOLOR_pcolColorTable + 80};
+  for (const COLOR* pPalette : apPalettes) {
+    G_ICON_vSetIconPalette(pPalette);
+    TestBitmap cached(400, 300, 0x5555), decoded(400, 300, 0x5555);
+    for (TestBitmap* b : {&cached, &decoded}) {
+      b->p->s32ClipLeft = 30;  // clip part of the icon away on three sides
+      b->p->s32ClipRight = 250;
+      b->p->s32ClipTop = 200;
+    }
+    const POINT at{10, 20};
+    G_ICON_vPut(cached.p, &icon, &at);
+    G_ICON_vPutRotated(decoded.p, &icon, &at, G_ICON_ROTATE_0);
+    ASSERT_EQ(cached.changed(0x5555), decoded.changed(0x5555));
+    ASSERT_FALSE(cached.changed(0x5555).empty());
+    for (const auto& [x, y] : decoded.changed(0x5555)) ASSERT_EQ(cached.at(x, y), decoded.at(x, y)) << x << "," << y;
+    EXPECT_EQ(cached.at(5, 25), 0x5555);  // left of the clip
+  }
+  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+}

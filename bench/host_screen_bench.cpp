@@ -1,0 +1,67 @@
+// The host's headless screen writer: one 800x480 page written as PNG every second, with the
+// fast setting it uses and with the default setting, beside one page copy as the reference.
+// The page is a sonar picture's worth of detail: a smooth background, a noisy water column
+// and text-like edges.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/plat_png.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 480;
+
+std::vector<uint16_t> s_sonarPage() {
+  std::vector<uint16_t> page(static_cast<size_t>(kWidth) * kHeight);
+  uint32_t random = 12345;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      random = random * 1103515245u + 12345u;
+      uint16_t c = static_cast<uint16_t>(0x001F + (y / 16) * 0x0040);  // banded background
+      if (x < 600 && y > 40 && y < 400 && (random >> 24) < 90) c = static_cast<uint16_t>(random >> 16);
+      if (x >= 600 && ((x / 3 + y / 5) % 7) == 0) c = 0xFFFF;  // text-like strokes
+      page[static_cast<size_t>(y) * kWidth + x] = c;
+    }
+  }
+  return page;
+}
+
+std::string s_path() {
+  static const std::string path = [] {
+    char acTemplate[] = "/tmp/unit-bench-png-XXXXXX";
+    const char* pcDir = mkdtemp(acTemplate);
+    return std::string(pcDir != nullptr ? pcDir : "/tmp") + "/screen.png";
+  }();
+  return path;
+}
+
+void BM_PageCopy(benchmark::State& state) {
+  const std::vector<uint16_t> page = s_sonarPage();
+  std::vector<uint16_t> copy(page.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), page.data(), page.size() * sizeof(uint16_t));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PageCopy);
+
+void BM_ScreenPng(benchmark::State& state) {
+  const bool bFast = state.range(0) != 0;
+  const std::vector<uint16_t> page = s_sonarPage();
+  for (auto _ : state) {
+    if (!PLAT_PNG_bWriteRgb565(s_path(), page.data(), kWidth, kHeight, kWidth, bFast)) {
+      state.SkipWithError("PNG not written");
+      break;
+    }
+  }
+  state.SetLabel(bFast ? "fast (the headless writer)" : "default");
+}
+BENCHMARK(BM_ScreenPng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -334,6 +334,11 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
       s_eCurrentMenu = v.u32Val;
       H_KEYBOARD_vSetCursorKeyMode(v.u32Val != 0 ? 1 : 3);
       break;
+    case FCID_SSEN:
+      T_NAV_vEnableSonarDisplays((v.u32Val & 0xFF) && H_DATABASE_u32FetchOr(FCID_SSTS, 0) != 0 ? TRUE : FALSE,
+                                 H_DATABASE_u32FetchOr(FCID_SSTS, 0));
+      break;
+    case FCID_SSTS: T_NAV_vEnableSonarDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val); break;
     default: break;  // SCCP and IRT0..IRT4: no action
   }
 }
@@ -367,10 +372,12 @@ void s_vHandleMessage(void* pv) {
   H_MEMORY_vDumpMail(pv);
 }
 
-// GPS detected: the one-second update starts (once).
+// GPS detected (once): the navigation menus, data boxes and chart layers appear and the
+// one-second update starts.
 void s_vGpsDetected(void) {
   if (s_b_GPSDetected) return;
   s_b_GPSDetected = TRUE;
+  vRegisterOnGpsDetected();
   s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
 }
 

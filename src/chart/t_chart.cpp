@@ -237,11 +237,12 @@ bool s_bOffsetWidthReduced(const WINDOW_SPECIFICATION* pSpec) {
   return false;
 }
 
-// Half a pixel of the saved pane in Mercator metres (at least 1, so an exact match is needed
-// at the closest scales).
+// Half a pixel of the saved pane in Mercator metres, at least 1: at the close steps (12 and
+// below) half a pixel is under a metre, so any movement redraws but an unmoved centre
+// keeps the saved background.
 S32 s_nHalfPixelMM(S32 nPixelsPerMMM) {
   if (nPixelsPerMMM <= 0) return 1;
-  return (1048576 / nPixelsPerMMM) / 2;
+  return std::max((1048576 / nPixelsPerMMM) / 2, 1);
 }
 
 bool s_bNeedsRedraw(const NAV_VIEW_INFO& nvi, LAYER_ID layer) {

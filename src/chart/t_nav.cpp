@@ -9,6 +9,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
+#include "chart/t_nav_kit.h"
 #include "lang_messages.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/u_nav_track.h"
@@ -193,6 +194,8 @@ void s_vStartUp(void) {
   s_vSubscribe(FCID_CCRT, TRUE);
   for (FOURCHARID id : {FCID_IRT0, FCID_IRT1, FCID_IRT2, FCID_IRT3, FCID_IRT4, FCID_CMNU}) s_vSubscribe(id, TRUE);
   s_eCurrentMenu = H_DATABASE_u32FetchOr(FCID_CMNU, 0);
+
+  T_NAV_bPrepareChartKit();
 }
 
 // ---- Keys.

@@ -289,7 +289,7 @@ void T_NAV_vRenderArrivalAndOffCourse(NAV_VIEW_INFO* pNVI, float fArrival, float
   auto pointOf = [&](U32 i, POINT* pOut) {
     if (i >= route.nCount || i >= NAV_MAX_ROUTE_POINTS) return false;
     const WAYPOINT* pW = T_NAV_pGetWaypoint(route.anWaypoint[i]);
-    if (pW == nullptr) return false;
+    if (pW == nullptr || pW->u8Status == WPT_STATUS_FREE) return false;
     *pOut = pW->pt;
     return true;
   };

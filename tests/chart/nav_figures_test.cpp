@@ -99,14 +99,18 @@ TEST_F(Boat, ProjectionStylesAndRotations) {
     U32 style;
     float heading;
     S32 rotation;
+    S32 scale = 15;
+    BOOLEAN ice = FALSE;
   };
   for (const Case& c : {Case{"boat_standard", 1, 30, 0}, Case{"boat_single_vector", 2, 135, 0},
                         Case{"boat_cog_sog", 3, 60, 0}, Case{"boat_cog_sog_south", 3, 200, 0},
-                        Case{"boat_standard_rotated", 1, 30, 40}, Case{"boat_hidden", 0, 300, 0}}) {
+                        Case{"boat_standard_rotated", 1, 30, 40}, Case{"boat_hidden", 0, 300, 0},
+                        Case{"boat_ice_medium", 0, 80, 0, 18, TRUE}, Case{"boat_small", 0, 170, 0, 22}}) {
     SCOPED_TRACE(c.name);
     G_BMP_vSet(bm.p, kGround);
     H_DATABASE_bUpdateValueU32(FCID_SUDS, U_NAUT_MILES, P_NORMAL);
-    SetScale(15);
+    SetScale(c.scale);
+    tnav::s_bInIceMode = c.ice;
     nvi.nChartRotation = c.rotation;
     gr_SetRotationAngle(&nvi.RotContext, c.rotation);
     Moving(3.0f, c.heading, c.style);

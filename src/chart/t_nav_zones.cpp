@@ -5,6 +5,7 @@
 // and 16.16 sines are taken in 64 bits: at close scales they pass 32 bits.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "chart/t_nav_draw.h"
 #include "chart/t_nav_draw_util.h"

@@ -66,16 +66,17 @@ TEST_F(NavStore, DenseGridGivesEveryLabelTheRoomToItsNeighbourAndAddsUpdateIt) {
   for (U16 n = 0; n < ROWS * COLUMNS; ++n) {
     ASSERT_EQ(pTable[n], n % COLUMNS == COLUMNS - 1 ? 0x7FFFFFFF : 3200) << n;
   }
-  // A waypoint added half-way between the first two of row 0 halves the room of the first.
-  const WAYPOINT added = waypoint("N", 1600, 0);
+  // A waypoint added 75 pixels right of the last of row 0 (clear of its 66-pixel icon box)
+  // gives that one 2,400 m of room, and has the rest of the row to its left only.
+  const WAYPOINT added = waypoint("N", (COLUMNS - 1) * 3200 + 2400, 0);
   const U16 u16Slot = T_NAV_nAddWaypoint(&added, FALSE);
   ASSERT_EQ(u16Slot, ROWS * COLUMNS);
-  EXPECT_EQ(pTable[0], 1600);
-  EXPECT_EQ(pTable[u16Slot], 1600);
-  EXPECT_EQ(pTable[1], 3200);
+  EXPECT_EQ(pTable[COLUMNS - 1], 2400);
+  EXPECT_EQ(pTable[u16Slot], 0x7FFFFFFF);
+  EXPECT_EQ(pTable[COLUMNS - 2], 3200);
   // Deleting it rebuilds the whole table.
   T_NAV_bDeleteWaypoint(u16Slot, FALSE);
-  EXPECT_EQ(pTable[0], 3200);
+  EXPECT_EQ(pTable[COLUMNS - 1], 0x7FFFFFFF);
 }
 
 }  // namespace

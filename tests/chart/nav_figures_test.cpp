@@ -37,7 +37,7 @@ constexpr COLOR kKitBlack = 0x8410, kKitRed = 0xF800, kKitZone = 0xFD20, kKitRin
 
 S32 PixelsPerMMM(S32 nScale) { return static_cast<S32>(1u << (32 - nScale)); }
 
-class Pane : public ::testing::Test {
+class FigurePane : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
@@ -84,7 +84,7 @@ class Pane : public ::testing::Test {
 
 // ---- Boat ----
 
-class Boat : public Pane {
+class FigureBoat : public FigurePane {
  protected:
   void Moving(float fSpeed, float fHeading, U32 u32Style) {
     H_DATABASE_bUpdateValueFloat(FCID_ISOG, fSpeed, P_NORMAL);
@@ -93,7 +93,7 @@ class Boat : public Pane {
   }
 };
 
-TEST_F(Boat, ProjectionStylesAndRotations) {
+TEST_F(FigureBoat, ProjectionStylesAndRotations) {
   struct Case {
     const char* name;
     U32 style;
@@ -119,7 +119,7 @@ TEST_F(Boat, ProjectionStylesAndRotations) {
   }
 }
 
-TEST_F(Boat, StandardLineAtHeadingZeroRunsStraightUp) {
+TEST_F(FigureBoat, StandardLineAtHeadingZeroRunsStraightUp) {
   nvi.ptBoatMM = At(0, -120);  // pixel (200, 30)
   Moving(2.0f, 0.0f, 1);
   T_NAV_vRenderBoat(&nvi);
@@ -133,7 +133,7 @@ TEST_F(Boat, StandardLineAtHeadingZeroRunsStraightUp) {
   for (S32 x = kW / 2 - 5; x <= kW / 2 + 5; ++x) EXPECT_NE(bm.at(x, 30 + 185), kProjection) << x;
 }
 
-TEST_F(Boat, RestingBoatShowsTheStationarySymbolUnlessACompassGivesHeading) {
+TEST_F(FigureBoat, RestingBoatShowsTheStationarySymbolUnlessACompassGivesHeading) {
   // Slow, no compass: the resting symbol alone, no projection even with a style set.
   Moving(0.2f, 90.0f, 1);
   T_NAV_vRenderBoat(&nvi);
@@ -154,7 +154,7 @@ TEST_F(Boat, RestingBoatShowsTheStationarySymbolUnlessACompassGivesHeading) {
   CompareWithReference(bm, "boat_compass_heading_line", "chart");
 }
 
-TEST_F(Boat, BoatBeyondTheClipLimitDrawsOnlyTheCursorLine) {
+TEST_F(FigureBoat, BoatBeyondTheClipLimitDrawsOnlyTheCursorLine) {
   nvi.ptBoatMM = At(2000, 0);  // 2,000 pixels east: beyond 800
   Moving(3.0f, 90.0f, 1);
   T_NAV_vRenderBoat(&nvi);
@@ -169,10 +169,10 @@ TEST_F(Boat, BoatBeyondTheClipLimitDrawsOnlyTheCursorLine) {
 
 // ---- AIS targets ----
 
-class Ais : public Pane {
+class FigureAis : public FigurePane {
  protected:
   void SetUp() override {
-    Pane::SetUp();
+    FigurePane::SetUp();
     T_NMEA_vAisInit();
     H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow, P_NORMAL);
   }
@@ -198,7 +198,7 @@ class Ais : public Pane {
   static constexpr U32 kNow = 1700000000;
 };
 
-TEST_F(Ais, IconByClassStaleAndAlarm) {
+TEST_F(FigureAis, IconByClassStaleAndAlarm) {
   struct Case {
     U8 type;
     U32 age;
@@ -238,7 +238,7 @@ TEST_F(Ais, IconByClassStaleAndAlarm) {
   }
 }
 
-TEST_F(Ais, TargetsWithCourseLinesVectorsAndLabels) {
+TEST_F(FigureAis, TargetsWithCourseLinesVectorsAndLabels) {
   H_DATABASE_bUpdateValueS32(FCID_STCL, 600, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID_SLBL, TRUE, P_NORMAL);
   H_DATABASE_bUpdateValueFloat(FCID_ISOG, 4.0f, P_NORMAL);  // own boat, m/s
@@ -273,7 +273,7 @@ TEST_F(Ais, TargetsWithCourseLinesVectorsAndLabels) {
   EXPECT_EQ(Count(kAisLabel), 0u);
 }
 
-TEST_F(Ais, LongVectorsAtCloseScalesAreCutToTwoClipLimits) {
+TEST_F(FigureAis, LongVectorsAtCloseScalesAreCutToTwoClipLimits) {
   // Scale 9: 8 pixels a Mercator metre, clip limit 100 m. A course line of 30 kn over an
   // hour is 55,560 m: its pixel product passes 32 bits and is cut to 2L = 200 pixels.
   SetScale(9);
@@ -301,9 +301,9 @@ TEST_F(Ais, LongVectorsAtCloseScalesAreCutToTwoClipLimits) {
 
 // ---- Rings and zones ----
 
-class Zones : public Pane {};
+class FigureZones : public FigurePane {};
 
-TEST_F(Zones, RangeRingsWithLabelsKeepTheirSizeAcrossTheShift) {
+TEST_F(FigureZones, RangeRingsWithLabelsKeepTheirSizeAcrossTheShift) {
   H_DATABASE_bUpdateValueU32(FCID_SUDS, U_KM, P_NORMAL);
   // Scale 16 (65,536: shifted) and 17 (32,768: not): ring 1 is one scale-bar length.
   for (S32 nScale : {16, 17}) {
@@ -320,14 +320,14 @@ TEST_F(Zones, RangeRingsWithLabelsKeepTheirSizeAcrossTheShift) {
   }
 }
 
-TEST_F(Zones, RingsOutsideThePaneGetNoLabel) {
+TEST_F(FigureZones, RingsOutsideThePaneGetNoLabel) {
   SetScale(20);
   const POINT far = At(3000, 0);  // every ring lies beyond the clip limit
   T_NAV_vRenderRangeRings(&nvi, &far);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
 }
 
-TEST_F(Zones, DriftCircleAtAnyScaleHasItsRadius) {
+TEST_F(FigureZones, DriftCircleAtAnyScaleHasItsRadius) {
   for (S32 nScale : {12, 16, 19}) {
     SCOPED_TRACE(nScale);
     G_BMP_vSet(bm.p, kGround);
@@ -344,10 +344,10 @@ TEST_F(Zones, DriftCircleAtAnyScaleHasItsRadius) {
   }
 }
 
-class Leg : public Pane {
+class FigureLeg : public FigurePane {
  protected:
   void SetUp() override {
-    Pane::SetUp();
+    FigurePane::SetUp();
     SetScale(14);
     for (U16 i = 0; i < 2; ++i) {
       WAYPOINT* p = T_NAV_pGetWaypoint(i);
@@ -371,13 +371,13 @@ class Leg : public Pane {
   }
 };
 
-TEST_F(Leg, ArrivalCircleAndCorridor) {
+TEST_F(FigureLeg, ArrivalCircleAndCorridor) {
   T_NAV_vRenderArrivalAndOffCourse(&nvi, Metres(25), Metres(40), 1);
   CompareWithReference(bm, "leg_arrival_corridor", "chart");
   EXPECT_GT(Count(kKitZone), 300u);
 }
 
-TEST_F(Leg, NothingWhileContinuousOrWithoutALeg) {
+TEST_F(FigureLeg, NothingWhileContinuousOrWithoutALeg) {
   H_DATABASE_bUpdateValueBoolean(FCID_CCNC, TRUE, P_NORMAL);
   T_NAV_vRenderArrivalAndOffCourse(&nvi, Metres(25), Metres(40), 1);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
@@ -391,7 +391,7 @@ TEST_F(Leg, NothingWhileContinuousOrWithoutALeg) {
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
 }
 
-TEST_F(Leg, CorridorSideThatMissesThePaneIsNotDrawnAlongItsEdge) {
+TEST_F(FigureLeg, CorridorSideThatMissesThePaneIsNotDrawnAlongItsEdge) {
   // A leg far north of the pane, running east-west: its sides never cross the clip square.
   T_NAV_pGetWaypoint(0)->pt = At(-600, 2000);
   T_NAV_pGetWaypoint(1)->pt = At(600, 2000);
@@ -400,7 +400,7 @@ TEST_F(Leg, CorridorSideThatMissesThePaneIsNotDrawnAlongItsEdge) {
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
 }
 
-TEST_F(Pane, BirdsEyeOutline) {
+TEST_F(FigurePane, BirdsEyeOutline) {
   SetScale(14);
   H_DATABASE_bUpdateValueS32(FCID_IBCR, 400, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID_IBCX, 200, P_NORMAL);

@@ -16,7 +16,7 @@ namespace {
 
 U16 Wide(const char16_t c) { return static_cast<U16>(c); }
 
-class NameTest : public TextTest {};
+class NavNameDraw : public TextTest {};
 
 TEST(NavNameTable, CodesIndicesAndSteps) {
   EXPECT_EQ(T_NAV_EDIT_u8GetChineseWyptIndex(0xFDD0), 0);
@@ -55,7 +55,7 @@ TEST(NavNameTable, CaseInsensitiveComparisons) {
   EXPECT_EQ(T_NAV_EDIT_s32StrncmpIgnoreCase("ab", "AB", 10), 0);
 }
 
-TEST_F(NameTest, AlphabetStepsPerLanguage) {
+TEST_F(NavNameDraw, AlphabetStepsPerLanguage) {
   struct Case {
     LANGUAGE current;
     U32 lang;
@@ -102,7 +102,7 @@ TEST_F(NameTest, AlphabetStepsPerLanguage) {
   }
 }
 
-TEST_F(NameTest, AlphabetsHaveNoRepeatsAndShareTexts) {
+TEST_F(NavNameDraw, AlphabetsHaveNoRepeatsAndShareTexts) {
   for (U32 lang = 0; lang < static_cast<U32>(FIRST_UNICODE_LANGUAGE); ++lang) {
     const std::string a = Alphabet[lang];
     EXPECT_GE(a.size(), 62u) << lang;
@@ -126,7 +126,7 @@ TEST_F(NameTest, AlphabetsHaveNoRepeatsAndShareTexts) {
   EXPECT_EQ(n, 94);
 }
 
-TEST_F(NameTest, WaypointNameWidthsWithTypeWords) {
+TEST_F(NavNameDraw, WaypointNameWidthsWithTypeWords) {
   const FONT_DEF* f = arialuni_size14_font_def_ptr;
   TextSetLanguage(LANGUAGE_KOREAN);
   const std::string fish12 = TextWide(u"\uFDDC12");
@@ -146,7 +146,7 @@ TEST_F(NameTest, WaypointNameWidthsWithTypeWords) {
             G_STRING_u32GetWidth(myriad_pro_bold_size14_font_def_ptr, "WPT 12"));
 }
 
-TEST_F(NameTest, TypeWordDrawnOrAnchorMovedByTwo) {
+TEST_F(NavNameDraw, TypeWordDrawnOrAnchorMovedByTwo) {
   const FONT_DEF* f = arialuni_size17_font_def_ptr;
   TextSetLanguage(LANGUAGE_KOREAN);
   TestBitmap a(200, 40), b(200, 40);
@@ -169,7 +169,7 @@ struct Record {
   char after[16];
 };
 
-TEST_F(NameTest, DrawingNeverWritesTheCallersField) {
+TEST_F(NavNameDraw, DrawingNeverWritesTheCallersField) {
   const FONT_DEF* f = arialuni_size14_font_def_ptr;
   TextSetLanguage(LANGUAGE_KOREAN);
   Record rec;
@@ -189,7 +189,7 @@ TEST_F(NameTest, DrawingNeverWritesTheCallersField) {
   EXPECT_EQ(p.y, 13);
 }
 
-TEST_F(NameTest, NarrowNamesDrawWholeOrNotAtAll) {
+TEST_F(NavNameDraw, NarrowNamesDrawWholeOrNotAtAll) {
   const FONT_DEF* f = myriad_pro_bold_size14_font_def_ptr;
   TestBitmap t(200, 40);
   const char* track = "ABCDEFGHIJKLMNOPQRST";  // 20 characters, no room for them all
@@ -222,7 +222,7 @@ TEST_F(NameTest, NarrowNamesDrawWholeOrNotAtAll) {
   EXPECT_EQ(d.changed(), e.changed());
 }
 
-TEST_F(NameTest, JapaneseSkipsATypeCodeAndWideFitUsesTheWordOnly) {
+TEST_F(NavNameDraw, JapaneseSkipsATypeCodeAndWideFitUsesTheWordOnly) {
   const FONT_DEF* f = arialuni_size14_font_def_ptr;
   TextSetLanguage(LANGUAGE_JAPANESE);
   const std::string name = TextWide(u"\uFDD5A");

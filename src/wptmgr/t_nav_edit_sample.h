@@ -1,5 +1,5 @@
-// The track-style sample of the edit-track page: a strip of the style's look along a row of
-// the page, in the chart's track colour 0.
+// The track-style sample of the edit-track page, drawn with the chart kit: a strip of the
+// style's look along a row of the page, in the kit's colour 0.
 #pragma once
 
 #include "graphics/g_bitmap.h"

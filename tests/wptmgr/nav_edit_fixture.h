@@ -75,6 +75,14 @@ class NavEditTest : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kViewTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   }
 
+  // The pages and the message boxes are process-wide: leave none open for the next case
+  // when the cases share a process.
+  void TearDown() override {
+    T_NAV_EDIT_vResetState();
+    for (int i = 0; i < 10 && ConfirmationShown(); ++i) T_MESSAGEBOX_vResetConfState();
+    Requests();
+  }
+
   // Recounts the slots and the tables' bounds after records were placed.
   static void Settle() {
     T_NAV_TWR_vHashWaypoints();

@@ -105,8 +105,8 @@ class NavEditTest : public ::testing::Test {
   // n waypoints "WP00".."WPnn" in slots 10.., named so that name order is slot order.
   static void PlaceWaypoints(int n) {
     for (int i = 0; i < n; ++i) {
-      char ac[8];
-      std::snprintf(ac, sizeof ac, "WP%02d", i);
+      char ac[16];
+      std::snprintf(ac, sizeof ac, "WP%02d", i % 100);
       Place(static_cast<U16>(10 + i), ac, 1700000000 + static_cast<U32>(i));
     }
     Settle();

@@ -220,6 +220,26 @@ TEST_F(EditTrack, AlphabetWrapsAtBothEnds) {
   EXPECT_STREQ(T_NAV_pGetTrackHeader(0)->sName, "BC");
 }
 
+TEST_F(EditTrack, ANarrowNameLongerThanTheEditedUnitsKeepsItsEnd) {
+  T_NAV_vRenameTrack(0, "Harbour Mouth");
+  T_NAV_EDIT_vEditTrackSetup(0, OnSave, OnCancel, Current_Track);
+  Right();
+  Cursor(CURSOR_NORTH);  // H -> I
+  Exit();
+  T_NAV_vETSave();
+  EXPECT_STREQ(T_NAV_pGetTrackHeader(0)->sName, "Iarbour Mouth");
+
+  // Clearing one of the nine edited characters ends the name there.
+  T_NAV_EDIT_vEditTrackSetup(0, OnSave, OnCancel, Current_Track);
+  Right();
+  for (int i = 0; i < 8; ++i) Right();  // the ninth character, "M"
+  for (int i = 0; i < 16; ++i) Cursor(CURSOR_SOUTH, 2);  // "M" back past "A" and "+/-" to the blank
+  Left();  // a last blank goes when the cursor passes back
+  Exit();
+  T_NAV_vETSave();
+  EXPECT_STREQ(T_NAV_pGetTrackHeader(0)->sName, "Iarbour ");
+}
+
 TEST_F(EditTrack, ExitWithoutChangesCancelsAtOnceWithChangesAsks) {
   T_NAV_EDIT_vEditTrackSetup(0, OnSave, OnCancel, Current_Track);
   EXPECT_TRUE(Exit().good);

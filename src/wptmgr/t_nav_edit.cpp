@@ -66,7 +66,12 @@ void NAV_EDIT_vCat(char* pcDest, U32 u32Size, const char* pcAdd) {
   const U32 u32Used = U_WSTRING_u32w_strlen(pcDest, FALSE);
   const U32 u32End = U_WSTRING_bIsUnicodeLanguage() ? 2 : 1;  // room for the terminator
   if (u32Used + u32End >= u32Size) return;
-  U_WSTRING_vw_strncat(pcDest, pcAdd, (u32Size - u32Used - u32End) & ~(u32End - 1), FALSE);
+  // A limit of 0 would mean no limit at all: with no whole character of room, nothing goes.
+  const U32 u32Room = (u32Size - u32Used - u32End) & ~(u32End - 1);
+  if (u32Room == 0) return;
+  U_WSTRING_vw_strncat(pcDest, pcAdd, u32Room, FALSE);
+  // A cut wide text gets no terminator of its own.
+  if (u32End == 2) pcDest[u32Size - 1] = pcDest[u32Size - 2] = 0;
 }
 
 void NAV_EDIT_vCatAscii(char* pcDest, U32 u32Size, const char* pcAscii) {

@@ -654,8 +654,10 @@ void s_vLabel(BITMAP* pBitmap, S32 y, LANGUAGE_MESSAGE pLabel, bool bSelected) {
 void s_vDrawName(BITMAP* pBitmap) {
   const TRK_EDIT& t = s_TrkEdit;
   if (t.eState != TRK_EDIT_NAME_VALUE) {
+    char acStored[kNameBytes];
+    s_vStoredName(acStored);
     char acName[2 * kNameBytes + 2] = {};
-    s_vStoredName(reinterpret_cast<char(&)[kNameBytes]>(acName));
+    std::memcpy(acName, acStored, sizeof acStored);
     // Shown as the name rendering would show it: widened in a wide language, else as stored.
     U_WSTRING_vReplaceNarrowWithWide(acName);
     Text(pBitmap, 131, 395, 357, Regular17(), acName);

@@ -3,6 +3,7 @@
 // styles apart.
 #include "nav_edit_fixture.h"
 
+#include <functional>
 #include <memory>
 
 #include "chart/t_nav_kit.h"
@@ -99,6 +100,31 @@ TEST_F(NavEditPictures, EditTrackWithBreadcrumbs) {
   Down();
   Down();
   Expect("edit_track_breadcrumbs");
+}
+
+// Every page in a wide language: the texts are composed as UTF-16 and something is drawn.
+TEST_F(NavEditPictures, PagesDrawInAWideLanguage) {
+  PlaceWaypoints(7);
+  AddTrack("Reef", TRACK_STYLE_WIDE_LINE);
+  TextSetLanguage(LANGUAGE_CHINESE_SIMPLIFIED);
+  G_TRUETYPE_vSelectFontSet(g_eFontSet[LANGUAGE_CHINESE_SIMPLIFIED]);
+  const std::function<void()> opens[] = {
+      [] { T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE); },
+      [] { T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, Select_Point_to_GoTo, TRUE, TRUE, TRUE); },
+      [] { T_NAV_EDIT_vCurrentTrackAppearanceSetup(); },
+      [] { T_NAV_EDIT_vTrackDefaultsSetup(); },
+      [] { T_NAV_EDIT_vEditTrackSetup(0, nullptr, nullptr, Current_Track); },
+  };
+  for (const auto& open : opens) {
+    open();
+    Down();
+    Right();  // an entry's details, a value, the name's first unit
+    if (T_NAV_EDIT_eGetState() == NAV_EDIT_NONE) open();
+    TestBitmap t(800, 480, 0x1234);
+    WINDOW_SPECIFICATION spec{};
+    T_NAV_EDIT_vRender(t.p, &spec);
+    EXPECT_GT(t.changed(0x1234).size(), 1000u) << T_NAV_EDIT_eGetState();
+  }
 }
 
 TEST_F(NavEditPictures, TheFourStyleSamplesDiffer) {

@@ -47,6 +47,10 @@ void s_vUnregister(void) {
 // ---- Opening, closing, clicks and texts ------------------------------------------------------
 
 void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
+  // A page that replaces an open one takes over its keys and layer: the key task keeps one
+  // record per registration and a close withdraws one, so the old page's registrations go
+  // first, or the keys would stay with the navigation task after the close.
+  if (g_eNavEditState != NAV_EDIT_NONE) s_vUnregister();
   g_pNavEditTitle = pTitle;
   g_eNavEditState = eState;
   // A failed request (key or view task not reachable) leaves the state set regardless.

@@ -23,10 +23,12 @@ TEST_F(NavEdit, OpeningRegistersKeysAndLayerOnceAndAReplacingPageClosesOnce) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_CURRENT_TRACK_APPEARANCE);
   EXPECT_EQ(Requests(), kOpenRequests);
 
-  // Another page replaces it without its callbacks; only the new page's state is left.
+  // Another page replaces it without its callbacks; only the new page's state is left, and
+  // the keys and the layer change hands so that one close withdraws them all.
   T_NAV_EDIT_vTrackDefaultsSetup();
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_TRACK_DEFAULT);
-  EXPECT_EQ(Requests(), kOpenRequests);
+  EXPECT_EQ(Requests(), (std::vector<Request>{kCloseRequests[0], kOpenRequests[0], kOpenRequests[1],
+                                              kCloseRequests[1], kOpenRequests[2]}));
 
   const KeyResult r = Exit();  // nothing changed: closes at once
   EXPECT_TRUE(r.consumed && r.good && r.redraw);

@@ -127,6 +127,8 @@ inline constexpr LAYER_ID INFO_PLUMBVIEW_VIEW_CHART_LAYER = 224;
 inline constexpr LAYER_ID INFO_BIRDS_EYE_LAYER = 249;
 inline constexpr LAYER_ID INFO_CHART_BIRDS_EYE_LAYER = 250;
 inline constexpr LAYER_ID INFO_CHART_ON_LEFT_PLUS_FV_PV_ON_RIGHT_LAYER = 234;
+inline constexpr LAYER_ID NAV_EDIT_LAYER = 304;
+inline constexpr LAYER_ID NAV_CONF_LAYER = 306;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

@@ -1,10 +1,229 @@
-// Navigation edit pages (run on the navigation task). Least body until the pages are built:
-// no page is ever open, so no key is consumed, and they have no settings to reset.
+// Navigation edit page engine: which page is open, the common opening and closing, the one
+// draw callback of NAV_EDIT_LAYER, the one key entry of the navigation task, the reset of
+// the pages' setting and the drawing elements several pages share. The pages themselves
+// live in t_nav_edit_select.cpp (pick lists) and t_nav_edit_track.cpp (track pages).
+// Setups and keys run on the navigation task, the drawing on the view task.
 #include "wptmgr/t_nav_edit.h"
 
-BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
+#include <cstring>
 
-void T_NAV_EDIT_vReset(U32) {}
+#include "graphics/g_box.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_line.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/layer_id.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_sema.h"
+#include "tasklayer/l_tables.h"
+#include "ui/u_menudraw.h"
+#include "ui/u_menuicons.h"
+#include "util/u_wstring.h"
+#include "wptmgr/t_nav_edit_internal.h"
+
+using namespace menudraw;
+
+NAV_EDIT_STATE g_eNavEditState = NAV_EDIT_NONE;
+NAV_EDIT_STATE g_eNavEditStateSaved = NAV_EDIT_NONE;
+LANGUAGE_MESSAGE g_pNavEditTitle = nullptr;
+U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
+ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
+
+namespace {
+
+// Every key but the cursor pad, and the cursor pad, for the navigation task's mailbox.
+constexpr U32 kKeysButCursor = 0xFFEF;
+// The close withdraws every key but POWER, so POWER's registration stays in place.
+constexpr U32 kKeysButPower = 0xFFFE;
+
+void s_vUnregister(void) {
+  U_KEYBOARD_bUnregisterKeys(M_NAV, kKeysButPower);
+  U_VIEW_bUnRegisterLayer(NAV_EDIT_LAYER);
+}
+
+}  // namespace
+
+// ---- Opening, closing, clicks and texts ------------------------------------------------------
+
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
+  // A page that replaces an open one takes over its keys and layer: the key task keeps one
+  // record per registration and a close withdraws one, so the old page's registrations go
+  // first, or the keys would stay with the navigation task after the close.
+  if (g_eNavEditState != NAV_EDIT_NONE) s_vUnregister();
+  g_pNavEditTitle = pTitle;
+  g_eNavEditState = eState;
+  // A failed request (key or view task not reachable) leaves the state set regardless.
+  U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  U_VIEW_bRegisterLayer(T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+}
+
+void NAV_EDIT_vClick(bool bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+
+const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang) {
+  if (pMessage == nullptr) return "";
+  return pMessage[u32Lang < static_cast<U32>(NUMBER_OF_LANGUAGES) ? u32Lang : static_cast<U32>(LANGUAGE_ENGLISH)];
+}
+
+void NAV_EDIT_vCat(char* pcDest, U32 u32Size, const char* pcAdd) {
+  const U32 u32Used = U_WSTRING_u32w_strlen(pcDest, FALSE);
+  const U32 u32End = U_WSTRING_bIsUnicodeLanguage() ? 2 : 1;  // room for the terminator
+  if (u32Used + u32End >= u32Size) return;
+  // A limit of 0 would mean no limit at all: with no whole character of room, nothing goes.
+  const U32 u32Room = (u32Size - u32Used - u32End) & ~(u32End - 1);
+  if (u32Room == 0) return;
+  U_WSTRING_vw_strncat(pcDest, pcAdd, u32Room, FALSE);
+  // A cut wide text gets no terminator of its own.
+  if (u32End == 2) pcDest[u32Size - 1] = pcDest[u32Size - 2] = 0;
+}
+
+void NAV_EDIT_vCatAscii(char* pcDest, U32 u32Size, const char* pcAscii) {
+  char acWide[64] = {};
+  U_WSTRING_vAscii2Unicode(acWide, pcAscii, sizeof acWide - 2, FALSE);
+  NAV_EDIT_vCat(pcDest, u32Size, acWide);
+}
+
+void T_NAV_EDIT_vResetState(void) {
+  if (g_eNavEditState == NAV_EDIT_NONE) return;
+  g_eNavEditState = NAV_EDIT_NONE;
+  s_vUnregister();
+}
+
+void T_NAV_EDIT_vResetState_PointAction(void) {
+  if (g_eNavEditState == NAV_EDIT_SELECT_TWR_POINT_ACTION) g_eNavEditState = g_eNavEditStateSaved;
+  g_eNavEditStateSaved = NAV_EDIT_NONE;
+}
+
+NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) { return g_eNavEditState; }
+
+void T_NAV_EDIT_vReset(U32 u32Priority) {
+  L_MUTEX_LockWait(RES_NAV_EDIT);
+  T_NAV_EDIT_vResetState();
+  H_DATABASE_bUpdateEverythingU32(FCID_SNWS, 0, u32Priority, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  L_MUTEX_Unlock(RES_NAV_EDIT);
+}
+
+// ---- Drawing and keys --------------------------------------------------------------------------
+
+void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  L_MUTEX_LockWait(RES_NAV_EDIT);
+  switch (g_eNavEditState) {
+    case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
+      NAV_EDIT_vTrackAppearanceRender(pBitmap, false);
+      break;
+    case NAV_EDIT_TRACK:
+      T_NAV_vEditTrackRender(pBitmap);
+      break;
+    case NAV_EDIT_TRACK_DEFAULT:
+      NAV_EDIT_vTrackAppearanceRender(pBitmap, true);
+      break;
+    case NAV_EDIT_SELECT_WAYPOINT:
+      T_NAV_vSelectWaypointRender(pBitmap);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT:
+    case NAV_EDIT_SELECT_TWR_POINT_ACTION:
+      T_NAV_vSelectTWRPointRender(pBitmap);
+      break;
+    default:
+      // The pages of the other states are not part of this program yet; the AIS target
+      // list draws on a layer of its own.
+      break;
+  }
+  L_MUTEX_Unlock(RES_NAV_EDIT);
+}
+
+BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
+  if (pKey == nullptr) return FALSE;
+  L_MUTEX_LockWait(RES_NAV_EDIT);
+  BOOLEAN bConsumed = FALSE;
+  switch (g_eNavEditState) {
+    case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
+      bConsumed = NAV_EDIT_bTrackAppearanceKeys(pKey, false);
+      break;
+    case NAV_EDIT_TRACK:
+      bConsumed = NAV_EDIT_bEditTrackKeys(pKey);
+      break;
+    case NAV_EDIT_TRACK_DEFAULT:
+      bConsumed = NAV_EDIT_bTrackAppearanceKeys(pKey, true);
+      break;
+    case NAV_EDIT_SELECT_WAYPOINT:
+      bConsumed = NAV_EDIT_bSelectWaypointKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT:
+      bConsumed = NAV_EDIT_bSelectPointKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT_ACTION:
+      bConsumed = NAV_EDIT_bPointActionKeys(pKey);
+      break;
+    default:
+      // No page open, or a page this program has no handler for: the key goes on.
+      break;
+  }
+  L_MUTEX_Unlock(RES_NAV_EDIT);
+  if (bConsumed) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  return bConsumed;
+}
+
+// ---- Shared drawing ------------------------------------------------------------------------------
+
+void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle) {
+  if (pcTitle == nullptr) pcTitle = "";
+  const S32 W = pBitmap->pixels_wide;
+  const FONT_DEF* pFont = Bold17();
+  S32 w = Width(pFont, pcTitle);
+  S32 yText = 423;
+  if (w >= W - 38) {
+    pFont = Bold14();
+    w = Width(pFont, pcTitle);
+    yText = 425;
+  }
+  S32 B = 0;
+  if (w + 38 < W) {
+    B = w > 344 ? w + 39 : 384;
+  } else {
+    B = W >= 384 ? W : 384;
+  }
+  const S32 x = (W - 160 - B) / 2 + 160;
+  Outline(pBitmap, 32, x, 410, B, 50);
+  Fill(pBitmap, 238, x + 1, 411, B - 2, 48);
+  Text(pBitmap, 35, (W - 160 - w) / 2 + 160, yText, pFont, pcTitle);
+}
+
+void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANGUAGE_MESSAGE pTitle, U32 u32Language) {
+  T_NAV_vDrawTitleBoxString(pBitmap, NAV_EDIT_pcText(pTitle, u32Language));
+}
+
+void T_NAV_EDIT_vDrawBoldBox(BITMAP* pBitmap, COLOR color, const POINT* pptAnchor, U32 u32Width, U32 u32Height,
+                             U32 u32LineWidth) {
+  for (U32 i = 0; i < u32LineWidth && 2 * i < u32Width && 2 * i < u32Height; ++i) {
+    const POINT pt{pptAnchor->x + static_cast<S32>(i), pptAnchor->y + static_cast<S32>(i)};
+    G_BOX_vDraw(pBitmap, color, &pt, u32Width - 2 * i, u32Height - 2 * i);
+  }
+}
+
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pptAnchor, U32 u32Width, BOOLEAN bMoreAbove,
+                          BOOLEAN bMoreBelow) {
+  if (!bMoreAbove && !bMoreBelow) return;
+  Line(pBitmap, 236, pptAnchor->x, pptAnchor->y, pptAnchor->x + static_cast<S32>(u32Width), pptAnchor->y);
+  const ICON* pIcon = bMoreAbove && bMoreBelow ? &CV_Tarno_Footer_Both
+                      : bMoreAbove             ? &CV_Tarno_Footer_Up
+                                               : &CV_Tarno_Footer_Down;
+  const U32 u32Left = (u32Width - G_ICON_u32GetWidth(pIcon)) / 2;  // unsigned halving
+  Icon(pBitmap, pIcon, pptAnchor->x + static_cast<S32>(u32Left), pptAnchor->y - IconHeight(pIcon));
+}
+
+void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMoreAbove, BOOLEAN bMoreBelow) {
+  const S32 x = pptAnchor->x, y = pptAnchor->y;
+  RoundedFill(pBitmap, 128, x - 1, y - 1, 61, 17, 3);
+  Fill(pBitmap, 128, x + 59, y + 14, 1, 1);
+  RoundedFill(pBitmap, 131, x, y, 59, 19, 3);
+  RoundedFill(pBitmap, 129, x + 2, y + 2, 55, 15, 2);
+  for (S32 i = 0; i < 6; ++i) {
+    if (bMoreAbove) Line(pBitmap, 130, x + 5 + 2 * i, y + 5 + i, x + 27 - 2 * i, y + 5 + i);
+    if (bMoreBelow) Line(pBitmap, 130, x + 31 + 2 * i, y + 10 - i, x + 53 - 2 * i, y + 10 - i);
+  }
+}
 
 // No AIS target list page is built yet: there is no selection to move.
 void T_NAV_vDeleteTargetListIndex(U32, S32) {}

@@ -1,0 +1,49 @@
+// What the files of the navigation edit pages share: the engine state, the open/close
+// steps, the clicks, the page-language texts and each page's key handler and renderer.
+// Only the t_nav_edit*.cpp files include it. Everything here is guarded by RES_NAV_EDIT
+// unless said otherwise.
+#pragma once
+
+#include "graphics/g_bitmap.h"
+#include "nav/t_nav_twr_sort.h"
+#include "screen/t_view.h"
+#include "system/types.h"
+#include "ui/u_keyboard.h"
+#include "wptmgr/t_nav_edit.h"
+
+// Largest list of a page: every waypoint slot.
+inline constexpr U32 NAV_EDIT_MAX_LIST = 3000;
+
+// The open page and the page the point-action fly-out returns to.
+extern NAV_EDIT_STATE g_eNavEditState;
+extern NAV_EDIT_STATE g_eNavEditStateSaved;
+// The title the opener gave.
+extern LANGUAGE_MESSAGE g_pNavEditTitle;
+// The sorted waypoint slots of the select-waypoint page.
+extern U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
+// The sorted entries of the select-point page.
+extern ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
+
+// Steps 3 to 5 of an opening: title and state, then the keys and the layer.
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle);
+// The accepted or refused key click.
+void NAV_EDIT_vClick(bool bGood);
+// The message's text in language u32Lang (English when the language is out of range).
+const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang);
+// Appends pcAdd (in the current language's string form) to the UI string pcDest of
+// u32Size bytes; ASCII separators are widened in a wide language.
+void NAV_EDIT_vCat(char* pcDest, U32 u32Size, const char* pcAdd);
+void NAV_EDIT_vCatAscii(char* pcDest, U32 u32Size, const char* pcAscii);
+
+// Pick lists (t_nav_edit_select.cpp).
+BOOLEAN NAV_EDIT_bSelectWaypointKeys(const MSG_KEY_CHANGE* pKey);
+BOOLEAN NAV_EDIT_bSelectPointKeys(const MSG_KEY_CHANGE* pKey);
+BOOLEAN NAV_EDIT_bPointActionKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vSelectWaypointRender(BITMAP* pBitmap);
+void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap);
+
+// Track pages (t_nav_edit_track.cpp).
+BOOLEAN NAV_EDIT_bTrackAppearanceKeys(const MSG_KEY_CHANGE* pKey, bool bDefaults);
+BOOLEAN NAV_EDIT_bEditTrackKeys(const MSG_KEY_CHANGE* pKey);
+void NAV_EDIT_vTrackAppearanceRender(BITMAP* pBitmap, bool bDefaults);
+void T_NAV_vEditTrackRender(BITMAP* pBitmap);

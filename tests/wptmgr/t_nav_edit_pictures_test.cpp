@@ -1,0 +1,149 @@
+// Reference pictures of the navigation edit pages (tests/data/wptmgr/), drawn from a fixed
+// store and fixed settings, and the edit-track page's style sample, which must tell the four
+// styles apart.
+#include "nav_edit_fixture.h"
+
+#include <functional>
+#include <memory>
+
+#include "chart/t_nav_kit.h"
+#include "graphics/g_color.h"
+#include "nav/t_nav_twr_route.h"
+#include "nav/t_nav_twr_track.h"
+#include "nav/u_nav_track.h"
+#include "platform/chartkit/chartkit.h"
+#include "ui/reference_picture.h"
+#include "wptmgr/t_nav_edit_sample.h"
+
+namespace {
+
+class NavEditPictures : public NavEditTest {
+ protected:
+  void SetUp() override {
+    NavEditTest::SetUp();
+    gr_SetColorPalette(gCOLOR_pcolColorTable + 148);
+    ASSERT_TRUE(T_NAV_bPrepareChartKit());
+    // Times in 12-hour form with the month first, universal time.
+    for (FOURCHARID id : {FCID_SITF, FCID_SIDF, FCID_SLTZ, FCID_SDST}) {
+      H_DATABASE_bUpdateEverythingS32(id, id == FCID_SITF ? 3 : 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
+  }
+
+  static void Expect(const std::string& name) {
+    TestBitmap t(800, 480, 0x1234);
+    WINDOW_SPECIFICATION spec{};
+    T_NAV_EDIT_vRender(t.p, &spec);
+    CompareWithReference(t, name, "wptmgr");
+  }
+
+  static void AddTrack(const char* pcName, U32 u32Style) {
+    auto pTrack = std::make_unique<TRACK>();
+    U_NAV_vClearTrack(&pTrack->sHeader);
+    for (S32 i = 0; i < 12; ++i) U_NAV_vAddTrackPoint(pTrack.get(), {100 + 40 * i, 200 + 30 * i}, 0, FALSE);
+    ASSERT_EQ(T_NAV_nAddTrack(pTrack.get(), 1700003600, pcName, FALSE), 0);
+    T_NAV_bSetTrackStyle(0, u32Style);
+    T_NAV_bSetTrackColor(0, 12);
+    T_NAV_vSetTrackVisibility(0, TRUE);
+  }
+};
+
+TEST_F(NavEditPictures, SelectWaypointWithAnEntrySelected) {
+  PlaceWaypoints(8);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE));
+  Down();
+  Down();
+  Expect("select_waypoint");
+}
+
+TEST_F(NavEditPictures, SelectPointOnItsSortRow) {
+  PlaceWaypoints(2);
+  ROUTE route = {};
+  route.nCount = 2;
+  route.u32DateTime = 1700000000;
+  std::memcpy(route.sName, "Harbour", 7);
+  route.anWaypoint[0] = 10;
+  route.anWaypoint[1] = 11;
+  ASSERT_NE(T_NAV_nAddRoute(&route), NAV_ID_NONE);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, Select_Point_to_GoTo, TRUE, TRUE, TRUE));
+  Expect("select_point");
+}
+
+TEST_F(NavEditPictures, CurrentTrackOnItsStyleRow) {
+  H_DATABASE_bUpdateValueU32(FCID_SNCP, 1, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SNCC, 9, P_NORMAL);
+  T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+  Down();
+  Expect("current_track");
+}
+
+TEST_F(NavEditPictures, DefaultsWithRandomColour) {
+  H_DATABASE_bUpdateValueU32(FCID_SNDS, 3, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SNRC, 16, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SNDC, 4, P_NORMAL);
+  T_NAV_EDIT_vTrackDefaultsSetup();
+  Down();
+  Down();
+  Expect("track_defaults_random");
+}
+
+TEST_F(NavEditPictures, EditTrackWhileTheNameIsEdited) {
+  AddTrack("Reef", TRACK_STYLE_SHORT_DASHED_LINE);
+  T_NAV_EDIT_vEditTrackSetup(0, nullptr, nullptr, Current_Track);
+  Right();
+  Right();
+  Expect("edit_track_name");
+}
+
+TEST_F(NavEditPictures, EditTrackWithBreadcrumbs) {
+  AddTrack("Reef", TRACK_STYLE_BREADCRUMBS);
+  T_NAV_EDIT_vEditTrackSetup(0, nullptr, nullptr, Current_Track);
+  Down();
+  Down();
+  Expect("edit_track_breadcrumbs");
+}
+
+// Every page in a wide language: the texts are composed as UTF-16 and something is drawn.
+TEST_F(NavEditPictures, PagesDrawInAWideLanguage) {
+  PlaceWaypoints(7);
+  AddTrack("Reef", TRACK_STYLE_WIDE_LINE);
+  TextSetLanguage(LANGUAGE_CHINESE_SIMPLIFIED);
+  G_TRUETYPE_vSelectFontSet(g_eFontSet[LANGUAGE_CHINESE_SIMPLIFIED]);
+  const std::function<void()> opens[] = {
+      [] { T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE); },
+      [] { T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, Select_Point_to_GoTo, TRUE, TRUE, TRUE); },
+      [] { T_NAV_EDIT_vCurrentTrackAppearanceSetup(); },
+      [] { T_NAV_EDIT_vTrackDefaultsSetup(); },
+      [] { T_NAV_EDIT_vEditTrackSetup(0, nullptr, nullptr, Current_Track); },
+  };
+  for (const auto& open : opens) {
+    open();
+    Down();
+    Right();  // an entry's details, a value, the name's first unit
+    if (T_NAV_EDIT_eGetState() == NAV_EDIT_NONE) open();
+    TestBitmap t(800, 480, 0x1234);
+    WINDOW_SPECIFICATION spec{};
+    T_NAV_EDIT_vRender(t.p, &spec);
+    EXPECT_GT(t.changed(0x1234).size(), 1000u) << T_NAV_EDIT_eGetState();
+  }
+}
+
+TEST_F(NavEditPictures, TheFourStyleSamplesDiffer) {
+  std::vector<PixelSet> samples;
+  for (U32 u32Style = 0; u32Style < 4; ++u32Style) {
+    TestBitmap t(300, 40, 0x1234);
+    NAV_EDIT_vDrawStyleSample(t.p, u32Style, 10, 240, 20);
+    samples.push_back(t.changed(0x1234));
+    EXPECT_FALSE(samples.back().empty()) << u32Style;
+    for (const auto& [x, y] : samples.back()) {
+      EXPECT_TRUE(x >= 10 && x <= 242 && y >= 18 && y <= 22) << u32Style << ": " << x << "," << y;
+    }
+  }
+  for (size_t i = 0; i < samples.size(); ++i)
+    for (size_t j = i + 1; j < samples.size(); ++j) EXPECT_NE(samples[i], samples[j]) << i << " " << j;
+  // Clipped to the bitmap: a sample running past its edge draws only inside.
+  TestBitmap t(100, 40, 0x1234);
+  NAV_EDIT_vDrawStyleSample(t.p, 3, -50, 400, 20);
+  EXPECT_EQ(t.row(20, 0x1234).size(), 100u);
+}
+
+}  // namespace

@@ -48,6 +48,7 @@ POINT Mm(double lat, double lon) {
 
 class ChartView : public ::testing::Test {
  protected:
+  static constexpr COLOR kUnset = 0xF81F;  // in no palette's last kit entry
   void SetUp() override {
     InitTaskLayerAndDatabase();
     ASSERT_TRUE(G_TRUETYPE_bInit());
@@ -65,9 +66,13 @@ class ChartView : public ::testing::Test {
     PutS32(FCID_CVAS, SPLIT_FULL_WINDOW);
     Boat(Mm(45.1234, -93.4567), 0.0f);
     L_MBOX_DefineSema(M_CHART, SEMA_MBOX_CHART);
+    // The task installs the chart's section, then the kit's: the kit's last entry, marked
+    // here, shows that both are in before anything is drawn.
+    gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT + 47] = kUnset;
     ASSERT_EQ(L_TASK_Start(CHARTTASK), 0);
-    ASSERT_TRUE(TEST_bWaitFor([] { return gCOLOR_pcolColorTable[100] == 0xFFFF; }))
-        << "the chart task never installed its palettes";
+    ASSERT_TRUE(TEST_bWaitFor([] {
+      return gCOLOR_pcolColorTable[100] == 0xFFFF && gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT + 47] != kUnset;
+    })) << "the chart task never installed its palettes";
   }
 
   static void Boat(POINT pt, float fHeading, U32 u32Fix = 2) {

@@ -444,6 +444,72 @@ void T_CHART_vReRenderAll(void) { s_bReRenderAll.store(true); }
 
 void* T_CHART_vpAlloc(void) { return nullptr; }
 
+namespace {
+
+// Step 5: the pane centres on the cursor while it is active in this pane (the chart then
+// turns to the cursor's chart heading), else on the boat, north up.
+void s_vCentre(NAV_VIEW_INFO* pNVI, LAYER_ID layer, SPLIT_WINDOW_TYPE eActive) {
+  S32 nCurLat = 0, nCurLon = 0;
+  float fCurHeading = 0.0f;
+  if (T_NAV_bIsMyChartCursorView(layer, eActive) && H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) &&
+      H_DATABASE_bFetchS32(FCID_ICLT, &nCurLat, nullptr, nullptr) &&
+      H_DATABASE_bFetchS32(FCID_ICLN, &nCurLon, nullptr, nullptr) &&
+      H_DATABASE_bFetchFloat(FCID_ICHH, &fCurHeading, nullptr, nullptr)) {
+    pNVI->bCursorActive = TRUE;
+    pNVI->ptCenterMM = POINT{nCurLon, nCurLat};
+    pNVI->fHeading = fCurHeading;
+    pNVI->nChartRotation = T_CHART_s32GetChartOrientationAngle(TRUE);
+  } else {
+    pNVI->bCursorActive = FALSE;
+    pNVI->ptCenterMM = pNVI->ptBoatMM;
+    pNVI->fHeading = pNVI->fBoatHeading;
+    pNVI->nChartRotation = 0;
+    H_DATABASE_bUpdateValueFloat(FCID_ICHH, 0.0f, P_NORMAL);
+  }
+  if (pNVI->nChartRotation >= 360) pNVI->nChartRotation -= 360;
+  if (pNVI->nChartRotation < 0) pNVI->nChartRotation += 360;
+}
+
+// Step 10: while a destination waypoint is navigated with auto range on, the scale that
+// shows boat and waypoint in nWidth x nHeight pixels replaces SNCS when it differs.
+void s_vAutoRange(NAV_VIEW_INFO* pNVI, S32 nScaleSetting, S32 nWidth, S32 nHeight) {
+  U32 u32Wp = 0xFFFF;
+  if (H_DATABASE_u32FetchOr(FCID_INIP, 0) == 0 || !H_DATABASE_bFetchU32(FCID_IDWP, &u32Wp, nullptr, nullptr) ||
+      u32Wp == 0xFFFF || !H_DATABASE_bFetchBooleanOr(FCID_SARS, FALSE) ||
+      H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) || H_DATABASE_bFetchBooleanOr(FCID_IARO, FALSE))
+    return;
+  const WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(u32Wp));
+  if (pWp == nullptr) return;
+  POINT ptWp = pWp->pt;
+  const S32 nFit = T_CHART_sGetAutoRangeScale(&pNVI->ptBoatMM, &ptWp, static_cast<U32>(std::max(nWidth, 1)),
+                                              static_cast<U32>(std::max(nHeight, 1)));
+  if (nFit != nScaleSetting) {
+    H_DATABASE_bUpdateValueS32(FCID_SNCS, nFit, P_NORMAL);
+    pNVI->nChartScale = T_CHART_nClampScale(s_nFetchS32(FCID_SNCS, nFit));
+  }
+}
+
+// Steps 14 to 16: fill, grid and scale bar (at the right edge in the instrument views), then
+// the pane is kept as the saved background.
+void s_vRedrawBackground(NAV_VIEW_INFO* pNVI, const WINDOW_LOCATION& w, bool bCanSave) {
+  s_vFillPane(pNVI->pBitmap, w, kChartBackground);
+  T_CHART_vRenderLatLonLines(pNVI);
+  const LAYER_ID view = U_VIEW_eCurrentView();
+  if (view == CHART_INSTRUMENT_VIEW_PRIORITY || view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY)
+    T_CHART_vRenderChartScaleOnRight(pNVI, w.s32ClipRight - 2, pNVI->CenterOffset.y, menudraw::Bold14());
+  else
+    T_CHART_vRenderChartScale(pNVI, w.s32ClipLeft + 2, pNVI->CenterOffset.y, menudraw::Bold14());
+  H_DATABASE_bUpdateEverythingS32(FCID_ICPM, pNVI->nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  if (bCanSave) {
+    s_stateMain.eSavedBitmapState = SBS_COMPLETE;
+    s_vCopyBand(pNVI->pBitmap, true);
+  }
+  s_NVI = *pNVI;
+  s_NVI.pBitmap = nullptr;  // the frame copy lives only for this draw
+}
+
+}  // namespace
+
 // ---- Chart view.
 
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
@@ -489,28 +555,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
   bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
   nvi.pBitmap = &bm;
 
-  // Centre: the cursor while it is active in this pane, else the boat.
-  S32 nCurLat = 0, nCurLon = 0;
-  float fCurHeading = 0.0f;
-  if (T_NAV_bIsMyChartCursorView(layer, psWindowSpec->activeWindow) &&
-      H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) &&
-      H_DATABASE_bFetchS32(FCID_ICLT, &nCurLat, nullptr, nullptr) &&
-      H_DATABASE_bFetchS32(FCID_ICLN, &nCurLon, nullptr, nullptr) &&
-      H_DATABASE_bFetchFloat(FCID_ICHH, &fCurHeading, nullptr, nullptr)) {
-    nvi.bCursorActive = TRUE;
-    nvi.ptCenterMM = POINT{nCurLon, nCurLat};
-    nvi.fHeading = fCurHeading;
-    nvi.nChartRotation = T_CHART_s32GetChartOrientationAngle(TRUE);
-  } else {
-    nvi.bCursorActive = FALSE;
-    nvi.ptCenterMM = nvi.ptBoatMM;
-    nvi.fHeading = nvi.fBoatHeading;
-    nvi.nChartRotation = 0;
-    H_DATABASE_bUpdateValueFloat(FCID_ICHH, 0.0f, P_NORMAL);
-  }
-  if (nvi.nChartRotation >= 360) nvi.nChartRotation -= 360;
-  if (nvi.nChartRotation < 0) nvi.nChartRotation += 360;
-
+  s_vCentre(&nvi, layer, psWindowSpec->activeWindow);
   gr_ResetRotationContext(&nvi.RotContext);
   if (nvi.nChartRotation != 0) gr_SetRotationAngle(&nvi.RotContext, nvi.nChartRotation);
 
@@ -541,22 +586,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
     H_DATABASE_bUpdateValueS32(FCID_ICPY, nvi.CenterOffset.y, P_NORMAL);
   }
 
-  // Auto range to the destination waypoint.
-  U32 u32Wp = 0xFFFF;
-  if (H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0 &&
-      H_DATABASE_bFetchU32(FCID_IDWP, &u32Wp, nullptr, nullptr) && u32Wp != 0xFFFF &&
-      H_DATABASE_bFetchBooleanOr(FCID_SARS, FALSE) && !H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) &&
-      !H_DATABASE_bFetchBooleanOr(FCID_IARO, FALSE)) {
-    if (const WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(u32Wp))) {
-      POINT ptWp = pWp->pt;
-      const U32 xs = static_cast<U32>(std::max(bBoxes ? nWidth - CHART_DATA_BOX_WIDTH : nWidth, 1));
-      const S32 nFit = T_CHART_sGetAutoRangeScale(&nvi.ptBoatMM, &ptWp, xs, nPaneHeight);
-      if (nFit != nScale) {
-        H_DATABASE_bUpdateValueS32(FCID_SNCS, nFit, P_NORMAL);
-        nvi.nChartScale = T_CHART_nClampScale(s_nFetchS32(FCID_SNCS, nFit));
-      }
-    }
-  }
+  s_vAutoRange(&nvi, nScale, bBoxes ? nWidth - CHART_DATA_BOX_WIDTH : nWidth, nPaneHeight);
   nvi.nPixelsPerMMM = static_cast<S32>(1u << (32 - nvi.nChartScale));
 
   S32 nOffsetWidth = nWidth;
@@ -571,20 +601,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
   const bool bCanSave = s_bSaveFits(&bm);
   if (!bCanSave) s_stateMain.eSavedBitmapState = SBS_NONE;
   if (s_bNeedsRedraw(nvi, layer)) {
-    s_vFillPane(&bm, w, kChartBackground);
-    T_CHART_vRenderLatLonLines(&nvi);
-    const LAYER_ID view = U_VIEW_eCurrentView();
-    if (view == CHART_INSTRUMENT_VIEW_PRIORITY || view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY)
-      T_CHART_vRenderChartScaleOnRight(&nvi, w.s32ClipRight - 2, nvi.CenterOffset.y, menudraw::Bold14());
-    else
-      T_CHART_vRenderChartScale(&nvi, w.s32ClipLeft + 2, nvi.CenterOffset.y, menudraw::Bold14());
-    H_DATABASE_bUpdateEverythingS32(FCID_ICPM, nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NEVER_STALE);
-    if (bCanSave) {
-      s_stateMain.eSavedBitmapState = SBS_COMPLETE;
-      s_vCopyBand(&bm, true);
-    }
-    s_NVI = nvi;
+    s_vRedrawBackground(&nvi, w, bCanSave);
   } else {
     nvi.nChartRotation = s_NVI.nChartRotation;
     nvi.ptCenterMM = s_NVI.ptCenterMM;

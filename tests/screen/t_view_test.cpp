@@ -253,7 +253,10 @@ TEST_F(ViewTask, ExpeditedRequestAbandonsTheFrameInProgress) {
   g_release = true;
   ASSERT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 2; }));
   EXPECT_TRUE(g_sawCancel.load());
-  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer() == pShownBefore, false);  // the expedited frame is shown
+  // The expedited frame is shown once drawn (its callback may have returned a moment before
+  // the page is flipped).
+  EXPECT_TRUE(TEST_bWaitFor([&] { return H_DISPLAY_psbGetFrameBufferPointer() != pShownBefore; }))
+      << "the expedited frame was never shown";
   L_CLOCK_Sleep(200);
   const std::vector<DrawCall> calls = TEST_drawCalls();
   ASSERT_EQ(calls.size(), before + 2);  // the abandoned frame's callback, then exactly one expedited

@@ -103,6 +103,7 @@ XMODEM_STAT s_eSendBlockWithRetries(U8 u8Block, const U8* pu8Data, U32 u32Count)
         if (u8Reply == XMODEM_CAN) return XMODEM_ABORT;
       }
     }
+    log_me("XMODEM: block %u not acknowledged", static_cast<unsigned>(u8Block));
     L_CLOCK_Sleep(RETRY_PAUSE);
   }
   return XMODEM_RETRY;

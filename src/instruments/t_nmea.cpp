@@ -302,6 +302,7 @@ void T_NMEA_vInit(void) {
 
   T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
   T_NMEA_vAisInit();
+  T_NMEA_vAisRegisterQuery();
   s_vWriteSetting(FCID_SITP, FALSE, P_DEFAULT_SETTING);
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '!', SEMA_NMEA_DETECTED);
   U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);  // no UART 3: refused

@@ -1,8 +1,9 @@
 // Serial port device layer: three ttys in raw mode, a reader thread per port ("uart") that
 // moves received bytes into the port's 256-byte ring (as many as the device holds and the ring
-// takes, per read) and signals its receive semaphore, and the byte calls of the UART task. Each ring has one producer (its reader
-// thread) and one consumer (the UART task); each index is published with a release store
-// after its byte and read with acquire ordering, so no lock is needed.
+// takes, per read) and signals its receive semaphore, and the byte calls of the UART task.
+// Each ring has one producer (its reader thread) and one consumer (the UART task); each index
+// is published with a release store after its bytes and read with acquire ordering, so no
+// lock is needed.
 #include "drivers/dd_uart.h"
 
 #include <array>

@@ -167,8 +167,9 @@ def unit_figures(build, tmp, payload):
         unit.wait()
         log.close()
         with open(os.path.join(tmp, "unit.log"), "rb") as f:
-            repeats = sum(1 for line in f if b"XMODEM: block" in line)
-        print(f"blocks the unit asked for again: {repeats}")
+            lines = [line for line in f if b"XMODEM: block" in line]
+        asked = sum(1 for line in lines if b"not acknowledged" not in line)
+        print(f"blocks the unit asked for again: {asked}, blocks it sent again: {len(lines) - asked}")
 
 
 def main():

@@ -33,7 +33,7 @@ namespace {
 int s_usage() {
   std::fprintf(stderr,
                "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
-               "remote KEY [HOLD_MS]\n");
+               "remote KEY [HOLD_MS] | ais\n");
   return 2;
 }
 
@@ -95,19 +95,14 @@ int s_screenshot(const char* pcFile) {
   return 1;
 }
 
-// Asks the unit for one data-store item and prints its answer (see system/u_itemquery.h).
-// 0 when the item exists, 1 when it is absent or the unit did not answer.
-int s_item(const char* pcId) {
-  const std::string id = pcId;
-  if (id.size() != 4) return s_usage();
-  for (char c : id) {
-    if (c <= ' ' || c > '~') return s_usage();
-  }
+// Asks the unit a question of the control channel ("VERB REPLY-PATH ARGUMENTS") and waits
+// for the whole reply; FALSE when it could not be asked or the unit did not answer.
+bool s_bAsk(const std::string& verb, const std::string& arguments, std::string* pAnswer) {
   const std::string reply = PLAT_sRoot() + "/control-reply-" + std::to_string(::getpid());
   ::unlink(reply.c_str());
   int fd = s_openUnitFifo(PLAT_sRoot() + "/control");
-  if (fd < 0) return 1;
-  const std::string line = "item " + reply + " " + id + "\n";
+  if (fd < 0) return false;
+  const std::string line = verb + " " + reply + (arguments.empty() ? "" : " " + arguments) + "\n";
   const bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -117,16 +112,39 @@ int s_item(const char* pcId) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    char ac[256] = "";
-    const bool bRead = std::fgets(ac, sizeof ac, pFile) != nullptr;
+    pAnswer->clear();
+    char ac[256];
+    size_t n = 0;
+    while ((n = std::fread(ac, 1, sizeof ac, pFile)) > 0) pAnswer->append(ac, n);
     std::fclose(pFile);
     ::unlink(reply.c_str());
-    std::fputs(ac, stdout);
-    const std::string answer = ac;
-    return bRead && answer.find(" absent") == std::string::npos && answer.rfind("bad id", 0) != 0 ? 0 : 1;
+    return true;
   }
   std::fprintf(stderr, "unitctl: no answer from the unit\n");
-  return 1;
+  return false;
+}
+
+// Asks the unit for one data-store item and prints its answer (see system/u_itemquery.h).
+// 0 when the item exists, 1 when it is absent or the unit did not answer.
+int s_item(const char* pcId) {
+  const std::string id = pcId;
+  if (id.size() != 4) return s_usage();
+  for (char c : id) {
+    if (c <= ' ' || c > '~') return s_usage();
+  }
+  std::string answer;
+  if (!s_bAsk("item", id, &answer)) return 1;
+  answer = answer.substr(0, answer.find('\n') == std::string::npos ? answer.size() : answer.find('\n') + 1);
+  std::fputs(answer.c_str(), stdout);
+  return !answer.empty() && answer.find(" absent") == std::string::npos && answer.rfind("bad id", 0) != 0 ? 0 : 1;
+}
+
+// Prints the AIS target pool (see instruments/t_nmea_ais.h); 1 when the unit did not answer.
+int s_ais() {
+  std::string answer;
+  if (!s_bAsk("ais", "", &answer)) return 1;
+  std::fputs(answer.c_str(), stdout);
+  return 0;
 }
 
 // Opens serial port N's peer terminal in raw mode; -1 (with a message) when it is not open.
@@ -232,12 +250,13 @@ long s_number(const char* pc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return s_usage();
+  if (argc < 2) return s_usage();
   std::string command = argv[1];
   if (command == "key" && argc == 3) return s_key(argv[2], 100);
   if (command == "hold" && argc == 4) return s_key(argv[2], s_number(argv[3]));
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
   if (command == "item" && argc == 3) return s_item(argv[2]);
+  if (command == "ais" && argc == 2) return s_ais();
   if (command == "remote" && (argc == 3 || argc == 4)) return s_remote(argv[2], argc == 4 ? s_number(argv[3]) : 100);
   if (command == "serial" && (argc == 3 || argc == 4)) {
     return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);

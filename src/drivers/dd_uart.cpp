@@ -1,8 +1,9 @@
 // Serial port device layer: three ttys in raw mode, a reader thread per port ("uart") that
-// moves received bytes one by one into the port's 256-byte ring and signals its receive
-// semaphore, and the byte calls of the UART task. Each ring has one producer (its reader
-// thread) and one consumer (the UART task); each index is published with a release store
-// after its byte and read with acquire ordering, so no lock is needed.
+// moves received bytes into the port's 256-byte ring (as many as the device holds and the ring
+// takes, per read) and signals its receive semaphore, and the byte calls of the UART task.
+// Each ring has one producer (its reader thread) and one consumer (the UART task); each index
+// is published with a release store after its bytes and read with acquire ordering, so no
+// lock is needed.
 #include "drivers/dd_uart.h"
 
 #include <array>
@@ -55,6 +56,9 @@ bool s_bWaitReadable(int port, int fd) {
   }
 }
 
+// Free places of a ring (one stays empty to tell a full ring from an empty one).
+U32 s_u32Room(U32 put, U32 get) { return (get + DD_UART_RING_SIZE - put - 1) % DD_UART_RING_SIZE; }
+
 }  // namespace
 
 void* DD_UART_ReadThread(void* pArg) {
@@ -62,19 +66,21 @@ void* DD_UART_ReadThread(void* pArg) {
   int port = s_portOf(pInfo);
   int fd = pInfo->dev_handle;
   for (;;) {
-    if (!s_bWaitReadable(port, fd)) break;
-    U32 put = pInfo->putidx.load(std::memory_order_relaxed);
-    ssize_t n = PLAT_devRead(fd, &pInfo->qbuffer[put], 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    U32 next = (put + 1) % DD_UART_RING_SIZE;
-    // A full ring: wait for the consumer instead of dropping the byte.
-    while (next == pInfo->getidx.load(std::memory_order_acquire)) {
+    const U32 put = pInfo->putidx.load(std::memory_order_relaxed);
+    // A full ring: wait for the consumer, the bytes stay in the device meanwhile.
+    U32 room = 0;
+    while ((room = s_u32Room(put, pInfo->getidx.load(std::memory_order_acquire))) == 0) {
       if (s_abStop[port].load()) break;
       std::this_thread::sleep_for(std::chrono::microseconds(1));
     }
     if (s_abStop[port].load()) break;
-    pInfo->putidx.store(next, std::memory_order_release);
+    if (!s_bWaitReadable(port, fd)) break;
+    // Everything the device holds that fits up to the ring's end, in one read.
+    const U32 contiguous = room < DD_UART_RING_SIZE - put ? room : DD_UART_RING_SIZE - put;
+    ssize_t n = PLAT_devRead(fd, &pInfo->qbuffer[put], contiguous);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pInfo->putidx.store((put + static_cast<U32>(n)) % DD_UART_RING_SIZE, std::memory_order_release);
     L_SEMA_Signal(pInfo->receive_sema);
   }
   pInfo->uart_read_thread.store(0);
@@ -145,6 +151,19 @@ void DD_UART_vSendByte(U8 port, U8 data) {
   UART_INFO& u = s_aUarts[port];
   if (!u.xmit_enable || !s_bOpen(u)) return;
   (void)PLAT_devWrite(u.dev_handle, &data, 1);
+}
+
+void DD_UART_vSendBytes(U8 port, const U8* pData, U32 u32Count) {
+  if (port >= DD_UART_NUM_PORTS || pData == nullptr) return;
+  UART_INFO& u = s_aUarts[port];
+  if (!u.xmit_enable || !s_bOpen(u)) return;
+  while (u32Count > 0) {
+    const ssize_t n = PLAT_devWrite(u.dev_handle, pData, u32Count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    pData += n;
+    u32Count -= static_cast<U32>(n);
+  }
 }
 
 U8 DD_UART_u8Getch(U8 port) {

@@ -35,6 +35,8 @@ void DD_UART_vChangeBaudRate(U8 port, U32 baud);
 void DD_UART_vTxRxEnable(U8 port, BOOLEAN bTxEnable, BOOLEAN bRxEnable);
 // Writes a byte while transmit is on and the port open; otherwise drops it.
 void DD_UART_vSendByte(U8 port, U8 data);
+// Writes a run of bytes with as few calls as the device takes, under the same rule.
+void DD_UART_vSendBytes(U8 port, const U8* pData, U32 u32Count);
 // The next received byte, or 255 when the ring is empty (ask DD_UART_bRxCharAvail first).
 U8 DD_UART_u8Getch(U8 port);
 // TRUE when the port is open and a byte waits in the ring.

@@ -43,6 +43,12 @@ void H_UART_vPutChar(U8 port, U8 c) {
   DD_UART_vSendByte(port, c);
 }
 
+void H_UART_vPutChars(U8 port, const U8* pc, U32 u32Count) {
+  while (!DD_UART_bTxBufferEmpty(port)) {
+  }
+  DD_UART_vSendBytes(port, pc, u32Count);
+}
+
 U16 H_UART_u16FetchRx(U8 port) { return DD_UART_u8Getch(port); }
 
 void H_UART_vShutdown(U8 port) { DD_UART_vKill(port); }

@@ -20,6 +20,8 @@ U32 H_UART_u32SetBaudRate(U8 port, U32 baud);
 void H_UART_vSetMode(U8 port, UART_MODE mode);
 // Sends a byte (dropped while transmit is off).
 void H_UART_vPutChar(U8 port, U8 c);
+// Sends a run of bytes in order (dropped while transmit is off).
+void H_UART_vPutChars(U8 port, const U8* pc, U32 u32Count);
 // The next received byte, widened (255 when none).
 U16 H_UART_u16FetchRx(U8 port);
 // Closes the port.

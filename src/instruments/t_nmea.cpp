@@ -181,10 +181,11 @@ void T_NMEA_vHandleBluetoothRemoteTxMessage(const MSG_BLUETOOTH_REMOTE_GENERIC* 
   if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
   const char* pcFormat = nullptr;
   switch (pMsg->eMsgtype) {
-    case BLUETOOTH_TYPE_STATUS: pcFormat = "$PKVX127,%02x*"; break;
-    case BLUETOOTH_TYPE_SET_MODE: pcFormat = "$PKVX126,%02x*"; break;
-    case BLUETOOTH_TYPE_BAUDRATE: pcFormat = "$PKVX128,%02x*"; break;
-    case BLUETOOTH_TYPE_POLLINGRATE: pcFormat = "$PKVX129,%02x*"; break;
+    // Hexadecimal fields in capitals, as the receiver writes and reads them.
+    case BLUETOOTH_TYPE_STATUS: pcFormat = "$PKVX127,%02X*"; break;
+    case BLUETOOTH_TYPE_SET_MODE: pcFormat = "$PKVX126,%02X*"; break;
+    case BLUETOOTH_TYPE_BAUDRATE: pcFormat = "$PKVX128,%02X*"; break;
+    case BLUETOOTH_TYPE_POLLINGRATE: pcFormat = "$PKVX129,%02X*"; break;
     default: return;
   }
   char acSentence[32];
@@ -301,6 +302,7 @@ void T_NMEA_vInit(void) {
 
   T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
   T_NMEA_vAisInit();
+  T_NMEA_vAisRegisterQuery();
   s_vWriteSetting(FCID_SITP, FALSE, P_DEFAULT_SETTING);
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '!', SEMA_NMEA_DETECTED);
   U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);  // no UART 3: refused

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/u_nav.h"
+#include "platform/plat_control.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -73,6 +75,24 @@ void T_NMEA_vAisInit(void) {
 }
 
 AISPOOL* T_NMEA_pGetAisPool(void) { return &s_aAisDB; }
+
+std::string T_NMEA_sAisDescribePool(void) {
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  std::string text = std::to_string(s_aAisDB.NumOfTargets) + " targets\n";
+  ais_DeviceInfo* pTarget = nullptr;
+  for (S32 nIndex = 0; T_NMEA_bScanAisPoints(nIndex, &pTarget); ++nIndex) {
+    char acLine[80];
+    std::snprintf(acLine, sizeof acLine, "%u %.7f %.7f\n", static_cast<unsigned>(pTarget->aisInfo.MMSI),
+                  pTarget->aisInfo.Latitude, pTarget->aisInfo.Longitude);
+    text += acLine;
+  }
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  return text;
+}
+
+void T_NMEA_vAisRegisterQuery(void) {
+  PLAT_CONTROL_vRegister("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
+}
 
 BOOLEAN T_NMEA_bScanAisPoints(S32 nIndex, ais_DeviceInfo** ppAisInfo) {
   if (ppAisInfo == nullptr || nIndex < 0 || static_cast<U32>(nIndex) >= s_aAisDB.NumOfTargets) return FALSE;

@@ -4,6 +4,8 @@
 // them. Every access to the pool is made holding RES_AIS_DATA.
 #pragma once
 
+#include <string>
+
 #include "system/types.h"
 
 // The target pool's records are the chart kit AIS decoder's.
@@ -14,6 +16,11 @@ inline constexpr U32 AIS_TARGET_TIMEOUT_S = 960;
 
 // Zeroes the pool (task start).
 void T_NMEA_vAisInit(void);
+// The pool as the host control channel's "ais" answer (tools/unitctl ais): a first line with
+// the number of targets, then one line per target, "MMSI LATITUDE LONGITUDE" in degrees.
+std::string T_NMEA_sAisDescribePool(void);
+// Registers that answer with the host control channel.
+void T_NMEA_vAisRegisterQuery(void);
 // The pool itself, for the decoder hand-off. Use only holding RES_AIS_DATA.
 AISPOOL* T_NMEA_pGetAisPool(void);
 

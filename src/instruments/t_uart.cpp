@@ -58,6 +58,8 @@ typedef struct tag_CHANNEL_CONTROL {
 constexpr U32 kInitPeriodTicks = 800;
 constexpr U32 kReleaseBaudRate = 4800;
 constexpr U32 kFineTickMicroseconds = 200;
+// Bytes taken from a transmit queue for one device write.
+constexpr size_t kTransmitRun = 1024;
 
 CHANNEL_CONTROL s_sControl[UART_PORT_COUNT] = {
     {{0}, 0, 4800, nullptr, TRUE, FALSE, FALSE, 4800, Q_TRANSMIT_UART0, Q_RECEIVE_UART0, SEMA_QUEUE_TX0,
@@ -284,9 +286,15 @@ void T_UART_vHandleTransmit(U8 u8Port) {
   }
   if (L_QUEUE_Inquire(ctl.queueTransmit) <= 0) return;
   if (ctl.bHalfDuplex) H_UART_vSetMode(u8Port, UART_HALF_DUPLEX_TRANSMIT);
-  U8 c = 0;
-  // The driver writes each byte at once and always has room, so one pass empties the queue.
-  while (DD_UART_bTxBufferEmpty(u8Port) && L_QUEUE_Get(ctl.queueTransmit, &c) == 0) H_UART_vPutChar(u8Port, c);
+  // The driver always has room: what the queue holds goes out in runs, one device write each,
+  // rather than a write per byte (on the host each write is a system call and a terminal push).
+  std::array<U8, kTransmitRun> au8Run;
+  while (DD_UART_bTxBufferEmpty(u8Port)) {
+    U32 u32Count = 0;
+    while (u32Count < au8Run.size() && L_QUEUE_Get(ctl.queueTransmit, &au8Run[u32Count]) == 0) ++u32Count;
+    if (u32Count == 0) return;
+    H_UART_vPutChars(u8Port, au8Run.data(), u32Count);
+  }
 }
 
 void T_UART_vHandleReceive(U8 u8Port) {

@@ -103,6 +103,7 @@ XMODEM_STAT s_eSendBlockWithRetries(U8 u8Block, const U8* pu8Data, U32 u32Count)
         if (u8Reply == XMODEM_CAN) return XMODEM_ABORT;
       }
     }
+    log_me("XMODEM: block %u not acknowledged", static_cast<unsigned>(u8Block));
     L_CLOCK_Sleep(RETRY_PAUSE);
   }
   return XMODEM_RETRY;
@@ -140,64 +141,56 @@ struct StartResult {
   U32 u32Size = 0;
 };
 
+// What the byte that should start a block or end the transfer turned out to be.
+enum class Heard { HEADER, END, CANCELLED, SILENCE, OTHER };
+
+// Reads that byte, waiting at most timeout for it and for the second CAN of a cancel. A header
+// or an end fills *pResult (an end is confirmed with the sender first).
+Heard s_eHearHeader(TICKS timeout, StartResult* pResult) {
+  switch (U_XMODEM_eRxFirstChar(timeout)) {
+    case XMODEM_SOH_HEADER:
+      pResult->bHeader = true;
+      pResult->u32Size = SHORT_BLOCK_BYTES;
+      return Heard::HEADER;
+    case XMODEM_STX_HEADER:
+      pResult->bHeader = true;
+      pResult->u32Size = XMODEM_BLOCK_BYTES;
+      return Heard::HEADER;
+    case XMODEM_EOT:
+      pResult->bResult = U_XMODEM_vAckEot() == XMODEM_OK;
+      return Heard::END;
+    case XMODEM_TIMEOUT:
+      return Heard::SILENCE;
+    case XMODEM_ABORT: {
+      U8 u8Next = 0;
+      if (U_XMODEM_eReceiveCharacter(&u8Next, timeout) != XMODEM_OK) return Heard::SILENCE;
+      return u8Next == XMODEM_CAN ? Heard::CANCELLED : Heard::OTHER;
+    }
+    default:
+      return Heard::OTHER;  // the remains of something else
+  }
+}
+
+// Asks for a CRC transfer each second until a header or an end arrives, the sender cancels, or
+// the start phase's limit has passed.
 StartResult s_StartPhase() {
   StartResult result;
   const TICKS start = s_now();
   while (true) {
     if (U_XMODEM_eTransmitCharacter(XMODEM_CRC_REQUEST, ONE_SECOND) != XMODEM_OK) return result;
-    switch (U_XMODEM_eRxFirstChar(ONE_SECOND)) {
-      case XMODEM_SOH_HEADER:
-        result.bHeader = true;
-        result.u32Size = SHORT_BLOCK_BYTES;
-        return result;
-      case XMODEM_STX_HEADER:
-        result.bHeader = true;
-        result.u32Size = XMODEM_BLOCK_BYTES;
-        return result;
-      case XMODEM_EOT:
-        result.bResult = U_XMODEM_vAckEot() == XMODEM_OK;
-        return result;
-      case XMODEM_ABORT: {
-        U8 u8Next = 0;
-        if (U_XMODEM_eReceiveCharacter(&u8Next, ONE_SECOND) == XMODEM_OK && u8Next == XMODEM_CAN) return result;
-        break;
-      }
-      default:
-        break;
-    }
+    const Heard eHeard = s_eHearHeader(ONE_SECOND, &result);
+    if (eHeard != Heard::SILENCE && eHeard != Heard::OTHER) return result;
     if (s_now() - start > START_LIMIT - 1) return result;
   }
 }
 
 // Waits for the next block's header once a block has been seen. bHeader with the size, or the
-// end of the transfer with its result.
+// end of the transfer with its result (a silent line or a cancel ends it unsuccessfully).
 StartResult s_NextHeader() {
   StartResult result;
-  while (true) {
-    switch (U_XMODEM_eRxFirstChar(BETWEEN_BLOCKS)) {
-      case XMODEM_SOH_HEADER:
-        result.bHeader = true;
-        result.u32Size = SHORT_BLOCK_BYTES;
-        return result;
-      case XMODEM_STX_HEADER:
-        result.bHeader = true;
-        result.u32Size = XMODEM_BLOCK_BYTES;
-        return result;
-      case XMODEM_EOT:
-        result.bResult = U_XMODEM_vAckEot() == XMODEM_OK;
-        return result;
-      case XMODEM_TIMEOUT:
-        return result;
-      case XMODEM_ABORT: {
-        U8 u8Next = 0;
-        const XMODEM_STAT eNext = U_XMODEM_eReceiveCharacter(&u8Next, BETWEEN_BLOCKS);
-        if (eNext != XMODEM_OK || u8Next == XMODEM_CAN) return result;
-        break;
-      }
-      default:
-        break;  // the remains of something else
-    }
+  while (s_eHearHeader(BETWEEN_BLOCKS, &result) == Heard::OTHER) {
   }
+  return result;
 }
 
 // Receives blocks from the first header on; returns the transfer's result. *pu32Received: the

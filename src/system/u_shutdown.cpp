@@ -56,8 +56,14 @@ void U_SHUTDOWN_vShutdown(const FOURCHARID* pNoKill) {
     if (control.id == FCID_TKBD || bListed(pNoKill, control.id)) continue;
     MSG_SHUTDOWN* pMsg = pNewMessage();
     vSend(static_cast<MBOX>(control.data.u32Val), pMsg);
-    if (L_SEMA_WaitTicks(SEMA_SHUTDOWN_KEYB, ACK_WAIT_MS) == 0) H_MEMORY_vFree(pMsg);
-    // no acknowledgement: the record stays with the slow task
+    if (L_SEMA_WaitTicks(SEMA_SHUTDOWN_KEYB, ACK_WAIT_MS) == 0) {
+      H_MEMORY_vFree(pMsg);
+    } else if (!L_MBOX_bWithdrawAck(pMsg)) {
+      H_MEMORY_vFree(pMsg);  // acknowledged just after the wait; the next send drops the signal
+    }
+    // Withdrawn: the slow task frees the record when it gets to it, and its late
+    // acknowledgement can never end a later wait early (the settings task's above all, whose
+    // save would then be cut short by the caller's exit).
   }
   if (!bSettingsFound) return;
   MSG_SHUTDOWN* pMsg = pNewMessage();

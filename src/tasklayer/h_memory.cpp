@@ -164,8 +164,6 @@ void H_MEMORY_vFree(void *block) {
 
 void H_MEMORY_vDumpMail(void *msg) {
   if (msg == nullptr) return;
-  if (static_cast<MSGHEADER *>(msg)->sema != 0)
-    L_MBOX_AckMessage(msg);
-  else
-    H_MEMORY_vFree(msg);
+  // A message whose acknowledgement is wanted goes back to its sender; any other is freed here.
+  if (!L_MBOX_bAcknowledge(msg)) H_MEMORY_vFree(msg);
 }

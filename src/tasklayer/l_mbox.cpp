@@ -26,6 +26,9 @@ typedef struct tag_MBOX_INFO {
 
 MBOX_INFO s_mboxes[nmboxes + 1];
 std::atomic<bool> s_bInit{false};
+// Guards the acknowledgement field of messages on their way: a receiver's acknowledgement
+// and a sender's withdrawal of it never cross (acknowledgement lock, then semaphore lock).
+pthread_mutex_t s_ackMutex = PTHREAD_MUTEX_INITIALIZER;
 
 bool s_valid(MBOX mbox) { return s_bInit.load() && mbox >= 1 && mbox <= nmboxes; }
 
@@ -163,10 +166,31 @@ void *L_MBOX_ReceiveWaitSeconds(MBOX mbox, U32 seconds) {
   return s_receiveWait(mbox, &deadline);
 }
 
+BOOLEAN L_MBOX_bAcknowledge(void *msg) {
+  if (msg == nullptr) return FALSE;
+  MSGHEADER *header = static_cast<MSGHEADER *>(msg);
+  pthread_mutex_lock(&s_ackMutex);
+  const SEMA ack = header->sema;
+  header->sema = 0;
+  if (ack != 0) L_SEMA_Signal(ack);
+  pthread_mutex_unlock(&s_ackMutex);
+  return ack != 0 ? TRUE : FALSE;
+}
+
 ERC L_MBOX_AckMessage(void *msg) {
   if (msg == nullptr) return -lsMBOX_INVALID;
-  const SEMA ack = static_cast<MSGHEADER *>(msg)->sema;
-  return ack != 0 ? L_SEMA_Signal(ack) : lsSUCCESS;
+  L_MBOX_bAcknowledge(msg);
+  return lsSUCCESS;
+}
+
+BOOLEAN L_MBOX_bWithdrawAck(void *msg) {
+  if (msg == nullptr) return FALSE;
+  MSGHEADER *header = static_cast<MSGHEADER *>(msg);
+  pthread_mutex_lock(&s_ackMutex);
+  const bool bPending = header->sema != 0;
+  header->sema = 0;
+  pthread_mutex_unlock(&s_ackMutex);
+  return bPending ? TRUE : FALSE;
 }
 
 ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema) {

@@ -34,7 +34,18 @@ void *L_MBOX_ReceiveWaitTicks(MBOX mbox, TICKS ticks);
 void *L_MBOX_ReceiveWaitSeconds(MBOX mbox, U32 seconds);
 
 // Signals the acknowledgement semaphore of a received message (nothing when it has none).
+// An acknowledgement is given once: the field is cleared as it is signalled.
 ERC L_MBOX_AckMessage(void *msg);
+
+// As L_MBOX_AckMessage: TRUE when the message wanted an acknowledgement (given now; the record
+// is its sender's again), FALSE when it wants none (the receiver disposes of it).
+BOOLEAN L_MBOX_bAcknowledge(void *msg);
+
+// For a sender that stopped waiting: takes back the acknowledgement a message still wants, so
+// that a late one can never be taken for another message's on the same semaphore. TRUE when
+// it was still wanted (the receiver now disposes of the record), FALSE when it was given
+// already (the record is the sender's).
+BOOLEAN L_MBOX_bWithdrawAck(void *msg);
 
 // Binds the wake-up semaphore of a mailbox (0 unbinds). 0; -28 invalid mailbox; -2 for a
 // semaphore outside 0..317.

@@ -40,9 +40,9 @@ inline std::string NmeaSentence(const std::string& body, char cStart = '$') {
 
 class NmeaUnit {
  public:
-  // Starts a set-up unit (map datum WGS 84) and waits for normal run and the peer of port 2.
-  void start() {
-    SettingsFiles files = SettingsFiles::SetUpUnit();
+  // Starts a set-up unit (map datum WGS 84) with the settings given and waits for normal run
+  // and the peer of port 2.
+  void start(SettingsFiles files = SettingsFiles::SetUpUnit()) {
     files.set(FOURCHARID_MAKE("SDTM"), 0);
     files.write(unit.dataDir());
     unit.start({"fake_transducer"});

@@ -336,8 +336,9 @@ TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
   EXPECT_EQ(unit.waitExit(), 30);
   EXPECT_EQ(ReadFile(unit.unitRoot() + "/tmp/tessil_update.bin"), image);  // the pad trimmed
   EXPECT_EQ(e2e_readFile(unit.unitRoot() + "/tmp/up_fname.txt"), "/tmp/tessil_update.bin");
-  // Whether the wipe request ('SSRD') reaches the settings files before the hand-over is not
-  // checked here: under a parallel load it was sometimes missing, a race still open.
+  U32 u32Ssrd = 0;
+  EXPECT_TRUE(StoredValue(unit, FCID_SSRD, &u32Ssrd)) << "the wipe request was not saved before the hand-over";
+  EXPECT_EQ(u32Ssrd, 1u);
 
   const std::string step = std::string(UNIT_TEST_DATA) + "/../../scripts/update-handover";
   ASSERT_EQ(std::system(("python3 " + step + " " + unit.unitRoot()).c_str()), 0);

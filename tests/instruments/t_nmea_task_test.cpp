@@ -106,7 +106,7 @@ TEST_F(NmeaTask, ARemoteRequestGoesOutAsASentenceAndItsChecksumToTheRemoteTask) 
   EXPECT_EQ(pNotice->u8Value, 0x0C);
   H_MEMORY_vFree(pNotice);
   send(BLUETOOTH_TYPE_SET_MODE, 0xab);
-  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 16).substr(0, 12), "$PKVX126,ab*");
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 16), "$PKVX126,AB*0F\r\n");  // hexadecimal in capitals
   H_MEMORY_vFree(L_MBOX_Receive(M_BT_REMOTE));
   // A type that is no request sends nothing and tells nobody.
   send(BLUETOOTH_TYPE_ACK, 1);

@@ -21,6 +21,10 @@ namespace {
 std::mutex s_lock;
 std::vector<std::string> s_told;
 std::atomic<int> s_ready{0};
+// The settings task's time for its save, and whether it got through one before the process
+// would have gone on.
+std::atomic<TICKS> s_settingsDelay{300};
+std::atomic<bool> s_settingsSaved{false};
 
 void Told(const char* name) {
   std::lock_guard<std::mutex> guard(s_lock);
@@ -28,16 +32,23 @@ void Told(const char* name) {
 }
 
 // A task that publishes its item, then records and acknowledges every message.
-void Serve(const char* item, MBOX mbox, TICKS delay) {
+void Serve(const char* item, MBOX mbox, const std::atomic<TICKS>& delay, std::atomic<bool>* pDone = nullptr) {
   FOURCHARID id = item[0] | item[1] << 8 | item[2] << 16 | static_cast<U32>(item[3]) << 24;
   H_DATABASE_bUpdateEverythingU32(id, mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   ++s_ready;
   for (;;) {
     void* p = L_MBOX_ReceiveWait(mbox);
-    if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SHUTDOWN) Told(item);
+    const bool bShutdown = static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SHUTDOWN;
+    if (bShutdown) Told(item);
     if (delay > 0) L_CLOCK_Sleep(delay);
+    if (bShutdown && pDone != nullptr) *pDone = true;
     H_MEMORY_vDumpMail(p);
   }
+}
+
+void Serve(const char* item, MBOX mbox, TICKS delay) {
+  const std::atomic<TICKS> fixed{delay};
+  Serve(item, mbox, fixed);
 }
 
 }  // namespace
@@ -46,7 +57,7 @@ void Serve(const char* item, MBOX mbox, TICKS delay) {
 void T_DUMMY_vMain(void) { Serve("TDUM", 3, 0); }
 void T_BAROMETER_vMain(void) { Serve("TTON", 22, 0); }       // the tone task's item
 void T_ACC_COMM_vMain(void) { Serve("TDSP", 27, 0); }        // spared by the list
-void T_BUTTON_vMain(void) { Serve("TNVR", 32, 300); }        // settings: waited for without limit
+void T_BUTTON_vMain(void) { Serve("TNVR", 32, s_settingsDelay, &s_settingsSaved); }  // settings: waited for without limit
 void T_CHART_INFO_vMain(void) { Serve("TSLO", 33, 1500); }   // answers too late
 void T_3D_HISTORY_vMain(void) { Serve("TKBD", 34, 0); }      // the caller itself
 
@@ -65,6 +76,18 @@ TEST(Shutdown, EveryTaskIsToldOnceAndTheSettingsTaskLast) {
   std::vector<std::string> first(s_told.begin(), s_told.end() - 1);
   std::sort(first.begin(), first.end());
   EXPECT_EQ(first, (std::vector<std::string>{"TDUM", "TSLO", "TTON"}));
+}
+
+// The slow task's acknowledgement comes a second after its wait ended, while the settings
+// task is still saving: it must not be taken for the settings task's.
+TEST(Shutdown, ALateAcknowledgementNeverEndsTheWaitForTheSettingsSave) {
+  s_settingsDelay = 4000;
+  NvrSetUpDirectories();
+  InitTaskLayerAndDatabase();
+  for (TASK t : {31, 32}) ASSERT_EQ(L_TASK_Start(t), 0);  // the settings task and the slow one
+  ASSERT_TRUE(NvrWaitFor([] { return s_ready.load() == 2; }));
+  U_SHUTDOWN_vShutdown(nullptr);
+  EXPECT_TRUE(s_settingsSaved.load()) << "the shutdown returned before the settings task had saved";
 }
 
 TEST(Shutdown, WithoutASettingsTaskItReturnsAfterTheWalk) {

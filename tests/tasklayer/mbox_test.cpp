@@ -93,7 +93,7 @@ TEST_F(Mbox, SendWaitGetsTheAnswerInTheSameRecord) {
     L_SEMA_Signal(200);  // a stale signal is withdrawn by the send
     ASSERT_EQ(L_MBOX_SendWait(M_VIEW, msg, 3, 200), 0);
     EXPECT_EQ(msg->answer, round * 10);
-    EXPECT_EQ(msg->hdr.msghdr.sema, 200);
+    EXPECT_EQ(msg->hdr.msghdr.sema, 0);  // the acknowledgement is given once
     tl_clearLog();
     H_MEMORY_vFree(msg);  // still the sender's: not freed by the receiver
     EXPECT_TRUE(tl_logLines().empty());
@@ -104,6 +104,23 @@ TEST_F(Mbox, SendWaitTicksTimesOutWithoutReceiver) {
   MSG_TEST *msg = newMessage(1);
   EXPECT_EQ(L_MBOX_SendWaitTicks(M_MENU, msg, 3, 201, 50), -lsTIMEOUT);
   EXPECT_EQ(L_MBOX_Receive(M_MENU), msg);
+}
+
+// A sender that gave up waiting takes the acknowledgement back: the late receiver then frees
+// the record and signals nothing; once given, an acknowledgement can no longer be withdrawn.
+TEST_F(Mbox, WithdrawnAcknowledgementIsNeverSignalledAndTheReceiverFrees) {
+  MSG_TEST *msg = newMessage(1);
+  EXPECT_EQ(L_MBOX_SendWaitTicks(M_MENU, msg, 3, 201, 10), -lsTIMEOUT);
+  EXPECT_TRUE(L_MBOX_bWithdrawAck(msg));
+  H_MEMORY_vDumpMail(L_MBOX_Receive(M_MENU));
+  EXPECT_EQ(L_SEMA_GetWaitingTaskID(201), -lsSEMA_PENDING);
+  EXPECT_EQ(newMessage(2), msg);  // freed by the receiver
+
+  MSG_TEST *answered = newMessage(3);
+  L_MBOX_Send(M_MENU, answered, 3, 201);
+  H_MEMORY_vDumpMail(L_MBOX_Receive(M_MENU));
+  EXPECT_FALSE(L_MBOX_bWithdrawAck(answered));  // too late: the record is the sender's
+  EXPECT_EQ(L_SEMA_GetWaitingTaskID(201), -lsSEMA_DONE);
 }
 
 TEST_F(Mbox, DumpMailWithoutAcknowledgementFrees) {

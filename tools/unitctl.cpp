@@ -10,6 +10,11 @@
 //                               or "ID absent" (exit status 1)
 //   unitctl remote KEY [HOLD_MS] as the remote's receiver on port 2: press a key of the
 //                               Bluetooth remote, hold it HOLD_MS (default 100), release it
+//   unitctl first-run [factory-new]
+//                               prepares the settings of a unit that has never run: the model
+//                               and serial number the factory writes; factory-new leaves the
+//                               unit as it comes off the line (no serial number: burn-in).
+//                               Existing settings files are left as they are (exit status 3).
 // Remote keys: MARK MINUS PLUS MENU DATA_BOX VIEW1 VIEW2.
 // Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
 #include <cerrno>
@@ -18,22 +23,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/plat_fs.h"
 #include "platform/plat_keypad.h"
+#include "system/fourcharid.h"
+#include "system/h_nvram.h"
+#include "system/l_utils.h"
 
 namespace {
 
 int s_usage() {
   std::fprintf(stderr,
                "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
-               "remote KEY [HOLD_MS]\n");
+               "remote KEY [HOLD_MS] | first-run [factory-new]\n");
   return 2;
 }
 
@@ -223,6 +233,50 @@ int s_serial(const char* pcPort, long quietMs) {
   return 0;
 }
 
+// The settings files of a unit that has never run. The factory writes the model and the
+// three parts of the serial number (production date code YYDDD, production line, unit
+// number); everything else is the unit's own first start (defaults, quick configuration).
+int s_firstRun(bool bFactoryNew) {
+  const std::string dir = PLAT_sResolve(L_UTILS_cpGetPathnamePtr());
+  const std::string entriesFile = dir + "/nvr_entries.dat";
+  const std::string bitsFile = dir + "/nvr_statbit.dat";
+  if (::access(entriesFile.c_str(), F_OK) == 0 || ::access(bitsFile.c_str(), F_OK) == 0) {
+    std::fprintf(stderr, "unitctl: %s holds settings already: left as they are\n", dir.c_str());
+    return 3;
+  }
+  if (bFactoryNew) return 0;
+  std::vector<uint32_t> entries(NVRAM_SLOT_CREV + 1, 0);
+  std::vector<uint32_t> bits(NVRAM_STATBIT_WORDS, 0);
+  auto set = [&](FOURCHARID id, uint32_t u32Value) {
+    const uint32_t u32Slot = H_NVRAM_u32XlatID(id);
+    entries[u32Slot] = u32Value;
+    bits[u32Slot / 32] |= 1u << (u32Slot % 32);
+  };
+  const time_t now = std::time(nullptr);
+  struct tm tmNow {};
+  gmtime_r(&now, &tmNow);
+  set(FCID_NVER, NVRAM_VERSION);
+  set(FCID_SMDL, 593);
+  set(FCID_SEDU, static_cast<uint32_t>((tmNow.tm_year % 100) * 1000 + tmNow.tm_yday + 1));
+  set(FCID_SEIU, 1);
+  set(FCID_SENU, 1);
+  PLAT_vMakeParents(entriesFile);
+  FILE* pEntries = std::fopen(entriesFile.c_str(), "wb");
+  FILE* pBits = std::fopen(bitsFile.c_str(), "wb");
+  bool bOk = pEntries != nullptr && pBits != nullptr &&
+             std::fwrite(entries.data(), 4, entries.size(), pEntries) == entries.size() &&
+             std::fwrite(bits.data(), 4, bits.size(), pBits) == bits.size();
+  if (pEntries != nullptr) bOk = std::fclose(pEntries) == 0 && bOk;
+  if (pBits != nullptr) bOk = std::fclose(pBits) == 0 && bOk;
+  if (!bOk) {
+    std::fprintf(stderr, "unitctl: %s: the settings could not be written\n", dir.c_str());
+    ::unlink(entriesFile.c_str());
+    ::unlink(bitsFile.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 long s_number(const char* pc) {
   char* pcEnd = nullptr;
   long value = std::strtol(pc, &pcEnd, 10);
@@ -232,6 +286,8 @@ long s_number(const char* pc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "first-run") return s_firstRun(false);
+  if (argc == 3 && std::string(argv[1]) == "first-run" && std::string(argv[2]) == "factory-new") return s_firstRun(true);
   if (argc < 3) return s_usage();
   std::string command = argv[1];
   if (command == "key" && argc == 3) return s_key(argv[2], 100);

@@ -996,13 +996,12 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
   std::snprintf(acVoltage, sizeof acVoltage, "%0.1f ", static_cast<double>(fVolts));
   if (s_bFetchU32(FCID_SMDL, &u32))
     std::snprintf(acModel, sizeof acModel, "%s", MODEL_pcFetchModelText(static_cast<MODEL_TYPE>(u32)));
-  U32 u32Mid = 0;
-  U32 u32Low = 0;
+  U32 u32Mid = 0xFFFFFFFFu;
+  U32 u32Low = 0xFFFFFFFFu;
   if (s_bFetchU32(FOURCHARID_MAKE("SEDU"), &u32)) {
     s_bFetchU32(FOURCHARID_MAKE("SEIU"), &u32Mid);
     s_bFetchU32(FCID_SENU, &u32Low);
-    std::snprintf(acSerial, sizeof acSerial, "%05d%02d%04d", static_cast<int>(u32), static_cast<int>(u32Mid),
-                  static_cast<int>(u32Low));
+    T_STARTUP_vFormatSerialNumber(acSerial, u32, u32Mid, u32Low);
   }
   struct Row {
     const char* pcLabel;   // 8-bit label, or null
@@ -1045,6 +1044,13 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
     if (row.pSuffix != nullptr) G_STRING_vPut(pBitmap, s_color(35), &anchor, pFont, s_pcText(row.pSuffix));
     y += 51;
   }
+}
+
+void T_STARTUP_vFormatSerialNumber(char* pcText, U32 u32DateCode, U32 u32Line, U32 u32Unit) {
+  pcText[0] = '\0';
+  if (u32DateCode == 0xFFFFFFFFu || u32Line == 0xFFFFFFFFu || u32Unit == 0xFFFFFFFFu) return;
+  std::snprintf(pcText, 32, "%05d%02d%04d", static_cast<int>(u32DateCode), static_cast<int>(u32Line),
+                static_cast<int>(u32Unit));
 }
 
 void T_STARTUP_vMain(void) {

@@ -141,6 +141,9 @@ static_assert(SUPER_USER_PRESSES == sizeof s_aSuperUserOff / sizeof s_aSuperUser
 
 std::atomic<U32> s_eState{STATE_NORMAL_RUN};       // the state the system starts in
 std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
+// What the detector answered at the start. A unit in burn-in counts its transducer as not
+// connected, but the start-up menu warns only about one that really is missing.
+std::atomic<BOOLEAN> s_bTransducerDetected{FALSE};
 S32 s_s32TransducerConnectedTimer = 2000;           // ms until the no-transducer notice goes
 std::atomic<time_t> s_tBurnInTimerStart{0};
 TIMER_INFO* s_pTimer = nullptr;                     // start-up timer, later the 2 s poll
@@ -346,6 +349,7 @@ void T_STARTUP_vChooseFirstRunState() {
     eState = s_bIsTrue(FCID_SDEN) ? STATE_PRE_POINT_OF_SALE : STATE_NORMAL_RUN;
   }
   BOOLEAN bConnected = S_DETECT_bTransducerConnected();
+  s_bTransducerDetected = bConnected;
   if (s_bIsFalse(FCID_SDEN)) bConnected = TRUE;  // with the demo off the unit acts as if connected
   s_bTransducerConnected = bConnected;
   H_DATABASE_bUpdateValueU32(FCID_ITXD, bConnected, P_NORMAL);
@@ -928,7 +932,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   s_vPut(pBitmap, s_pcText(Startup_Options), x + 10, 301 + 12, s_color(35), s_pFont(19));
 
   U32 u32Transducer = 0;
-  if (!s_bTransducerConnected && !(s_bFetchU32(FCID_SSTS, &u32Transducer) && u32Transducer == ICE_TRANSDUCER))
+  if (!s_bTransducerDetected && !(s_bFetchU32(FCID_SSTS, &u32Transducer) && u32Transducer == ICE_TRANSDUCER))
     s_vPut(pBitmap, s_pcText(Transducer_not_connected), 266, 404, s_color(64), s_pFont(19));
 
   constexpr S32 s_as32LineY[3] = {247, 193, 139};

@@ -169,10 +169,11 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
 
 // Starts the unit, presses MENU during the splash and waits until the start-up menu is on the
 // screen (black where the splash shows the sky): cursor keys sent before it opens reach no
-// menu. FALSE when it never opened.
-inline bool OpenStartupMenu(UnitProcess& unit) {
+// menu. FALSE when it never opened. The program's arguments are `args`.
+inline bool OpenStartupMenu(UnitProcess& unit,
+                            const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
   using namespace std::chrono_literals;
-  unit.start({"fake_transducer", "nodisclaimer"});
+  unit.start(args);
   if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
   std::this_thread::sleep_for(1s);
   Key(unit, "MENU");

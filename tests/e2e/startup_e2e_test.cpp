@@ -130,6 +130,30 @@ TEST(StartupE2e, FirstRunStepGivesTheUnitOutOfTheBox) {
   EXPECT_EQ(factoryNew.waitExit(), 2);
 }
 
+// The start-up menu warns "Transducer not connected" (orange text above the title box) only
+// when the detector found none: a factory-new unit in burn-in with its transducer found has
+// no warning.
+TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
+  struct Case {
+    std::vector<std::string> args;
+    bool bWarning;
+  };
+  for (const Case& c : {Case{{"nodisclaimer"}, false}, Case{{"fake_transducer", "nodisclaimer"}, true}}) {
+    UnitProcess unit;
+    ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
+    ASSERT_TRUE(OpenStartupMenu(unit, c.args)) << c.args[0];
+    const Shot s = SettledScreenshot(unit, "menu.png");
+    bool bText = false;
+    for (int r = 45; r < 90; ++r) {
+      for (int x = 260; x < 600; ++x) bText = bText || s.top(x, r) != 0;
+    }
+    EXPECT_EQ(bText, c.bWarning) << c.args[0];
+    EXPECT_EQ(c.bWarning, unit.stdoutText().find("transducer detected") == std::string::npos);
+    unit.signal(SIGTERM);
+    EXPECT_EQ(unit.waitExit(), 2);
+  }
+}
+
 TEST(StartupE2e, ShopDemoDropsTheNoTransducerNoticeAtTheFirstPoll) {
   UnitProcess unit;
   SettingsFiles files;

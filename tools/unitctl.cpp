@@ -10,6 +10,9 @@
 //                               or "ID absent" (exit status 1)
 //   unitctl remote KEY [HOLD_MS] as the remote's receiver on port 2: press a key of the
 //                               Bluetooth remote, hold it HOLD_MS (default 100), release it
+//   unitctl transducer ID|none  unplugs the sonar's transducer (none) or plugs in transducer
+//                               ID of the transducer table, while the unit runs or before it
+//                               starts (its thermistor follows on ainput2)
 //   unitctl first-run [factory-new]
 //                               prepares the settings of a unit that has never run: the model
 //                               and serial number the factory writes; factory-new leaves the
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "platform/plat_fs.h"
+#include "platform/plat_coproc.h"
 #include "platform/plat_keypad.h"
 #include "system/fourcharid.h"
 #include "system/h_nvram.h"
@@ -43,7 +47,7 @@ namespace {
 int s_usage() {
   std::fprintf(stderr,
                "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
-               "remote KEY [HOLD_MS] | first-run [factory-new]\n");
+               "remote KEY [HOLD_MS] | transducer ID|none | first-run [factory-new]\n");
   return 2;
 }
 
@@ -277,6 +281,34 @@ int s_firstRun(bool bFactoryNew) {
   return 0;
 }
 
+// Writes a small device file of the unit whole (a temporary file renamed over it).
+bool s_writeDeviceFile(const std::string& path, const std::string& content) {
+  PLAT_vMakeParents(path);
+  const std::string temporary = path + ".new";
+  FILE* pFile = std::fopen(temporary.c_str(), "w");
+  if (pFile == nullptr) return false;
+  const bool bOk = std::fputs(content.c_str(), pFile) >= 0;
+  if (std::fclose(pFile) != 0 || !bOk || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int s_transducer(const char* pcWhich) {
+  const int nTransducer = PLAT_COPROC_iParseTransducer(pcWhich);
+  if (nTransducer < 0) {
+    std::fprintf(stderr, "unitctl: %s: not a transducer id (1-255) or \"none\"\n", pcWhich);
+    return 2;
+  }
+  const std::string root = PLAT_sRoot();
+  const bool bOk = s_writeDeviceFile(root + "/dev/ainput2", nTransducer == 0 ? "4095\n" : "2400\n") &&
+                   s_writeDeviceFile(root + PLAT_COPROC_TRANSDUCER_FILE,
+                                     nTransducer == 0 ? "none\n" : std::to_string(nTransducer) + "\n");
+  if (!bOk) std::fprintf(stderr, "unitctl: %s: the transducer could not be changed\n", root.c_str());
+  return bOk ? 0 : 1;
+}
+
 long s_number(const char* pc) {
   char* pcEnd = nullptr;
   long value = std::strtol(pc, &pcEnd, 10);
@@ -294,6 +326,7 @@ int main(int argc, char** argv) {
   if (command == "hold" && argc == 4) return s_key(argv[2], s_number(argv[3]));
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
   if (command == "item" && argc == 3) return s_item(argv[2]);
+  if (command == "transducer" && argc == 3) return s_transducer(argv[2]);
   if (command == "remote" && (argc == 3 || argc == 4)) return s_remote(argv[2], argc == 4 ? s_number(argv[3]) : 100);
   if (command == "serial" && (argc == 3 || argc == 4)) {
     return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);

@@ -13,10 +13,12 @@
 //   unitctl transducer ID|none  unplugs the sonar's transducer (none) or plugs in transducer
 //                               ID of the transducer table, while the unit runs or before it
 //                               starts (its thermistor follows on ainput2)
-//   unitctl first-run [factory-new]
+//   unitctl first-run [factory-new] [ID=VALUE...]
 //                               prepares the settings of a unit that has never run: the model
 //                               and serial number the factory writes; factory-new leaves the
 //                               unit as it comes off the line (no serial number: burn-in).
+//                               ID=VALUE adds a stored setting (a four-character id and an
+//                               unsigned number), e.g. SVEW=21 for the first view shown.
 //                               Existing settings files are left as they are (exit status 3).
 // Remote keys: MARK MINUS PLUS MENU DATA_BOX VIEW1 VIEW2.
 // Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
@@ -240,7 +242,7 @@ int s_serial(const char* pcPort, long quietMs) {
 // The settings files of a unit that has never run. The factory writes the model and the
 // three parts of the serial number (production date code YYDDD, production line, unit
 // number); everything else is the unit's own first start (defaults, quick configuration).
-int s_firstRun(bool bFactoryNew) {
+int s_firstRun(bool bFactoryNew, const std::vector<std::pair<FOURCHARID, uint32_t>>& extra) {
   const std::string dir = PLAT_sResolve(L_UTILS_cpGetPathnamePtr());
   const std::string entriesFile = dir + "/nvr_entries.dat";
   const std::string bitsFile = dir + "/nvr_statbit.dat";
@@ -248,7 +250,7 @@ int s_firstRun(bool bFactoryNew) {
     std::fprintf(stderr, "unitctl: %s holds settings already: left as they are\n", dir.c_str());
     return 3;
   }
-  if (bFactoryNew) return 0;
+  if (bFactoryNew && extra.empty()) return 0;
   std::vector<uint32_t> entries(NVRAM_SLOT_CREV + 1, 0);
   std::vector<uint32_t> bits(NVRAM_STATBIT_WORDS, 0);
   auto set = [&](FOURCHARID id, uint32_t u32Value) {
@@ -260,10 +262,13 @@ int s_firstRun(bool bFactoryNew) {
   struct tm tmNow {};
   gmtime_r(&now, &tmNow);
   set(FCID_NVER, NVRAM_VERSION);
-  set(FCID_SMDL, 593);
-  set(FCID_SEDU, static_cast<uint32_t>((tmNow.tm_year % 100) * 1000 + tmNow.tm_yday + 1));
-  set(FCID_SEIU, 1);
-  set(FCID_SENU, 1);
+  if (!bFactoryNew) {
+    set(FCID_SMDL, 593);
+    set(FCID_SEDU, static_cast<uint32_t>((tmNow.tm_year % 100) * 1000 + tmNow.tm_yday + 1));
+    set(FCID_SEIU, 1);
+    set(FCID_SENU, 1);
+  }
+  for (const auto& [id, u32Value] : extra) set(id, u32Value);
   PLAT_vMakeParents(entriesFile);
   FILE* pEntries = std::fopen(entriesFile.c_str(), "wb");
   FILE* pBits = std::fopen(bitsFile.c_str(), "wb");
@@ -317,9 +322,35 @@ long s_number(const char* pc) {
 
 }  // namespace
 
+// "ID=VALUE" settings of first-run; FALSE on a malformed one or an id the settings files do
+// not keep.
+bool s_parseSettings(int argc, char** argv, int first, std::vector<std::pair<FOURCHARID, uint32_t>>& extra) {
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() < 6 || arg[4] != '=' || arg.find_first_not_of("0123456789", 5) != std::string::npos ||
+        arg.size() > 15) {
+      std::fprintf(stderr, "unitctl: %s: not ID=VALUE\n", arg.c_str());
+      return false;
+    }
+    const char acId[5] = {arg[0], arg[1], arg[2], arg[3], '\0'};
+    const FOURCHARID id = FOURCHARID_MAKE(acId);
+    const unsigned long long value = std::stoull(arg.substr(5));
+    if (H_NVRAM_u32XlatID(id) == NVRAM_NO_SLOT || value > 0xFFFFFFFFull) {
+      std::fprintf(stderr, "unitctl: %s: not a stored setting or value out of range\n", arg.c_str());
+      return false;
+    }
+    extra.emplace_back(id, static_cast<uint32_t>(value));
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "first-run") return s_firstRun(false);
-  if (argc == 3 && std::string(argv[1]) == "first-run" && std::string(argv[2]) == "factory-new") return s_firstRun(true);
+  if (argc >= 2 && std::string(argv[1]) == "first-run") {
+    const bool bFactoryNew = argc >= 3 && std::string(argv[2]) == "factory-new";
+    std::vector<std::pair<FOURCHARID, uint32_t>> extra;
+    if (!s_parseSettings(argc, argv, bFactoryNew ? 3 : 2, extra)) return 2;
+    return s_firstRun(bFactoryNew, extra);
+  }
   if (argc < 3) return s_usage();
   std::string command = argv[1];
   if (command == "key" && argc == 3) return s_key(argv[2], 100);

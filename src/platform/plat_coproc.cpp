@@ -79,18 +79,26 @@ void s_vReadEnvironment() {
   }
 }
 
-// Takes a change of the plug file (under s_mutex), at most every quarter of a second.
+// The plug file's first line; empty when there is none.
+std::string s_sPlugFile() {
+  FILE* pFile = std::fopen((PLAT_sRoot() + PLAT_COPROC_TRANSDUCER_FILE).c_str(), "r");
+  if (pFile == nullptr) return "";
+  char ac[32] = "";
+  const bool bRead = std::fgets(ac, sizeof ac, pFile) != nullptr;
+  std::fclose(pFile);
+  return bRead ? ac : "";
+}
+
+// Takes a change of the plug file (under s_mutex), at most every quarter of a second. A
+// transducer set by a call stands until the file changes again.
 void s_vCheckPlugFile() {
   const auto now = std::chrono::steady_clock::now();
   if (now < s_nextPlugCheck) return;
   s_nextPlugCheck = now + std::chrono::milliseconds(250);
-  FILE* pFile = std::fopen((PLAT_sRoot() + PLAT_COPROC_TRANSDUCER_FILE).c_str(), "r");
-  if (pFile == nullptr) return;
-  char ac[32] = "";
-  const bool bRead = std::fgets(ac, sizeof ac, pFile) != nullptr;
-  std::fclose(pFile);
-  if (!bRead || s_plugFile == ac) return;
-  s_plugFile = ac;
+  const std::string text = s_sPlugFile();
+  if (text.empty() || s_plugFile == text) return;
+  s_plugFile = text;
+  const char* ac = text.c_str();
   const int nTransducer = PLAT_COPROC_iParseTransducer(ac);
   if (nTransducer < 0) return;
   if (nTransducer > 0) s_u8Transducer = static_cast<uint8_t>(nTransducer);
@@ -226,6 +234,7 @@ void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene) {
 void PLAT_COPROC_vSetTransducer(bool bConnected) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_vReadEnvironment();
+  s_plugFile = s_sPlugFile();
   s_bTransducer = bConnected;
 }
 
@@ -237,6 +246,7 @@ void PLAT_COPROC_vSetTransducerTable(PLAT_COPROC_BEAMS pfBeams) {
 void PLAT_COPROC_vPlugTransducer(uint8_t u8Transducer) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_vReadEnvironment();
+  s_plugFile = s_sPlugFile();
   if (u8Transducer != 0) s_u8Transducer = u8Transducer;
   s_bTransducer = u8Transducer != 0;
 }

@@ -208,10 +208,12 @@ void s_headlessLoop(std::string path) {
   bool bWritten = false;
   {
     std::unique_lock<std::mutex> lock(s_pFb->mutex);
-    s_pFb->panned.wait(lock, [] { return s_pFb->bPanned; });
-    const Clock::time_point shown = s_vsyncTime(*s_pFb, s_pFb->pendingAtVsync);
-    lock.unlock();
-    std::this_thread::sleep_until(shown);
+    // A program that never pans shows page 0: written after a second, as every later one.
+    if (s_pFb->panned.wait_for(lock, std::chrono::seconds(1), [] { return s_pFb->bPanned; })) {
+      const Clock::time_point shown = s_vsyncTime(*s_pFb, s_pFb->pendingAtVsync);
+      lock.unlock();
+      std::this_thread::sleep_until(shown);
+    }
   }
   for (bool bFirst = true;; bFirst = false) {
     if (!bFirst) std::this_thread::sleep_for(std::chrono::seconds(1));

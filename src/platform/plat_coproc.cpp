@@ -106,23 +106,24 @@ void s_vCheckPlugFile() {
 }
 
 // Beam bits of the elements (see sonarview/s_transducer.h).
-constexpr uint32_t s_kLowBeams = (1u << 1) | (1u << 2) | (1u << 16);             // 83, 50 kHz, 3-D
-constexpr uint32_t s_k200Beams = 1u << 0;                                        // 200 kHz
-constexpr uint32_t s_kDownBeams = (1u << 3) | (7u << 20) | (1u << 16) | (3u << 24);  // 455 2-D, PV, 3-D, rotating
-constexpr uint32_t s_kSideBeams = (0x3Fu << 8) | (1u << 16) | (3u << 24);       // four-beam, wide, FV, 3-D, rotating
+constexpr uint32_t s_kLowBeams = (1u << 1) | (1u << 2) | (1u << 16);  // 83, 50 kHz, 3-D
+constexpr uint32_t s_k200Beams = 1u << 0;                             // 200 kHz
+// 455 kHz 2-D, side elements, 3-D, down elements, rotating.
+constexpr uint32_t s_kImagingBeams = (1u << 3) | (0x3Fu << 8) | (1u << 16) | (7u << 20) | (3u << 24);
 
 // What each receive channel of a ping hears: a beam of the scene, or noise only (255). The
-// transducer plugged in answers only with the elements it has (under s_mutex).
+// transducer plugged in answers only the pings of the elements it has: a 2-D-only one no
+// imaging ping, an imaging one on the channels the ping's receive enable routes.
 std::array<uint8_t, 3> s_aChannelBeams(uint16_t u16FrequencykHz, uint8_t u8RxEnable) {
   const uint32_t u32Beams = s_pfBeams != nullptr ? s_pfBeams(s_u8Transducer) : 0xFFFFFFFFu;
-  if (u16FrequencykHz == 0) return {255, 255, 255};
+  constexpr std::array<uint8_t, 3> s_aNone = {255, 255, 255};
+  if (u16FrequencykHz == 0) return s_aNone;
   // The wide-band 2-D element sweeps 140-240 kHz: it counts as the 200 kHz beam.
-  if (u16FrequencykHz < 140) return {static_cast<uint8_t>((u32Beams & s_kLowBeams) != 0 ? 0 : 255), 255, 255};
-  if (u16FrequencykHz < 300) return {static_cast<uint8_t>((u32Beams & s_k200Beams) != 0 ? 1 : 255), 255, 255};
+  if (u16FrequencykHz < 140) return (u32Beams & s_kLowBeams) != 0 ? std::array<uint8_t, 3>{0, 255, 255} : s_aNone;
+  if (u16FrequencykHz < 300) return (u32Beams & s_k200Beams) != 0 ? std::array<uint8_t, 3>{1, 255, 255} : s_aNone;
+  if ((u32Beams & s_kImagingBeams) == 0) return s_aNone;
   const uint8_t u8Down = (u8RxEnable & 0x04) != 0 ? 4 : 0;
-  const uint8_t u8Side = (u32Beams & s_kSideBeams) != 0 ? 2 : 255;
-  return {static_cast<uint8_t>((u32Beams & s_kDownBeams) != 0 ? u8Down : 255), u8Side,
-          static_cast<uint8_t>(u8Side == 255 ? 255 : 3)};
+  return {u8Down, 2, 3};
 }
 
 // The simulated water column of one ping into its frames (under s_mutex).

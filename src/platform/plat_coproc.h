@@ -21,8 +21,8 @@
 //
 // The transducer plugged in is one kind of the transducer table (given by the set-up with
 // PLAT_COPROC_vSetTransducerTable): it answers only the pings of the beams it has: the 2-D
-// low-frequency beam (50/83 kHz), the 200 kHz beam (wide-band 140-240 kHz), the down-looking
-// imaging element and the side elements. Without a table every beam answers.
+// low-frequency beam (50/83 kHz), the 200 kHz beam (wide-band 140-240 kHz) and the imaging
+// pings (455 kHz and up) when it has an imaging element. Without a table every beam answers.
 //
 // Environment: UNIT_TRANSDUCER=ID plugs in transducer ID of the table (15 by default),
 // UNIT_TRANSDUCER=none starts without a transducer; UNIT_SONAR_PACING=off answers at once;

@@ -125,21 +125,21 @@ TEST_F(CoprocColumn, WithoutATransducerEverythingIsNoise) {
   EXPECT_FALSE(IsNoise(channel[0]));
 }
 
-// Each kind of transducer answers only with the elements it has: which channels of a 2-D
-// low-frequency, 200 kHz and imaging ping carry more than water noise.
+// Each kind of transducer answers only the pings of the elements it has: whether a 2-D
+// low-frequency, a 200 kHz and an imaging ping carry more than water noise.
 TEST_F(CoprocColumn, EachTransducerAnswersWithTheBeamsItHas) {
   PLAT_COPROC_vSetTransducerTable(S_TRANSDUCER_u32GetBeamsForTransducer);
   struct Case {
     U8 u8Transducer;
-    bool bLow, b200, bDown, bSide;
+    bool bLow, b200, bImaging;
   };
   const Case kCases[] = {
-      {1, true, true, false, false},    // 2-D 200/83 kHz
-      {4, true, true, false, false},    // 2-D 200/50 kHz
-      {10, true, true, false, true},    // 2-D + side imaging
-      {15, false, true, true, false},   // 2-D 200/455 kHz + down imaging
-      {26, true, true, true, true},     // 2-D + side and down imaging
-      {27, false, true, false, false},  // the ice transducer
+      {1, true, true, false},    // 2-D 200/83 kHz
+      {4, true, true, false},    // 2-D 200/50 kHz
+      {10, true, true, true},    // 2-D + side imaging
+      {15, false, true, true},   // 2-D 200/455 kHz + down imaging
+      {26, true, true, true},    // 2-D + side and down imaging
+      {27, false, true, false},  // the ice transducer
   };
   for (const Case& c : kCases) {
     PLAT_COPROC_vPlugTransducer(c.u8Transducer);
@@ -149,8 +149,7 @@ TEST_F(CoprocColumn, EachTransducerAnswersWithTheBeamsItHas) {
     Ping(200, 253, 400);
     EXPECT_EQ(!IsNoise(channel[0]), c.b200) << int(c.u8Transducer);
     Ping(455, 239, 1500);
-    EXPECT_EQ(!IsNoise(channel[0]), c.bDown) << int(c.u8Transducer);
-    EXPECT_EQ(!IsNoise(channel[1]) && !IsNoise(channel[2]), c.bSide) << int(c.u8Transducer);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(!IsNoise(channel[ch]), c.bImaging) << int(c.u8Transducer) << " " << ch;
   }
 }
 

@@ -10,6 +10,16 @@
 //                               or "ID absent" (exit status 1)
 //   unitctl remote KEY [HOLD_MS] as the remote's receiver on port 2: press a key of the
 //                               Bluetooth remote, hold it HOLD_MS (default 100), release it
+//   unitctl transducer ID|none  unplugs the sonar's transducer (none) or plugs in transducer
+//                               ID of the transducer table, while the unit runs or before it
+//                               starts (its thermistor follows on ainput2)
+//   unitctl first-run [factory-new] [ID=VALUE...]
+//                               prepares the settings of a unit that has never run: the model
+//                               and serial number the factory writes; factory-new leaves the
+//                               unit as it comes off the line (no serial number: burn-in).
+//                               ID=VALUE adds a stored setting (a four-character id and an
+//                               unsigned number), e.g. SVEW=21 for the first view shown.
+//                               Existing settings files are left as they are (exit status 3).
 // Remote keys: MARK MINUS PLUS MENU DATA_BOX VIEW1 VIEW2.
 // Key names: POWER MENU EXIT VIEW UP DOWN LEFT RIGHT (and ZOOM_IN ZOOM_OUT MARK GOTO INFO).
 #include <cerrno>
@@ -18,22 +28,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/plat_fs.h"
+#include "platform/plat_coproc.h"
 #include "platform/plat_keypad.h"
+#include "system/fourcharid.h"
+#include "system/h_nvram.h"
+#include "system/l_utils.h"
 
 namespace {
 
 int s_usage() {
   std::fprintf(stderr,
                "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
-               "remote KEY [HOLD_MS] | ais\n");
+                "remote KEY [HOLD_MS] | ais | transducer ID|none | first-run [factory-new]\n");
   return 2;
 }
 
@@ -241,6 +257,81 @@ int s_serial(const char* pcPort, long quietMs) {
   return 0;
 }
 
+// The settings files of a unit that has never run. The factory writes the model and the
+// three parts of the serial number (production date code YYDDD, production line, unit
+// number); everything else is the unit's own first start (defaults, quick configuration).
+int s_firstRun(bool bFactoryNew, const std::vector<std::pair<FOURCHARID, uint32_t>>& extra) {
+  const std::string dir = PLAT_sResolve(L_UTILS_cpGetPathnamePtr());
+  const std::string entriesFile = dir + "/nvr_entries.dat";
+  const std::string bitsFile = dir + "/nvr_statbit.dat";
+  if (::access(entriesFile.c_str(), F_OK) == 0 || ::access(bitsFile.c_str(), F_OK) == 0) {
+    std::fprintf(stderr, "unitctl: %s holds settings already: left as they are\n", dir.c_str());
+    return 3;
+  }
+  if (bFactoryNew && extra.empty()) return 0;
+  std::vector<uint32_t> entries(NVRAM_SLOT_CREV + 1, 0);
+  std::vector<uint32_t> bits(NVRAM_STATBIT_WORDS, 0);
+  auto set = [&](FOURCHARID id, uint32_t u32Value) {
+    const uint32_t u32Slot = H_NVRAM_u32XlatID(id);
+    entries[u32Slot] = u32Value;
+    bits[u32Slot / 32] |= 1u << (u32Slot % 32);
+  };
+  const time_t now = std::time(nullptr);
+  struct tm tmNow {};
+  gmtime_r(&now, &tmNow);
+  set(FCID_NVER, NVRAM_VERSION);
+  if (!bFactoryNew) {
+    set(FCID_SMDL, 593);
+    set(FCID_SEDU, static_cast<uint32_t>((tmNow.tm_year % 100) * 1000 + tmNow.tm_yday + 1));
+    set(FCID_SEIU, 1);
+    set(FCID_SENU, 1);
+  }
+  for (const auto& [id, u32Value] : extra) set(id, u32Value);
+  PLAT_vMakeParents(entriesFile);
+  FILE* pEntries = std::fopen(entriesFile.c_str(), "wb");
+  FILE* pBits = std::fopen(bitsFile.c_str(), "wb");
+  bool bOk = pEntries != nullptr && pBits != nullptr &&
+             std::fwrite(entries.data(), 4, entries.size(), pEntries) == entries.size() &&
+             std::fwrite(bits.data(), 4, bits.size(), pBits) == bits.size();
+  if (pEntries != nullptr) bOk = std::fclose(pEntries) == 0 && bOk;
+  if (pBits != nullptr) bOk = std::fclose(pBits) == 0 && bOk;
+  if (!bOk) {
+    std::fprintf(stderr, "unitctl: %s: the settings could not be written\n", dir.c_str());
+    ::unlink(entriesFile.c_str());
+    ::unlink(bitsFile.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Writes a small device file of the unit whole (a temporary file renamed over it).
+bool s_writeDeviceFile(const std::string& path, const std::string& content) {
+  PLAT_vMakeParents(path);
+  const std::string temporary = path + ".new";
+  FILE* pFile = std::fopen(temporary.c_str(), "w");
+  if (pFile == nullptr) return false;
+  const bool bOk = std::fputs(content.c_str(), pFile) >= 0;
+  if (std::fclose(pFile) != 0 || !bOk || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int s_transducer(const char* pcWhich) {
+  const int nTransducer = PLAT_COPROC_iParseTransducer(pcWhich);
+  if (nTransducer < 0) {
+    std::fprintf(stderr, "unitctl: %s: not a transducer id (1-255) or \"none\"\n", pcWhich);
+    return 2;
+  }
+  const std::string root = PLAT_sRoot();
+  const bool bOk = s_writeDeviceFile(root + "/dev/ainput2", nTransducer == 0 ? "4095\n" : "2400\n") &&
+                   s_writeDeviceFile(root + PLAT_COPROC_TRANSDUCER_FILE,
+                                     nTransducer == 0 ? "none\n" : std::to_string(nTransducer) + "\n");
+  if (!bOk) std::fprintf(stderr, "unitctl: %s: the transducer could not be changed\n", root.c_str());
+  return bOk ? 0 : 1;
+}
+
 long s_number(const char* pc) {
   char* pcEnd = nullptr;
   long value = std::strtol(pc, &pcEnd, 10);
@@ -249,7 +340,35 @@ long s_number(const char* pc) {
 
 }  // namespace
 
+// "ID=VALUE" settings of first-run; FALSE on a malformed one or an id the settings files do
+// not keep.
+bool s_parseSettings(int argc, char** argv, int first, std::vector<std::pair<FOURCHARID, uint32_t>>& extra) {
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() < 6 || arg[4] != '=' || arg.find_first_not_of("0123456789", 5) != std::string::npos ||
+        arg.size() > 15) {
+      std::fprintf(stderr, "unitctl: %s: not ID=VALUE\n", arg.c_str());
+      return false;
+    }
+    const char acId[5] = {arg[0], arg[1], arg[2], arg[3], '\0'};
+    const FOURCHARID id = FOURCHARID_MAKE(acId);
+    const unsigned long long value = std::stoull(arg.substr(5));
+    if (H_NVRAM_u32XlatID(id) == NVRAM_NO_SLOT || value > 0xFFFFFFFFull) {
+      std::fprintf(stderr, "unitctl: %s: not a stored setting or value out of range\n", arg.c_str());
+      return false;
+    }
+    extra.emplace_back(id, static_cast<uint32_t>(value));
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "first-run") {
+    const bool bFactoryNew = argc >= 3 && std::string(argv[2]) == "factory-new";
+    std::vector<std::pair<FOURCHARID, uint32_t>> extra;
+    if (!s_parseSettings(argc, argv, bFactoryNew ? 3 : 2, extra)) return 2;
+    return s_firstRun(bFactoryNew, extra);
+  }
   if (argc < 2) return s_usage();
   std::string command = argv[1];
   if (command == "key" && argc == 3) return s_key(argv[2], 100);
@@ -257,6 +376,7 @@ int main(int argc, char** argv) {
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
   if (command == "item" && argc == 3) return s_item(argv[2]);
   if (command == "ais" && argc == 2) return s_ais();
+  if (command == "transducer" && argc == 3) return s_transducer(argv[2]);
   if (command == "remote" && (argc == 3 || argc == 4)) return s_remote(argv[2], argc == 4 ? s_number(argv[3]) : 100);
   if (command == "serial" && (argc == 3 || argc == 4)) {
     return s_serial(argv[2], argc == 4 ? s_number(argv[3]) : 1000);

@@ -201,7 +201,7 @@ int omapfb_setformat(omapfb_osal_surface_t* pSurface, int width, int height, int
   var.yres_virtual = static_cast<U32>(4 * height);
   int result = xioctl_trace(pSurface->s.fd, FBIOPUT_VSCREENINFO, "FBIOPUT_VSCREENINFO", &var);
   if (result != 0) return result;
-  if (var.transp.offset == 0) log_me("ASSERT failed %s:%d", __FILE__, __LINE__);
+  if (var.transp.offset == 0) log_me("ASSERT failed %s:%d", __FILE_NAME__, __LINE__);
   pSurface->varInfo = var;
   if (var.xres == static_cast<U32>(width) && var.yres == static_cast<U32>(height) &&
       var.yres_virtual == static_cast<U32>(4 * height) &&

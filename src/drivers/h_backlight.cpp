@@ -51,7 +51,7 @@ void H_BACKLIGHT_vSetup(MBOX mailbox) {
     std::fclose(pFile);
     u32SystemId = static_cast<U32>(std::strtoul(acId, nullptr, 10));
   }
-  log_me("%s %d: system id 0x%x", __FILE__, __LINE__, u32SystemId);
+  log_me("%s %d: system id 0x%x", __FILE_NAME__, __LINE__, u32SystemId);
 
   U32 u32Default = u32DefaultLevel();
   H_DATABASE_bUpdateEverythingU32(FCID_SBAK, u32Default, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_STALE);

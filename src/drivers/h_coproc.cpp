@@ -190,7 +190,7 @@ TXPOWER H_XMITPOWER_eSelectTransmitPower(float fDepthInMetres, BOOLEAN bIceMode)
 }
 
 void T_ADC_vMain(void) {
-  log_me("[%d]%s: LWP ID %ld\n", __LINE__, "T_ADC_vMain", static_cast<long>(gettid()));
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_ADC_vMain", static_cast<long>(gettid()));
   for (;;) {
     void* pMsg = L_MBOX_ReceiveWaitTicks(M_ADC, 1000);
     // Releasing a message acknowledges it (a shutdown waits for that).

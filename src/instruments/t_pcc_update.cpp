@@ -85,7 +85,7 @@ U32 s_u32RunningVersion() {
   L_CLOCK_Sleep(1000);  // the update message is seen
   static constexpr std::array<FOURCHARID, 4> s_aNoKill = {FCID_TMMC, FCID_TVUE, FCID_TDSP, 0};
   U_SHUTDOWN_vShutdown(s_aNoKill.data());
-  lm_exit(__FILE__, __LINE__, HANDOVER_STATUS);
+  lm_exit(__FILE_NAME__, __LINE__, HANDOVER_STATUS);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // Used on the threads of the tasks that read them; each open device keeps its own state.
 #include "platform/plat_board.h"
 
+#include "platform/plat_coproc.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -150,6 +152,29 @@ int PLAT_BOARD_iOpenBuzzer(const char*, int) {
 std::string PLAT_BOARD_sBuzzerLog() { return PLAT_sRoot() + "/buzzer.log"; }
 
 void PLAT_BOARD_vPrepareRoot(const std::string& root) {
+  // The transducer asked for by UNIT_TRANSDUCER is plugged in (its thermistor on ainput2);
+  // without it the one of the last run stays, the default one on a new root.
+  const char* pcAsked = std::getenv("UNIT_TRANSDUCER");
+  const int nAsked = pcAsked != nullptr && *pcAsked != '\0' ? PLAT_COPROC_iParseTransducer(pcAsked) : -1;
+  if (pcAsked != nullptr && *pcAsked != '\0' && nAsked < 0)
+    std::fprintf(stderr, "UNIT_TRANSDUCER=%s: not a transducer id (1-255) or \"none\"\n", pcAsked);
+  const std::string plugFile = root + PLAT_COPROC_TRANSDUCER_FILE;
+  if (nAsked >= 0 || ::access(plugFile.c_str(), F_OK) != 0) {
+    PLAT_vMakeParents(plugFile);
+    const int nPlug = nAsked >= 0 ? nAsked : PLAT_COPROC_DEFAULT_TRANSDUCER;
+    if (FILE* pFile = std::fopen(plugFile.c_str(), "w")) {
+      if (nPlug == 0) std::fputs("none\n", pFile);
+      else std::fprintf(pFile, "%d\n", nPlug);
+      std::fclose(pFile);
+    }
+    if (nAsked >= 0) {
+      const std::string thermistor = root + "/dev/ainput2";
+      if (FILE* pFile = std::fopen(thermistor.c_str(), "w")) {
+        std::fputs(nAsked == 0 ? "4095\n" : "2400\n", pFile);
+        std::fclose(pFile);
+      }
+    }
+  }
   for (const DefaultFile& def : s_aDefaults) {
     std::string path = root + std::string(def.path);
     if (::access(path.c_str(), F_OK) == 0) continue;
@@ -157,9 +182,6 @@ void PLAT_BOARD_vPrepareRoot(const std::string& root) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) continue;
     std::string_view content = def.content;
-    const char* pcTransducer = std::getenv("UNIT_TRANSDUCER");
-    if (def.path == "/dev/ainput2" && pcTransducer != nullptr && std::string_view(pcTransducer) == "none")
-      content = "4095\n";
     (void)!::write(fd, content.data(), content.size());
     ::close(fd);
   }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/plat_dev.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ PLAT_COPROC_WATER_COLUMN s_waterColumn;
 PLAT_COPROC_SCENE s_pfScene = nullptr;
 uint32_t s_u32Commands = 0;
 bool s_bTransducer = true;
+uint8_t s_u8Transducer = PLAT_COPROC_DEFAULT_TRANSDUCER;
+PLAT_COPROC_BEAMS s_pfBeams = nullptr;
+// The plug file's last content taken, and when it is looked at next.
+std::string s_plugFile;
+std::chrono::steady_clock::time_point s_nextPlugCheck{};
 bool s_bPaced = true;
 bool s_bEnvironmentRead = false;
 // The scene's time in tenths of a second, and the random state of the column.
@@ -60,7 +67,11 @@ uint8_t s_u8Noise(uint32_t* pu32Random) {
 void s_vReadEnvironment() {
   if (s_bEnvironmentRead) return;
   s_bEnvironmentRead = true;
-  if (const char* pc = std::getenv("UNIT_TRANSDUCER"); pc != nullptr && std::string(pc) == "none") s_bTransducer = false;
+  if (const char* pc = std::getenv("UNIT_TRANSDUCER"); pc != nullptr && *pc != '\0') {
+    const int nTransducer = PLAT_COPROC_iParseTransducer(pc);
+    if (nTransducer > 0) s_u8Transducer = static_cast<uint8_t>(nTransducer);
+    s_bTransducer = nTransducer != 0;
+  }
   if (const char* pc = std::getenv("UNIT_SONAR_PACING"); pc != nullptr && std::string(pc) == "off") s_bPaced = false;
   if (const char* pc = std::getenv("UNIT_SONAR_SEED"); pc != nullptr) {
     const uint32_t u32Seed = static_cast<uint32_t>(std::strtoul(pc, nullptr, 0));
@@ -68,11 +79,49 @@ void s_vReadEnvironment() {
   }
 }
 
-// What each receive channel of a ping hears: a beam of the scene, or noise only (255).
+// The plug file's first line; empty when there is none.
+std::string s_sPlugFile() {
+  FILE* pFile = std::fopen((PLAT_sRoot() + PLAT_COPROC_TRANSDUCER_FILE).c_str(), "r");
+  if (pFile == nullptr) return "";
+  char ac[32] = "";
+  const bool bRead = std::fgets(ac, sizeof ac, pFile) != nullptr;
+  std::fclose(pFile);
+  return bRead ? ac : "";
+}
+
+// Takes a change of the plug file (under s_mutex), at most every quarter of a second. A
+// transducer set by a call stands until the file changes again.
+void s_vCheckPlugFile() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < s_nextPlugCheck) return;
+  s_nextPlugCheck = now + std::chrono::milliseconds(250);
+  const std::string text = s_sPlugFile();
+  if (text.empty() || s_plugFile == text) return;
+  s_plugFile = text;
+  const char* ac = text.c_str();
+  const int nTransducer = PLAT_COPROC_iParseTransducer(ac);
+  if (nTransducer < 0) return;
+  if (nTransducer > 0) s_u8Transducer = static_cast<uint8_t>(nTransducer);
+  s_bTransducer = nTransducer != 0;
+}
+
+// Beam bits of the elements (see sonarview/s_transducer.h).
+constexpr uint32_t s_kLowBeams = (1u << 1) | (1u << 2) | (1u << 16);  // 83, 50 kHz, 3-D
+constexpr uint32_t s_k200Beams = 1u << 0;                             // 200 kHz
+// 455 kHz 2-D, side elements, 3-D, down elements, rotating.
+constexpr uint32_t s_kImagingBeams = (1u << 3) | (0x3Fu << 8) | (1u << 16) | (7u << 20) | (3u << 24);
+
+// What each receive channel of a ping hears: a beam of the scene, or noise only (255). The
+// transducer plugged in answers only the pings of the elements it has: a 2-D-only one no
+// imaging ping, an imaging one on the channels the ping's receive enable routes.
 std::array<uint8_t, 3> s_aChannelBeams(uint16_t u16FrequencykHz, uint8_t u8RxEnable) {
-  if (u16FrequencykHz == 0) return {255, 255, 255};
-  if (u16FrequencykHz < 150) return {0, 255, 255};
-  if (u16FrequencykHz < 300) return {1, 255, 255};
+  const uint32_t u32Beams = s_pfBeams != nullptr ? s_pfBeams(s_u8Transducer) : 0xFFFFFFFFu;
+  constexpr std::array<uint8_t, 3> s_aNone = {255, 255, 255};
+  if (u16FrequencykHz == 0) return s_aNone;
+  // The wide-band 2-D element sweeps 140-240 kHz: it counts as the 200 kHz beam.
+  if (u16FrequencykHz < 140) return (u32Beams & s_kLowBeams) != 0 ? std::array<uint8_t, 3>{0, 255, 255} : s_aNone;
+  if (u16FrequencykHz < 300) return (u32Beams & s_k200Beams) != 0 ? std::array<uint8_t, 3>{1, 255, 255} : s_aNone;
+  if ((u32Beams & s_kImagingBeams) == 0) return s_aNone;
   const uint8_t u8Down = (u8RxEnable & 0x04) != 0 ? 4 : 0;
   return {u8Down, 2, 3};
 }
@@ -138,6 +187,7 @@ class CoprocDevice : public PlatDevice {
     {
       std::lock_guard<std::mutex> modelLock(s_mutex);
       s_vReadEnvironment();
+      s_vCheckPlugFile();
       bPaced = s_bPaced;
       if (s_waterColumn) {
         s_waterColumn(pEcho, pFrames, noise, samples);
@@ -185,7 +235,37 @@ void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene) {
 void PLAT_COPROC_vSetTransducer(bool bConnected) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_vReadEnvironment();
+  s_plugFile = s_sPlugFile();
   s_bTransducer = bConnected;
+}
+
+void PLAT_COPROC_vSetTransducerTable(PLAT_COPROC_BEAMS pfBeams) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_pfBeams = pfBeams;
+}
+
+void PLAT_COPROC_vPlugTransducer(uint8_t u8Transducer) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_vReadEnvironment();
+  s_plugFile = s_sPlugFile();
+  if (u8Transducer != 0) s_u8Transducer = u8Transducer;
+  s_bTransducer = u8Transducer != 0;
+}
+
+uint8_t PLAT_COPROC_u8Transducer() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_vReadEnvironment();
+  return s_bTransducer ? s_u8Transducer : 0;
+}
+
+int PLAT_COPROC_iParseTransducer(const char* pcText) {
+  std::string text = pcText != nullptr ? pcText : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (text == "none") return 0;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(text);
+  return n >= 1 && n <= 255 ? n : -1;
 }
 
 void PLAT_COPROC_vSetPaced(bool bPaced) {

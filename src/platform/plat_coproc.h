@@ -19,8 +19,16 @@
 // run is repeatable. A read takes about (samples + noise samples) x 26 us after the previous
 // one, as the device's does, unless pacing is off.
 //
-// Environment: UNIT_TRANSDUCER=none starts without a transducer; UNIT_SONAR_PACING=off
-// answers at once; UNIT_SONAR_SEED=N sets the seed.
+// The transducer plugged in is one kind of the transducer table (given by the set-up with
+// PLAT_COPROC_vSetTransducerTable): it answers only the pings of the beams it has: the 2-D
+// low-frequency beam (50/83 kHz), the 200 kHz beam (wide-band 140-240 kHz) and the imaging
+// pings (455 kHz and up) when it has an imaging element. Without a table every beam answers.
+//
+// Environment: UNIT_TRANSDUCER=ID plugs in transducer ID of the table (15 by default),
+// UNIT_TRANSDUCER=none starts without a transducer; UNIT_SONAR_PACING=off answers at once;
+// UNIT_SONAR_SEED=N sets the seed. While the program runs, the file UNIT_ROOT/dev/transducer
+// ("ID" or "none", written at start and by `unitctl transducer`) unplugs it or plugs in
+// another; its changes are taken within a quarter of a second.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +64,19 @@ void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene);
 
 // A transducer is connected (the default) or not (every frame is water noise).
 void PLAT_COPROC_vSetTransducer(bool bConnected);
+
+// The beam bits (TRANSDUCER_BEAM_ of sonarview/s_transducer.h) of a transducer id.
+using PLAT_COPROC_BEAMS = uint32_t (*)(uint8_t u8Transducer);
+void PLAT_COPROC_vSetTransducerTable(PLAT_COPROC_BEAMS pfBeams);
+// Plugs in transducer u8Transducer of the table (0: unplugs it).
+void PLAT_COPROC_vPlugTransducer(uint8_t u8Transducer);
+// The transducer plugged in (0 none).
+uint8_t PLAT_COPROC_u8Transducer();
+// Parses "ID" (1..255) or "none" (0) with optional blanks and line end; -1 otherwise.
+int PLAT_COPROC_iParseTransducer(const char* pcText);
+// The file through which a running unit's transducer is swapped (under UNIT_ROOT).
+constexpr const char* PLAT_COPROC_TRANSDUCER_FILE = "/dev/transducer";
+constexpr uint8_t PLAT_COPROC_DEFAULT_TRANSDUCER = 15;
 // Reads wait for the ping's duration (the default) or answer at once.
 void PLAT_COPROC_vSetPaced(bool bPaced);
 // Restarts the scene at its beginning with the given seed (non-zero).

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,8 @@ struct FbState {
   int shownRow = 0;
   int pendingRow = -1;          // pan row waiting for its vertical sync, -1 none
   uint64_t pendingAtVsync = 0;  // the sync that makes it shown
+  bool bPanned = false;         // a page has been put on display
+  std::condition_variable panned;
   Clock::time_point epoch;
 };
 
@@ -117,6 +120,10 @@ void s_pan(FbState& fb, int row) {
   fb.var.yoffset = static_cast<uint32_t>(row);
   fb.pendingRow = row;
   fb.pendingAtVsync = s_vsyncIndex(fb, Clock::now()) + 1;
+  if (!fb.bPanned) {
+    fb.bPanned = true;
+    fb.panned.notify_all();
+  }
 }
 
 class FbDevice : public PlatDevice {
@@ -193,13 +200,23 @@ class FbDevice : public PlatDevice {
   }
 };
 
-// Headless output: the page shown goes to UNIT_ROOT/screen.png at most once a second,
-// only when it changed since the last file.
+// Headless output: the first page put on display goes to UNIT_ROOT/screen.png as soon as
+// it is shown (its vertical sync), then the page shown at most once a second, only when it
+// changed since the last file.
 void s_headlessLoop(std::string path) {
   size_t lastHash = 0;
   bool bWritten = false;
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+  {
+    std::unique_lock<std::mutex> lock(s_pFb->mutex);
+    // A program that never pans shows page 0: written after a second, as every later one.
+    if (s_pFb->panned.wait_for(lock, std::chrono::seconds(1), [] { return s_pFb->bPanned; })) {
+      const Clock::time_point shown = s_vsyncTime(*s_pFb, s_pFb->pendingAtVsync);
+      lock.unlock();
+      std::this_thread::sleep_until(shown);
+    }
+  }
+  for (bool bFirst = true;; bFirst = false) {
+    if (!bFirst) std::this_thread::sleep_for(std::chrono::seconds(1));
     std::vector<uint16_t> page = PLAT_FB_vecShownPage();
     size_t hash = std::hash<std::u16string_view>{}(
         std::u16string_view(reinterpret_cast<const char16_t*>(page.data()), page.size()));

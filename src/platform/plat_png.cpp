@@ -1,7 +1,8 @@
 // PNG output and input of RGB565 pictures, for the host's screenshots and their tests.
-// Runs on the caller's thread; keeps no state.
+// Runs on the caller's thread; keeps no state but a count of writes for temporary names.
 #include "platform/plat_png.h"
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -33,7 +34,10 @@ bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   if (bFast) image.flags |= PNG_IMAGE_FLAG_FAST;
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
+  // A temporary name of its own for each write: two threads of one process (the headless
+  // writer and a screenshot request) may write the same file at once.
+  static std::atomic<unsigned> s_writes{0};
+  std::string tmp = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(s_writes++);
   if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), width * 3, nullptr)) {
     std::remove(tmp.c_str());
     return false;

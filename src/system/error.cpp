@@ -27,10 +27,12 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
   std::snprintf(acPath, sizeof acPath, "%s/FATAL.LOG", L_UTILS_cpGetPathnamePtr());
 
   // The record line always ends in its line feed, even when the texts are cut.
+  // The file is named without its folders (callers may pass a build path).
+  const char* pcFile = pFilename != nullptr ? pFilename : "";
+  if (const char* pcSlash = std::strrchr(pcFile, '/')) pcFile = pcSlash + 1;
   char acRecord[s_nAreaSize];
   std::snprintf(acRecord, sizeof acRecord - 1, "error: %s in %s at %d",
-                pDescription != nullptr ? pDescription : "",
-                pFilename != nullptr ? pFilename : "", static_cast<int>(u32LineNumber));
+                pDescription != nullptr ? pDescription : "", pcFile, static_cast<int>(u32LineNumber));
   std::strcat(acRecord, "\n");
 
   int fd = PLAT_open(acPath, O_RDWR | O_APPEND | O_CLOEXEC);

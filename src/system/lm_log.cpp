@@ -170,6 +170,13 @@ void s_vLog(bool bForce, const char* pcFormat, va_list args) {
   if (bForce || !opt_nolog || fd == 2) {
     char acMessage[s_nMessageMax + 1];
     std::vsnprintf(acMessage, sizeof acMessage, pcFormat, args);
+    // One message is one line: a line end it carries is dropped at its end and becomes a
+    // blank inside it.
+    size_t nMessage = std::strlen(acMessage);
+    while (nMessage > 0 && (acMessage[nMessage - 1] == '\n' || acMessage[nMessage - 1] == '\r')) acMessage[--nMessage] = '\0';
+    for (size_t i = 0; i < nMessage; ++i) {
+      if (acMessage[i] == '\n' || acMessage[i] == '\r') acMessage[i] = ' ';
+    }
     // Another writer may have stored a later time since this line read the clock.
     S64 nDelta = std::max<S64>(0, nNow - s_lastTime.load());
     char acLine[s_nMessageMax + 128];

@@ -141,6 +141,9 @@ static_assert(SUPER_USER_PRESSES == sizeof s_aSuperUserOff / sizeof s_aSuperUser
 
 std::atomic<U32> s_eState{STATE_NORMAL_RUN};       // the state the system starts in
 std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
+// What the detector answered at the start. A unit in burn-in counts its transducer as not
+// connected, but the start-up menu warns only about one that really is missing.
+std::atomic<BOOLEAN> s_bTransducerDetected{FALSE};
 S32 s_s32TransducerConnectedTimer = 2000;           // ms until the no-transducer notice goes
 std::atomic<time_t> s_tBurnInTimerStart{0};
 TIMER_INFO* s_pTimer = nullptr;                     // start-up timer, later the 2 s poll
@@ -346,6 +349,7 @@ void T_STARTUP_vChooseFirstRunState() {
     eState = s_bIsTrue(FCID_SDEN) ? STATE_PRE_POINT_OF_SALE : STATE_NORMAL_RUN;
   }
   BOOLEAN bConnected = S_DETECT_bTransducerConnected();
+  s_bTransducerDetected = bConnected;
   if (s_bIsFalse(FCID_SDEN)) bConnected = TRUE;  // with the demo off the unit acts as if connected
   s_bTransducerConnected = bConnected;
   H_DATABASE_bUpdateValueU32(FCID_ITXD, bConnected, P_NORMAL);
@@ -928,7 +932,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   s_vPut(pBitmap, s_pcText(Startup_Options), x + 10, 301 + 12, s_color(35), s_pFont(19));
 
   U32 u32Transducer = 0;
-  if (!s_bTransducerConnected && !(s_bFetchU32(FCID_SSTS, &u32Transducer) && u32Transducer == ICE_TRANSDUCER))
+  if (!s_bTransducerDetected && !(s_bFetchU32(FCID_SSTS, &u32Transducer) && u32Transducer == ICE_TRANSDUCER))
     s_vPut(pBitmap, s_pcText(Transducer_not_connected), 266, 404, s_color(64), s_pFont(19));
 
   constexpr S32 s_as32LineY[3] = {247, 193, 139};
@@ -996,13 +1000,12 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
   std::snprintf(acVoltage, sizeof acVoltage, "%0.1f ", static_cast<double>(fVolts));
   if (s_bFetchU32(FCID_SMDL, &u32))
     std::snprintf(acModel, sizeof acModel, "%s", MODEL_pcFetchModelText(static_cast<MODEL_TYPE>(u32)));
-  U32 u32Mid = 0;
-  U32 u32Low = 0;
+  U32 u32Mid = 0xFFFFFFFFu;
+  U32 u32Low = 0xFFFFFFFFu;
   if (s_bFetchU32(FOURCHARID_MAKE("SEDU"), &u32)) {
     s_bFetchU32(FOURCHARID_MAKE("SEIU"), &u32Mid);
     s_bFetchU32(FCID_SENU, &u32Low);
-    std::snprintf(acSerial, sizeof acSerial, "%05d%02d%04d", static_cast<int>(u32), static_cast<int>(u32Mid),
-                  static_cast<int>(u32Low));
+    T_STARTUP_vFormatSerialNumber(acSerial, u32, u32Mid, u32Low);
   }
   struct Row {
     const char* pcLabel;   // 8-bit label, or null
@@ -1045,6 +1048,13 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
     if (row.pSuffix != nullptr) G_STRING_vPut(pBitmap, s_color(35), &anchor, pFont, s_pcText(row.pSuffix));
     y += 51;
   }
+}
+
+void T_STARTUP_vFormatSerialNumber(char* pcText, U32 u32DateCode, U32 u32Line, U32 u32Unit) {
+  pcText[0] = '\0';
+  if (u32DateCode == 0xFFFFFFFFu || u32Line == 0xFFFFFFFFu || u32Unit == 0xFFFFFFFFu) return;
+  std::snprintf(pcText, 32, "%05d%02d%04d", static_cast<int>(u32DateCode), static_cast<int>(u32Line),
+                static_cast<int>(u32Unit));
 }
 
 void T_STARTUP_vMain(void) {

@@ -36,6 +36,11 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
 // at 99:59:59, at most 55 characters. Writes into pcText (at least 56 bytes).
 void T_STARTUP_vFormatBurnInText(char* pcText, S32 s32Seconds);
 
+// The system-status view's serial number from its three parts (production date code, line,
+// unit number) as "%05d%02d%04d"; empty while any part is unset (0xFFFFFFFF: the factory
+// has not written it). Writes into pcText (at least 32 bytes).
+void T_STARTUP_vFormatSerialNumber(char* pcText, U32 u32DateCode, U32 u32Line, U32 u32Unit);
+
 // Splits an owner text (lines separated by 0x03, ended by a zero byte) into at most four
 // lines; an empty line keeps its place. Returns the number of lines; each line is copied,
 // zero-terminated, into the 241-byte row of apcLines.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,10 +44,13 @@ struct SettingsFiles {
         .write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size() * 4));
   }
 
-  // The settings of a unit that has been set up, in normal run: a serial number (no first
-  // boot), the quick configuration done and the demo off.
+  // The settings of a unit that has been set up, in normal run: the model and serial number
+  // as the factory writes them (no first boot), the quick configuration done and the demo off.
   static SettingsFiles SetUpUnit() {
     SettingsFiles files;
+    files.set(FCID_SMDL, 593);
+    files.set(FCID_SEDU, 19123);
+    files.set(FCID_SEIU, 7);
     files.set(FCID_SENU, 1234);
     files.set(FCID_SQCD, 1);
     files.set(FCID_SDEN, 0);
@@ -79,12 +83,31 @@ inline double LogTime(const UnitProcess& unit, const std::string& text) {
 }
 
 
-// Runs tools/unitctl against the unit's root; its exit status.
-inline int Unitctl(const UnitProcess& unit, const std::string& args) {
+// Runs tools/unitctl against the unit's root and data folder; its exit status, and what it
+// printed in *pOutput when that is given.
+inline int Unitctl(const UnitProcess& unit, const std::string& args, std::string* pOutput = nullptr) {
   const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
+  const std::string command = "UNIT_PLATFORM=host UNIT_ROOT='" + unit.unitRoot() + "' TESSIL_CWD='" + unit.dataDir() +
+                              "' '" + tool + "' " + args + " 2>/dev/null";
+  FILE* pPipe = popen(command.c_str(), "r");
+  if (pPipe == nullptr) return -1;
+  char ac[256];
+  std::string output;
+  while (std::fgets(ac, sizeof ac, pPipe) != nullptr) output += ac;
+  const int status = pclose(pPipe);
+  if (pOutput != nullptr) *pOutput = output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The value column of `unitctl item ID` ("ID KIND FORMAT VALUE valid|stale"); empty when the
+// item is absent.
+inline std::string ItemValue(const UnitProcess& unit, const std::string& id) {
+  std::string output;
+  if (Unitctl(unit, "item " + id, &output) != 0) return "";
+  std::istringstream in(output);
+  std::string name, kind, format, value;
+  in >> name >> kind >> format >> value;
+  return value;
 }
 
 // A press and release of one key ("MENU", "EXIT", "UP", ...).
@@ -146,10 +169,11 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
 
 // Starts the unit, presses MENU during the splash and waits until the start-up menu is on the
 // screen (black where the splash shows the sky): cursor keys sent before it opens reach no
-// menu. FALSE when it never opened.
-inline bool OpenStartupMenu(UnitProcess& unit) {
+// menu. FALSE when it never opened. The program's arguments are `args`.
+inline bool OpenStartupMenu(UnitProcess& unit,
+                            const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
   using namespace std::chrono_literals;
-  unit.start({"fake_transducer", "nodisclaimer"});
+  unit.start(args);
   if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
   std::this_thread::sleep_for(1s);
   Key(unit, "MENU");

@@ -51,6 +51,8 @@ TEST(FlankviewE2e, SideBeamsComeInAtTheTopAndMoveDown) {
   settings.set(FCID_SSTS, FLANKVIEW_TRANSDUCER);
   settings.set(FCID_SVEW, FLANKVIEW_VIEW);
   settings.write(unit.dataDir());
+  // The same transducer plugged into the sonar: its side elements answer.
+  unit.setEnv("UNIT_TRANSDUCER", std::to_string(FLANKVIEW_TRANSDUCER));
   unit.start({"nodisclaimer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
 

@@ -79,6 +79,81 @@ TEST(StartupE2e, FirstBootShowsTheSplashCompletesTheHeaderAndStartsInBurnIn) {
   EXPECT_EQ(unit.waitExit(), 2);
 }
 
+// scripts/run's first-run step (unitctl first-run) on a fresh unit root: the unit out of the
+// box starts in normal run with its transducer, shows the splash, then the quick setup, and
+// after EXIT the 2-D sonar scrolls. The factory-new variant starts in burn-in.
+TEST(StartupE2e, FirstRunStepGivesTheUnitOutOfTheBox) {
+  UnitProcess unit;
+  ASSERT_EQ(Unitctl(unit, "first-run"), 0);
+  U32 u32 = 0;
+  EXPECT_TRUE(StoredValue(unit, FCID_SENU, &u32));
+  EXPECT_NE(u32, 0xFFFFFFFFu);
+  EXPECT_TRUE(StoredValue(unit, FCID_SMDL, &u32));
+  EXPECT_EQ(u32, 593u);
+  // A second first-run leaves the settings alone.
+  EXPECT_EQ(Unitctl(unit, "first-run factory-new"), 3);
+  EXPECT_TRUE(StoredValue(unit, FCID_SENU, &u32));
+
+  unit.start({"nodisclaimer"});
+  EXPECT_TRUE(WaitForSplash(unit, true));
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  EXPECT_TRUE(unit.waitForLine("transducer detected"));
+  // The owner's first-start menu (quick setup) is open.
+  auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (ItemValue(unit, "CMNU") != "1" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ItemValue(unit, "CMNU"), "1");
+  Key(unit, "EXIT");
+  deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (ItemValue(unit, "CMNU") != "0" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ItemValue(unit, "CMNU"), "0");
+  // The sonar history moves on: the right-hand column changes from one capture to a later one.
+  const Shot first = SettledScreenshot(unit, "first.png");
+  bool bScrolled = false;
+  deadline = std::chrono::steady_clock::now() + 30s;
+  while (!bScrolled && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(500ms);
+    const Shot later = Screenshot(unit, "later.png");
+    for (int r = 100; r < 400 && !bScrolled; ++r) {
+      for (int x = 740; x < 790 && !bScrolled; ++x) bScrolled = later.top(x, r) != first.top(x, r);
+    }
+  }
+  EXPECT_TRUE(bScrolled);
+  EXPECT_EQ(unit.stdoutText().find("run state 2"), std::string::npos);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+
+  UnitProcess factoryNew;
+  ASSERT_EQ(Unitctl(factoryNew, "first-run factory-new"), 0);
+  factoryNew.start({"nodisclaimer"});
+  EXPECT_TRUE(factoryNew.waitForLine("STARTUP: system start, run state 2")) << factoryNew.stdoutText();
+  factoryNew.signal(SIGTERM);
+  EXPECT_EQ(factoryNew.waitExit(), 2);
+}
+
+// The start-up menu warns "Transducer not connected" (orange text above the title box) only
+// when the detector found none: a factory-new unit in burn-in with its transducer found has
+// no warning.
+TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
+  struct Case {
+    std::vector<std::string> args;
+    bool bWarning;
+  };
+  for (const Case& c : {Case{{"nodisclaimer"}, false}, Case{{"fake_transducer", "nodisclaimer"}, true}}) {
+    UnitProcess unit;
+    ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
+    ASSERT_TRUE(OpenStartupMenu(unit, c.args)) << c.args[0];
+    const Shot s = SettledScreenshot(unit, "menu.png");
+    bool bText = false;
+    for (int r = 45; r < 90; ++r) {
+      for (int x = 260; x < 600; ++x) bText = bText || s.top(x, r) != 0;
+    }
+    EXPECT_EQ(bText, c.bWarning) << c.args[0];
+    EXPECT_EQ(c.bWarning, unit.stdoutText().find("transducer detected") == std::string::npos);
+    unit.signal(SIGTERM);
+    EXPECT_EQ(unit.waitExit(), 2);
+  }
+}
+
 TEST(StartupE2e, ShopDemoDropsTheNoTransducerNoticeAtTheFirstPoll) {
   UnitProcess unit;
   SettingsFiles files;

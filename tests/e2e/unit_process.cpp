@@ -66,6 +66,7 @@ void UnitProcess::start(const std::vector<std::string>& args) {
     setenv("UNIT_PLATFORM", "host", 1);
     unsetenv("DISPLAY");
     unsetenv("UNIT_DISPLAY");
+    for (const auto& [name, value] : m_env) setenv(name.c_str(), value.c_str(), 1);
     int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(fdOut, 1);

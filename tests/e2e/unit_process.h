@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class UnitProcess {
@@ -20,8 +21,13 @@ class UnitProcess {
   UnitProcess(const UnitProcess&) = delete;
   UnitProcess& operator=(const UnitProcess&) = delete;
 
-  // Starts UNIT_EXE with the arguments (UNIT_PLATFORM=host, no display).
+  // Starts UNIT_EXE with the arguments (UNIT_PLATFORM=host, no display, then the variables
+  // given with setEnv).
   void start(const std::vector<std::string>& args);
+
+  // An environment variable for the starts that follow (set after the defaults above, so a
+  // test may give the program a display).
+  void setEnv(const std::string& name, const std::string& value) { m_env.emplace_back(name, value); }
 
   // Waits until a line of standard output (or standard error) contains the text; TRUE when
   // it came before the deadline.
@@ -58,6 +64,7 @@ class UnitProcess {
   std::string m_dataDir;
   pid_t m_pid = -1;
   int m_status = -1;
+  std::vector<std::pair<std::string, std::string>> m_env;
 };
 
 // Reads a whole file; empty when missing.

@@ -10,10 +10,12 @@
 
 #include "platform/host_root.h"
 #include "platform/plat_dev.h"
+#include "platform/plat_fs.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_synthsim.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
+#include "sonarview/s_transducer.h"
 
 namespace {
 
@@ -27,7 +29,11 @@ class CoprocColumn : public ::testing::Test {
     fd = PLAT_devOpen("/dev/sonar0", O_RDWR);
     ASSERT_GT(fd, 0);
   }
-  void TearDown() override { PLAT_devClose(fd); }
+  void TearDown() override {
+    PLAT_devClose(fd);
+    PLAT_COPROC_vSetTransducerTable(nullptr);
+    PLAT_COPROC_vPlugTransducer(PLAT_COPROC_DEFAULT_TRANSDUCER);
+  }
 
   // Sends one single-beam command and reads its return; fills the three channels.
   void Ping(U16 kHz, U8 rxEnable, U16 samples, U16 noise = 50) {
@@ -117,6 +123,64 @@ TEST_F(CoprocColumn, WithoutATransducerEverythingIsNoise) {
   PLAT_COPROC_vSetTransducer(true);
   Ping(200, 245, 32, 256);
   EXPECT_FALSE(IsNoise(channel[0]));
+}
+
+// Each kind of transducer answers only the pings of the elements it has: whether a 2-D
+// low-frequency, a 200 kHz and an imaging ping carry more than water noise.
+TEST_F(CoprocColumn, EachTransducerAnswersWithTheBeamsItHas) {
+  PLAT_COPROC_vSetTransducerTable(S_TRANSDUCER_u32GetBeamsForTransducer);
+  struct Case {
+    U8 u8Transducer;
+    bool bLow, b200, bImaging;
+  };
+  const Case kCases[] = {
+      {1, true, true, false},    // 2-D 200/83 kHz
+      {4, true, true, false},    // 2-D 200/50 kHz
+      {10, true, true, true},    // 2-D + side imaging
+      {15, false, true, true},   // 2-D 200/455 kHz + down imaging
+      {26, true, true, true},    // 2-D + side and down imaging
+      {27, false, true, false},  // the ice transducer
+  };
+  for (const Case& c : kCases) {
+    PLAT_COPROC_vPlugTransducer(c.u8Transducer);
+    EXPECT_EQ(PLAT_COPROC_u8Transducer(), c.u8Transducer);
+    Ping(83, 253, 400);
+    EXPECT_EQ(!IsNoise(channel[0]), c.bLow) << int(c.u8Transducer);
+    Ping(200, 253, 400);
+    EXPECT_EQ(!IsNoise(channel[0]), c.b200) << int(c.u8Transducer);
+    Ping(455, 239, 1500);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(!IsNoise(channel[ch]), c.bImaging) << int(c.u8Transducer) << " " << ch;
+  }
+}
+
+// The plug file swaps the transducer of a running unit; a file that names none is ignored.
+TEST_F(CoprocColumn, PlugFileUnplugsAndPlugsIn) {
+  PLAT_COPROC_vSetTransducerTable(S_TRANSDUCER_u32GetBeamsForTransducer);
+  const std::string file = PLAT_sRoot() + PLAT_COPROC_TRANSDUCER_FILE;
+  PLAT_vMakeParents(file);
+  const auto plug = [&](const char* pcText, U8 u8Want) {
+    FILE* p = std::fopen(file.c_str(), "w");
+    ASSERT_NE(p, nullptr);
+    std::fputs(pcText, p);
+    std::fclose(p);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (PLAT_COPROC_u8Transducer() != u8Want && std::chrono::steady_clock::now() < deadline) Ping(200, 253, 32);
+    EXPECT_EQ(PLAT_COPROC_u8Transducer(), u8Want) << pcText;
+  };
+  plug("none\n", 0);
+  Ping(200, 253, 400);
+  EXPECT_TRUE(IsNoise(channel[0]));
+  plug("27\n", 27);
+  Ping(200, 253, 400);
+  EXPECT_FALSE(IsNoise(channel[0]));
+  plug("banana\n", 27);
+}
+
+TEST(CoprocTransducerText, IdsAndNone) {
+  EXPECT_EQ(PLAT_COPROC_iParseTransducer("15"), 15);
+  EXPECT_EQ(PLAT_COPROC_iParseTransducer(" 27 \n"), 27);
+  EXPECT_EQ(PLAT_COPROC_iParseTransducer("none\n"), 0);
+  for (const char* pc : {"", "0", "256", "1x", "-3", "nonex", "99999999999"}) EXPECT_EQ(PLAT_COPROC_iParseTransducer(pc), -1) << pc;
 }
 
 TEST_F(CoprocColumn, SameSeedSameReturns) {

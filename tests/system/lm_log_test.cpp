@@ -90,6 +90,21 @@ TEST(LogMe, MessagesAreCutAt255Characters) {
   EXPECT_EQ(m[1].str(), std::string(255, 'y'));
 }
 
+TEST(LogMe, LineEndsInAMessageKeepOneLine) {
+  StdoutCapture capture;
+  log_me("ends in a line feed %d\n", 1);
+  log_me("ends in both\r\n\r\n");
+  log_me("two\nparts");
+  std::vector<std::string> lines = splitLines(capture.finish());
+  ASSERT_EQ(lines.size(), 3u);
+  const char* const apcWant[] = {"ends in a line feed 1", "ends in both", "two parts"};
+  for (size_t i = 0; i < 3; ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, s_line)) << lines[i];
+    EXPECT_EQ(m[1].str(), apcWant[i]);
+  }
+}
+
 TEST(LogMe, ExitLineThenStatus) {
   EXPECT_EXIT(lm_exit("dd_power", 88, 10), testing::ExitedWithCode(10), "");
   EXPECT_EXIT(bail_out("invalid argument %s", "x"), testing::ExitedWithCode(1), "");

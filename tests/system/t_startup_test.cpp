@@ -385,6 +385,21 @@ TEST(StartupScreens, OwnerTextSplitsIntoAtMostFourLinesKeepingEmptyOnes) {
   EXPECT_EQ(T_STARTUP_u32SplitOwnerText("", 1, aacLines), 0u);
 }
 
+TEST(StartupScreens, SerialNumberJoinsItsThreePartsOnceTheFactoryWroteThem) {
+  char acText[32];
+  T_STARTUP_vFormatSerialNumber(acText, 19123, 7, 1234);
+  EXPECT_STREQ(acText, "19123071234");
+  T_STARTUP_vFormatSerialNumber(acText, 19123, 7, 42);
+  EXPECT_STREQ(acText, "19123070042");
+  // A part the factory has not written leaves the row without a value, never "-0001-1...".
+  constexpr U32 kUnset = 0xFFFFFFFFu;
+  constexpr U32 kParts[][3] = {{kUnset, kUnset, 1234}, {19123, kUnset, 1234}, {19123, 7, kUnset}};
+  for (const auto& au32 : kParts) {
+    T_STARTUP_vFormatSerialNumber(acText, au32[0], au32[1], au32[2]);
+    EXPECT_STREQ(acText, "");
+  }
+}
+
 TEST(StartupScreens, BurnInTextCapsTheClock) {
   char acText[64];
   T_STARTUP_vFormatBurnInText(acText, -1);

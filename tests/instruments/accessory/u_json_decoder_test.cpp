@@ -289,7 +289,7 @@ TEST(JsonDecoder, DumpToTheLog) {
   const std::string log = testing::internal::GetCapturedStdout();
   for (const char* part : {"type=OBJECT, key= children=2", "type=STRING, key=s, valueobj=", "  length=6",
                            "child 1 ==> obj=", "type=OBJECT, key=a children=1", "type=ARRAY, key= children=2",
-                           "type=INT, key=\n", "type=REAL, key=\n"}) {
+                           "type=INT, key=\r\n", "type=REAL, key=\r\n"}) {
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
   }
   // Values never reach the log: they may be a challenge or its response.

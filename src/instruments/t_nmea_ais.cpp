@@ -13,10 +13,10 @@
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/u_nav.h"
-#include "platform/plat_control.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/h_platform.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
@@ -91,7 +91,7 @@ std::string T_NMEA_sAisDescribePool(void) {
 }
 
 void T_NMEA_vAisRegisterQuery(void) {
-  PLAT_CONTROL_vRegister("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
+  H_PLATFORM_vRegisterControl("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
 }
 
 BOOLEAN T_NMEA_bScanAisPoints(S32 nIndex, ais_DeviceInfo** ppAisInfo) {

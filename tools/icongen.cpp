@@ -592,6 +592,255 @@ IndexCanvas drawFlasherCone(int w, int h, int kind) {
   c.fill(rect(cx - w * 0.12, 0, cx + w * 0.12, 4), 4);
   return c;
 }
+
+// ---- Navigation pictures -----------------------------------------------------------------
+
+// Waypoint icons: a badge of the icon's category colour with a pictogram on it. The table
+// is indexed by waypoint icon number (0..82).
+enum class Badge { Disc, Square, Diamond, Shield };
+struct WptIconSpec {
+  const char* name;
+  int glyph;
+  Badge badge;
+  Rgba ground;
+};
+
+const Rgba kNavBlue = rgb(30, 90, 170), kFishGreen = rgb(30, 130, 80), kEnvBrown = rgb(120, 86, 50);
+const Rgba kRecOrange = rgb(220, 120, 30), kSupplyPurple = rgb(110, 60, 150), kAlertRed = rgb(200, 40, 40);
+const Rgba kGeoGrey = rgb(70, 76, 86), kIceCyan = rgb(40, 150, 190);
+
+// Pictogram shapes in a 44 x 44 box (y grows downward), centre (22, 22).
+Shape fishShape(double cx, double cy, double len, double h) {
+  return unite(ellipse(cx - len * 0.1, cy, len * 0.38, h / 2),
+               polygon({{cx + len * 0.2, cy}, {cx + len * 0.5, cy - h / 2}, {cx + len * 0.5, cy + h / 2}}));
+}
+Shape birdShape(double cx, double cy) {
+  return unite(unite(ellipse(cx + 2, cy + 3, 9, 5.5), circle(cx - 6, cy - 4, 4)),
+               polygon({{cx - 10, cy - 5}, {cx - 15, cy - 3}, {cx - 10, cy - 2}}));
+}
+Shape houseShape(double cx, double cy, double s) {
+  return unite(polygon({{cx - s, cy}, {cx, cy - s}, {cx + s, cy}}), rect(cx - s * 0.7, cy, cx + s * 0.7, cy + s * 0.9));
+}
+Shape crossShape(double hw, double reach) {
+  return unite(thickLine(22 - reach, 22, 22 + reach, 22, hw), thickLine(22, 22 - reach, 22, 22 + reach, hw));
+}
+Shape waves(double y, double amp) {
+  return [=](double x, double yy) {
+    return x > 9 && x < 35 && std::fabs(yy - (y + amp * std::sin((x - 9) / 26.0 * 4 * kPi))) < 1.4;
+  };
+}
+
+// The pictogram of each glyph number, in white unless a colour is given.
+void drawGlyph(Canvas& c, int glyph, Rgba ground) {
+  const Rgba w = rgb(255, 255, 255), dark = rgb(20, 20, 24);
+  switch (glyph) {
+    case 0: c.fill(circle(22, 22, 6), w); c.fill(circle(22, 22, 2.5), ground); break;  // waypoint
+    case 1: c.fill(houseShape(22, 22, 11), w); c.fill(rect(19, 26, 25, 32), ground); break;  // home
+    case 2: c.fill(crossShape(2.4, 11), w); break;  // cross
+    case 3: c.fill(fishShape(22, 22, 26, 12), w); c.fill(circle(14, 20, 1.4), ground); break;  // fish
+    case 4: c.fill(birdShape(22, 22), w); break;  // duck
+    case 5: c.fill(ellipse(22, 21, 6, 10), w); c.fill(rect(14, 30, 30, 33), w); c.fill(rect(16, 19, 28, 22), ground); break;  // buoy
+    case 6:  // anchor
+      c.fill(ring(22, 12, 2.5, 4.5), w); c.fill(thickLine(22, 16, 22, 33, 1.6), w);
+      c.fill(thickLine(15, 20, 29, 20, 1.4), w);
+      c.fill(minus(ring(22, 24, 8.5, 11), rect(0, 0, 44, 26)), w);
+      break;
+    case 7:  // airport
+      c.fill(thickLine(22, 9, 22, 35, 2.2), w); c.fill(polygon({{8, 25}, {22, 17}, {36, 25}, {36, 28}, {22, 23}, {8, 28}}), w);
+      c.fill(polygon({{16, 35}, {22, 31}, {28, 35}}), w);
+      break;
+    case 8: c.fill(polygon({{22, 9}, {35, 33}, {9, 33}}), w); c.fill(polygon({{22, 20}, {27, 33}, {17, 33}}), ground); break;  // camp
+    case 9: c.fill(roundedRect(19.5, 9, 24.5, 27, 2), w); c.fill(circle(22, 32, 3), w); break;  // danger
+    case 10: c.fill(rect(13, 12, 26, 34), w); c.fill(rect(16, 15, 23, 21), ground); c.fill(thickLine(26, 16, 31, 20, 1.3), w); c.fill(thickLine(31, 20, 31, 30, 1.3), w); break;  // gas
+    case 11: c.fill(polygon({{8, 33}, {17, 15}, {24, 33}}), w); c.fill(polygon({{20, 33}, {28, 20}, {36, 33}}), w); break;  // rocks
+    case 12: for (int k = 0; k < 3; ++k) c.fill([k](double x, double y) { return y > 10 && y < 34 && std::fabs(x - (14 + 8 * k + 2.5 * std::sin(y / 4.0))) < 1.5; }, w); break;  // weeds
+    case 13: c.fill(polygon({{8, 20}, {36, 28}, {33, 34}, {11, 27}}), w); c.fill(thickLine(22, 24, 25, 10, 1.4), w); break;  // wreck
+    case 14: c.fill(thickLine(13, 15, 31, 29, 3), w); c.fill(circle(13, 15, 5), w); c.fill(circle(31, 29, 5), w); break;  // phone
+    case 15: c.fill(thickLine(16, 10, 16, 34, 1.5), w); for (int k = -1; k <= 1; ++k) c.fill(thickLine(16 + 3 * k, 10, 16 + 3 * k, 18, 0.9), w); c.fill(ellipse(28, 16, 3, 7), w); c.fill(thickLine(28, 16, 28, 34, 1.5), w); break;  // restaurant
+    case 16: c.fill(rect(13, 13, 27, 32), w); c.fill(ring(29, 21, 3, 5.5), w); break;  // beverage
+    case 17: c.fill(rect(20, 10, 24, 34), w); c.fill(ring(30, 22, 3, 5), w); break;  // moor
+    case 18: c.fill(rect(8, 17, 36, 21), w); for (int k = 0; k < 4; ++k) c.fill(rect(10 + 8 * k, 21, 12.5 + 8 * k, 34), w); break;  // pier
+    case 19: c.fill(polygon({{8, 34}, {36, 16}, {36, 20}, {14, 34}}), w); c.fill(waves(34, 1.5), w); break;  // slip
+    case 20: c.fill(polygon({{8, 34}, {36, 22}, {36, 34}}), w); c.fill(polygon({{20, 20}, {32, 14}, {30, 19}}), w); break;  // boat ramp
+    case 21: c.fill(ring(22, 22, 8, 11), w); break;  // circle
+    case 22: c.fill(minus(polygon({{22, 9}, {35, 22}, {22, 35}, {9, 22}}), polygon({{22, 14}, {30, 22}, {22, 30}, {14, 22}})), w); break;  // diamond
+    case 23: c.fill(rect(13, 9, 16, 35), w); c.fill(polygon({{16, 9}, {34, 15}, {16, 22}}), w); break;  // flag
+    case 24: c.fill(minus(rect(9, 9, 35, 35), rect(12, 12, 32, 32)), w); c.fill(minus(rect(16, 16, 28, 28), rect(19, 19, 25, 25)), w); break;  // pattern
+    case 25: c.fill(polygon({{12, 12}, {26, 12}, {30, 18}, {8, 18}}), w); for (int k = 0; k < 4; ++k) c.fill(ellipse(11 + 6 * k, 26 + (k % 2) * 4, 1.5, 3), w); break;  // shower
+    case 26: c.fill(waves(16, 2.5), w); c.fill(waves(23, 2.5), w); c.fill(waves(30, 2.5), w); break;  // water
+    case 27: c.fill(roundedRect(8, 13, 36, 20, 3.5), w); c.fill(roundedRect(8, 24, 36, 31, 3.5), w); break;  // timber
+    case 28: c.fill(ring(22, 22, 9, 11.5), w); c.fill(circle(22, 22, 6), rgb(230, 30, 30)); break;  // recording
+    case 29: c.fill(roundedRect(8, 15, 36, 33, 3), w); c.fill(rect(16, 11, 26, 15), w); c.fill(ring(22, 24, 4, 6.5), ground); break;  // snapshot
+    case 30:  // man overboard: a figure in a life ring
+      c.fill(ring(21, 21, 13, 19), rgb(255, 255, 255)); c.fill(circle(21, 13, 3.5), dark);
+      c.fill(thickLine(21, 16, 21, 26, 2), dark); c.fill(thickLine(13, 18, 29, 18, 1.5), dark);
+      c.fill(thickLine(21, 26, 16, 32, 1.5), dark); c.fill(thickLine(21, 26, 26, 32, 1.5), dark);
+      break;
+    case 31: c.fill(ellipse(22, 24, 12, 7), dark); c.fill(thickLine(12, 12, 32, 34, 1.6), rgb(230, 40, 40)); break;  // bad ice hole
+    case 32: c.fill(fishShape(22, 22, 30, 14), rgb(150, 200, 90)); c.fill(thickLine(9, 22, 30, 22, 0.8), dark); break;  // bass
+    case 33: c.fill(minus(circle(22, 20, 12), rect(0, 20, 44, 44)), w); c.fill(thickLine(22, 20, 22, 35, 1.2), w); break;  // beach
+    case 34: c.fill(polygon({{17, 34}, {22, 14}, {27, 34}}), w); c.fill(circle(22, 11, 3), rgb(255, 220, 60)); break;  // beacon
+    case 35: c.fill(roundedRect(8, 19, 36, 29, 3), w); c.fill(polygon({{13, 19}, {17, 12}, {28, 12}, {32, 19}}), w); c.fill(circle(14, 30, 3.5), dark); c.fill(circle(30, 30, 3.5), dark); break;  // car
+    case 36: c.fill(minus(polygon({{10, 10}, {34, 10}, {34, 22}, {22, 35}, {10, 22}}), crossShape(1.6, 8)), w); break;  // coast guard
+    case 37: c.fill([](double x, double y) { return y > 8 && y < 36 && std::fabs(x - (22 + ((int(y) / 5) % 2 ? 4 : -4))) < 1.6; }, dark); break;  // crack in ice
+    case 38: c.fill(polygon({{8, 34}, {14, 12}, {30, 12}, {36, 34}}), w); c.fill(waves(20, 1.5), ground); break;  // dam
+    case 39: c.fill(polygon({{8, 14}, {22, 14}, {22, 28}, {36, 28}, {36, 33}, {17, 33}, {17, 19}, {8, 19}}), w); break;  // drop-off
+    case 40: c.fill(crossShape(0.9, 13), w); c.fill(ring(22, 22, 5, 6.5), w); break;  // fine cross
+    case 41: c.fill(polygon({{22, 8}, {26, 18}, {36, 18}, {28, 25}, {31, 35}, {22, 29}, {13, 35}, {16, 25}, {8, 18}, {18, 18}}), rgb(255, 220, 60)); break;  // good catch
+    case 42: c.fill(ellipse(22, 24, 12, 7), dark); c.fill(ring(22, 24, 12, 14), rgb(80, 220, 90)); break;  // good ice hole
+    case 43: for (int k = 0; k < 5; ++k) c.fill(thickLine(10 + 6 * k, 34, 12 + 6 * k + (k - 2), 14 + 3 * (k % 2), 1.1), w); break;  // grass
+    case 44: for (int k = 0; k < 9; ++k) c.fill(circle(13 + 9 * (k % 3), 13 + 9 * (k / 3), 2.8), w); break;  // gravel
+    case 45: c.fill(birdShape(22, 22), rgb(170, 120, 70)); c.fill(polygon({{30, 24}, {37, 18}, {36, 28}}), w); break;  // grouse
+    case 46: c.fill(polygon({{8, 30}, {14, 16}, {30, 14}, {36, 30}}), w); c.fill(thickLine(14, 24, 30, 22, 1), ground); break;  // ice
+    case 47: c.fill(circle(22, 12, 3), w); c.fill(rect(19.5, 18, 24.5, 34), w); break;  // information
+    case 48: c.fill(ellipse(22, 25, 5, 10), rgb(230, 60, 40)); c.fill(circle(14, 12, 4), rgb(230, 60, 40)); c.fill(circle(30, 12, 4), rgb(230, 60, 40)); break;  // lobster
+    case 49: c.fill(fishShape(22, 22, 30, 10), rgb(80, 140, 220)); for (int k = 0; k < 3; ++k) c.fill(thickLine(14 + 5 * k, 18, 16 + 5 * k, 24, 0.8), dark); break;  // mackerel
+    case 50: c.fill(ellipse(22, 26, 14, 7), rgb(90, 60, 30)); c.fill(circle(16, 20, 4), rgb(90, 60, 30)); break;  // mud
+    case 51:  // no anchor
+    case 52:  // no horn
+      if (glyph == 51) { c.fill(thickLine(22, 12, 22, 32, 1.5), w); c.fill(minus(ring(22, 24, 7.5, 10), rect(0, 0, 44, 26)), w); }
+      else { c.fill(polygon({{10, 18}, {18, 18}, {32, 10}, {32, 34}, {18, 26}, {10, 26}}), w); }
+      c.fill(ring(22, 22, 13, 16), rgb(255, 80, 60)); c.fill(thickLine(12, 12, 32, 32, 2), rgb(255, 80, 60));
+      break;
+    case 53: c.fill(ellipse(22, 22, 12, 9), rgb(240, 190, 60)); c.fill(polygon({{32, 22}, {37, 16}, {37, 28}}), rgb(240, 190, 60)); break;  // panfish
+    case 54: c.fill(rect(8, 18, 36, 22), w); c.fill(thickLine(12, 22, 10, 34, 1.3), w); c.fill(thickLine(32, 22, 34, 34, 1.3), w); c.fill(rect(8, 27, 36, 29), w); break;  // picnic
+    case 55: c.fill(thickLine(10, 34, 16, 10, 1.3), w); c.fill(thickLine(34, 34, 28, 10, 1.3), w); c.fill(rect(14, 9, 30, 12), w); c.fill(thickLine(22, 12, 22, 26, 0.8), w); c.fill(rect(18, 26, 26, 28), w); break;  // playground
+    case 56: c.fill(fishShape(22, 22, 30, 12), rgb(210, 80, 40)); c.fill(circle(27, 20, 2), dark); break;  // redfish
+    case 57: c.fill([](double x, double y) { return y > 24 + 5 * std::sin(x / 3.0) && y < 34 && x > 8 && x < 36; }, rgb(240, 120, 120)); c.fill(circle(15, 18, 3), rgb(240, 120, 120)); c.fill(circle(28, 16, 3), rgb(240, 120, 120)); break;  // reef
+    case 58: c.fill(ring(22, 22, 10, 13), w); c.fill(rect(14, 20, 30, 24), w); break;  // restricted area
+    case 59: c.fill(ring(22, 22, 11, 13), w); c.fill(circle(22, 22, 3), w); break;  // (unused number) target
+    case 60: c.fill(fishShape(22, 25, 30, 8), rgb(60, 110, 200)); c.fill(polygon({{14, 21}, {22, 9}, {28, 21}}), rgb(60, 110, 200)); break;  // sailfish
+    case 61: for (int k = 0; k < 14; ++k) c.fill(circle(10 + (k * 7) % 25, 12 + (k * 11) % 22, 1.2), rgb(240, 220, 150)); break;  // sand
+    case 62: c.fill(ellipse(22, 26, 15, 5), rgb(240, 220, 150)); c.fill(waves(16, 2), w); break;  // sand bar
+    case 63: c.fill(fishShape(22, 22, 32, 11), w); for (int k = 0; k < 3; ++k) c.fill(thickLine(10, 19 + 3 * k, 28, 19 + 3 * k, 0.5), dark); break;  // striper
+    case 64: c.fill(rect(16, 12, 28, 30), rgb(150, 100, 60)); c.fill(polygon({{12, 34}, {16, 28}, {28, 28}, {32, 34}}), rgb(150, 100, 60)); c.fill(ellipse(22, 12, 6, 2), rgb(220, 180, 130)); break;  // stump
+    case 65: c.fill(circle(17, 14, 3.5), w); c.fill(thickLine(17, 18, 28, 22, 1.6), w); c.fill(waves(29, 2), w); break;  // swim area
+    case 66: c.fill(polygon({{8, 30}, {14, 20}, {30, 18}, {36, 30}}), w); c.fill(thickLine(12, 14, 32, 34, 1.3), rgb(230, 40, 40)); break;  // thin ice
+    case 67: c.fill(fishShape(22, 22, 30, 11), rgb(200, 150, 170)); for (int k = 0; k < 4; ++k) c.fill(circle(12 + 5 * k, 19 + (k % 2) * 3, 1), dark); break;  // trout
+    case 68: c.fill(ellipse(24, 25, 11, 8), rgb(120, 80, 50)); c.fill(circle(12, 16, 3.5), rgb(200, 60, 60)); for (int k = 0; k < 4; ++k) c.fill(thickLine(30, 24, 36, 12 + 4 * k, 1), rgb(200, 150, 80)); break;  // turkey
+    case 69: c.fill(thickLine(10, 30, 34, 30, 1.2), w); c.fill(circle(25, 14, 3), w); c.fill(thickLine(25, 17, 20, 27, 1.5), w); c.fill(thickLine(20, 27, 14, 30, 1.2), w); break;  // water ski
+    case 70: c.fill(minus(rect(8, 14, 36, 32), ellipse(22, 32, 10, 10)), w); break;  // bridge
+    case 71: c.fill(ring(22, 22, 8, 10), w); c.fill(crossShape(1.2, 14), w); c.fill(circle(22, 22, 2.5), rgb(255, 220, 60)); break;  // position hold
+    case 72: case 73: case 74: case 75: case 76: {  // ice-fishing species: a fish over a hole
+      const Rgba body[5] = {rgb(200, 180, 60), rgb(90, 150, 80), rgb(230, 170, 50), rgb(200, 150, 170), rgb(180, 200, 220)};
+      c.fill(ellipse(22, 32, 12, 4), dark);
+      c.fill(fishShape(22, 19, 26 + (glyph - 72), 10), body[glyph - 72]);
+      break;
+    }
+    case 77: c.fill(thickLine(14, 8, 26, 20, 1.2), w); c.fill(thickLine(26, 20, 26, 30, 0.6), w); c.fill(ellipse(22, 33, 10, 3), dark); break;  // ice fishing
+    case 78: for (int k = 0; k < 3; ++k) { const double a = k * kPi / 3; c.fill(thickLine(22 - 12 * std::cos(a), 22 - 12 * std::sin(a), 22 + 12 * std::cos(a), 22 + 12 * std::sin(a), 1.4), w); } break;  // snowflake
+    case 79: c.fill(houseShape(22, 20, 12), rgb(170, 110, 70)); c.fill(rect(8, 31, 36, 34), w); break;  // ice shack
+    case 80: c.fill(polygon({{9, 26}, {14, 18}, {30, 18}, {35, 26}}), w); c.fill(thickLine(8, 31, 36, 31, 1.2), w); c.fill(thickLine(24, 18, 20, 12, 1.2), w); break;  // snowmobile
+    case 81: c.fill(rect(12, 16, 32, 24), w); c.fill(circle(13, 29, 5), dark); c.fill(circle(31, 29, 5), dark); c.fill(ring(13, 29, 3, 5), w); c.fill(ring(31, 29, 3, 5), w); break;  // ATV
+    case 82: c.fill(circle(22, 22, 6), w); c.fill(crossShape(0.9, 11), w); c.fill(circle(22, 22, 2.5), ground); break;  // ice waypoint
+    default: break;
+  }
+}
+
+Canvas drawWaypointIcon(int number, Badge badge, Rgba ground) {
+  const int size = number == 30 ? 42 : 44;  // the man-overboard ring is a little smaller
+  Canvas c(size, size);
+  const double m = size / 2.0;
+  const Rgba edge = rgb(255, 255, 255), shade = rgb(0, 0, 0, 0.55f);
+  switch (badge) {
+    case Badge::Disc: c.fill(circle(m, m, m - 0.5), shade); c.fill(circle(m, m, m - 2), edge); c.fill(circle(m, m, m - 3.5), ground); break;
+    case Badge::Square: c.fill(roundedRect(0.5, 0.5, size - 0.5, size - 0.5, 7), shade); c.fill(roundedRect(2, 2, size - 2, size - 2, 6), edge); c.fill(roundedRect(3.5, 3.5, size - 3.5, size - 3.5, 5), ground); break;
+    case Badge::Diamond: c.fill(polygon({{m, 0}, {size * 1.0, m}, {m, size * 1.0}, {0, m}}), shade); c.fill(polygon({{m, 2}, {size - 2.0, m}, {m, size - 2.0}, {2, m}}), edge); c.fill(polygon({{m, 4}, {size - 4.0, m}, {m, size - 4.0}, {4, m}}), ground); break;
+    case Badge::Shield: c.fill(polygon({{1, 1}, {size - 1.0, 1}, {size - 1.0, m}, {m, size - 1.0}, {1, m}}), shade); c.fill(polygon({{3, 3}, {size - 3.0, 3}, {size - 3.0, m}, {m, size - 3.5}, {3, m}}), ground); break;
+  }
+  drawGlyph(c, number, ground);
+  return c;
+}
+
+// The category look of each icon number (badge and colour); the glyph is the number.
+void waypointSpec(int n, Badge* pBadge, Rgba* pGround) {
+  static const int fish[] = {3, 32, 49, 53, 56, 60, 63, 67, 48};
+  static const int env[] = {4, 11, 12, 13, 27, 39, 41, 43, 44, 45, 50, 57, 61, 62, 64, 68};
+  static const int rec[] = {8, 15, 33, 54, 55, 65, 69};
+  static const int supply[] = {10, 14, 16, 25, 26};
+  static const int alert[] = {9, 30, 51, 52, 58};
+  static const int geo[] = {2, 21, 22, 23, 24, 40, 59};
+  auto in = [n](const int* a, size_t k) { return std::find(a, a + k, n) != a + k; };
+  *pBadge = Badge::Disc;
+  *pGround = kNavBlue;
+  if (in(fish, std::size(fish))) *pGround = kFishGreen;
+  else if (in(env, std::size(env))) *pGround = kEnvBrown, *pBadge = Badge::Square;
+  else if (in(rec, std::size(rec))) *pGround = kRecOrange, *pBadge = Badge::Square;
+  else if (in(supply, std::size(supply))) *pGround = kSupplyPurple, *pBadge = Badge::Square;
+  else if (in(alert, std::size(alert))) *pGround = kAlertRed, *pBadge = Badge::Diamond;
+  else if (in(geo, std::size(geo))) *pGround = kGeoGrey;
+  else if (n == 31 || n == 37 || n == 42 || n == 46 || n == 66 || n >= 72) *pGround = kIceCyan, *pBadge = Badge::Shield;
+  if (n == 30) *pBadge = Badge::Disc, *pGround = rgb(230, 90, 20);
+  if (n == 36) *pBadge = Badge::Disc, *pGround = kAlertRed;
+}
+
+// Own boat seen from above, bow up, in a square of `size`; `scale` shrinks the hull for the
+// medium and small pictures. The rotating blitter turns these, so they carry no runs.
+Canvas drawOwnBoat(int size, double scale, Rgba hull, Rgba deck) {
+  Canvas c(size, size);
+  const double m = size / 2.0, L = size * 0.46 * scale, B = size * 0.2 * scale;
+  auto hullShape = [=](double k) {
+    return polygon({{m, m - L + k * 1.6}, {m + B - k, m - L * 0.25}, {m + B - k, m + L - k},
+                    {m - B + k, m + L - k}, {m - B + k, m - L * 0.25}});
+  };
+  c.fill(hullShape(0), rgb(20, 20, 20));
+  c.fill(hullShape(1.5), hull);
+  c.fill(rect(m - B * 0.5, m - L * 0.05, m + B * 0.5, m + L * 0.45), deck);
+  return c;
+}
+// The boat at rest: a disc with a dot (no heading to show).
+Canvas drawBoatStationary(int size, Rgba ground, Rgba mark) {
+  Canvas c(size, size);
+  const double m = size / 2.0;
+  c.fill(circle(m, m, size * 0.3), rgb(20, 20, 20));
+  c.fill(circle(m, m, size * 0.3 - 2), ground);
+  c.fill(circle(m, m, size * 0.1), mark);
+  return c;
+}
+// No position fix: the boat outline with a question mark-like bar and dot over it.
+Canvas drawBoatNoGps() {
+  Canvas c = drawOwnBoat(50, 1.0, rgb(150, 150, 150), rgb(110, 110, 110));
+  c.fill(thickLine(10, 10, 40, 40, 2), rgb(230, 40, 40));
+  c.fill(thickLine(40, 10, 10, 40, 2), rgb(230, 40, 40));
+  return c;
+}
+
+// AIS ship pictures seen from above, bow up, 30 x 30, by class; the colours of the normal,
+// grey (stale) and red (alarm) forms. Turned by the rotating blitter: no runs.
+Canvas drawAisShip(int cls, Rgba body) {
+  Canvas c(30, 30);
+  const Rgba edge = rgb(10, 10, 10), mark = rgb(255, 255, 255);
+  const Shape hull = polygon({{15, 1}, {22, 9}, {22, 28}, {8, 28}, {8, 9}});
+  c.fill(hull, edge);
+  c.fill(polygon({{15, 3}, {20.5, 9.5}, {20.5, 26.5}, {9.5, 26.5}, {9.5, 9.5}}), body);
+  switch (cls) {
+    case 0: c.fill(thickLine(15, 10, 15, 24, 1.2), mark); c.fill(thickLine(11, 17, 19, 17, 1.2), mark); break;  // dredge
+    case 1: for (int k = 0; k < 3; ++k) c.fill(rect(11, 11 + 5 * k, 19, 14 + 5 * k), mark); break;              // cargo
+    case 2: for (int k = 0; k < 4; ++k) c.fill(circle(15, 11 + 4 * k, 1.3), mark); break;                         // passenger
+    case 3: c.fill(circle(15, 18, 4), mark); break;                                                              // tug
+    case 4: c.fill(polygon({{15, 11}, {19, 14}, {17, 22}, {13, 22}, {11, 14}}), mark); break;                   // law
+    case 5: c.fill(ring(15, 18, 2.5, 4.2), mark); c.fill(thickLine(15, 22, 15, 27, 1), mark); break;             // tow
+    case 6: c.fill(polygon({{15, 8}, {19, 24}, {15, 24}}), mark); break;                                          // sail
+    default: c.fill(roundedRect(13.5, 11, 16.5, 19, 1.5), mark); c.fill(circle(15, 23, 1.6), mark); break;       // unknown
+  }
+  return c;
+}
+// The end of a course line: an open ring, 42 x 42.
+Canvas drawAisCircle() {
+  Canvas c(42, 42);
+  c.fill(ring(21, 21, 5, 7), rgb(20, 20, 20));
+  c.fill(ring(21, 21, 5.6, 6.4), rgb(255, 255, 255));
+  return c;
+}
+// The closest point of approach: a red cross, 42 x 42.
+Canvas drawRedCross() {
+  Canvas c(42, 42);
+  c.fill(thickLine(13, 13, 29, 29, 3), rgb(90, 0, 0));
+  c.fill(thickLine(29, 13, 13, 29, 3), rgb(90, 0, 0));
+  c.fill(thickLine(13, 13, 29, 29, 2), rgb(240, 30, 30));
+  c.fill(thickLine(29, 13, 13, 29, 2), rgb(240, 30, 30));
+  return c;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -675,6 +924,42 @@ int main(int argc, char** argv) {
     emitIndexed(wr, std::string("Ice_Flasher_Half_Cone_Angle_") + coneKind[k], drawFlasherCone(28, 50, k),
                 kFlasherClear);
   }
+  // Waypoint icons by icon number (the store's table is src/nav/nav_icons.cpp).
+  for (int n = 0; n < 83; ++n) {
+    Badge badge;
+    Rgba ground;
+    waypointSpec(n, &badge, &ground);
+    Canvas icon = drawWaypointIcon(n, badge, ground);
+    emitRgba(wr, n == 30 ? std::string("MOB_icon") : "wpt_icon_" + std::to_string(n), icon, true);
+  }
+  // Own boat: turned pictures by chart scale (normal, ice mode), the resting and no-fix ones.
+  const Rgba hull = rgb(250, 250, 250), deck = rgb(40, 120, 220), iceHull = rgb(200, 240, 255), iceDeck = rgb(20, 90, 160);
+  Canvas boat0 = drawOwnBoat(50, 1.0, hull, deck), boatM = drawOwnBoat(50, 0.75, hull, deck), boatS = drawOwnBoat(50, 0.5, hull, deck);
+  Canvas ice0 = drawOwnBoat(60, 1.0, iceHull, iceDeck), iceM = drawOwnBoat(60, 0.75, iceHull, iceDeck), iceS = drawOwnBoat(60, 0.5, iceHull, iceDeck);
+  Canvas rest = drawBoatStationary(50, rgb(250, 250, 250), deck), iceRest = drawBoatStationary(50, iceHull, iceDeck);
+  Canvas noGps = drawBoatNoGps();
+  emitRgba(wr, "boat_icon_0", boat0, false);
+  emitRgba(wr, "boat_icon_0_medium", boatM, false);
+  emitRgba(wr, "boat_icon_0_small", boatS, false);
+  emitRgba(wr, "boat_icon_ice_0", ice0, false);
+  emitRgba(wr, "boat_icon_ice_0_medium", iceM, false);
+  emitRgba(wr, "boat_icon_ice_0_small", iceS, false);
+  emitRgba(wr, "boat_icon_stationary", rest, false);
+  emitRgba(wr, "Ice_icon_stationary", iceRest, false);
+  emitRgba(wr, "boat_icon_no_gps", noGps, false);
+  // AIS ships by class, each normal, grey (stale) and red (in alarm).
+  const char* const shipClass[8] = {"dredge", "cargo", "passenger", "tug", "law", "tow", "sail", "unknown"};
+  const Rgba shipBody[8] = {rgb(180, 140, 40), rgb(40, 150, 60), rgb(40, 90, 200), rgb(0, 160, 170),
+                            rgb(30, 40, 120), rgb(150, 90, 40), rgb(200, 60, 180), rgb(120, 120, 120)};
+  for (int k = 0; k < 8; ++k) {
+    Canvas normal = drawAisShip(k, shipBody[k]), grey = drawAisShip(k, rgb(150, 150, 150)), red = drawAisShip(k, rgb(230, 30, 30));
+    emitRgba(wr, std::string(shipClass[k]) + "_boat_0", normal, false);
+    emitRgba(wr, std::string(shipClass[k]) + "_boat_grey0", grey, false);
+    emitRgba(wr, std::string(shipClass[k]) + "_boat_red0", red, false);
+  }
+  Canvas aisCircle = drawAisCircle(), redX = drawRedCross();
+  emitRgba(wr, "AIS_circle", aisCircle, false);
+  emitRgba(wr, "red_x_icon", redX, false);
   wr.out += "const ICON* const aMoonPhaseIcon[9] = {nullptr";
   for (int phase = 1; phase <= 8; ++phase) wr.out += ", &MoonPhase" + std::to_string(phase) + "_icon";
   wr.out += "};\n";

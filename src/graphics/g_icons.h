@@ -106,3 +106,39 @@ extern const ICON Ice_Flasher_CHIRP_Icon_Full_1, Ice_Flasher_CHIRP_Icon_Full_2, 
 extern const ICON Ice_Flasher_Cone_Angle_Wide, Ice_Flasher_Cone_Angle_Narrow, Ice_Flasher_Cone_Angle_Dual;
 extern const ICON Ice_Flasher_Half_Cone_Angle_Wide, Ice_Flasher_Half_Cone_Angle_Narrow,
     Ice_Flasher_Half_Cone_Angle_Dual;
+
+// Waypoint icons by icon number, 44 x 44 RGBA (MOB_icon, number 30, 42 x 42); the store's
+// table g_NAV_Icons_Large (nav/nav_icons.h) indexes them.
+extern const ICON wpt_icon_0, wpt_icon_1, wpt_icon_2, wpt_icon_3, wpt_icon_4, wpt_icon_5;
+extern const ICON wpt_icon_6, wpt_icon_7, wpt_icon_8, wpt_icon_9, wpt_icon_10, wpt_icon_11;
+extern const ICON wpt_icon_12, wpt_icon_13, wpt_icon_14, wpt_icon_15, wpt_icon_16, wpt_icon_17;
+extern const ICON wpt_icon_18, wpt_icon_19, wpt_icon_20, wpt_icon_21, wpt_icon_22, wpt_icon_23;
+extern const ICON wpt_icon_24, wpt_icon_25, wpt_icon_26, wpt_icon_27, wpt_icon_28, wpt_icon_29;
+extern const ICON MOB_icon, wpt_icon_31, wpt_icon_32, wpt_icon_33, wpt_icon_34, wpt_icon_35;
+extern const ICON wpt_icon_36, wpt_icon_37, wpt_icon_38, wpt_icon_39, wpt_icon_40, wpt_icon_41;
+extern const ICON wpt_icon_42, wpt_icon_43, wpt_icon_44, wpt_icon_45, wpt_icon_46, wpt_icon_47;
+extern const ICON wpt_icon_48, wpt_icon_49, wpt_icon_50, wpt_icon_51, wpt_icon_52, wpt_icon_53;
+extern const ICON wpt_icon_54, wpt_icon_55, wpt_icon_56, wpt_icon_57, wpt_icon_58, wpt_icon_59;
+extern const ICON wpt_icon_60, wpt_icon_61, wpt_icon_62, wpt_icon_63, wpt_icon_64, wpt_icon_65;
+extern const ICON wpt_icon_66, wpt_icon_67, wpt_icon_68, wpt_icon_69, wpt_icon_70, wpt_icon_71;
+extern const ICON wpt_icon_72, wpt_icon_73, wpt_icon_74, wpt_icon_75, wpt_icon_76, wpt_icon_77;
+extern const ICON wpt_icon_78, wpt_icon_79, wpt_icon_80, wpt_icon_81, wpt_icon_82;
+
+// Own boat on the chart, bow up, RGBA without runs (turned by the overlays): by chart scale
+// 50 x 50 (ice mode 60 x 60); at rest and without a position fix 50 x 50.
+extern const ICON boat_icon_0, boat_icon_0_medium, boat_icon_0_small;
+extern const ICON boat_icon_ice_0, boat_icon_ice_0_medium, boat_icon_ice_0_small;
+extern const ICON boat_icon_stationary, Ice_icon_stationary, boat_icon_no_gps;
+
+// AIS ships on the chart by class, 30 x 30 RGBA without runs, bow up: normal, grey (stale)
+// and red (in CPA alarm).
+extern const ICON dredge_boat_0, dredge_boat_grey0, dredge_boat_red0;
+extern const ICON cargo_boat_0, cargo_boat_grey0, cargo_boat_red0;
+extern const ICON passenger_boat_0, passenger_boat_grey0, passenger_boat_red0;
+extern const ICON tug_boat_0, tug_boat_grey0, tug_boat_red0;
+extern const ICON law_boat_0, law_boat_grey0, law_boat_red0;
+extern const ICON tow_boat_0, tow_boat_grey0, tow_boat_red0;
+extern const ICON sail_boat_0, sail_boat_grey0, sail_boat_red0;
+extern const ICON unknown_boat_0, unknown_boat_grey0, unknown_boat_red0;
+// End of an AIS course line and the closest point of approach, 42 x 42 RGBA.
+extern const ICON AIS_circle, red_x_icon;

@@ -4,6 +4,6 @@
 #include "graphics/g_icon.h"
 
 // Number of waypoint icon numbers.
-inline constexpr int NAV_ICON_COUNT = 30;
-// The large icon of each waypoint icon number (nullptr where there is no picture).
+inline constexpr int NAV_ICON_COUNT = 83;
+// The large icon of each waypoint icon number (0..82; 30 is the man-overboard icon).
 extern const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT];

@@ -367,11 +367,10 @@ void s_vDeclutterRebuild(void) {
 void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   if (u16Source >= NAV_MAX_SLOTS) return;
   nScale = nScale < 9 ? 9 : (nScale > 23 ? 23 : nScale);
-  // The box of the first large icon, half as large again; a 24-pixel square stands in while
-  // that picture is missing.
+  // The box of the first large icon, half as large again.
   const ICON* pIcon = g_NAV_Icons_Large[0];
-  const S32 nW = (pIcon != nullptr ? pIcon->nWidth : 24) * 3 / 2;
-  const S32 nH = (pIcon != nullptr ? pIcon->nHeight : 24) * 3 / 2;
+  const S32 nW = pIcon->nWidth * 3 / 2;
+  const S32 nH = pIcon->nHeight * 3 / 2;
   const S32 nFactor = static_cast<S32>(1u << (32 - nScale));
   const S32 nReach = 0x32000000 / nFactor;
   const POINT ptSource = s_Waypoint[u16Source].pt;

@@ -14,6 +14,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/raster_fixture.h"
 #include "menu_fixture.h"
+#include "nav/t_nav_twr.h"
 #include "reference_picture.h"
 #include "ui/t_menudraw.h"
 #include "ui/t_menurows.h"
@@ -34,6 +35,9 @@ TEST_MENU_TEXT(kReset, "Reset Settings");
 TEST_MENU_TEXT(kSetupTab, "Setup");
 TEST_MENU_TEXT(kViewsTab, "Views");
 TEST_MENU_TEXT(kAlarmTab, "Alarms");
+TEST_MENU_TEXT(kLastWaypoint, "Last Waypoint");
+TEST_MENU_TEXT(kGoTo, "Go To");
+TEST_MENU_TEXT(kEdit, "Edit");
 TEST_MENU_TEXT(kR0, "Row 0");
 TEST_MENU_TEXT(kR1, "Row 1");
 TEST_MENU_TEXT(kR2, "Row 2");
@@ -286,6 +290,27 @@ TEST_F(MenuDraw, ReferenceHotMenuWithASlider) {
   TestBitmap t(800, 480, kBack);
   Draw(T_MENU_vDrawHotMenuLayer, t);
   CompareWithReference(t, "menu_hot_slider");
+}
+
+// A row naming the last waypoint made shows that waypoint's own icon and name.
+TEST_F(MenuDraw, ReferenceHotMenuRowWithAWaypointIcon) {
+  WAYPOINT* pW = T_NAV_pGetWaypoint(5);
+  *pW = WAYPOINT{};
+  pW->u8Status = WPT_STATUS_WAYPOINT;
+  pW->u8Icon = 32;
+  pW->u32DateTime = 1;
+  std::memcpy(pW->sName, "BASS HOLE", 10);
+  SetU32(FCID_CLWC, 5);
+  static const MENU_TEXT choices[] = {kGoTo, kEdit};
+  static MENU_ACTION* const actions[] = {nullptr, nullptr};
+  ASSERT_TRUE(U_MENU_bRegisterHotActionListMenu(kLastWaypoint, nullptr, 1, choices, actions, 2, M_BASIC, kTestView,
+                                                SPLIT_FULL_WINDOW, FCID_CLWC, nullptr));
+  HotRows(1);
+  Press(KEY_BIT_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  TestBitmap t(800, 480, kBack);
+  Draw(T_MENU_vDrawHotMenuLayer, t);
+  CompareWithReference(t, "menu_hot_waypoint");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/g_color.h"
 #include "graphics/g_string.h"
 #include "graphics/text_fixture.h"
 #include "info_task_fixture.h"
 #include "lang_messages.h"
+#include "nav/t_nav_twr.h"
 #include "reference_picture.h"
 #include "services/t_speed.h"
 #include "system/layer_id.h"
@@ -395,6 +397,29 @@ TEST_F(InfoLayer, LargeDigitRowsDropTenthsFromAThousand) {
     if (c.tenths != nullptr) G_STRING_vPut(ref.p, gCOLOR_pcolColorTable[35], &a, fTenths, c.tenths);
     EXPECT_EQ(WhiteRows(t, 160, 160 + 120), WhiteRows(ref, 160, 160 + 120)) << c.value;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The waypoint bar of a navigated waypoint shows the waypoint's own icon before its name.
+TEST_F(InfoLayer, WaypointBarShowsTheWaypointIcon) {
+  H_DATABASE_bUpdateValueU32(FCID_SDBO, DATA_BOXES_ON, P_NORMAL);
+  Start();
+  WAYPOINT* pW = T_NAV_pGetWaypoint(3);
+  *pW = WAYPOINT{};
+  pW->u8Status = WPT_STATUS_WAYPOINT;
+  pW->u8Icon = 41;
+  pW->u32DateTime = 1;
+  std::memcpy(pW->sName, "DOCK 7", 7);
+  H_DATABASE_bUpdateEverythingU32(FCID_INIP, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_IDWP, 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  View(54);
+  TestBitmap t(200, 60, BG);
+  POINT p = {0, 0};
+  T_INFO_vDrawInfoLayer_WaypointIndicatorBar(t.p, &p);
+  CompareWithReference(t, "waypoint_bar_icon");
 }
 
 }  // namespace

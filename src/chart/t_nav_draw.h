@@ -65,6 +65,10 @@ void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 // the room s32DeclutterWaypoint leaves (Mercator metres; 0 or 0x7FFFFFFF no limit). With
 // proximity flags on, adds it to the proximity list at scale 16 or finer and 15 m/s or less.
 void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint);
+// The label of a waypoint name (its shown bytes, ended) for a room of W pixels (0 no
+// limit) beside an icon nIconWidth wide, in the size-14 face: the whole name, the longest
+// start that fits followed by "...", or nothing (empty) when not even "..." fits.
+void T_NAV_vWaypointLabel(const char* pName, S32 W, S32 nIconWidth, char* pOut, size_t nOut);
 // Casting rings (SNCR metres) around the pixel *pt, at scale 12 and finer.
 void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt);
 // The 6 x 6 grid of scale-bar cells around the grid waypoint IGWP, turned by SNGA.

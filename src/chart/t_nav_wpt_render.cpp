@@ -103,9 +103,15 @@ U32 T_NAV_u32GetProximityList(const U16** ppu16Ids) {
   return s_u32WPPCount;
 }
 
-void T_NAV_vWaypointLabel(const char* pName, S32 W, S32 nIconWidth, char* pOut, size_t nOut) {
+void T_NAV_vWaypointLabel(const char* pNameIn, S32 W, S32 nIconWidth, char* pOut, size_t nOut) {
   const FONT_DEF* pFont = pFont14();
   std::memset(pOut, 0, nOut);
+  // At most the shown bytes, read only up to the name's end.
+  char pName[kNameBytes + 2] = {};
+  const S32 nStep = s_bUnicode() ? 2 : 1;
+  for (S32 i = 0; i + nStep <= kNameBytes && !s_bCharEnd(pNameIn, i); i += nStep) {
+    std::memcpy(pName + i, pNameIn + i, static_cast<size_t>(nStep));
+  }
   const S32 nName = static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(pFont, pName));
   if (W <= 0 || nName + nIconWidth <= W) {
     std::memcpy(pOut, pName, std::min<size_t>(kNameBytes + 2, nOut));

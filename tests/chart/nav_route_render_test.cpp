@@ -141,6 +141,32 @@ TEST_F(HighwayLines, PolylineBehindTheEyeIsDroppedAndTheBrushIsLeftSet) {
   EXPECT_EQ(nvi.GrContext.nPixelSize, 2);
 }
 
+TEST_F(HighwayLines, SkippedLegsOfTheTravelledRouteInPerspective) {
+  const S32 xy[3][2] = {{0, 40}, {-60, 120}, {60, 200}};
+  for (U16 i = 0; i < 3; ++i) {
+    WAYPOINT* p = T_NAV_pGetWaypoint(i);
+    p->u8Status = WPT_STATUS_WAYPOINT;
+    p->pt = Ahead(xy[i][0], xy[i][1]);
+  }
+  ROUTE saved{};
+  saved.nCount = 3;
+  saved.anWaypoint[0] = 0;
+  saved.anWaypoint[1] = 1;
+  saved.anWaypoint[2] = 2;
+  tnav::s_CurrentRoute.nCount = 2;
+  tnav::s_CurrentRoute.anWaypoint[0] = 0;
+  tnav::s_CurrentRoute.anWaypoint[1] = 2;
+  T_NAV_vRenderPerspectiveSkipedLeg(&saved, &nvi);
+  EXPECT_GT(Count(kKit7), 20u) << "the legs to and from the skipped waypoint";
+  EXPECT_EQ(nvi.GrContext.nTool, STD_PEN);
+  Clear();
+  tnav::s_CurrentRoute.nCount = 3;
+  tnav::s_CurrentRoute.anWaypoint[1] = 1;
+  tnav::s_CurrentRoute.anWaypoint[2] = 2;
+  T_NAV_vRenderPerspectiveSkipedLeg(&saved, &nvi);
+  EXPECT_EQ(bm.changed(kGround).size(), 0u) << "nothing skipped";
+}
+
 // ---- Routes.
 
 class ActiveRoute : public LinePane {

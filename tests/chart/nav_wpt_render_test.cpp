@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
 #include "graphics/g_string.h"
@@ -86,6 +87,23 @@ TEST_F(Waypoints, NameShortenedToItsRoom) {
     SCOPED_TRACE(c.W);
     EXPECT_EQ(Label("LONGNAME12", c.W), c.expected);
   }
+}
+
+TEST_F(Waypoints, WideNameShortenedByWholeCharacters) {
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH_UNICODE, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+  // "ABCDE" in UTF-16BE: ten bytes, the whole shown name.
+  const char name[12] = {0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 0};
+  char out[32];
+  T_NAV_vWaypointLabel(name, 0, 44, out, sizeof out);
+  EXPECT_EQ(std::memcmp(out, name, 12), 0);
+  char dots[16] = {};
+  U_WSTRING_vAscii2Unicode(dots, "...", sizeof dots - 2, TRUE);
+  const S32 wDots = static_cast<S32>(G_STRING_u32GetWidth(arialuni_size14_font_def_ptr, dots));
+  const S32 wA = static_cast<S32>(G_FONTS_u32GetWidth(arialuni_size14_font_def_ptr, 'A'));
+  T_NAV_vWaypointLabel(name, 44 + wDots + wA + 1, 44, out, sizeof out);
+  const char expected[10] = {0, 'A', 0, '.', 0, '.', 0, '.', 0, 0};
+  EXPECT_EQ(std::memcmp(out, expected, 10), 0);
 }
 
 TEST_F(Waypoints, ProximityListFilledAtCloseScalesAndLowSpeed) {

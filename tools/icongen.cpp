@@ -841,6 +841,61 @@ Canvas drawRedCross() {
   c.fill(thickLine(29, 13, 13, 29, 2), rgb(240, 30, 30));
   return c;
 }
+// A decluttered waypoint: a small ringed dot in the middle of the 44 x 44 icon box.
+Canvas drawWaypointDeclutter() {
+  Canvas c(44, 44);
+  c.fill(circle(22, 22, 7), rgb(0, 0, 0, 0.55f));
+  c.fill(circle(22, 22, 5.5), rgb(255, 255, 255));
+  c.fill(circle(22, 22, 3.5), kNavBlue);
+  return c;
+}
+// The first waypoint of the active route: a chequered start flag on a disc, 54 x 54.
+Canvas drawWaypointStart() {
+  Canvas c(54, 54);
+  c.fill(circle(27, 27, 26.5), rgb(0, 0, 0, 0.55f));
+  c.fill(circle(27, 27, 25), rgb(255, 255, 255));
+  c.fill(circle(27, 27, 23), rgb(20, 130, 60));
+  c.fill(thickLine(16, 12, 16, 44, 1.4), rgb(255, 255, 255));
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 4; ++k)
+      c.fill(rect(17.5 + 5 * k, 12 + 5 * r, 22.5 + 5 * k, 17 + 5 * r), (r + k) % 2 ? rgb(20, 20, 20) : rgb(255, 255, 255));
+  return c;
+}
+// A track point in the highway view, 6 x 6: a dot whose size falls with the distance
+// (number 1 nearest the boat, 11 at the horizon).
+Canvas drawTrackDot(int number, Rgba body) {
+  Canvas c(6, 6);
+  const double r = 3.0 - (number - 1) * 0.17;
+  c.fill(circle(3, 3, r), rgb(0, 0, 0, 0.6f));
+  c.fill(circle(3, 3, r - 0.8), body);
+  return c;
+}
+// The pieces of a proximity flag: the pointer (32 x 59) with its label box in the top 37
+// rows, the box's far end (13 x 37) and a 5 x 37 slice of its middle.
+const Rgba kFlagEdge = rgb(20, 20, 20), kFlagBody = rgb(30, 60, 110), kFlagPole = rgb(240, 240, 240);
+Canvas drawFlagPointer(bool bRight) {
+  Canvas c(32, 59);
+  auto mx = [bRight](double x) { return bRight ? x : 32 - x; };
+  c.fill(thickLine(mx(1.5), 57.5, mx(12), 36, 1.6), kFlagEdge);
+  c.fill(thickLine(mx(1.5), 57.5, mx(12), 36, 0.8), kFlagPole);
+  const double x0 = bRight ? 8 : 0, x1 = bRight ? 32 : 24;
+  c.fill(rect(x0, 0, x1, 37), kFlagEdge);
+  c.fill(rect(bRight ? x0 + 2 : x0, 2, bRight ? x1 : x1 - 2, 35), kFlagBody);
+  return c;
+}
+Canvas drawFlagEnd(bool bRight) {
+  Canvas c(13, 37);
+  const double cx = bRight ? -5 : 18;
+  c.fill([=](double x, double y) { return roundedRect(cx - 13, 0, cx + 13, 37, 9)(x, y); }, kFlagEdge);
+  c.fill([=](double x, double y) { return roundedRect(cx - 11, 2, cx + 11, 35, 7)(x, y); }, kFlagBody);
+  return c;
+}
+Canvas drawFlagMiddle() {
+  Canvas c(5, 37);
+  c.fill(rect(0, 0, 5, 37), kFlagEdge);
+  c.fill(rect(0, 2, 5, 35), kFlagBody);
+  return c;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -960,6 +1015,22 @@ int main(int argc, char** argv) {
   Canvas aisCircle = drawAisCircle(), redX = drawRedCross();
   emitRgba(wr, "AIS_circle", aisCircle, false);
   emitRgba(wr, "red_x_icon", redX, false);
+  // Navigation overlay: decluttered and start waypoints, highway track points, flag pieces.
+  Canvas dctr = drawWaypointDeclutter(), wptStart = drawWaypointStart();
+  emitRgba(wr, "Waypoint_dctr_icon", dctr, true);
+  emitRgba(wr, "WaypointStart_icon", wptStart, true);
+  for (int n = 1; n <= 11; ++n) {
+    Canvas temp = drawTrackDot(n, rgb(240, 240, 240)), save = drawTrackDot(n, rgb(250, 200, 40));
+    emitRgba(wr, "Wpt_Temp" + std::to_string(n), temp, false);
+    emitRgba(wr, "Wpt_Save" + std::to_string(n), save, false);
+  }
+  Canvas boxR = drawFlagPointer(true), boxL = drawFlagPointer(false), endR = drawFlagEnd(true),
+         endL = drawFlagEnd(false), middle = drawFlagMiddle();
+  emitRgba(wr, "PBox_R", boxR, false);
+  emitRgba(wr, "PBox_L", boxL, false);
+  emitRgba(wr, "PBox_End_R", endR, false);
+  emitRgba(wr, "PBox_End_L", endL, false);
+  emitRgba(wr, "PBox_Middle", middle, false);
   wr.out += "const ICON* const aMoonPhaseIcon[9] = {nullptr";
   for (int phase = 1; phase <= 8; ++phase) wr.out += ", &MoonPhase" + std::to_string(phase) + "_icon";
   wr.out += "};\n";

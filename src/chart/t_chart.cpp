@@ -612,6 +612,99 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
   T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
 }
 
+// ---- Highway view.
+
+namespace {
+
+constexpr U32 kHighwayBackground = 96;
+NAV_VIEW_INFO s_HighwayNVI = {};  // the last complete draw
+S32 s_nHighwayLastCenterX = -1;
+
+bool s_bHighwayNeedsRedraw(const NAV_VIEW_INFO& nvi, LAYER_ID layer, bool bCanSave) {
+  bool bRedraw = !bCanSave;
+  if (layer != s_eView) {
+    s_eView = layer;
+    bRedraw = true;
+  }
+  if (s_bReRenderAll.exchange(false)) s_stateMain.bInvalidateSavedBitmap = TRUE;
+  if (s_stateMain.bInvalidateSavedBitmap) {
+    s_stateMain.bInvalidateSavedBitmap = FALSE;
+    s_stateMain.eSavedBitmapState = SBS_NONE;
+    bRedraw = true;
+  }
+  if (nvi.CenterOffset.x != s_nHighwayLastCenterX) bRedraw = true;
+  s_nHighwayLastCenterX = nvi.CenterOffset.x;
+  if (nvi.nChartScale != s_HighwayNVI.nChartScale || nvi.ptCenterMM.x != s_HighwayNVI.ptCenterMM.x ||
+      nvi.ptCenterMM.y != s_HighwayNVI.ptCenterMM.y || !(std::fabs(nvi.fHeading - s_HighwayNVI.fHeading) < 0.0001f))
+    bRedraw = true;
+  return bRedraw;
+}
+
+}  // namespace
+
 void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
-  s_vFillPane(pBitmap, psWindowSpec->drawWindow, kChartBackground);
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  const LAYER_ID layer = psWindowSpec->currentLayer;
+  NAV_VIEW_INFO nvi{};
+  S32 nScale = 0;
+  if (!H_DATABASE_bFetchS32(FCID_SNBS, &nScale, nullptr, nullptr) ||
+      !T_CHART_bCheckErrorConditions(&nvi.ptBoatMM.y, &nvi.ptBoatMM.x, &nvi.fBoatHeading)) {
+    s_vFillPane(pBitmap, w, kChartBackground);
+    return;
+  }
+  nvi.nChartScale = T_CHART_nClampScale(nScale);
+  float fCompass = 0.0f;
+  if (H_DATABASE_bFetchFloat(FCID_IHDC, &fCompass, nullptr, nullptr)) nvi.fBoatHeading = fCompass;
+
+  BITMAP bm = *pBitmap;
+  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
+  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
+  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
+  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  nvi.pBitmap = &bm;
+
+  S32 nCurLat = 0, nCurLon = 0;
+  float fCurHeading = 0.0f;
+  if (T_NAV_bIsMyBirdsEyeCursorView(layer, psWindowSpec->activeWindow) &&
+      H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) && H_DATABASE_bFetchS32(FCID_ICLT, &nCurLat, nullptr, nullptr) &&
+      H_DATABASE_bFetchS32(FCID_ICLN, &nCurLon, nullptr, nullptr) &&
+      H_DATABASE_bFetchFloat(FCID_ICHD, &fCurHeading, nullptr, nullptr)) {
+    nvi.bCursorActive = TRUE;
+    nvi.ptCenterMM = POINT{nCurLon, nCurLat};
+    nvi.fHeading = fCurHeading;
+  } else {
+    nvi.bCursorActive = FALSE;
+    nvi.ptCenterMM = nvi.ptBoatMM;
+    nvi.fHeading = nvi.fBoatHeading;
+  }
+  gr_ResetRotationContext(&nvi.RotContext);
+  gr_SetRotationAngle(&nvi.RotContext, nvi.fHeading);
+
+  gr_InitGC(&nvi.GrContext, bm.pixels_wide_full_screen, bm.pixels_high_full_screen,
+            reinterpret_cast<U16*>(bm.pBuffer));
+  gr_SetPatternStatus(&nvi.GrContext, 0);
+  gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
+  gr_SetBitmapDirection(&nvi.GrContext, 0);
+  gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+  // The grid stays in the visible region; the clip keeps a split pane's lines off its
+  // neighbour as well.
+  gr_SetClipArea(&nvi.GrContext, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight - w.s32ClipLeft + 1,
+                 w.s32ClipTop - w.s32ClipBottom + 1);
+  nvi.nWindowWidth = w.s32ClipRight - w.s32ClipLeft + 1;
+  nvi.nWindowHeight = bm.pixels_high_full_screen;
+
+  T_CHART_vCalculateHighwayParameters(&nvi, w.s32ClipLeft, w.s32ClipRight, layer);
+
+  const bool bCanSave = s_bSaveFits(&bm);
+  if (s_bHighwayNeedsRedraw(nvi, layer, bCanSave)) {
+    s_vFillPane(&bm, w, kHighwayBackground);
+    T_CHART_vRenderHighwayGrid(&nvi);
+    if (bCanSave) s_vCopyBand(&bm, true);
+    s_HighwayNVI = nvi;
+  } else {
+    s_vCopyBand(&bm, false);
+  }
+  T_NAV_vDrawHighwayOverlay(&nvi);
+  T_CHART_vRenderHighwaySky(&bm, nvi.CenterOffset.x);
+  if (!T_NAV_bIsMyInstrumentView(layer)) T_NAV_vDrawHighwayCompass(&nvi);
 }

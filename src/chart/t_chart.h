@@ -81,5 +81,21 @@ S32 T_CHART_nGridLineColor(double dDegrees);
 // Grid spacing in degrees for a scale step (clamped to 9..23).
 double T_CHART_dGridSpacing(S32 nChartScale);
 
-// Highway (perspective) view: fills its pane with the highway background until it is built.
+// Highway (perspective) view: the water ahead seen from behind and above the boat, heading
+// up. Draw callback of the bird's-eye panes (view task).
 void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
+// Sets CenterOffset, nEyeOffsetMM and nPixelsPerMMM of the highway pane from nChartScale and
+// the pane's columns, and publishes them (IBCX, IBCY, IBEO, IBPM) with the right edge (IBCR).
+void T_CHART_vCalculateHighwayParameters(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight, LAYER_ID eView);
+// The part of the line y = nY (x = nX), Mercator metres from the centre, that lies in the
+// visible region of the highway view; TRUE when it is not empty.
+BOOLEAN T_CHART_bPerspectiveLimitsX(S32 nY, S32* nMinX, S32* nMaxX, GP_ROTCONTEXT* pRotContext, S32 nEyeOffsetMM);
+BOOLEAN T_CHART_bPerspectiveLimitsY(S32 nX, S32* nMinY, S32* nMaxY, GP_ROTCONTEXT* pRotContext, S32 nEyeOffsetMM);
+// Eye offset 2^(scale - 6) Mercator metres and pixel scale ((859 - x0) / 60) x 2^(32 - scale).
+S32 T_CHART_nCalculateHighwayEyeOffsetMM(S32 nChartScale);
+S32 T_CHART_nCalculateHighwayPixelsPerMMM(S32 nChartScale);
+// The 17 latitude and 17 longitude lines around the centre, in perspective.
+void T_CHART_vRenderHighwayGrid(NAV_VIEW_INFO* pNVI);
+// The sky band (rows 375..479) across the bitmap's clip columns, with its gap above the
+// horizon around nCenterX.
+void T_CHART_vRenderHighwaySky(BITMAP* pBitmap, S32 nCenterX);

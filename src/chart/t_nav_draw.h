@@ -1,8 +1,11 @@
 // Figures of the chart overlay drawn by the navigation module on the view task: the own
-// boat, the AIS targets, and the rings and zones around the boat and the route. Each draws
-// into the pane of *pNVI through its bitmap and its chart kit context, and leaves the kit's
-// pen tool and size at STD_PEN, 1 after a figure drawn with the brush.
+// boat, the AIS targets, the rings and zones around the boat and the route, tracks and
+// routes, and the waypoint symbols. Each draws into the pane of *pNVI through its bitmap and
+// its chart kit context, and leaves the kit's pen tool and size at STD_PEN, 1 after a figure
+// drawn with the brush (except the highway polyline).
 #pragma once
+
+#include <cstddef>
 
 #include "chart/t_chart.h"
 #include "nav/nav_records.h"
@@ -28,6 +31,67 @@ void T_NAV_vRenderDriftCircle(NAV_VIEW_INFO* pNVI, float fDistance, const POINT*
 // continuous navigation flag CCNC is set. The caller holds RES_NAV_DATA.
 void T_NAV_vRenderArrivalAndOffCourse(NAV_VIEW_INFO* pNVI, float fArrival, float fOffCourse, U32 u32Inip);
 
-// A polyline of points relative to the pane centre (Mercator metres) with the kit's current
-// pen; nothing for fewer than 2 points.
+// ---- Line work (t_nav_route_render.cpp). The caller holds RES_NAV_DATA.
+
+// A polyline of points relative to the pane centre (Mercator metres) in the kit's current
+// colour and tool, clipped to the square of 800 pixels around the centre; a point back
+// inside after leaving it only moves the pen.
 void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI);
+// The same in the highway view: clipped to the visible region, drawn with the brush at
+// pixel size 2, which it leaves set.
+void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI);
+// One track, flat and in the highway view: style 0 points, 1 patterned, 2 solid, 3 two
+// pixels wide; u32Color a kit palette entry, swapped for the palette SPAL. The current
+// track is hidden while SCTV is FALSE and runs on to the boat.
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color);
+void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                                   U32 u32Color);
+// The route being navigated: skipped and passed legs, the current leg and the legs ahead,
+// or only the direct line once a continuous navigation reached its end; with the cursor
+// active, a dashed line from the destination to the pane centre.
+void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI);
+// In the highway view, the legs of the travelled saved route that the active route skips.
+void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+// A saved route with the name of the newest route starting at its first waypoint.
+void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute);
+// A route in the chart popup window.
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+
+// ---- Point symbols (t_nav_wpt_render.cpp). The caller holds RES_NAV_DATA.
+
+// One waypoint (slot nIndex) of kind waypoint, temporary or man overboard: its icon (the
+// decluttered symbol when s32DeclutterWaypoint is -1 and decluttering is on, the start
+// symbol for the first waypoint of the active route), casting rings and name, shortened to
+// the room s32DeclutterWaypoint leaves (Mercator metres; 0 or 0x7FFFFFFF no limit). With
+// proximity flags on, adds it to the proximity list at scale 16 or finer and 15 m/s or less.
+void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint);
+// The label of a waypoint name (its shown bytes, ended) for a room of W pixels (0 no
+// limit) beside an icon nIconWidth wide, in the size-14 face: the whole name, the longest
+// start that fits followed by "...", or nothing (empty) when not even "..." fits.
+void T_NAV_vWaypointLabel(const char* pName, S32 W, S32 nIconWidth, char* pOut, size_t nOut);
+// Casting rings (SNCR metres) around the pixel *pt, at scale 12 and finer.
+void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt);
+// The 6 x 6 grid of scale-bar cells around the grid waypoint IGWP, turned by SNGA.
+void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI);
+// A flag at the pixel *pt showing WP_Dist metres in the distance units SUDS.
+void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT* pt, float WP_Dist);
+// The flag's text for WP_Dist metres (narrow).
+void T_NAV_vFormatProximityDistance(float WP_Dist, char* pcOut, size_t nOut);
+
+// The proximity list the waypoints fill during one overlay draw: cleared before the
+// waypoints are drawn; the ids listed so far and their count.
+void T_NAV_vClearProximityList(void);
+U32 T_NAV_u32GetProximityList(const U16** ppu16Ids);
+
+// One waypoint of the proximity list, as the overlay sorts them.
+typedef struct tag_NAV_PROXIMITY_RECORD {
+  float fBoatDistance;    // metres from the boat
+  float fCenterDistance;  // metres from the pane centre
+  S32 x;                  // the waypoint's pixel
+  S32 y;
+} NAV_PROXIMITY_RECORD;
+
+// qsort comparisons of proximity records by distance from the boat and from the pane centre,
+// ascending: -1, 0 or 1, and -1 when either distance is not a number.
+S32 T_NAV_iProximitySortBoat(const void* a, const void* b);
+S32 T_NAV_iProximitySortCenter(const void* a, const void* b);

@@ -4,6 +4,9 @@
 // src/chart/t_nav_*.cpp figure files include this header.
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include "chart/t_chart.h"
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
@@ -52,5 +55,34 @@ inline S32 nKitDirect(COLOR c) { return static_cast<S32>(0x80000000u | c); }
 
 // Fixed-point product (16.16 sine or cosine) rounded: (v x s + 0x8000) >> 16, in 64 bits.
 inline S32 nMul16(S64 v, S32 s) { return static_cast<S32>((v * s + 0x8000) >> 16); }
+
+// TRUE when the segment a -> b passes through the square [-L, L]^2 (inclusive). The box
+// clip never rejects (a segment that misses ends as two points on the border), so a segment
+// that only passes a corner would otherwise be drawn along the edge.
+inline bool bMeetsSquare(POINT a, POINT b, S32 L) {
+  double t0 = 0.0, t1 = 1.0;
+  const double p0[2] = {static_cast<double>(a.x), static_cast<double>(a.y)};
+  const double d[2] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0.0) {
+      if (p0[k] < -L || p0[k] > L) return false;
+      continue;
+    }
+    double ta = (-L - p0[k]) / d[k], tb = (L - p0[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Clips a -> b to the square [-L, L]^2; FALSE when nothing of it lies inside.
+inline bool bClipToSquare(POINT* pa, POINT* pb, S32 L) {
+  if (!bMeetsSquare(*pa, *pb, L)) return false;
+  U_NAV_vClipLineToBox(pa, pb, -L, L);
+  return pa->x >= -L && pa->x <= L && pa->y >= -L && pa->y <= L && pb->x >= -L && pb->x <= L && pb->y >= -L &&
+         pb->y <= L;
+}
 
 }  // namespace tnav_draw

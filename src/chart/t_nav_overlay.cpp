@@ -3,3 +3,7 @@
 #include "chart/t_nav_overlay.h"
 
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) {}
+
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) {}
+
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) {}

@@ -150,18 +150,6 @@ void s_vCorridorSide(NAV_VIEW_INFO* pNVI, const PlotScale& ps, S64 sx, S64 sy, S
 
 }  // namespace
 
-void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
-  if (pPoints == nullptr || pNVI == nullptr || nCount < 2) return;
-  for (S32 i = 0; i < nCount; ++i) {
-    const POINT p = ptPixel(pNVI, pPoints[i]);
-    if (i == 0) {
-      gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
-    } else {
-      gr_DrawAbsLine(&pNVI->GrContext, p.x, p.y);
-    }
-  }
-}
-
 void T_NAV_vRenderRangeRings(NAV_VIEW_INFO* pNVI, const POINT* pptWaypointMM) {
   if (pNVI == nullptr || pptWaypointMM == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);

@@ -142,3 +142,14 @@ extern const ICON sail_boat_0, sail_boat_grey0, sail_boat_red0;
 extern const ICON unknown_boat_0, unknown_boat_grey0, unknown_boat_red0;
 // End of an AIS course line and the closest point of approach, 42 x 42 RGBA.
 extern const ICON AIS_circle, red_x_icon;
+
+// Navigation overlay: the decluttered waypoint (44 x 44) and the first waypoint of the
+// active route (54 x 54); highway track points by distance, 6 x 6 (1 nearest): current
+// track and saved tracks; the pieces of a proximity flag: pointer right and left (32 x 59),
+// the far ends (13 x 37) and the middle slice (5 x 37).
+extern const ICON Waypoint_dctr_icon, WaypointStart_icon;
+extern const ICON Wpt_Temp1, Wpt_Temp2, Wpt_Temp3, Wpt_Temp4, Wpt_Temp5, Wpt_Temp6, Wpt_Temp7, Wpt_Temp8,
+    Wpt_Temp9, Wpt_Temp10, Wpt_Temp11;
+extern const ICON Wpt_Save1, Wpt_Save2, Wpt_Save3, Wpt_Save4, Wpt_Save5, Wpt_Save6, Wpt_Save7, Wpt_Save8,
+    Wpt_Save9, Wpt_Save10, Wpt_Save11;
+extern const ICON PBox_R, PBox_L, PBox_End_R, PBox_End_L, PBox_Middle;

@@ -1,0 +1,485 @@
+// Line work of the navigation overlay (view task, inside the overlay that holds
+// RES_NAV_DATA): flat and perspective polylines, the current and saved tracks, the route
+// being navigated with its passed, current and remaining legs, the saved routes with their
+// labels and the route of the chart popup. Positions are Mercator-metre offsets from the
+// pane centre; every segment is clipped before it is projected, so the fixed-point pixel
+// mapping never sees an offset beyond the pane's reach.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "chart/t_nav_draw.h"
+#include "chart/t_nav_draw_util.h"
+#include "chart/t_nav_internal.h"
+#include "chart/t_nav_kit.h"
+#include "graphics/g_box.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_route.h"
+#include "nav/u_nav_track.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "wptmgr/t_nav_name.h"
+
+using namespace tnav_draw;
+
+namespace {
+
+constexpr S32 kKitPassedLegColor = 7;  // kit palette entries
+constexpr S32 kKitDirectLineColor = 20;
+constexpr U32 kLegColorPalette1 = 32;  // colour-table entries
+constexpr U32 kLegColor = 35;
+constexpr U32 kHighlightedRouteColor = 36;
+constexpr U32 kPopupRouteColor = 236;
+constexpr U32 kAheadColor = 238;
+constexpr U32 kLabelBoxColor = 238;
+constexpr U32 kPlainLabelBoxColor = 100;
+constexpr U32 kPlainLabelTextColor = 101;
+constexpr COLOR kSavedRouteColor = 0xBDD7;
+
+const ICON* const s_pCurrentTrackpointIcons[11] = {&Wpt_Temp1, &Wpt_Temp2, &Wpt_Temp3, &Wpt_Temp4,
+                                                    &Wpt_Temp5, &Wpt_Temp6, &Wpt_Temp7, &Wpt_Temp8,
+                                                    &Wpt_Temp9, &Wpt_Temp10, &Wpt_Temp11};
+const ICON* const s_pSavedTrackpointIcons[11] = {&Wpt_Save1, &Wpt_Save2, &Wpt_Save3, &Wpt_Save4,
+                                                  &Wpt_Save5, &Wpt_Save6, &Wpt_Save7, &Wpt_Save8,
+                                                  &Wpt_Save9, &Wpt_Save10, &Wpt_Save11};
+
+U32 s_u32Palette() { return H_DATABASE_u32FetchOr(FCID_SPAL, 0); }
+
+void s_vPen(NAV_VIEW_INFO* pNVI) {
+  gr_SetDrawingTool(&pNVI->GrContext, STD_PEN);
+  gr_SetPixelSize(&pNVI->GrContext, 1);
+}
+void s_vBrush(NAV_VIEW_INFO* pNVI, S32 nColor, S32 nSize) {
+  gr_SetColor(&pNVI->GrContext, nColor);
+  gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
+  gr_SetPixelSize(&pNVI->GrContext, nSize);
+}
+void s_vPatternOn(NAV_VIEW_INFO* pNVI) {
+  gr_SetPatternType(&pNVI->GrContext, NAV_KIT_PATTERN);
+  gr_SetPatternIndex(&pNVI->GrContext, 0);
+  gr_ResetPattern(&pNVI->GrContext);
+  gr_SetPatternStatus(&pNVI->GrContext, 1);
+}
+
+bool s_bSameSideOutside(POINT a, POINT b, S32 L) {
+  return (a.x < -L && b.x < -L) || (a.x > L && b.x > L) || (a.y < -L && b.y < -L) || (a.y > L && b.y > L);
+}
+
+// Track visibility radius: the larger side of the bitmap in Mercator metres.
+S64 s_nTrackRadius(const NAV_VIEW_INFO* pNVI) {
+  const S64 side = std::max<S64>(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high);
+  return pNVI->nPixelsPerMMM > 0 ? (side << 20) / pNVI->nPixelsPerMMM : INT32_MAX;
+}
+bool s_bInRadius(POINT p, S64 R) { return p.x > -R && p.x < R && p.y > -R && p.y < R; }
+
+U32 s_u32TrackColor(U32 u32Color) {
+  const U32 pal = s_u32Palette();
+  if (pal == 1 && u32Color == 15) return 0;
+  if (pal == 2 && u32Color == 12) return 15;
+  if (pal == 3 && u32Color == 0) return 15;
+  return u32Color;
+}
+
+bool s_bCurrentTrackHidden(BOOLEAN bCurrentTrack) {
+  BOOLEAN bShow = TRUE;
+  return bCurrentTrack && H_DATABASE_bFetchBoolean(FCID_SCTV, &bShow, nullptr, nullptr) && !bShow;
+}
+
+// Line styles: pen of one pixel in the colour; style 1 patterned, style 3 the brush of 2.
+void s_vTrackStyle(NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {
+  gr_SetDrawingTool(&pNVI->GrContext, STD_PEN);
+  gr_SetPixelSize(&pNVI->GrContext, 1);
+  gr_SetColor(&pNVI->GrContext, static_cast<S32>(u32Color));
+  if (u32Style == 1) s_vPatternOn(pNVI);
+  if (u32Style == 3) {
+    gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
+    gr_SetPixelSize(&pNVI->GrContext, 2);
+  }
+}
+void s_vRestore(NAV_VIEW_INFO* pNVI) {
+  gr_SetPatternStatus(&pNVI->GrContext, 0);
+  s_vPen(pNVI);
+}
+
+// ---- Highway view.
+
+S64 s_nEye(const NAV_VIEW_INFO* pNVI) { return pNVI->nEyeOffsetMM; }
+
+// Outside bits of an offset: 1 right of the wedge, 2 left of it, 4 behind the near line,
+// 8 beyond the disc of radius 4E.
+U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
+  POINT r;
+  U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+  const S64 E = s_nEye(pNVI), x = r.x, y = r.y;
+  U32 c = 0;
+  if (2 * x - y > E) c |= 1;
+  if (y + 2 * x < -E) c |= 2;
+  if (2 * y < -E) c |= 4;
+  if (!U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * E, INT32_MAX)))) c |= 8;
+  return c;
+}
+
+POINT s_ptProject(const NAV_VIEW_INFO* pNVI, POINT p) {
+  U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,
+                                     pNVI->nEyeOffsetMM);
+  return p;
+}
+
+// One step of a highway polyline from Q to P; bDraw FALSE only moves the pen. Returns
+// whether the pen is at P afterwards.
+bool s_bHighwayStep(NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bDraw) {
+  const U32 cQ = s_u32HighwayCode(pNVI, Q), cP = s_u32HighwayCode(pNVI, P);
+  const bool bVisible = cP == 0;
+  if (bVisible && bPenAtQ) {
+    const POINT p = s_ptProject(pNVI, P);
+    bDraw ? gr_DrawAbsLine(&pNVI->GrContext, p.x, p.y) : gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
+    return true;
+  }
+  const bool bSameHalfPlane = (cQ & cP & 7) != 0;
+  const bool bBothBeyondDisc = (cQ & 7) == 0 && (cP & 7) == 0 && (cQ & 8) && (cP & 8);
+  if (bPenAtQ || (!bSameHalfPlane && !bBothBeyondDisc)) {
+    POINT a = Q, b = P;
+    if (U_NAV_bClipLineToHighwayView(&a, &b, &pNVI->RotContext, pNVI->nEyeOffsetMM)) {
+      const POINT pa = s_ptProject(pNVI, a), pb = s_ptProject(pNVI, b);
+      gr_SetAbsPenPos(&pNVI->GrContext, pa.x, pa.y);
+      bDraw ? gr_DrawAbsLine(&pNVI->GrContext, pb.x, pb.y) : gr_SetAbsPenPos(&pNVI->GrContext, pb.x, pb.y);
+    } else if (bVisible) {
+      const POINT p = s_ptProject(pNVI, P);
+      gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
+    }
+  }
+  return bVisible;
+}
+
+// Offsets of a route's waypoints; FALSE for an id that names no waypoint in use.
+bool s_bWaypointOffset(const NAV_VIEW_INFO* pNVI, U16 u16Id, POINT* pOut) {
+  const WAYPOINT* pW = T_NAV_pGetWaypoint(u16Id);
+  if (pW == nullptr || pW->u8Status == WPT_STATUS_FREE) return false;
+  *pOut = ptRelative(pNVI, pW->pt);
+  return true;
+}
+// Offsets of the route's points that name a waypoint (others are left out); the count.
+S32 s_nRouteOffsets(const NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, POINT* pOut) {
+  S32 n = 0;
+  const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
+  for (U32 i = 0; i < nCount; ++i) {
+    if (s_bWaypointOffset(pNVI, pRoute->anWaypoint[i], &pOut[n])) ++n;
+  }
+  return n;
+}
+
+// The segments of the travelled saved route that the active route leaves out, through the
+// given segment drawer.
+template <typename DrawSegment>
+void s_vSkippedLegs(const NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, DrawSegment drawSegment) {
+  const ROUTE& active = tnav::s_CurrentRoute;
+  const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
+  const U32 nActive = std::min<U32>(active.nCount, NAV_MAX_ROUTE_POINTS);
+  bool abMarked[NAV_MAX_ROUTE_POINTS] = {};
+  for (U32 i = 0; i < nCount; ++i) {
+    abMarked[i] = std::find(active.anWaypoint, active.anWaypoint + nActive, pRoute->anWaypoint[i]) ==
+                  active.anWaypoint + nActive;
+  }
+  POINT a, b;
+  if (nCount > 0 && abMarked[0] && nActive > 0 && s_bWaypointOffset(pNVI, active.anWaypoint[0], &a) &&
+      s_bWaypointOffset(pNVI, pRoute->anWaypoint[0], &b)) {
+    drawSegment(a, b);
+  }
+  for (U32 i = 1; i < nCount; ++i) {
+    if ((abMarked[i - 1] || abMarked[i]) && s_bWaypointOffset(pNVI, pRoute->anWaypoint[i - 1], &a) &&
+        s_bWaypointOffset(pNVI, pRoute->anWaypoint[i], &b)) {
+      drawSegment(a, b);
+    }
+  }
+}
+
+}  // namespace
+
+void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
+  if (pPoints == nullptr || pNVI == nullptr || nCount <= 0 || pNVI->nPixelsPerMMM <= 0) return;
+  const S32 L = nClipLimit(pNVI);
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  bool bPen = false;
+  if (bInside(pPoints[0], L)) {
+    const POINT p = ptPixel(pNVI, pPoints[0]);
+    gr_SetAbsPenPos(gc, p.x, p.y);
+    bPen = true;
+  }
+  for (S32 i = 1; i < nCount; ++i) {
+    const POINT Q = pPoints[i - 1], P = pPoints[i];
+    if (bPen && bInside(P, L)) {
+      const POINT p = ptPixel(pNVI, P);
+      gr_DrawAbsLine(gc, p.x, p.y);
+      continue;
+    }
+    if (!bPen && s_bSameSideOutside(Q, P, L)) continue;
+    POINT a = Q, b = P;
+    bPen = false;
+    if (bClipToSquare(&a, &b, L)) {
+      const POINT pa = ptPixel(pNVI, a), pb = ptPixel(pNVI, b);
+      gr_SetAbsPenPos(gc, pa.x, pa.y);
+      gr_DrawAbsLine(gc, pb.x, pb.y);
+      bPen = b.x == P.x && b.y == P.y;
+    }
+  }
+}
+
+void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
+  if (pPoints == nullptr || pNVI == nullptr || nCount < 2 || pNVI->nEyeOffsetMM <= 0) return;
+  bool bPen = false;
+  if (s_u32HighwayCode(pNVI, pPoints[0]) == 0) {
+    const POINT p = s_ptProject(pNVI, pPoints[0]);
+    gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
+    bPen = true;
+  }
+  gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
+  gr_SetPixelSize(&pNVI->GrContext, 2);
+  for (S32 i = 1; i < nCount; ++i) bPen = s_bHighwayStep(pNVI, pPoints[i - 1], pPoints[i], bPen, true);
+}
+
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color) {
+  if (pTrack == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
+  const S64 R = s_nTrackRadius(pNVI);
+  const U32 u32Col = s_u32TrackColor(u32Color);
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  const bool bLines = u32Style != 0;
+  if (bLines) {
+    s_vTrackStyle(pNVI, u32Style, u32Col);
+  } else {
+    gr_SetColor(gc, static_cast<S32>(u32Col));
+  }
+  U16 it = 0, u16Depth = 0;
+  POINT pt{0, 0};
+  POINT last{-1000, -1000};
+  bool bPrevDrawable = false;  // previous point visible and joined
+  TRACKPOINT_TYPE eType;
+  while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+    const POINT rel = ptRelative(pNVI, pt);
+    if (!s_bInRadius(rel, R)) {
+      bPrevDrawable = false;
+      continue;
+    }
+    const POINT p = ptPixel(pNVI, rel);
+    if (bLines) {
+      if (bPrevDrawable && eType == TRACKPOINT_NORMAL) {
+        gr_DrawAbsLine(gc, p.x, p.y);
+      } else {
+        gr_SetAbsPenPos(gc, p.x, p.y);
+      }
+      bPrevDrawable = eType == TRACKPOINT_NORMAL;
+    } else {
+      if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) continue;
+      gr_SetAbsPenPos(gc, p.x - 1, p.y - 1);
+      if (eType == TRACKPOINT_NORMAL) {
+        gr_PrintBitmapWithType(gc, bCurrentTrack ? NAV_KIT_BMP_TRACK_POINT : NAV_KIT_BMP_SAVED_TRACK_POINT, 0);
+      }
+      last = p;
+    }
+  }
+  if (!bLines) return;
+  if (bCurrentTrack && bPrevDrawable) {
+    const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
+    if (s_bInRadius(boat, R)) {
+      const POINT p = ptPixel(pNVI, boat);
+      gr_DrawAbsLine(gc, p.x, p.y);
+    }
+  }
+  s_vRestore(pNVI);
+}
+
+void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                                   U32 u32Color) {
+  if (pTrack == nullptr || pNVI == nullptr || pNVI->nEyeOffsetMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
+  const U32 u32Col = s_u32TrackColor(u32Color);
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  U16 it = 0, u16Depth = 0;
+  POINT pt{0, 0};
+  TRACKPOINT_TYPE eType;
+  if (u32Style != 0) {
+    if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return;
+    s_vTrackStyle(pNVI, u32Style, u32Col);
+    bool bPen = false, bFirst = true;
+    POINT prev{0, 0};
+    TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
+    while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+      const POINT rel = ptRelative(pNVI, pt);
+      if (bFirst) {
+        bFirst = false;
+        bPen = s_u32HighwayCode(pNVI, rel) == 0;
+        if (bPen) {
+          const POINT p = s_ptProject(pNVI, rel);
+          gr_SetAbsPenPos(gc, p.x, p.y);
+        }
+      } else {
+        const bool bJoin = eType == TRACKPOINT_NORMAL && ePrev == TRACKPOINT_NORMAL;
+        bPen = s_bHighwayStep(pNVI, prev, rel, bPen, bJoin);
+      }
+      prev = rel;
+      ePrev = eType;
+    }
+    if (bCurrentTrack && !bFirst) {
+      s_bHighwayStep(pNVI, prev, ptRelative(pNVI, pNVI->ptBoatMM), bPen, ePrev == TRACKPOINT_NORMAL);
+    }
+    s_vRestore(pNVI);
+    return;
+  }
+  const ICON* const* apIcons = bCurrentTrack ? s_pCurrentTrackpointIcons : s_pSavedTrackpointIcons;
+  POINT last{-1000, -1000};
+  while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+    const POINT rel = ptRelative(pNVI, pt);
+    if (s_u32HighwayCode(pNVI, rel) != 0) continue;
+    const POINT p = s_ptProject(pNVI, rel);
+    if (eType != TRACKPOINT_NORMAL) {
+      last = p;
+      continue;
+    }
+    if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
+    const S32 cy = pNVI->CenterOffset.y;
+    const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
+    const POINT corner{p.x - 1, p.y - 1};
+    G_ICON_vPut(pNVI->pBitmap, apIcons[i], &corner);
+    last = p;
+  }
+}
+
+void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
+  using namespace tnav;
+  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_CurrentRoute.nCount == 0) return;
+  const S32 L = nClipLimit(pNVI);
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  const U32 nActive = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  POINT dest{0, 0};
+  const bool bDest = s_bWaypointOffset(pNVI, s_CurrentRoute.anWaypoint[nActive - 1], &dest);
+  S32 nLegColor = nKitDirect(colTable(s_u32Palette() == 1 ? kLegColorPalette1 : kLegColor));
+
+  if (s_u16MOBWaypoint == NAV_ID_NONE && H_DATABASE_bFetchBooleanOr(FCID_CCNC, FALSE)) {
+    if (bDest) {
+      POINT a = ptRelative(pNVI, pNVI->ptBoatMM), b = dest;
+      if (bClipToSquare(&a, &b, L)) {
+        s_vBrush(pNVI, kKitDirectLineColor, 1);
+        const POINT pa = ptPixel(pNVI, a), pb = ptPixel(pNVI, b);
+        gr_SetAbsPenPos(gc, pa.x, pa.y);
+        gr_DrawAbsLine(gc, pb.x, pb.y);
+      }
+    }
+    nLegColor = nKitDirect(0);
+  } else {
+    if (s_pCurrentRoute != nullptr) {
+      s_vBrush(pNVI, kKitPassedLegColor, 2);
+      s_vSkippedLegs(pNVI, s_pCurrentRoute, [pNVI](POINT a, POINT b) {
+        POINT seg[2] = {a, b};
+        T_NAV_vRenderPolyLineMM(seg, 2, pNVI);
+      });
+    }
+    const S32 nUsed = std::clamp(s_nRoutePointUsed, 0, static_cast<S32>(NAV_MAX_ROUTE_POINTS_DRAWN));
+    const S32 nTarget = std::clamp(s_nRoutePointTarget, 0, std::max(nUsed - 1, 0));
+    POINT aRel[NAV_MAX_ROUTE_POINTS_DRAWN];
+    for (S32 i = 0; i < nUsed; ++i) aRel[i] = ptRelative(pNVI, s_ptRoutePoint[i]);
+    if (nUsed > 0) {
+      s_vBrush(pNVI, kKitPassedLegColor, 2);
+      if (nTarget >= 1) T_NAV_vRenderPolyLineMM(&aRel[1], nTarget, pNVI);
+      gr_SetColor(gc, nLegColor);
+      const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
+      if (s_bStartedRouteInMiddle) {
+        if (u32Inip < static_cast<U32>(nUsed)) {
+          POINT seg[2] = {aRel[0], aRel[u32Inip]};
+          T_NAV_vRenderPolyLineMM(seg, 2, pNVI);
+        }
+      } else if (nTarget >= 1) {
+        T_NAV_vRenderPolyLineMM(&aRel[nTarget - 1], 2, pNVI);
+      }
+      gr_SetColor(gc, nKitDirect(colTable(kAheadColor)));
+      T_NAV_vRenderPolyLineMM(&aRel[nTarget], nUsed - nTarget, pNVI);
+    }
+  }
+  s_vPen(pNVI);
+  if (pNVI->bCursorActive && bDest) {
+    POINT a{0, 0}, b = dest;
+    if (bClipToSquare(&a, &b, L)) {
+      const POINT pb = ptPixel(pNVI, b);
+      gr_SetColor(gc, nLegColor);
+      s_vPatternOn(pNVI);
+      gr_SetPixelSize(gc, 3);
+      gr_SetAbsPenPos(gc, pb.x, pb.y);
+      gr_DrawAbsLine(gc, pNVI->CenterOffset.x, pNVI->CenterOffset.y);
+      gr_SetPatternStatus(gc, 0);
+      gr_SetPixelSize(gc, 1);
+    }
+  }
+}
+
+void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
+  if (pRoute == nullptr || pNVI == nullptr) return;
+  gr_SetColor(&pNVI->GrContext, kKitPassedLegColor);
+  s_vSkippedLegs(pNVI, pRoute, [pNVI](POINT a, POINT b) {
+    POINT seg[2] = {a, b};
+    T_NAV_vRenderPerspectivePolyLineMM(seg, 2, pNVI);
+  });
+  s_vPen(pNVI);
+}
+
+void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute) {
+  static POINT s_aPoints[NAV_MAX_ROUTE_POINTS];  // view task only
+  if (pRoute == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || pRoute->nCount == 0) return;
+  const S32 n = s_nRouteOffsets(pNVI, pRoute, s_aPoints);
+  if (n == 0) return;
+  const S64 R = s_nTrackRadius(pNVI);
+  S32 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (S32 i = 0; i < n; ++i) {
+    minX = std::min(minX, s_aPoints[i].x);
+    maxX = std::max(maxX, s_aPoints[i].x);
+    minY = std::min(minY, s_aPoints[i].y);
+    maxY = std::max(maxY, s_aPoints[i].y);
+  }
+  if (minX > R || minY > R || maxX < -R || maxY < -R) return;
+
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  gr_SetPatternStatus(gc, 0);
+  const COLOR col = bHighlightedRoute ? colTable(kHighlightedRouteColor)
+                                      : (s_u32Palette() == 1 ? colTable(kLegColorPalette1) : kSavedRouteColor);
+  s_vBrush(pNVI, nKitDirect(col), 2);
+  T_NAV_vRenderPolyLineMM(s_aPoints, n, pNVI);
+  s_vPen(pNVI);
+
+  // Label at the first waypoint, when a named route starts there.
+  const U16 u16First = pRoute->anWaypoint[0];
+  POINT first;
+  if (!s_bWaypointOffset(pNVI, u16First, &first) || !bInside(first, nClipLimit(pNVI))) return;
+  char acName[sizeof(ROUTE::sName) + 2] = {};
+  if (!T_NAV_TWR_bGetNameOfLastRouteStartingAt(u16First, acName)) return;
+  const POINT A = ptPixel(pNVI, first);
+  POINT anchor{A.x + 16, A.y - 39};
+  const FONT_DEF* pFont = pFont14();
+  COLOR text = bHighlightedRoute ? colTable(kLegColor) : colTable(kPlainLabelTextColor);
+  U32 u32Cursor = NAV_ID_NONE;
+  if (H_DATABASE_bFetchU32(FCID_ICWP, &u32Cursor, nullptr, nullptr) && u32Cursor == u16First) {
+    pFont = pFont17();
+    const S32 w = static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(pFont, acName));
+    if (bHighlightedRoute) {
+      const POINT box{anchor.x - 4, anchor.y - 1};
+      G_BOX_vDrawFilled(pNVI->pBitmap, colTable(kLabelBoxColor), &box, static_cast<U32>(w + 9), 23);
+    } else {
+      G_BOX_vDrawFilled(pNVI->pBitmap, colTable(kPlainLabelBoxColor), &anchor, static_cast<U32>(w + 1), 25);
+      text = colTable(kPlainLabelTextColor);
+    }
+  }
+  const COLOR outline = text == colTable(kLegColor) ? colTable(kLegColorPalette1) : colTable(kLegColor);
+  static constexpr POINT kOffsets[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+  for (const POINT& o : kOffsets) {
+    POINT at{anchor.x + o.x, anchor.y + o.y};
+    T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, outline, &at, pFont, acName);
+  }
+  POINT at = anchor;
+  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &at, pFont, acName);
+}
+
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
+  if (pRoute == nullptr || pNVI == nullptr) return;
+  POINT aPoints[NAV_MAX_ROUTE_POINTS];
+  const S32 n = s_nRouteOffsets(pNVI, pRoute, aPoints);
+  s_vBrush(pNVI, nKitDirect(colTable(s_u32Palette() == 1 ? kLegColorPalette1 : kPopupRouteColor)), 2);
+  T_NAV_vRenderPolyLineMM(aPoints, n, pNVI);
+  s_vPen(pNVI);
+}

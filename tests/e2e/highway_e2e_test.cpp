@@ -1,0 +1,87 @@
+// The highway view through the real program: in the shop demo (the NMEA task announces its
+// GPS and the boat simulator drives) VIEW reaches the full-screen highway view, which shows
+// the sky band above a perspective grid that moves and turns as the simulated boat drives,
+// and publishes its geometry for the overlay.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "util/language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+long long ReadInteger(const UnitProcess& unit, const std::string& id, bool* pbPresent = nullptr) {
+  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
+  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
+  if (pbPresent) *pbPresent = false;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char ac[256] = "";
+  const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
+  ::pclose(pipe);
+  if (!bRead) return -1;
+  std::istringstream in(ac);
+  std::string name, format, value;
+  int nKind = 0;
+  in >> name;
+  if (!(in >> nKind)) return -1;
+  in >> format >> value;
+  if (pbPresent) *pbPresent = true;
+  return std::strtoll(value.c_str(), nullptr, 0);
+}
+
+int Differ(const Shot& a, const Shot& b, int y0, int y1) {
+  int n = 0;
+  for (int r = y0; r < y1; ++r)
+    for (int x = 0; x < a.w; ++x) n += a.top(x, r) != b.top(x, r);
+  return n;
+}
+
+TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_GERMAN);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  std::this_thread::sleep_for(2s);
+  Key(unit, "MENU");
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  Key(unit, "EXIT");
+  std::this_thread::sleep_for(500ms);
+  bool bShown = false;
+  for (int i = 0; i < 16 && !bShown; ++i) {
+    bShown = ReadInteger(unit, "CVEW") == 58;
+    if (!bShown) {
+      Key(unit, "VIEW");
+      std::this_thread::sleep_for(700ms);
+    }
+  }
+  ASSERT_TRUE(bShown) << "VIEW never reached the highway view";
+  const Shot first = SettledScreenshot(unit, "highway-1.png");
+  EXPECT_EQ(ReadInteger(unit, "IBEO"), 4096);  // step 18
+  EXPECT_EQ(ReadInteger(unit, "IBCY"), 551);
+  // The sky band across the top rows, in its fixed colour.
+  EXPECT_EQ(first.top(5, 10), 0x3B51);
+  EXPECT_EQ(first.top(790, 60), 0x3B51);
+  std::this_thread::sleep_for(4s);
+  const Shot second = Screenshot(unit, "highway-2.png");
+  EXPECT_EQ(Differ(first, second, 0, 90), 0) << "the sky stays";
+  EXPECT_GT(Differ(first, second, 110, first.h), 200) << "the grid moves with the boat";
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

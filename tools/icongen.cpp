@@ -520,10 +520,11 @@ IndexCanvas drawFlasherGain(int n) {
   return c;
 }
 
-// Palette: sixteen swatches of the icon colours in an order of its own for each palette.
+// Palette: sixteen swatches of the icon colours in an order of its own for each palette. It
+// sits just under the flasher's depth digits, so it is kept 10 rows high to stay clear of them.
 IndexCanvas drawFlasherPalette(int k) {
-  IndexCanvas c(180, 14, 3);
-  for (int i = 0; i < 16; ++i) c.fill(rect(2 + 11 * i, 2, 13 + 11 * i, 12), (i * (k % 2 ? 3 : 5) + k) % 15);
+  IndexCanvas c(180, 10, 3);
+  for (int i = 0; i < 16; ++i) c.fill(rect(2 + 11 * i, 2, 13 + 11 * i, 8), (i * (k % 2 ? 3 : 5) + k) % 15);
   return c;
 }
 

@@ -2,6 +2,8 @@
 // unit of the sonar views. Runs on the history task's thread.
 #include "sonarview/s_historyitems.h"
 
+#include "lang_messages.h"
+
 #include <iterator>
 
 #include <unistd.h>
@@ -34,15 +36,24 @@ constexpr U32 RUN_STATE_SHOP_DEMO = 6;
 #define CI true, true, false
 
 constexpr HISTORY_ITEM VIEW_ENABLE_ITEMS[] = {
-    {FCID_SVSO, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS}, {FCID_SV14, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS},
-    {FCID_SVDO, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS}, {FCID_SV13, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS},
-    {FCID_SV12, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS}, {FCID_SV18, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS},
-    {FCID_SV11, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS}, {FCID_SVSS, HI_BOOLEAN, D_UNKNOWN, 0, 0, 0, NS},
-    {FCID_SV16, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS}, {FCID_SVSZ, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS},
-    {FCID_SV10, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS}, {FCID_SVBD, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS},
-    {FCID_SV15, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS}, {FCID_SVSV, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS},
-    {FCID_SVSH, HI_BOOLEAN, D_UNKNOWN, 0, 0, 0, NS}, {FCID_SVDH, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS},
-    {FCID_SSDH, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS}, {FCID_SV2D, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS},
+    {FCID_SVSO, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Sonar_View},
+    {FCID_SV14, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS, Sonar_View},
+    {FCID_SVDO, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Plumbview_View},
+    {FCID_SV13, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS, Flasher_View},
+    {FCID_SV12, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS, Flasher_Sonar_View},
+    {FCID_SV18, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS, Chart_Flasher_View},
+    {FCID_SV11, HI_BOOLEAN, D_UNKNOWN, 1, 1, 0, NS, Flasher_Sonar_Zoom_View},
+    {FCID_SVSS, HI_BOOLEAN, D_UNKNOWN, 0, 0, 0, NS, Split_Sonar_View},
+    {FCID_SV16, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS, Split_Sonar_View},
+    {FCID_SVSZ, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Sonar_Zoom_View},
+    {FCID_SV10, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS, Sonar_Zoom_View},
+    {FCID_SVBD, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Big_Digits_View},
+    {FCID_SV15, HI_BOOLEAN, D_UNKNOWN, 0, 1, 0, NS, Big_Digits_View},
+    {FCID_SVSV, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Flankview_View},
+    {FCID_SVSH, HI_BOOLEAN, D_UNKNOWN, 0, 0, 0, NS, Side_Side_Combo_View},
+    {FCID_SVDH, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Side_Down_Combo_View},
+    {FCID_SSDH, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Side_Sonar_Down_Combo_View},
+    {FCID_SV2D, HI_BOOLEAN, D_UNKNOWN, 1, 0, 0, NS, Down_Sonar_Combo_View},
 };
 
 // The settings in the order they are written; HI_NONE rows are only subscribed.
@@ -146,16 +157,16 @@ void s_vWrite(const HISTORY_ITEM& item, double dValue, U32 u32Priority) {
   const U32 p = item.u32FixedPriority != 0 ? item.u32FixedPriority : u32Priority;
   switch (item.kind) {
     case HI_BOOLEAN:
-      H_DATABASE_bUpdateEverythingBoolean(item.id, dValue != 0 ? TRUE : FALSE, p, item.dataType, nullptr, DB_NEVER_STALE);
+      H_DATABASE_bUpdateEverythingBoolean(item.id, dValue != 0 ? TRUE : FALSE, p, item.dataType, item.ppcLabel, DB_NEVER_STALE);
       break;
     case HI_U32:
-      H_DATABASE_bUpdateEverythingU32(item.id, static_cast<U32>(dValue), p, item.dataType, nullptr, DB_NEVER_STALE);
+      H_DATABASE_bUpdateEverythingU32(item.id, static_cast<U32>(dValue), p, item.dataType, item.ppcLabel, DB_NEVER_STALE);
       break;
     case HI_S32:
-      H_DATABASE_bUpdateEverythingS32(item.id, static_cast<S32>(dValue), p, item.dataType, nullptr, DB_NEVER_STALE);
+      H_DATABASE_bUpdateEverythingS32(item.id, static_cast<S32>(dValue), p, item.dataType, item.ppcLabel, DB_NEVER_STALE);
       break;
     case HI_FLOAT:
-      H_DATABASE_bUpdateEverythingFloat(item.id, static_cast<float>(dValue), p, item.dataType, nullptr,
+      H_DATABASE_bUpdateEverythingFloat(item.id, static_cast<float>(dValue), p, item.dataType, item.ppcLabel,
                                         DB_NEVER_STALE);
       break;
     case HI_NONE:

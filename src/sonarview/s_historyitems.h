@@ -21,6 +21,7 @@ typedef struct tag_HISTORY_ITEM {
   double dIce;
   U32 u32FixedPriority;
   bool bChanged, bInvalid, bUpdated;
+  const char* const* ppcLabel = nullptr;  // the language message naming the item, or null
 } HISTORY_ITEM;
 
 // The view-enable items (open-water family, then ice family), written but not subscribed.

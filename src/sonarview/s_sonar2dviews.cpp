@@ -501,9 +501,10 @@ void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWind
                   s.w[0].u32LowerDigits, FALSE);
 
   const FONT_DEF* pFont = S_DEPTHSCALE_pBoldFont(14);
+  // The left half shows the transducer's own low-frequency beam; the model's beam bits
+  // describe the unit's default transducer and must not rename it.
   const U32 beams =
-      S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(H_DATABASE_u32FetchOr(FCID_SSTS, 0)), 0) &
-      S_TRANSDUCER_u32GetBeamsSupportedByModel();
+      S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(H_DATABASE_u32FetchOr(FCID_SSTS, 0)), 0);
   const LANGUAGE_MESSAGE left = (beams & 0x2) ? Freq_83_kHz : (beams & 0x4) ? Freq_50_kHz : Freq_455_kHz;
   const S32 x0 = static_cast<S32>(u32XOrigin);
   s_vTopLabel(pBitmap, pFont, left[nCurrentLanguage()], x0, x0 + 2, 0);

@@ -6,6 +6,7 @@
 #include "sonarview/s_sonarcursor.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "chart/t_nav.h"
@@ -88,10 +89,18 @@ void vUpdateCursorNavData(const S32* ps32LongitudeMM, const S32* ps32LatitudeMM)
   H_DATABASE_bUpdateValueS32(FCID_ICLN, *ps32LongitudeMM, WRITER);
   H_DATABASE_bUpdateValueS32(FCID_ICLT, *ps32LatitudeMM, WRITER);
   POINT boat{0, 0};
-  H_DATABASE_bFetchS32(FCID_ILON, &boat.x, nullptr, nullptr);
-  H_DATABASE_bFetchS32(FCID_ILAT, &boat.y, nullptr, nullptr);
+  BOOLEAN bLonValid = FALSE, bLatValid = FALSE;
+  const bool bBoat = H_DATABASE_bFetchS32(FCID_ILON, &boat.x, &bLonValid, nullptr) &&
+                     H_DATABASE_bFetchS32(FCID_ILAT, &boat.y, &bLatValid, nullptr) && bLonValid && bLatValid;
   const POINT cursor{*ps32LongitudeMM, *ps32LatitudeMM};
-  T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
+  if (bBoat) {
+    T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
+  } else {
+    // Without a boat position there is no distance or bearing: a value measured from (0, 0),
+    // or the last one before the fix was lost, would be a plausible-looking wrong number.
+    for (FOURCHARID id : {FCID_ICBD, FCID_ICBH})
+      if (H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) H_DATABASE_vDeleteEntry(id);
+  }
   POSITION pos{0.0, 0.0};
   nv_MeterToDegr(&cursor, &pos);
   U32 u32Datum = 0;

@@ -6,6 +6,7 @@
 #include "sonarview/s_sonarmenus.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -13,6 +14,7 @@
 #include "lang_messages.h"
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonaractions.h"
+#include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarviews.h"
 #include "sonarview/s_transducer.h"
 #include "system/data_types.h"
@@ -527,15 +529,22 @@ void vMenuSuperUserExtras(BOOLEAN bEnable) {
 void vMenu2DSonarColors(BOOLEAN bEnable) {
   static constexpr U32 OPEN[] = {1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 7, 14, 6, 13, 15, 16, 17, 18, 19};
   static constexpr U32 ICE[] = {20, 21, 22, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 7, 14, 6, 13, 15, 16, 17, 18, 19};
-  static const ICON* const NO_ICONS[22] = {};
+  // Each choice shows its palette's thumbnail.
+  static const auto s_Thumbs = [](const U32* pValues, U32 n) {
+    std::array<const ICON*, 22> a{};
+    for (U32 i = 0; i < n; ++i) a[i] = S_SONARPALETTE_pThumbnail2D(pValues[i]);
+    return a;
+  };
+  static const std::array<const ICON*, 22> OPEN_ICONS = s_Thumbs(OPEN, 19), ICE_ICONS = s_Thumbs(ICE, 22);
   if (!bEnable) {
     s_vRemoveHot(Sonar_Colors, All2DViews);
     return;
   }
   const bool bIce = s_bIce();
   s_vEachPane(All2DViews, [bIce](const VIEW_AND_SPLIT& p) {
-    U_MENU_bRegisterHotIconSelectorMenu(Sonar_Colors, nullptr, MENU_SONAR_COLORS, FCID_SSPL, bIce ? 22 : 19, NO_ICONS,
-                                        bIce ? ICE : OPEN, M_BASIC, p.view, p.eSplit);
+    U_MENU_bRegisterHotIconSelectorMenu(Sonar_Colors, nullptr, MENU_SONAR_COLORS, FCID_SSPL, bIce ? 22 : 19,
+                                        bIce ? ICE_ICONS.data() : OPEN_ICONS.data(), bIce ? ICE : OPEN, M_BASIC,
+                                        p.view, p.eSplit);
   });
 }
 
@@ -778,7 +787,11 @@ constexpr MENU_TEXT IMAGING_SETTINGS_FREQUENCY_ITEMS[] = {
 void vMenuSideScanSettingsAll(BOOLEAN bEnable, U8 u8Transducer) {
   static constexpr MENU_TEXT ORIENTATION[] = {Normal, Reverse};
   static constexpr U32 PALETTES[] = {5, 6, 7, 4, 3, 1, 2, 8, 9, 10, 11, 12};
-  static const ICON* const NO_ICONS[12] = {};
+  static const std::array<const ICON*, 12> PALETTE_ICONS = [] {
+    std::array<const ICON*, 12> a{};
+    for (U32 i = 0; i < 12; ++i) a[i] = S_SONARPALETTE_pThumbnailPlumbview(PALETTES[i]);
+    return a;
+  }();
   if (s_bIce()) H_DATABASE_bUpdateValueBoolean(FCID_SCFE, FALSE, WRITER);
   U32 t = u8Transducer;
   if (t == 10 || t == 5) {
@@ -841,11 +854,11 @@ void vMenuSideScanSettingsAll(BOOLEAN bEnable, U8 u8Transducer) {
   }
 
   s_vEachPane(AllSideViews, [](const VIEW_AND_SPLIT& p) {
-    U_MENU_bRegisterHotIconSelectorMenu(FV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SSSC, 12, NO_ICONS,
+    U_MENU_bRegisterHotIconSelectorMenu(FV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SSSC, 12, PALETTE_ICONS.data(),
                                         PALETTES, M_BASIC, p.view, p.eSplit);
   });
   s_vEachPane(AllPlumbviewViews, [bSuper](const VIEW_AND_SPLIT& p) {
-    U_MENU_bRegisterHotIconSelectorMenu(PV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SDSC, 12, NO_ICONS,
+    U_MENU_bRegisterHotIconSelectorMenu(PV_Colors, nullptr, MENU_SIDE_VIEW_SONAR_COLORS, FCID_SDSC, 12, PALETTE_ICONS.data(),
                                         PALETTES, M_BASIC, p.view, p.eSplit);
     if (bSuper)
       U_MENU_bRegisterHotProgBarMenu(Amplitude_Adjust_2D, nullptr, MENU_PLUMBVIEW_CONTRAST, FCID_SA2D,

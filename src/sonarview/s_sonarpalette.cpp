@@ -3,6 +3,7 @@
 // tables, which the column intake and the draw callbacks then read.
 #include "sonarview/s_sonarpalette.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <initializer_list>
@@ -205,6 +206,53 @@ void T_N_HISTORY_vSet2DColorTable(COLOR_PALETTE_ID) {
 
 void T_N_HISTORY_vSetSonarColorTable(U32 u32Color) {
   COLOR_vSetColorTableSection(COLOR_INDEX_IMAGING, SONAR_PALETTE_COLORS, S_SONARPALETTE_pcPlumbviewPalette(u32Color));
+}
+
+namespace {
+
+constexpr S32 THUMB_W = PALETTE_THUMBNAIL_WIDTH, THUMB_H = PALETTE_THUMBNAIL_HEIGHT;
+constexpr COLOR THUMB_FRAME = 0x8410;
+
+// One thumbnail: an RGBA image stream (rows from the bottom, every pixel plain and opaque).
+struct Thumbnail {
+  std::array<U8, THUMB_W * THUMB_H * 4> au8Pixels{};
+  ICON icon{};
+};
+
+// The strip: 3 columns of each of the 32 colours inside a 1-pixel frame.
+void s_vBuildThumbnail(Thumbnail& t, const COLOR* pColors) {
+  for (S32 row = 0; row < THUMB_H; ++row) {
+    for (S32 x = 0; x < THUMB_W; ++x) {
+      const bool bFrame = row == 0 || row == THUMB_H - 1 || x == 0 || x == THUMB_W - 1;
+      const COLOR c = bFrame ? THUMB_FRAME : pColors[std::min<S32>(x / 3, SONAR_PALETTE_COLORS - 1)];
+      U8* p = &t.au8Pixels[static_cast<size_t>(row * THUMB_W + x) * 4];
+      p[0] = static_cast<U8>(((c >> 11) & 0x1F) << 3);
+      p[1] = static_cast<U8>(((c >> 5) & 0x3F) << 2);
+      p[2] = static_cast<U8>((c & 0x1F) << 3);
+      p[3] = 255;
+    }
+  }
+  t.icon = ICON{t.au8Pixels.data(), nullptr, THUMB_W, THUMB_H, ICON_PNG_IMAGE32};
+}
+
+}  // namespace
+
+const ICON* S_SONARPALETTE_pThumbnail2D(U32 u32Palette) {
+  static const std::array<Thumbnail, PALETTES_2D>* s_pThumbs = [] {
+    auto* p = new std::array<Thumbnail, PALETTES_2D>;
+    for (U32 k = 0; k < PALETTES_2D; ++k) s_vBuildThumbnail((*p)[k], a2DPalettes[k].pPalette->data());
+    return p;
+  }();
+  return &(*s_pThumbs)[u32Palette < PALETTES_2D ? u32Palette : 1].icon;
+}
+
+const ICON* S_SONARPALETTE_pThumbnailPlumbview(U32 u32Color) {
+  static const std::array<Thumbnail, PALETTES_PLUMBVIEW>* s_pThumbs = [] {
+    auto* p = new std::array<Thumbnail, PALETTES_PLUMBVIEW>;
+    for (U32 k = 0; k < PALETTES_PLUMBVIEW; ++k) s_vBuildThumbnail((*p)[k], aPlumbviewPalettes[k]->data());
+    return p;
+  }();
+  return &(*s_pThumbs)[u32Color < PALETTES_PLUMBVIEW ? u32Color : 0].icon;
 }
 
 COLOR S_SONARPALETTE_colorBackGround(void) { return s_BackGroundColor; }

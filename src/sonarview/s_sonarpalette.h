@@ -9,6 +9,7 @@
 #pragma once
 
 #include "graphics/g_color.h"
+#include "graphics/g_icon.h"
 #include "sonar/s_grayscale.h"
 #include "system/fourcharid.h"
 #include "system/types.h"
@@ -32,6 +33,14 @@ void T_N_HISTORY_vSetSonarColorTable(U32 u32Color);
 // ('SDSC' value), with the same fallbacks as the loads above.
 const COLOR* S_SONARPALETTE_pc2DPalette(U32 u32Palette);
 const COLOR* S_SONARPALETTE_pcPlumbviewPalette(U32 u32Color);
+
+// Thumbnails of the palettes for the colour selectors of the sonar menus: a 96 x 20 strip of
+// the palette's colours from weak to strong (a 2-D palette begins with its background), in a
+// grey frame. Built on first use; the same fallbacks as the loads above.
+inline constexpr S32 PALETTE_THUMBNAIL_WIDTH = 96;
+inline constexpr S32 PALETTE_THUMBNAIL_HEIGHT = 20;
+const ICON* S_SONARPALETTE_pThumbnail2D(U32 u32Palette);
+const ICON* S_SONARPALETTE_pThumbnailPlumbview(U32 u32Color);
 
 // The background colour of every sonar view and the frequency indicator's colour, as last set
 // by T_N_HISTORY_vSet2DColorTable (white background until then).

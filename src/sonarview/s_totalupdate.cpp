@@ -166,6 +166,19 @@ void s_vWriteColumn(const BITMAP* pBmp, U32 x, const COLOR* pColors, U32 H) {
   for (U32 i = 0; i < rows; ++i) p[static_cast<size_t>(pitch) * i] = i < H ? pColors[i] : bg;
 }
 
+// Fills bitmap column x with one colour over the bitmap's full height.
+void s_vFillColumn(const BITMAP* pBmp, U32 x, COLOR color) {
+  COLOR* p = reinterpret_cast<COLOR*>(pBmp->pBuffer) + x;
+  const U32 pitch = pBmp->__u32PixelWidthOfBuffer;
+  for (S32 i = 0; i < pBmp->pixels_high_full_screen; ++i) p[static_cast<size_t>(pitch) * i] = color;
+}
+
+// The colour of a column without returns: what the window's table gives a zero sample (the
+// 2-D palette's background, or the imaging palette's weakest colour).
+COLOR s_colorEmpty(const GRAYSCALE_TABLE* pTable) {
+  return pTable != nullptr ? pTable->acColor[0] : S_SONARPALETTE_colorBackGround();
+}
+
 // Blends a colour column into bitmap column x: pixels other than the background pass the
 // beam's blend function with the row's sample depth.
 void s_vBlendColumn(const BITMAP* pBmp, U32 x, const COLOR* pColors, U32 H, const SONAR_WINDOW& w, BEAM beam,
@@ -195,6 +208,7 @@ void s_vSingleBeam(SONAR_WINDOW& w, U32 H, U32 u32Width, U32 x, POST_PROCESS_MOD
   L_MUTEX_Unlock(RES_TSU);
 
   const GRAYSCALE_TABLE* pTable = s_pTable(beam);
+  const COLOR colorEmpty = s_colorEmpty(pTable);
   const BITMAP* pBmp = w.ScreenHistory.pBmp;
   const U32 ring = static_cast<U32>(pBmp->pixels_wide);
   const bool bDepthLine = s_bFlag(s_Sources.pbDrawDepthLine) && beam <= BEAM_FLANKVIEW_RIGHT;
@@ -210,6 +224,10 @@ void s_vSingleBeam(SONAR_WINDOW& w, U32 H, U32 u32Width, U32 x, POST_PROCESS_MOD
       S_GRAYSCALE_vCategorize(s_au8Samples, s_acColors, nullptr, H, pTable, u32Black, s_s8Gain(beam));
       if (bDepthLine) s_vDepthLine(s_acColors, col, w, H, s64LineRow, bFirstLine, colorLine);
       s_vWriteColumn(pBmp, x, s_acColors, H);
+    } else {
+      // Nothing stored for this column (since the start, a transducer change or a clear):
+      // show the empty water colour rather than whatever the bitmap held before.
+      s_vFillColumn(pBmp, x, colorEmpty);
     }
     x = x + 1 >= ring ? 0 : x + 1;
     c = c + 1 >= TSU_COLUMNS ? 0 : c + 1;
@@ -232,7 +250,7 @@ void s_vBlended(SONAR_WINDOW& w, U32 H, U32 u32Width, U32 x, POST_PROCESS_MODE m
   const GRAYSCALE_TABLE* pTable = s_pTable(target);
   const BITMAP* pBmp = w.ScreenHistory.pBmp;
   const U32 ring = static_cast<U32>(pBmp->pixels_wide);
-  const COLOR bg = S_SONARPALETTE_colorBackGround();
+  const COLOR colorEmpty = s_colorEmpty(pTable);
   const SONAR_WINDOW* pPvMain = S_SONARWINDOW_pBeamLinks(BEAM_PLUMBVIEW_COMBINED)->pMain;
   const U32 u32Filter = s_Sources.pu32PlumbviewFilter != nullptr ? *s_Sources.pu32PlumbviewFilter : NO_FILTER;
   const bool bFilter = u32Filter != NO_FILTER && pPvMain != nullptr && pPvMain->u32HistoryHeight <= FILTER_ROW;
@@ -245,8 +263,7 @@ void s_vBlended(SONAR_WINDOW& w, U32 H, U32 u32Width, U32 x, POST_PROCESS_MODE m
   bool bFirstLine = true;
 
   for (U32 n = 1; n <= u32Width; ++n) {
-    COLOR* pColumn = reinterpret_cast<COLOR*>(pBmp->pBuffer) + x;
-    for (S32 i = 0; i < pBmp->pixels_high_full_screen; ++i) pColumn[static_cast<size_t>(pBmp->__u32PixelWidthOfBuffer) * i] = bg;
+    s_vFillColumn(pBmp, x, colorEmpty);
     for (BEAM b = 0; b < STORE_BEAMS; ++b) {
       if (!abSource[b]) continue;
       if (b == BEAM_PLUMBVIEW && !bTruePV) continue;

@@ -3,6 +3,8 @@
 // returns come in on the top row and move downward, filling the pane from the top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -22,15 +24,22 @@ constexpr int FIRST_ROW = 60;  // below the side labels and range numbers
 // The halves compared, clear of the boat, the divider and the read-outs at the lower left.
 constexpr std::pair<int, int> HALVES[2] = {{150, 380}, {420, 780}};
 
-// The first screen row (top first, from FIRST_ROW) of the half that still holds no ping: nearly
-// all of it the colour the history starts with (that of the pane's lowest row in the first
-// shot); 480 when every row holds pings.
+// The first screen row (top first, from FIRST_ROW) of the half that still holds no ping: it
+// and the 15 rows below it are all of them but a few pixels the colour the history starts
+// with (that of the pane's lowest row in the first shot). That is also the colour of water
+// without returns, so a row of pings over open water differs only where something returned,
+// and faint returns leave single rows without any; 480 when every row holds pings.
 int FilledTo(const Shot& s, std::pair<int, int> half, uint16_t empty) {
   const auto [x0, x1] = half;
-  for (int r = FIRST_ROW; r < 480; ++r) {
+  auto bEmptyRow = [&](int r) {
     int n = 0;
     for (int x = x0; x < x1; ++x) n += s.top(x, r) == empty;
-    if (n * 20 >= (x1 - x0) * 19) return r;
+    return n >= x1 - x0 - 2;
+  };
+  for (int r = FIRST_ROW; r < 480; ++r) {
+    bool bEmpty = true;
+    for (int k = r; k < std::min(r + 16, 480) && bEmpty; ++k) bEmpty = bEmptyRow(k);
+    if (bEmpty) return r;
   }
   return 480;
 }

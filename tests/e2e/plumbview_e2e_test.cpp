@@ -50,13 +50,15 @@ size_t Colours(const Shot& s) {
   return n;
 }
 
-// The oldest of the newest columns holds a picture already (not the empty history's one
-// colour).
+// The oldest of the newest columns holds a picture already: more shades than the empty
+// history's water colour and the depth lines over it.
 bool Filled(const Shot& s) {
   if (s.px.size() != 800u * 480u) return false;
-  for (int r = R0 + 1; r < R1; ++r)
-    if (s.top(X0, r) != s.top(X0, R0)) return true;
-  return false;
+  std::vector<bool> seen(65536);
+  size_t n = 0;
+  for (int r = R0; r < R1; ++r)
+    if (!seen[s.top(X0, r)]) seen[s.top(X0, r)] = true, ++n;
+  return n > 3;
 }
 
 TEST(PlumbviewE2e, PlumbviewViewShowsTheImagingPicture) {

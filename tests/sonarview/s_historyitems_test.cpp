@@ -110,3 +110,23 @@ TEST_F(HistoryItems, DepthUnitsAndTheSmallestRangeGap) {
     EXPECT_EQ(U(FCID_SUDP), static_cast<U32>(c.want));  // a bad unit is rewritten as feet
   }
 }
+
+// The "Views" tab names each view by its view-enable item's label: none may be nameless.
+TEST_F(HistoryItems, ViewEnableItemsCarryTheViewsName) {
+  S_HISTORYITEMS_vWriteDefaults(TRUE, FALSE);
+  struct Case {
+    FOURCHARID id;
+    const char* english;
+  } const cases[] = {{FCID_SVSS, "Split Sonar View"}, {FCID_SV16, "Split Sonar View"}, {FCID_SVSO, "Sonar View"},
+                     {FCID_SV2D, "Down/Sonar Combo View"}, {FCID_SV18, "Chart/Flasher View"}};
+  for (const Case& c : cases) {
+    DB_DATA_TYPE v{};
+    DB_ATTRIBUTES a{};
+    ASSERT_TRUE(H_DATABASE_bFetch(c.id, &v, nullptr, &a));
+    ASSERT_NE(a.ppcText, nullptr) << c.english;
+    EXPECT_STREQ(a.ppcText[0], c.english);
+  }
+  U32 n = 0;
+  const HISTORY_ITEM* p = S_HISTORYITEMS_pViewEnableItems(&n);
+  for (U32 i = 0; i < n; ++i) EXPECT_NE(p[i].ppcLabel, nullptr) << i;
+}

@@ -179,3 +179,31 @@ TEST_F(SonarCursor, SwitchedOnItStartsRightOfTheDataBoxesAndResetsThePlumbviewZo
   T_N_HISTORY_vSetCursorActive();
   EXPECT_EQ(SonarHistoryState.CurrentCursorPosition.x, 399);
 }
+
+// Distance and bearing need the boat's position: without one (no fix, or a fix gone stale)
+// there is none, rather than one measured from (0, 0) or kept from before the fix was lost.
+TEST_F(SonarCursor, DistanceAndBearingOnlyFromAValidBoatPosition) {
+  auto valid = [](FOURCHARID id) {
+    BOOLEAN b = FALSE;
+    return H_DATABASE_bFetch(id, nullptr, &b, nullptr) && b;
+  };
+  // A latitude alone is no position.
+  H_DATABASE_bUpdateEverythingS32(FCID_ILAT, 1500, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  const S32 lon = 1000, lat = 2000;
+  vUpdateCursorNavData(&lon, &lat);
+  EXPECT_FALSE(valid(FCID_ICBD));
+  EXPECT_FALSE(valid(FCID_ICBH));
+
+  H_DATABASE_bUpdateEverythingS32(FCID_ILON, 1000, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(FCID_ILAT, 1500, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  vUpdateCursorNavData(&lon, &lat);
+  ASSERT_TRUE(valid(FCID_ICBD));
+  EXPECT_NEAR(F(FCID_ICBD), 500.0f, 50.0f);  // 500 Mercator metres north, near the equator
+  EXPECT_TRUE(valid(FCID_ICBH));
+
+  // The fix is lost again: the last distance does not stay.
+  H_DATABASE_vDeleteEntry(FCID_ILON);
+  vUpdateCursorNavData(&lon, &lat);
+  EXPECT_FALSE(valid(FCID_ICBD));
+  EXPECT_FALSE(valid(FCID_ICBH));
+}

@@ -10,6 +10,7 @@
 #include "lang_messages.h"
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonaractions.h"
+#include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarviews.h"
 #include "sonarview/s_transducer.h"
 #include "system/system_state.h"
@@ -302,4 +303,41 @@ TEST_F(SonarMenus, LowerRangeItemsSetTheTransducersMaximumRange) {
   EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 240.0f);
   vMenuLowerRange600ft(FALSE);
   EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 100.0f);
+}
+
+// The colour selectors show the chosen palette: every choice carries the thumbnail of the
+// palette its value loads, and the thumbnail holds that palette's own colours.
+TEST_F(SonarMenus, ColourSelectorsShowAThumbnailOfEachChoicesPalette) {
+  auto pixel = [](const ICON* p, S32 x, S32 row) {
+    const U8* q = static_cast<const U8*>(p->pBitmap) + static_cast<size_t>(row * p->nWidth + x) * 4;
+    return static_cast<COLOR>((q[0] >> 3) << 11 | (q[1] >> 2) << 5 | q[2] >> 3);
+  };
+  struct Case {
+    const char* name;
+    MENU_TEXT item;
+    MENU_TEXT tab;
+    bool bImaging;
+  } const cases[] = {{"Sonar Colors", Sonar_Colors, nullptr, false}, {"PV Colors", PV_Colors, nullptr, true}};
+  vMenu2DSonarColors(TRUE);
+  vMenuSideScanSettingsAll(TRUE, 15);
+  const auto v = Drain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Posted* p = nullptr;
+    for (const Posted& q : v)
+      if (q.cmd == CMD_ID_REGISTER_MENU_ITEM && q.name == c.item) p = &q;
+    ASSERT_NE(p, nullptr);
+    const M_SELECTION_BOX_PARAMETERS& b = p->item.parameters.selectionBox;
+    ASSERT_NE(b.pSelectionIcons, nullptr);
+    for (U32 i = 0; i < b.numberSelections; ++i) {
+      const ICON* pIcon = b.pSelectionIcons[i];
+      ASSERT_NE(pIcon, nullptr) << i;
+      const U32 value = b.pSelectionValueArray[i];
+      const COLOR* pPalette = c.bImaging ? S_SONARPALETTE_pcPlumbviewPalette(value) : S_SONARPALETTE_pc2DPalette(value);
+      EXPECT_EQ(pixel(pIcon, 4, 10), pPalette[1]) << value;
+      EXPECT_EQ(pixel(pIcon, 94, 10), pPalette[31]) << value;
+    }
+  }
+  // Two palettes, two pictures.
+  EXPECT_NE(S_SONARPALETTE_pThumbnail2D(1), S_SONARPALETTE_pThumbnail2D(8));
 }

@@ -17,6 +17,7 @@
 #include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/layer_id.h"
 
 namespace {
 
@@ -116,14 +117,46 @@ TEST_F(TotalUpdate, RerenderAfterARangeChangeMatchesLiveDrawingPixelForPixel) {
   EXPECT_NE(Pixel(0, 19, 10), Pixel(2, 19, 10));
 }
 
-TEST_F(TotalUpdate, WidthZeroAndUnfilledColumnsLeaveTheBitmapAlone) {
+TEST_F(TotalUpdate, WidthZeroLeavesTheBitmapAlone) {
   Range(0, 0, 600);
   *G_PIXEL_pAddress(W(0).ScreenHistory.pBmp, 5, 300) = 0x1357;
   for (int i = 0; i < 10; ++i) S_SONARHISTORY_vAdvance(&W(0).ScreenHistory);
-  stores->tsu[1].u32NextFreeColumn = 10;  // columns never filled
   vTotalScreenUpdate(&W(0), H, 0, POST_PROCESS_NONE, FALSE);
-  vTotalScreenUpdate(&W(0), H, 10, POST_PROCESS_NONE, FALSE);
   EXPECT_EQ(*G_PIXEL_pAddress(W(0).ScreenHistory.pBmp, 5, 300), 0x1357);
+}
+
+// Columns with nothing stored (just after the start, or older than the pings since a clear)
+// show the palette's empty water, not what the bitmap held: the bitmaps are made before the
+// palettes are loaded, and a window may have shown another beam before.
+TEST_F(TotalUpdate, UnfilledColumnsShowTheEmptyWaterColour) {
+  struct Case {
+    const char* name;
+    LAYER_ID view;
+    U32 u32Palette;  // 'SSPL'
+  } const cases[] = {{"2-D, white background", 21, 1}, {"2-D, black background", 21, 8},
+                     {"plumbview", PLUMBVIEW_VIEW_PRIORITY, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    H_DATABASE_bUpdateEverythingU32(FCID_SSPL, c.u32Palette, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    T_N_HISTORY_vSet2DColorTable(COLOR_PALETTE_ID{});
+    T_N_HISTORY_vSetSonarColorTable(0);
+    S_SONARPALETTE_vRebuildStandardTable(10, 20, 10, POST_PROCESS_NONE, 140);
+    S_SONARPALETTE_vRebuildPlumbviewTables(FCID_SSF4, 10, 10, 10, 10, 10);
+    S_SONARWINDOW_vSetCurrentView(c.view, SPLIT_FULL_WINDOW);
+    vSetupSonarWindows();
+    Range(0, 0, 600);
+    const BITMAP* p = W(0).ScreenHistory.pBmp;
+    G_BMP_vSet(const_cast<BITMAP*>(p), 0x1357);  // what the bitmap held before
+    W(0).ScreenHistory.u16NextFreeColumn = 10;
+    stores->tsu[1].u32NextFreeColumn = 10;  // columns never filled
+    vTotalScreenUpdate(&W(0), H, 10, POST_PROCESS_NONE, FALSE);
+    const bool bImaging = W(0).Beam == BEAM_PLUMBVIEW_COMBINED;
+    const COLOR empty = bImaging ? gCOLOR_pcolColorTable[231] : S_SONARPALETTE_colorBackGround();
+    EXPECT_EQ(empty, bImaging ? S_SONARPALETTE_pcPlumbviewPalette(0)[31] : (c.u32Palette == 8 ? 0x0000 : 0xFFFF));
+    for (S32 x = 0; x < 10; ++x)
+      for (S32 row : {0, 240, 479}) ASSERT_EQ(Pixel(0, x, row), empty) << x << "," << row;
+    EXPECT_EQ(Pixel(0, 10, 240), 0x1357);  // outside the width
+  }
 }
 
 TEST_F(TotalUpdate, BottomLockBlanksTheRowsAboveTheSurface) {

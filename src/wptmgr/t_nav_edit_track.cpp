@@ -25,6 +25,7 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_conf.h"
 #include "wptmgr/t_nav_edit_internal.h"
+#include "wptmgr/t_nav_name.h"
 #include "wptmgr/t_nav_edit_sample.h"
 
 using namespace menudraw;
@@ -90,27 +91,9 @@ void s_vSetUnit(S32 nOffset, U16 u16) {
   s_TrkEdit.sName[nOffset + 1] = static_cast<char>(u16 & 0xFF);
 }
 
-// The name-entry alphabet of the track name: the wide Latin alphabet. Kept here until the
-// alphabet stepping of the editors (T_NAV_u16NextWCharInAlphabet, T_NAV_u16PrevWCharInAlphabet)
-// is part of the program; then these two call it with the page's language.
-constexpr char kWideLatinAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -/+";
-constexpr size_t kAlphabetLength = sizeof kWideLatinAlphabet - 1;
-
-U16 s_u16NextUnit(U16 u16This) {
-  for (size_t i = 0; i < kAlphabetLength; ++i) {
-    if (static_cast<U16>(kWideLatinAlphabet[i]) == u16This) {
-      return static_cast<U16>(kWideLatinAlphabet[i + 1 < kAlphabetLength ? i + 1 : 0]);
-    }
-  }
-  return static_cast<U16>(kWideLatinAlphabet[0]);
-}
-
-U16 s_u16PrevUnit(U16 u16This) {
-  for (size_t i = 1; i < kAlphabetLength; ++i) {
-    if (static_cast<U16>(kWideLatinAlphabet[i]) == u16This) return static_cast<U16>(kWideLatinAlphabet[i - 1]);
-  }
-  return static_cast<U16>(kWideLatinAlphabet[kAlphabetLength - 1]);
-}
+// The name's units step through the page language's name-entry alphabet.
+U16 s_u16NextUnit(U16 u16This) { return T_NAV_u16NextWCharInAlphabet(s_TrkEdit.nLang, u16This); }
+U16 s_u16PrevUnit(U16 u16This) { return T_NAV_u16PrevWCharInAlphabet(s_TrkEdit.nLang, u16This); }
 
 // The stored name into the record's units.
 void s_vLoadName(U32 u32Index) {

@@ -117,6 +117,7 @@ inline constexpr LAYER_ID NOTE_LAYER = 318;
 inline constexpr LAYER_ID INFO_ACCESSORY_LAYER = 259;
 inline constexpr LAYER_ID INFO_BT_REMOTE_LAYER = 271;
 inline constexpr LAYER_ID INFO_BT_CONF_LAYER = 272;
+inline constexpr LAYER_ID NAV_GROUP_MAIN_LAYER = 286;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

@@ -11,6 +11,9 @@
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_color.h"
+#include "graphics/g_string.h"
+#include "graphics/g_truetype.h"
+#include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
@@ -434,6 +437,43 @@ TEST_F(WptMgrFrame, AFrameReplacesADeletedDirectoryByTheRootWhenTheDefaultWentTo
   T_NAV_GROUP_vRender(pBitmap, &spec);
   EXPECT_EQ(s_u16CurrentGroupID, root);
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
+}
+
+TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
+  wp("A", 0, 1, 0, 0, root);
+  T_NAV_GROUP_vSetup();
+  s_InputState = STATE_SORTBY_MENU;
+  struct Case {
+    S16 selection;
+    GROUP_MGR_MODE mode;
+    const char* const* name;
+    bool left, right;
+  };
+  const Case cases[] = {
+      {0, MODE_BROWSE, Sort_A_to_Z, false, true},
+      {2, MODE_BROWSE, Sort_Newest, true, true},
+      {5, MODE_BROWSE, Sort_Icon, true, false},
+      {2, MODE_SEARCH, Sort_Newest, false, false},
+  };
+  // Anything drawn in an arrow's box over the window's background.
+  auto drawn = [&](S32 x) {
+    for (S32 dx = 0; dx < 10; ++dx) {
+      for (S32 y = 388; y < 405; ++y) {  // above the focus box's three outlines
+        if (at(x + dx, y) != col(237)) return true;
+      }
+    }
+    return false;
+  };
+  WINDOW_SPECIFICATION spec = {};
+  for (const Case& c : cases) {
+    s_s16SortByMenuSelection = c.selection;
+    s_GroupMgrMode = c.mode;
+    T_NAV_GROUP_vRender(pBitmap, &spec);
+    const S32 w = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, pcText(c.name)));
+    const S32 tx = 2 + (399 - w) / 2;  // centred over the half width from the content's edge
+    EXPECT_EQ(drawn(tx - 13 - 10), c.left) << c.selection << " " << c.mode;
+    EXPECT_EQ(drawn(tx + w + 13), c.right) << c.selection << " " << c.mode;
+  }
 }
 
 }  // namespace

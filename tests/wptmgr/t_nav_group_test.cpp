@@ -11,6 +11,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_color.h"
+#include "graphics/g_icon.h"
 #include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
@@ -399,6 +400,8 @@ class WptMgrFrame : public WptMgr {
  protected:
   void SetUp() override {
     WptMgr::SetUp();
+    G_TRUETYPE_bInit();
+    G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
     pBitmap = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
   }
   void TearDown() override {

@@ -23,6 +23,7 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
+#include "ui/reference_picture.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_internal.h"
 
@@ -440,6 +441,28 @@ TEST_F(WptMgrFrame, AFrameReplacesADeletedDirectoryByTheRootWhenTheDefaultWentTo
   T_NAV_GROUP_vRender(pBitmap, &spec);
   EXPECT_EQ(s_u16CurrentGroupID, root);
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
+}
+
+// The window over a group of groups, a route and a track (no waypoint rows: their icons
+// are drawn by the store's icon set), the route highlighted, two levels of breadcrumb.
+TEST_F(WptMgrFrame, ReferencePictureOfTheWindowWithARouteHighlighted) {
+  H_DATABASE_bUpdateValueU32(FCID_SITF, 4, 2);
+  H_DATABASE_bUpdateValueU32(FCID_SIDF, 1, 2);
+  H_DATABASE_bUpdateValueS32(FCID_SLTZ, 0, 2);
+  H_DATABASE_bUpdateValueU32(FCID_SDST, 0, 2);
+  const U16 lakes = group("Lakes", root);
+  group("North bay", lakes);
+  group("Rivers", lakes);
+  track(2, "Morning troll", lakes, 1700003600);
+  const U16 r = route("Across the lake", {wp("a", 0, 1, 100, 100), wp("b", 0, 1, 900, 700)}, lakes, 1700007200);
+  T_NAV_GROUP_DATA_bSetDefaultGroup(lakes);
+  T_NAV_GROUP_vSetup();
+  s_u16CurrentGroupPathDepth = 2;
+  T_NAV_GROUP_bEnterGroup(lakes, r);
+  TestBitmap t(800, 480);
+  WINDOW_SPECIFICATION spec = {};
+  T_NAV_GROUP_vRender(t.p, &spec);
+  CompareWithReference(t, "window_route", "wptmgr");
 }
 
 TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {

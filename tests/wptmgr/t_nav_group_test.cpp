@@ -465,6 +465,28 @@ TEST_F(WptMgrFrame, ReferencePictureOfTheWindowWithARouteHighlighted) {
   CompareWithReference(t, "window_route", "wptmgr");
 }
 
+TEST_F(WptMgrFrame, AnEmptyGroupSaysSoOnlyWhileABarHasTheInput) {
+  const U16 g = group("Empty", root);
+  T_NAV_GROUP_DATA_bSetDefaultGroup(g);
+  T_NAV_GROUP_vSetup();
+  ASSERT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  // White text on the list's middle row band (base line 42 + 169).
+  auto text = [&] {
+    for (S32 y = 206; y < 225; ++y) {
+      for (S32 x = 2; x < 390; ++x) {
+        if (at(x, y) == col(35)) return true;
+      }
+    }
+    return false;
+  };
+  WINDOW_SPECIFICATION spec = {};
+  for (GROUP_MGR_INPUT_STATE state : {STATE_OPTIONS_MENU, STATE_SORTBY_MENU, STATE_ITEM_LIST}) {
+    s_InputState = state;
+    T_NAV_GROUP_vRender(pBitmap, &spec);
+    EXPECT_EQ(text(), state != STATE_ITEM_LIST) << state;
+  }
+}
+
 TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
   wp("A", 0, 1, 0, 0, root);
   T_NAV_GROUP_vSetup();

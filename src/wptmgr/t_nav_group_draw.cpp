@@ -43,6 +43,8 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWi
 namespace nav_group {
 
 POINT positionChartCenter = {0, 0};
+U32 s_u32XOriginOffset = 0;
+POINT s_PtItemListRightClickMenu = {0, 0};
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs = {};
 U16 s_u16ShowGroupListCount = 0;
 
@@ -162,10 +164,6 @@ const FONT_DEF* s_pBold(void) {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
 }
 
-// U32 offset of the window's content, kept for the bars (see FRAME).
-U32 s_u32XOriginOffset = 0;
-// Anchor of the popup menus (the highlighted row, or the focused options bar's x).
-POINT s_PtItemListRightClickMenu = {0, 0};
 // Ids the preview draws, ended by 0xFFFF.
 std::array<U16, NAV_GROUP_LIST_MAX + 1> s_u16ItemsToDisplayOnChart = {};
 

@@ -91,7 +91,11 @@ void T_NAV_GROUP_vDrawBoldFilledBox(BITMAP* pBitmap, COLOR colorLine, COLOR colo
 namespace nav_group {
 
 // ---- Drawing and the preview (t_nav_group_draw.cpp).
-extern POINT positionChartCenter;
+extern POINT positionChartCenter;  // Mercator metres; kept between frames
+// Width of the left border when there is no data-box column (2, else 0), set by each frame.
+extern U32 s_u32XOriginOffset;
+// Anchor of the popup menus: the highlighted row, or the focused options bar's x.
+extern POINT s_PtItemListRightClickMenu;
 extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs;
 extern U16 s_u16ShowGroupListCount;
 

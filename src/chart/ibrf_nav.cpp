@@ -25,3 +25,19 @@ void IBRF_vAddAmPm(char* pcBuffer, const struct tm* pTime) {
 }
 
 void IBRF_vRenderTimeOnlyMegaInfoBox(BITMAP*, POINT*, U32, S32, S32) {}
+
+// Navigation data box renderers: not built yet, they draw nothing.
+void IBRF_vRenderPositionInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderTimeDateInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderSunriseSunsetInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderMoonPhaseInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderTimeOnlyInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderTimeToGoOverSpeedInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderWayPointOverTimeToGoInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderDistanceToGoOverTimeToGoInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}
+void IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox(BITMAP*, POINT*, VIB_DIRECTION, U32) {}

@@ -1,41 +1,131 @@
-// Navigation store: the sorted waypoint lists of the pick lists over a full table of 3,000
-// waypoints, by name and by distance from the boat (each distance computed once per sort).
+// Navigation store and waypoint manager: the sorted waypoint lists of the pick lists over a
+// full table of 3,000 waypoints, by name and by distance from the boat (each distance
+// computed once per sort); and entering a group of waypoints in the window in each of its
+// six orders, as a ratio to the store's own sorted list of the same waypoints (by distance
+// for the distance order, by name for the others). The group holds 2,760 waypoints, what
+// fits in the 3,000-slot table beside its header and bodies; it is entered also with every
+// waypoint of one icon, and as a nested store (sub-groups whose distances are walks) for
+// the distance order (2,640 waypoints, 600 of them in 40 sub-groups).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_sort.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mem.h"
-#include "tasklayer/l_mutex.h"
+#include "system/task_layer_env.h"
+#include "wptmgr/t_nav_group.h"
 
 namespace {
 
-void s_vFillStore() {
-  static bool s_bDone = false;
-  if (s_bDone) return;
-  s_bDone = true;
-  MUTEX_Init();
-  MEM_Init();
-  H_DATABASE_vInit();
+enum class Layout { None, Flat, Group, GroupOneIcon, Nested };
+
+Layout s_eLayout = Layout::None;
+constexpr U16 GROUP_WAYPOINTS = 2760;
+constexpr U16 NESTED_WAYPOINTS = 2640;  // leaves room for the sub-groups' slots
+constexpr U16 NESTED_SUBGROUPS = 40;
+constexpr U16 NESTED_PER_SUBGROUP = 15;
+
+void s_vStart() {
+  static bool s_bStarted = false;
+  if (s_bStarted) return;
+  s_bStarted = true;
+  InitTaskLayerAndDatabase();
   H_DATABASE_bUpdateValueS32(FCID_ILON, 250000, 2);
   H_DATABASE_bUpdateValueS32(FCID_ILAT, 6000000, 2);
+}
+
+void s_vRandomWaypoint(U16 u16Slot, bool bOneIcon) {
+  WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
+  *pWp = {};
+  pWp->u8Status = WPT_STATUS_WAYPOINT;
+  pWp->u8Icon = bOneIcon ? 7 : static_cast<U8>(std::rand() % 83);
+  pWp->u32DateTime = 1600000000 + static_cast<U32>(std::rand());
+  std::snprintf(pWp->sName, sizeof pWp->sName, "WP%05d", std::rand() % 100000);
+  // Within about 100 km of the boat.
+  pWp->pt = {250000 + std::rand() % 200000 - 100000, 6000000 + std::rand() % 200000 - 100000};
+}
+
+GROUP_SLOT* s_pSlot(U16 u16Slot) { return reinterpret_cast<GROUP_SLOT*>(T_NAV_pGetWaypoint(u16Slot)); }
+
+// A group header in a slot, its members in a chain of bodies in the slots that follow;
+// returns the next free slot.
+U16 s_u16WriteGroup(U16 u16Slot, U16 u16Parent, const std::vector<U16>& members) {
+  const U16 u16Id = static_cast<U16>(GROUP_ID_BASE | u16Slot);
+  GROUP_SLOT* pHeader = s_pSlot(u16Slot);
+  *pHeader = {};
+  pHeader->header.u8Status = WPT_STATUS_GROUP_HEADER;
+  pHeader->header.u32DateTime = 1600000000;
+  pHeader->header.u16ParentIndex = u16Parent;
+  pHeader->header.u16FirstBodyIndex = members.empty() ? NAV_ID_NONE : static_cast<U16>(u16Id + 1);
+  std::snprintf(pHeader->header.sName, sizeof pHeader->header.sName, "G%04d", u16Slot);
+  U16 u16Next = static_cast<U16>(u16Slot + 1);
+  for (size_t i = 0; i < members.size(); i += GROUP_BODY_CELLS) {
+    GROUP_SLOT* pBody = s_pSlot(u16Next);
+    *pBody = {};
+    pBody->body.u8Status = WPT_STATUS_GROUP_BODY;
+    for (int c = 0; c < GROUP_BODY_CELLS; ++c) {
+      pBody->body.u16Item[c] = i + c < members.size() ? members[i + c] : NAV_ID_NONE;
+    }
+    const bool bLast = i + GROUP_BODY_CELLS >= members.size();
+    pBody->body.u16NextIndex = bLast ? NAV_ID_NONE : static_cast<U16>(GROUP_ID_BASE | (u16Next + 1));
+    ++u16Next;
+  }
+  return u16Next;
+}
+
+void s_vClearTable() {
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) *T_NAV_pGetWaypoint(u16Slot) = {};
+}
+
+// The group the window enters: its header's slot follows the waypoints.
+U16 s_u16Group() {
+  return static_cast<U16>(GROUP_ID_BASE | (s_eLayout == Layout::Nested ? NESTED_WAYPOINTS : GROUP_WAYPOINTS));
+}
+
+void s_vUseLayout(Layout eLayout) {
+  s_vStart();
+  if (s_eLayout == eLayout) return;
+  s_eLayout = eLayout;
   std::srand(3);
-  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
-    WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
-    pWp->u8Status = WPT_STATUS_WAYPOINT;
-    pWp->u32DateTime = 1600000000 + static_cast<U32>(std::rand());
-    std::snprintf(pWp->sName, sizeof pWp->sName, "WP%05d", std::rand() % 100000);
-    // Within about 100 km of the boat.
-    pWp->pt = {250000 + std::rand() % 200000 - 100000, 6000000 + std::rand() % 200000 - 100000};
+  s_vClearTable();
+  if (eLayout == Layout::Flat) {
+    for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) s_vRandomWaypoint(u16Slot, false);
+  } else if (eLayout == Layout::Group || eLayout == Layout::GroupOneIcon) {
+    std::vector<U16> members;
+    for (U16 u16Slot = 0; u16Slot < GROUP_WAYPOINTS; ++u16Slot) {
+      s_vRandomWaypoint(u16Slot, eLayout == Layout::GroupOneIcon);
+      members.push_back(u16Slot);
+    }
+    s_u16WriteGroup(GROUP_WAYPOINTS, NAV_ID_NONE, members);
+  } else if (eLayout == Layout::Nested) {
+    // The group holds the first waypoints itself and the rest in sub-groups of 15.
+    const U16 u16Direct = NESTED_WAYPOINTS - NESTED_SUBGROUPS * NESTED_PER_SUBGROUP;
+    for (U16 u16Slot = 0; u16Slot < NESTED_WAYPOINTS; ++u16Slot) s_vRandomWaypoint(u16Slot, false);
+    std::vector<U16> members;
+    for (U16 u16Slot = 0; u16Slot < u16Direct; ++u16Slot) members.push_back(u16Slot);
+    // Slots of the top group: header and bodies for its waypoints and sub-groups.
+    const U16 u16TopSlots = static_cast<U16>(1 + (u16Direct + NESTED_SUBGROUPS + GROUP_BODY_CELLS - 1) / GROUP_BODY_CELLS);
+    U16 u16Free = static_cast<U16>(NESTED_WAYPOINTS + u16TopSlots);
+    for (U16 s = 0; s < NESTED_SUBGROUPS; ++s) {
+      members.push_back(static_cast<U16>(GROUP_ID_BASE | u16Free));
+      std::vector<U16> sub;
+      for (U16 k = 0; k < NESTED_PER_SUBGROUP; ++k) sub.push_back(static_cast<U16>(u16Direct + s * NESTED_PER_SUBGROUP + k));
+      u16Free = s_u16WriteGroup(u16Free, s_u16Group(), sub);
+    }
+    s_u16WriteGroup(NESTED_WAYPOINTS, NAV_ID_NONE, members);
   }
   T_NAV_TWR_vHashWaypoints();
 }
 
 void s_vSort(benchmark::State& state, U32 u32Order) {
-  s_vFillStore();
+  s_vUseLayout(Layout::Flat);
   std::vector<U16> list(NAV_MAX_SLOTS);
   S32 nCount = 0;
   for (auto _ : state) {
@@ -49,5 +139,58 @@ void BM_SortWaypointsByName(benchmark::State& state) { s_vSort(state, NAV_WPT_SO
 void BM_SortWaypointsByDistance(benchmark::State& state) { s_vSort(state, NAV_WPT_SORT_BY_DISTANCE); }
 BENCHMARK(BM_SortWaypointsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortWaypointsByDistance)->Unit(benchmark::kMillisecond);
+
+// Mean seconds of one call, over enough calls to last a while.
+template <typename Fn>
+double s_dSecondsPerCall(Fn fn) {
+  fn();  // warm
+  int nRounds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  double dSeconds = 0;
+  do {
+    fn();
+    ++nRounds;
+    dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } while (dSeconds < 0.3 && nRounds < 1000);
+  return dSeconds / nRounds;
+}
+
+// The store's own sort of the waypoints of the current layout.
+double s_dStoreSortSeconds(U32 u32Order) {
+  std::vector<U16> list(NAV_MAX_SLOTS);
+  S32 nCount = 0;
+  return s_dSecondsPerCall([&] { T_NAV_vGetSortedWaypoints(u32Order, &nCount, list.data(), FALSE, FALSE); });
+}
+
+void s_vEnter(benchmark::State& state, Layout eLayout, SORTBY_ORDER eOrder) {
+  s_vUseLayout(eLayout);
+  const U32 u32StoreOrder = eOrder == SORTBY_DISTANCE ? NAV_WPT_SORT_BY_DISTANCE : NAV_WPT_SORT_BY_NAME;
+  const double dStore = s_dStoreSortSeconds(u32StoreOrder);
+  T_NAV_GROUP_vSetSortByOrder(eOrder);
+  const U16 u16Group = s_u16Group();
+  for (auto _ : state) {
+    T_NAV_GROUP_bEnterGroup(u16Group, NAV_ID_NONE);
+    benchmark::ClobberMemory();
+  }
+  const double dOurs = s_dSecondsPerCall([&] { T_NAV_GROUP_bEnterGroup(u16Group, NAV_ID_NONE); });
+  state.counters["ratio_to_store_sort"] = dOurs / dStore;
+}
+
+void BM_EnterGroupAToZ(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_ATOZ); }
+void BM_EnterGroupZToA(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_ZTOA); }
+void BM_EnterGroupNewest(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_NEWEST); }
+void BM_EnterGroupOldest(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_OLDEST); }
+void BM_EnterGroupDistance(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_DISTANCE); }
+void BM_EnterGroupIcon(benchmark::State& s) { s_vEnter(s, Layout::Group, SORTBY_ICON); }
+void BM_EnterGroupIconAllOneIcon(benchmark::State& s) { s_vEnter(s, Layout::GroupOneIcon, SORTBY_ICON); }
+void BM_EnterNestedGroupDistance(benchmark::State& s) { s_vEnter(s, Layout::Nested, SORTBY_DISTANCE); }
+BENCHMARK(BM_EnterGroupAToZ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupZToA)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupNewest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupOldest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupDistance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupIcon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterGroupIconAllOneIcon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterNestedGroupDistance)->Unit(benchmark::kMillisecond);
 
 }  // namespace

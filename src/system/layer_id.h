@@ -129,6 +129,7 @@ inline constexpr LAYER_ID INFO_CHART_BIRDS_EYE_LAYER = 250;
 inline constexpr LAYER_ID INFO_CHART_ON_LEFT_PLUS_FV_PV_ON_RIGHT_LAYER = 234;
 inline constexpr LAYER_ID NAV_EDIT_LAYER = 304;
 inline constexpr LAYER_ID NAV_CONF_LAYER = 306;
+inline constexpr LAYER_ID NAV_GROUP_MAIN_LAYER = 286;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

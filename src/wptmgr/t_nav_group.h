@@ -2,9 +2,139 @@
 #pragma once
 
 #include "nav/nav_records.h"
+#include "screen/t_view.h"
 #include "system/h_database.h"
 #include "ui/u_keyboard.h"
 #include "system/types.h"
+
+// ---- Window state kinds (their values are stored in the window state and compared).
+
+typedef enum tag_GROUP_MGR_MODE {
+  MODE_INVALID = 0,
+  MODE_BROWSE = 1,
+  MODE_EDIT_GROUP = 2,
+  MODE_EDIT_ROUTE = 3,
+  MODE_MULTI_SELECT = 4,
+  MODE_SEARCH = 5,
+  MODE_PASTE = 6,
+  MODE_WAYPOINTSETTINGS = 7,
+  MODE_REORDER_WAYPOINT_IN_ROUTE = 8,
+} GROUP_MGR_MODE;
+
+// Where the keys go; STATE_SLEEP also means the window is closed.
+typedef enum tag_GROUP_MGR_INPUT_STATE {
+  STATE_SLEEP = 0,
+  STATE_ITEM_LIST = 1,
+  STATE_OPTIONS_MENU = 2,  // the options bar (lower bar)
+  STATE_SORTBY_MENU = 3,   // the sort bar (upper bar)
+} GROUP_MGR_INPUT_STATE;
+
+typedef enum tag_GROUP_MGR_MULTI_SELECT_MODE {
+  GROUP_MULTI_SELECT_INVALID = 0,
+  GROUP_MULTI_SELECT_DELETE = 1,
+  GROUP_MULTI_SELECT_EXPORT = 2,
+  GROUP_MULTI_SELECT_DUPLICATE = 3,
+  GROUP_MULTI_SELECT_MOVE = 4,
+  GROUP_MULTI_SELECT_SHARE = 5,
+  GROUP_MULTI_SELECT_LOCK = 6,
+  GROUP_MULTI_SELECT_SHOW = 7,
+  GROUP_MULTI_SELECT_HIDE = 8,
+  GROUP_MULTI_SELECT_SETWAYPOINTICON = 9,
+} GROUP_MGR_MULTI_SELECT_MODE;
+
+// The orders of a group's list, in the sort bar's order.
+typedef enum tag_SORTBY_ORDER {
+  SORTBY_ATOZ = 0,
+  SORTBY_ZTOA = 1,
+  SORTBY_NEWEST = 2,
+  SORTBY_OLDEST = 3,
+  SORTBY_DISTANCE = 4,
+  SORTBY_ICON = 5,
+} SORTBY_ORDER;
+inline constexpr int SORTBY_ORDER_COUNT = 6;
+
+// Sizes of the window's lists.
+inline constexpr U16 NAV_GROUP_LIST_MAX = 3100;    // ids of one directory (and of a preview)
+inline constexpr U16 NAV_GROUP_PATH_DEPTH = 16;    // breadcrumb entries
+inline constexpr U16 NAV_GROUP_PATH_BYTES = 20;    // bytes of one breadcrumb entry
+inline constexpr U16 NAV_GROUP_SHOW_ROWS_MAX = 32;
+
+// ---- The window's id tests (0xFFFF passes none).
+
+// Group: id & 0xC000 = 0xC000 and id & 0x0FFF at most 2999; its slot is id & 0x3FFF.
+BOOLEAN T_NAV_GROUP_bIsGroupId(U16 u16Id);
+// Route: id & 0xC800 = 0x8800 and id & 0x07FF at most 49; its index is id & 0x37FF.
+BOOLEAN T_NAV_GROUP_bIsRouteId(U16 u16Id);
+// Waypoint: top bits 00 and id & 0x0FFF at most 2999.
+BOOLEAN T_NAV_GROUP_bIsWaypointId(U16 u16Id);
+// This unit's track: id & 0xC800 = 0x8000, id & 0x3F at most 49 and the unit bits of this
+// unit; its index is id & 0x3F.
+BOOLEAN T_NAV_GROUP_bIsOwnTrackId(U16 u16Id);
+
+// ---- Window (navigation task, except where said).
+
+// Opens the window on the default group: the main-menu action "Waypoints, Routes, Tracks".
+void T_NAV_GROUP_vSetup(void);
+// TRUE while the input state is not STATE_SLEEP.
+BOOLEAN T_NAV_GROUP_vWindowExist(void);
+// Makes the group the current directory and lists it sorted, highlighting the child when
+// it is listed (0xFFFF: the first row). A group without a slot leaves the list as it is.
+// Always TRUE.
+BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight);
+// Makes the route the current directory; its list is its points in route order.
+BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight);
+// T_NAV_GROUP_bEnterGroup or T_NAV_GROUP_bEnterRoute by the kind of id; else nothing.
+BOOLEAN T_NAV_GROUP_bEnterDirectory(U16 u16Id, U16 u16ChildToHighlight);
+// Enters the highlighted item one level down (menu handler; the argument is not used).
+void T_NAV_GROUP_vOpenDirectory(U32 u32Unused);
+// Re-lists the current directory keeping the highlighted item; falls back to the default
+// group when the current group has gone.
+void T_NAV_GROUP_vRefreshDirectory(void);
+// Browse texts, MODE_BROWSE and a visibility rebuild request.
+void T_NAV_GROUP_vSwitchToBrowseMode(void);
+// Browse mode, empty selection, the item list in front, current directory re-listed.
+void T_NAV_GROUP_vReturnToBrowseState(void);
+// Rebuilds the breadcrumb from the group up to the root (the 16 levels nearest the group).
+void T_NAV_GROUP_vGenerateGroupPath(U16 u16Group);
+// Closes the window with garbage collection of the store when it is open.
+void T_NAV_GROUP_vExitMainWindow(void);
+// Stores the id of a waypoint just marked, to highlight after the MARK key.
+void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Id);
+// Yes and no callbacks of a confirmation box (message-box task): run the stored deferred
+// action under RES_NAV_DATA and forget it; nothing when none is stored.
+void T_NAV_GROUP_vNavConfYes(U32 u32Unused);
+void T_NAV_GROUP_vNavConfNo(U32 u32Unused);
+// Does nothing; 0.
+S32 T_NAV_GROUP_vNavGroup(void);
+
+// ---- List ordering.
+
+// Sorts the current list in the order and drops the root group from it.
+void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER eOrder);
+// The order in use (it survives closing the window) and setting it with the sort bar.
+SORTBY_ORDER T_NAV_GROUP_eGetSortByOrder(void);
+void T_NAV_GROUP_vSetSortByOrder(SORTBY_ORDER eOrder);
+// Distance from the boat ('ILAT', 'ILON'; 0, 0 when either is unknown) to the position in
+// Mercator metres, in the display distance unit ('SUDS': statute miles, kilometres, else
+// nautical miles).
+void T_NAV_GROUP_vCalDistance(S32 s32X, S32 s32Y, double* pdDistance);
+// The largest distance of any waypoint below the group (0 when it has none).
+void T_NAV_GROUP_vCalGroupDistance(U16 u16Group, double* pdDistance);
+// The smallest distance of the route's waypoints; 40,075,004 when it has none.
+void T_NAV_GROUP_vCalRouteDistance(U16 u16Route, double* pdDistance);
+
+// ---- Drawing (view task) and the chart preview (navigation task).
+
+// Draw callback of NAV_GROUP_MAIN_LAYER: the window under RES_NAV_DATA.
+void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec);
+// Builds the preview list of the highlighted item and writes the preview's scale 'INCN'.
+void T_NAV_GROUP_vComputeChartScale(void);
+// Appends the group's waypoints, routes and tracks, sub-groups flattened, to the preview
+// list.
+void T_NAV_GROUP_vShowGroupList(U16 u16Group);
+// Bounding box and centre of the preview list's waypoints; each output may be NULL; the
+// outputs stay untouched when the list holds no waypoint.
+void T_NAV_GROUP_vComputeCenterPosition(POINT* pCenter, POINT* pMin, POINT* pMax);
 
 // TRUE while the waypoints/routes/tracks window is open.
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);

@@ -1,0 +1,145 @@
+// Internal header of the waypoint manager window (t_nav_group*.cpp): the window state that
+// its files share. Nothing outside src/wptmgr/t_nav_group*.cpp includes it.
+//
+// The navigation task writes this state; the view task reads it while drawing. Both hold
+// RES_NAV_DATA (recursive) around a change or a frame, except the browsing operations,
+// which run on the navigation task between frames as the key handler calls them.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "nav/nav_records.h"
+#include "nav/t_nav_group_data.h"
+#include "system/types.h"
+#include "wptmgr/t_nav_group.h"
+
+namespace nav_group {
+
+// A function the options bar or a confirmation answer runs later.
+typedef void (*MULTI_SELECT_DONE_FUNCTION)(U32 u32Unused);
+typedef void (*NAV_CONF_FUNCTION)(void);
+
+// ---- Window state (t_nav_group.cpp).
+extern GROUP_MGR_MODE s_GroupMgrMode;
+extern GROUP_MGR_INPUT_STATE s_InputState;
+extern GROUP_MGR_MULTI_SELECT_MODE s_GroupMultiSelectMode;
+extern MULTI_SELECT_DONE_FUNCTION s_FuncPtr_MultiSelectDone;
+extern NAV_CONF_FUNCTION s_FuncPtr_NavConf_Yes;
+extern NAV_CONF_FUNCTION s_FuncPtr_NavConf_No;
+extern U16 s_u16CurrentGroupID;
+extern U16 s_u16ParentGroupID;
+extern U16 s_u16CurrentEditGroupID;
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs;
+extern U16 s_u16ListCount;
+extern U16 s_u16FirstShowItemIndexInList;
+extern U16 s_u16MaxShowItems;
+extern U16 s_u16ShowItemsCount;
+extern std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> s_u16ShowItemIDs;
+extern U16 s_u16HighlightIndex;
+extern char s_strGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES];
+extern U16 s_u16CurrentGroupPathDepth;
+extern char s_strInstructionText[256];
+extern char s_strHighSelectionBarText[64];
+extern char s_strLowSelectionBarText[64];
+extern BOOLEAN s_bWPMWindowUp;
+extern U16 s_u16NewMarkedWpUid;
+
+// The selection of the multi-item actions (empty until they are built): ids with the
+// directory each was selected in.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDs;
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDParents;
+extern U16 s_u16SelectedCount;
+
+// ---- List ordering (t_nav_group_sort.cpp).
+extern SORTBY_ORDER s_SortByOrder;
+extern S16 s_s16SortByMenuSelection;
+
+// One entry of a sort: its key (or a pointer to its name) and its id.
+typedef struct tag_CMP_DATA {
+  union {
+    const char* pBuff;
+    U8 u8Buff;
+    U32 u32Buff;
+    float fBuff;
+  } puff;
+  U16 u16ListIDs;
+} CMP_DATA;
+
+}  // namespace nav_group
+
+// The comparators of the six orders: negative when x goes first, 0 for equal keys (the
+// sort then orders by id).
+int T_NAV_GROUP_iCmpA2Z(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+int T_NAV_GROUP_iiCmpZ2A(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+int T_NAV_GROUP_iCmpNewest(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+int T_NAV_GROUP_iCmpOldest(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+int T_NAV_GROUP_iCmpDistance(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+int T_NAV_GROUP_iCmpIcon(const nav_group::CMP_DATA* x, const nav_group::CMP_DATA* y);
+
+// Drawing steps (view task, under RES_NAV_DATA): the whole window, and the item list with
+// its scroll bar and path bar at the anchor.
+void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec);
+void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width);
+// Line-count outlines, each one pixel inside the previous one (width and height shrinking
+// by 2 each time); the filled form then fills the rest of the inside.
+void T_NAV_GROUP_vDrawBoldBox(BITMAP* pBitmap, COLOR color, const POINT* pAnchor, U32 u32Width, U32 u32Height,
+                              U32 u32Lines);
+void T_NAV_GROUP_vDrawBoldFilledBox(BITMAP* pBitmap, COLOR colorLine, COLOR colorFill, const POINT* pAnchor,
+                                    U32 u32Width, U32 u32Height, U32 u32Lines);
+
+namespace nav_group {
+
+// ---- Drawing and the preview (t_nav_group_draw.cpp).
+extern POINT positionChartCenter;  // Mercator metres; kept between frames
+// Width of the left border when there is no data-box column (2, else 0), set by each frame.
+extern U32 s_u32XOriginOffset;
+// Anchor of the popup menus: the highlighted row, or the focused options bar's x.
+extern POINT s_PtItemListRightClickMenu;
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs;
+extern U16 s_u16ShowGroupListCount;
+
+// ---- Helpers shared by the files.
+
+// The id of the highlighted row, 0xFFFF when there is none.
+U16 u16HighlightedId(void);
+// Copies the rows on screen from the list and sets the row count.
+void vFillShowRows(void);
+// The default group as a group or route, entered with no child, breadcrumb rebuilt unless
+// it is a route; used by the refresh, the frame check and the fallback of the drawing.
+void vEnterDefaultDirectory(void);
+// TRUE when the group's parent chain ends at the root (a directory still in the tree).
+BOOLEAN bGroupHangsBelowRoot(U16 u16Group);
+// Language message of the current language.
+const char* pcText(const char* const* ppMessage);
+// Turns the chart task's drawing of the preview on or off.
+void T_NAV_GROUP_vEnableChartPreview(BOOLEAN bEnable);
+// Names: a copy ended by zero bytes (a 12-byte waypoint or group name, a 20-byte route or
+// track name); the empty name for an id without a record.
+struct ITEM_NAME {
+  char ac[24];
+};
+ITEM_NAME sItemName(U16 u16Id);
+
+// Walks a body chain from its first body: calls fn(id, body) for each body until 0xFFFF, a
+// body without a slot, or a body already met in this chain (a loop). Returns the body
+// whose next link closes a loop, else 0xFFFF. fn returns false to stop early.
+template <typename Fn>
+U16 u16WalkBodyChain(U16 u16First, Fn fn) {
+  // Bodies met in this chain, by id & 0x3FFF (0xCFFF, the root's link into its locked
+  // chain, is slot 2999 by another name and gets its own bit).
+  std::vector<bool> abMet(0x4000, false);
+  U16 u16Body = u16First;
+  while (u16Body != NAV_ID_NONE) {
+    GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Body);
+    if (pSlot == nullptr) break;
+    abMet[u16Body & 0x3FFF] = true;
+    if (!fn(u16Body, pSlot->body)) break;
+    const U16 u16Next = pSlot->body.u16NextIndex;
+    if (u16Next != NAV_ID_NONE && abMet[u16Next & 0x3FFF]) return u16Body;
+    u16Body = u16Next;
+  }
+  return NAV_ID_NONE;
+}
+
+}  // namespace nav_group

@@ -1,0 +1,195 @@
+// The waypoint manager through the real program in the shop demo: a store of waypoints,
+// groups, routes and a track written under usr/tessil before the start, the main menu's
+// "Waypoints, Routes, Tracks" in the "Nav" tab, and the window on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+#include "nav/nav_records.h"
+#include "nav/t_nav_group_data.h"
+#include "platform/plat_png.h"
+#include "system/version.h"
+#include "util/language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr U16 NONE = 0xFFFF;
+constexpr U16 UNIT_ID = 64;  // 'SUID': the unit bits of this unit's track ids
+
+template <typename T>
+void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
+  fs::create_directories(dir);
+  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
+  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+void Name(char* pcField, size_t nField, const char* pcName) {
+  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
+}
+
+void WriteSlot(const fs::path& tessil, U16 u16Slot, const GROUP_SLOT& slot) {
+  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, u16Slot, slot);
+}
+
+GROUP_SLOT Header(const char* pcName, U16 u16Parent, U16 u16FirstBody) {
+  GROUP_SLOT s = {};
+  s.header.u8Status = WPT_STATUS_GROUP_HEADER;
+  s.header.u32DateTime = 1700000000;
+  s.header.u16ParentIndex = u16Parent;
+  s.header.u16FirstBodyIndex = u16FirstBody;
+  Name(s.header.sName, sizeof s.header.sName, pcName);
+  return s;
+}
+
+GROUP_SLOT Body(U16 u16Next, std::initializer_list<U16> items, bool bLocked = false) {
+  GROUP_SLOT s = {};
+  s.body.u8Status = WPT_STATUS_GROUP_BODY;
+  s.body.bWpNotShared = bLocked ? 1 : 0;
+  s.body.u16NextIndex = u16Next;
+  std::fill(std::begin(s.body.u16Item), std::end(s.body.u16Item), NONE);
+  int c = 0;
+  for (U16 item : items) s.body.u16Item[c++] = item;
+  return s;
+}
+
+// Home (slots 0, 1 and the locked chain in 2999) holds the group Lakes (slots 2, 3), the
+// waypoint Dock and the route Across; Lakes holds three waypoints and a track.
+void WriteStore(const fs::path& tessil) {
+  const U16 lakes = 0xC002;
+  const U16 route = 0x8800;
+  const U16 track = static_cast<U16>(0x8000 | UNIT_ID | 0);
+  WriteSlot(tessil, 0, Header("Home", NONE, 0xC001));
+  WriteSlot(tessil, 1, Body(0xCFFF, {lakes, 13, route}));
+  WriteSlot(tessil, 2999, Body(NONE, {}, true));
+  WriteSlot(tessil, 2, Header("Lakes", 0xC000, 0xC003));
+  WriteSlot(tessil, 3, Body(NONE, {10, 11, 12, track}));
+  const char* apcNames[] = {"Bass hole", "Weed bed", "Point", "Dock"};
+  for (U16 i = 0; i < 4; ++i) {
+    WAYPOINT wp = {};
+    wp.u8Status = WPT_STATUS_WAYPOINT;
+    wp.u32DateTime = 1700000000 + 60 * i;
+    wp.pt = {-9000000 + 400 * i, 6000000 + 300 * i};
+    Name(wp.sName, sizeof wp.sName, apcNames[i]);
+    WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
+  }
+  ROUTE r = {};
+  r.nCount = 3;
+  r.u32DateTime = 1700001000;
+  r.anWaypoint[0] = 10;
+  r.anWaypoint[1] = 11;
+  r.anWaypoint[2] = 12;
+  Name(r.sName, sizeof r.sName, "Across");
+  WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
+  static TRACK s_track = {};
+  s_track.sHeader.u16Count = 1;
+  s_track.sHeader.u32DateTime = 1700002000;
+  s_track.sHeader.ptFirst = {-9000000, 6000000};
+  Name(s_track.sHeader.sName, sizeof s_track.sHeader.sName, "Morning");
+  WriteItemFile(tessil / "tracks", NAV_TYPE_TRACK, 0, s_track);
+}
+
+// A data-store item of the running unit as unitctl prints it; -1 when absent.
+long long ItemValue(const UnitProcess& unit, const std::string& id) {
+  const std::string tool = (fs::path(UNIT_EXE).parent_path() / "unitctl").string();
+  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char ac[256] = "";
+  const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
+  ::pclose(pipe);
+  if (!bRead) return -1;
+  std::istringstream in(ac);
+  std::string name, format, value;
+  int nKind = 0;
+  if (!(in >> name >> nKind >> format >> value)) return -1;
+  return std::strtoll(value.c_str(), nullptr, 0);
+}
+
+// A unit set up before, with the store above, in the shop demo (no transducer; the NMEA
+// task announces its GPS, which brings the navigation menus); a customer key pauses the
+// demo's cycle and the keys then work as usual.
+void StartPausedShopDemoWithStore(UnitProcess& unit) {
+  WriteStore(fs::path(unit.unitRoot()) / "usr/tessil");
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_GERMAN);
+  files.set(FCID_SUID, UNIT_ID);
+  // This version has run before with the grouped store: the stored tree is kept.
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  Key(unit, "MENU");
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  Key(unit, "EXIT");
+  std::this_thread::sleep_for(500ms);
+}
+
+// The screen against the reference picture tests/data/wptmgr/NAME.png (rewritten first with
+// UNIT_REGENERATE_GOLDEN); a mismatch keeps the screen as NAME-actual.png in the unit root.
+void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string& name) {
+  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, shot.px.data(), shot.w, shot.h, shot.w));
+  }
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
+  ASSERT_EQ(w, shot.w);
+  ASSERT_EQ(h, shot.h);
+  size_t nDiff = 0;
+  for (size_t i = 0; i < expected.size(); ++i) nDiff += expected[i] != shot.px[i];
+  if (nDiff != 0) {
+    PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
+  }
+  EXPECT_EQ(nDiff, 0u) << name << ": screen kept as " << unit.unitRoot() << "/" << name << "-actual.png";
+}
+
+TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  // MENU twice: the main menu on its Setup tab; LEFT the Nav tab; its second row.
+  Key(unit, "MENU");
+  Key(unit, "MENU");
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(ItemValue(unit, "CMNU"), 3) << "the main menu did not open";
+  for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
+    Key(unit, key);
+    std::this_thread::sleep_for(600ms);
+  }
+  // The window is open: the menu task works in the waypoint manager's menu state.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ItemValue(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ItemValue(unit, "CMNU"), 13) << "the window did not open";
+  // Home lists Across, Dock and Lakes; the route is highlighted and its three points set the
+  // preview's scale (800 by 600 metres: step 14).
+  EXPECT_EQ(ItemValue(unit, "INCN"), 14);
+  const Shot shot = SettledScreenshot(unit, "window.png");
+  CompareScreen(unit, shot, "e2e_window_home");
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

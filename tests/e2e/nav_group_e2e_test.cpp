@@ -106,7 +106,7 @@ void WriteStore(const fs::path& tessil) {
 }
 
 // A data-store item of the running unit as unitctl prints it; -1 when absent.
-long long ItemValue(const UnitProcess& unit, const std::string& id) {
+long long ItemNumber(const UnitProcess& unit, const std::string& id) {
   const std::string tool = (fs::path(UNIT_EXE).parent_path() / "unitctl").string();
   const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -174,18 +174,18 @@ TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
   Key(unit, "MENU");
   Key(unit, "MENU");
   std::this_thread::sleep_for(1s);
-  ASSERT_EQ(ItemValue(unit, "CMNU"), 3) << "the main menu did not open";
+  ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
   for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
     Key(unit, key);
     std::this_thread::sleep_for(600ms);
   }
   // The window is open: the menu task works in the waypoint manager's menu state.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ItemValue(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(ItemValue(unit, "CMNU"), 13) << "the window did not open";
+  while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ItemNumber(unit, "CMNU"), 13) << "the window did not open";
   // Home lists Across, Dock and Lakes; the route is highlighted and its three points set the
   // preview's scale (800 by 600 metres: step 14).
-  EXPECT_EQ(ItemValue(unit, "INCN"), 14);
+  EXPECT_EQ(ItemNumber(unit, "INCN"), 14);
   const Shot shot = SettledScreenshot(unit, "window.png");
   CompareScreen(unit, shot, "e2e_window_home");
   unit.signal(SIGTERM);

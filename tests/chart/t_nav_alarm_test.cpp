@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host_root.h"
@@ -153,6 +155,33 @@ TEST_F(NavAlarm, ADismissalHandsOnAtOnceAndTheExpiryNeverCallsASecondTime) {
   g_pPending();
   Update(FALSE, FALSE, TRUE, FALSE);
   EXPECT_EQ(log.Take(), Msgs{"+9 Past Waypoint"});
+}
+
+// The alarm task's dismissal and the navigation task's expiry racing for the same alarm hand
+// it on once.
+TEST_F(NavAlarm, ADismissalRacingTheExpiryHandsOnOnce) {
+  std::atomic<int> nArrivals{0};
+  static std::atomic<int>* s_pCount;
+  s_pCount = &nArrivals;
+  NAV_ARRIVAL_FUNCTION* pfn = [](NAV_COMPLETE_FUNCTION* pComplete) {
+    s_pCount->fetch_add(1);
+    pComplete();
+  };
+  for (int round = 1; round <= 200; ++round) {
+    for (int i = 0; i < 5; ++i) T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, pfn);
+    std::atomic<bool> go{false};
+    std::thread angler([&] {
+      while (!go.load()) {
+      }
+      T_NAV_vArrivalAlarmCancelled();
+    });
+    go = true;
+    T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, pfn);  // the fifth update after the raise
+    angler.join();
+    ASSERT_EQ(nArrivals.load(), round);
+    T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, pfn);
+    log.Take();
+  }
 }
 
 // Early in start-up the alarm task has not published its mailbox yet.

@@ -102,10 +102,14 @@ void s_vHandOn(BOOLEAN bClearSlot) {
   if (pfn != nullptr) pfn(bPast ? T_NAV_vPastWaypointAlarmCancelledComplete : T_NAV_vArrivalAlarmCancelledComplete);
 }
 
+// One tick of the note countdown. A dismissal on the alarm task may stop it at any moment,
+// so the tick only counts down a countdown that is still running.
 void s_vNoteTimeout(void) {
-  if (s_nUINoteCountdown.load() == 0) return;
-  if (s_nUINoteCountdown.fetch_sub(1) - 1 > 0) return;
-  s_nUINoteCountdown = 0;
+  S32 n = s_nUINoteCountdown.load();
+  do {
+    if (n <= 0) return;
+  } while (!s_nUINoteCountdown.compare_exchange_weak(n, n - 1));
+  if (n - 1 > 0) return;
   T_NAV_vClearAlarm(NAV_UI_ALARM);
   s_nUINoteCount = 0;
 }

@@ -226,6 +226,25 @@ TEST_F(NavAlarm, AisAlarmNamesTheTargetAndADismissalSilencesItsClear) {
   EXPECT_FALSE(a->bAisAlarmCleared || b->bAisAlarmCleared);
 }
 
+TEST_F(NavAlarm, AisAlarmTextInAWideLanguage) {
+  H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 26, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+  U_WSTRING_vUpdateCurrentLanguage();
+  T_NMEA_vAisInit();
+  AISPOOL* pPool = T_NMEA_pGetAisPool();
+  pPool->NumOfTargets = 1;
+  pPool->TargetStruct[0].aisInfo.MMSI = 366123456;
+  T_NAV_vUpdateAisAlarm(TRUE, &pPool->TargetStruct[0]);
+  log.Take();
+  ASSERT_EQ(log.wide.size(), 1u);
+  std::string expected;
+  for (char c : std::string("AIS Alarm for <366123456>")) expected += std::string{'\0', c};
+  EXPECT_EQ(log.wide[0], expected);
+  const char* rec = pPool->TargetStruct[0].sAlarmString;
+  EXPECT_EQ(rec[18], 0);
+  EXPECT_EQ(rec[19], 0);
+  EXPECT_EQ(std::string(rec, 2), std::string("\0A", 2)) << "the record keeps a cut wide copy";
+}
+
 // ---- Notes and errors.
 
 const char* const kCopied[27] = {"Total {XXX} items copied."};

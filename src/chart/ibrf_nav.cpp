@@ -25,7 +25,6 @@
 #include "tasklayer/l_tables.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_format.h"
-#include "ui/t_info_layer.h"
 #include "util/u_wstring.h"
 
 namespace {
@@ -423,9 +422,4 @@ void IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox(BITMAP* pBitmap, POINT* pp
 void IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION,
                                                                   U32 nLang) {
   s_vThreeRowBox(pBitmap, ppt, nLang, true, FCID_IETF, FCID_IDTF);
-}
-
-void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap,
-                                                                 WINDOW_SPECIFICATION_POINTER psWindowSpec) {
-  T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(pBitmap, psWindowSpec);
 }

@@ -63,7 +63,3 @@ void T_NAV_INFOBOX_vRenderDualInfoBox2(BITMAP* pBitmap, POINT* ppt, U32 nLang, F
 void IBRF_vRender3RowWaypointInfoBox955(BITMAP* pBitmap, POINT* ppt, U32 nLang, const char* pMiddleRowLabelText,
                                         const char* pWaypointName, BOOLEAN bShowWaypointIcon, FOURCHARID TopFcid,
                                         FOURCHARID BottomFcid, U8 u8Icon);
-
-// Information-layer draw callback over the highway view: the track-chart instrumentation.
-void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap,
-                                                                 WINDOW_SPECIFICATION_POINTER psWindowSpec);

@@ -9,6 +9,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
+#include "chart/t_nav_kit.h"
 #include "lang_messages.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/u_nav_track.h"
@@ -193,6 +194,8 @@ void s_vStartUp(void) {
   s_vSubscribe(FCID_CCRT, TRUE);
   for (FOURCHARID id : {FCID_IRT0, FCID_IRT1, FCID_IRT2, FCID_IRT3, FCID_IRT4, FCID_CMNU}) s_vSubscribe(id, TRUE);
   s_eCurrentMenu = H_DATABASE_u32FetchOr(FCID_CMNU, 0);
+
+  T_NAV_bPrepareChartKit();
 }
 
 // ---- Keys.
@@ -331,6 +334,11 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
       s_eCurrentMenu = v.u32Val;
       H_KEYBOARD_vSetCursorKeyMode(v.u32Val != 0 ? 1 : 3);
       break;
+    case FCID_SSEN:
+      T_NAV_vEnableSonarDisplays((v.u32Val & 0xFF) && H_DATABASE_u32FetchOr(FCID_SSTS, 0) != 0 ? TRUE : FALSE,
+                                 H_DATABASE_u32FetchOr(FCID_SSTS, 0));
+      break;
+    case FCID_SSTS: T_NAV_vEnableSonarDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val); break;
     default: break;  // SCCP and IRT0..IRT4: no action
   }
 }
@@ -364,10 +372,12 @@ void s_vHandleMessage(void* pv) {
   H_MEMORY_vDumpMail(pv);
 }
 
-// GPS detected: the one-second update starts (once).
+// GPS detected (once): the navigation menus, data boxes and chart layers appear and the
+// one-second update starts.
 void s_vGpsDetected(void) {
   if (s_b_GPSDetected) return;
   s_b_GPSDetected = TRUE;
+  vRegisterOnGpsDetected();
   s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
 }
 

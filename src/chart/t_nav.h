@@ -180,3 +180,17 @@ void T_NAV_vUpdateChartMenu(void);
 // The "Mark" action (caller's thread): creates a waypoint at the cursor or the boat. Not
 // built yet: it creates nothing and refuses with the bad-key click.
 void T_NAV_vHandleMark(void);
+
+// Draw callback of the bird's-eye read-out layer: the chart view's information layer.
+void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
+
+// Registers or removes the sonar panes of the combined chart views for the sonar state and
+// the selected transducer (navigation task).
+void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
+
+// Hot and main-menu actions not built yet: each refuses with the bad-key click.
+void T_NAV_vHandleGoTo(void);
+void T_NAV_vSelectWaypointToCursorTo(void);
+void T_NAV_vTrackDefaults(void);
+void T_NAV_vCurrentTrackAppearance(void);
+void T_NAV_vStopTrack(void);

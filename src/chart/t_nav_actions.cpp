@@ -24,3 +24,13 @@ void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {}
 void T_NAV_vUpdateCurrentRouteArray(U16) {}
 
 void T_NAV_vReverseRoute(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vHandleGoTo(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vSelectWaypointToCursorTo(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vTrackDefaults(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vCurrentTrackAppearance(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vStopTrack(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }

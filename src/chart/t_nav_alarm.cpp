@@ -13,6 +13,7 @@
 #include "lang_messages.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "system/message.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mutex.h"
@@ -302,6 +303,7 @@ void T_NAV_vAisAlarmCancelled(void) {
 // ---- Notes and errors.
 
 void T_NAV_vSetNavUIError(const char* const* pMessage) {
+  if (pMessage != nullptr) log_me("nav error: %s", pMessage[0]);  // the English text, for the log
   if (s_bUIErrorActive.exchange(FALSE)) T_NAV_vClearAlarm(NAV_UI_ALARM);
   if (pMessage != nullptr && s_bAlarmMailbox()) {
     s_vPost(s_pNewSet(NAV_UI_ALARM, pMessage[nCurrentLanguage()], T_NAV_vUIErrorCancelled));

@@ -105,4 +105,7 @@ void vClickBad(void);
 void vSimulatorStart(void);
 void vSimulatorStep(void);
 
+// GPS detected: registers the navigation menus, data boxes, chart layers and sonar panes.
+void vRegisterOnGpsDetected(void);
+
 }  // namespace tnav

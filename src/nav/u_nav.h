@@ -6,12 +6,9 @@
 
 #include "system/types.h"
 
-// The chart rotation as the chart kit's rotation setup fills it. These helpers read only
-// the sine and cosine of the rotation, scaled by 1024.
-typedef struct tag_GP_ROTCONTEXT {
-  S32 IntSinAngle;
-  S32 IntCosAngle;
-} GP_ROTCONTEXT;
+// GP_ROTCONTEXT is the chart kit's rotation context; these helpers read only its integer
+// sine and cosine, scaled by 1024.
+#include "platform/chartkit/chartkit.h"
 
 // floor(log2 |nVal|); 0 for 0 and +-1.
 S32 U_NAV_nIntLog2(S32 nVal);

@@ -3,16 +3,18 @@
 
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"
+#include "platform/chartkit/chartkit.h"
 #include "platform/plat_coproc.h"
 #include "platform/plat_fs.h"
 #include "sonar/s_sonrec.h"
 #include "sonar/s_synthsim.h"
 
-// The chart kit, which takes its palette from entry 148, is not part of this build. On the
-// host the sonar coprocessor answers from the sonar simulator's scene, and the simulator's
+// The chart kit takes its palette from colour-table entry 148 on. On the host the sonar
+// coprocessor answers from the sonar simulator's scene, and the simulator's
 // recordings are made on first run when they are missing.
 void H_PLATFORM_vSetup() {
   G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+  gr_SetColorPalette(gCOLOR_pcolColorTable + COLOR_INDEX_CHART_KIT);
   PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
   if (PLAT_bIsHost()) S_SONREC_vMakeDefaultRecordings();
 }

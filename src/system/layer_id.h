@@ -117,6 +117,16 @@ inline constexpr LAYER_ID NOTE_LAYER = 318;
 inline constexpr LAYER_ID INFO_ACCESSORY_LAYER = 259;
 inline constexpr LAYER_ID INFO_BT_REMOTE_LAYER = 271;
 inline constexpr LAYER_ID INFO_BT_CONF_LAYER = 272;
+inline constexpr LAYER_ID INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER = 265;
+inline constexpr LAYER_ID INFO_CHART_INSTRUMENT_LAYER = 252;
+inline constexpr LAYER_ID INFO_CHART_2D_PLUMBVIEW_LAYER = 247;
+inline constexpr LAYER_ID INFO_CHART_LAYER = 240;
+inline constexpr LAYER_ID INFO_CHART_2D_LAYER = 244;
+inline constexpr LAYER_ID INFO_CHART_FLASHER_LAYER = 245;
+inline constexpr LAYER_ID INFO_PLUMBVIEW_VIEW_CHART_LAYER = 224;
+inline constexpr LAYER_ID INFO_BIRDS_EYE_LAYER = 249;
+inline constexpr LAYER_ID INFO_CHART_BIRDS_EYE_LAYER = 250;
+inline constexpr LAYER_ID INFO_CHART_ON_LEFT_PLUS_FV_PV_ON_RIGHT_LAYER = 234;
 
 // Pane of a view. In a horizontally split view the left pane is the upper one and the right
 // pane the lower one. CVAS holds the active pane.

@@ -159,12 +159,12 @@ TEST_F(NavAlarm, ADismissalHandsOnAtOnceAndTheExpiryNeverCallsASecondTime) {
 
 // The alarm task's dismissal and the navigation task's expiry racing for the same alarm hand
 // it on once.
+std::atomic<int> g_nRaceArrivals{0};
+
 TEST_F(NavAlarm, ADismissalRacingTheExpiryHandsOnOnce) {
-  std::atomic<int> nArrivals{0};
-  static std::atomic<int>* s_pCount;
-  s_pCount = &nArrivals;
+  std::atomic<int>& nArrivals = g_nRaceArrivals;
   NAV_ARRIVAL_FUNCTION* pfn = [](NAV_COMPLETE_FUNCTION* pComplete) {
-    s_pCount->fetch_add(1);
+    g_nRaceArrivals.fetch_add(1);
     pComplete();
   };
   for (int round = 1; round <= 200; ++round) {

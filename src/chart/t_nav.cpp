@@ -424,6 +424,4 @@ U16 T_NAV_u16GetMOBWaypoint(void) { return s_u16MOBWaypoint; }
 
 void T_NAV_vActivateUpdateHideStatus(void) { s_bUpdateHideStatus = TRUE; }
 
-void T_NAV_vSetupAISMenuItems(void) {}
-
 void T_NAV_vHandleMark(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }

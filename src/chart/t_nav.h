@@ -135,8 +135,47 @@ void T_NAV_vWipeNav(void);
 // Erases every navigation file and ends the process with status 5; never returns.
 BOOLEAN T_NAV_bWipeFlash(void);
 
-// Registers the AIS menus, once, at the first AIS sentence. No AIS menus exist yet.
+// Registers the AIS submenu under "Accessories" (the NMEA task calls it at the first AIS
+// sentence; a second call registers the same items again), and whether that has happened.
 void T_NAV_vSetupAISMenuItems(void);
+BOOLEAN T_NAV_bIsAISAvailable(void);
+// The AIS submenu's "CPA Limits" and "Target List" actions. The two pages are not built yet:
+// both refuse with the bad-key click.
+void T_NAV_vAisCPALimit(void);
+void T_NAV_vAisTargetList(void);
+
+// ---- Busy notice of long waypoint-manager operations (caller's thread).
+
+// Raises the notice "Processing tracks, waypoints and routes. Please wait..." and blocks the
+// caller one second (through T_NAV_vSleep) so that the view task draws it first.
+void T_NAV_vStartBusy(void);
+// Takes the notice down.
+void T_NAV_vStopBusy(void);
+// Whether the notice is up; setting the flag leaves the notice layer as it is.
+BOOLEAN T_NAV_bIsBusyNotice(void);
+void T_NAV_vSetBusyNotice(BOOLEAN bBusy);
+void T_NAV_vRefreshBusy(void);
+// The notice's draw callback.
+void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+
+// The waits of the busy notice and of the waypoint manager's operations go through one hook,
+// usleep by default; tests shorten it (nullptr restores the default).
+typedef void NAV_SLEEP_FUNCTION(U32 u32Microseconds);
+void T_NAV_vSetSleepHook(NAV_SLEEP_FUNCTION* pfnSleep);
+void T_NAV_vSleep(U32 u32Microseconds);
+
+// ---- Marks and menus.
+
+// The position to mark: the boat ('ILAT'/'ILON') when bVesselPosition is set or the cursor
+// is off, else the chart or sonar cursor. FALSE, with the bad-key click, when there is none
+// (without a fix also the error "GPS Fix required for this operation"); FALSE silently for
+// a null ptMark.
+BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition);
+// Ends navigation at once when pRoute is the route being navigated (same points and name).
+void T_NAV_vDeleteRouteMenuInRapidoMenu(ROUTE* pRoute);
+// Kept for the chart task; nothing reads it.
+void T_NAV_vOnMarkedWaypoint(BOOLEAN bOnMarked);
+void T_NAV_vUpdateChartMenu(void);
 
 // The "Mark" action (caller's thread): creates a waypoint at the cursor or the boat. Not
 // built yet: it creates nothing and refuses with the bad-key click.

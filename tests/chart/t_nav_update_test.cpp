@@ -228,8 +228,8 @@ TEST_F(NavTask, TimeToGoAboveTheCapIsMinusOne) {
   }
 }
 
-// Inside the arrival circle the alarm module calls the arrival five updates later: a go-to
-// ends, a longer route goes on to its next leg.
+// Inside the arrival circle the alarm module raises the arrival alarm and hands it to the
+// route logic on the fifth update after it: a longer route goes on to its next leg.
 TEST_F(NavTask, ArrivalFollowsFiveUpdatesAfterTheArrivalCircle) {
   const U16 a = AddWaypoint(0, 2001);
   const U16 b = AddWaypoint(1000, 2001);
@@ -237,7 +237,7 @@ TEST_F(NavTask, ArrivalFollowsFiveUpdatesAfterTheArrivalCircle) {
   ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(b));
   H_DATABASE_bUpdateValueFloat(FCID_SNAA, 50.0f, P_NORMAL);
   Gps(1, 1990, 2.0f, 0.0f);
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 5; ++i) {
     Tick();
     EXPECT_EQ(U32Item(FCID_INIP), 1u) << i;
   }

@@ -22,33 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One data-store item of the running unit: present, its value text.
-struct Item {
-  bool bPresent = false;
-  std::string format, value;
-  long long integer() const { return std::strtoll(value.c_str(), nullptr, 0); }
-};
-
-Item ReadItem(const UnitProcess& unit, const std::string& id) {
-  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
-  Item result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char ac[256] = "";
-  const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
-  ::pclose(pipe);
-  if (!bRead) return result;
-  std::istringstream in(ac);
-  std::string name;
-  int nKind = 0;
-  in >> name;
-  if (!(in >> nKind)) return result;
-  in >> result.format >> result.value;
-  result.bPresent = true;
-  return result;
-}
-
 // A unit set up before without a transducer starts in the shop demo.
 // A customer key pauses the demo's cycle; the keys then work as usual.
 void StartPausedShopDemo(UnitProcess& unit) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "graphics/g_color.h"
 #include "graphics/g_string.h"
@@ -420,6 +422,34 @@ TEST_F(InfoLayer, WaypointBarShowsTheWaypointIcon) {
   POINT p = {0, 0};
   T_INFO_vDrawInfoLayer_WaypointIndicatorBar(t.p, &p);
   CompareWithReference(t, "waypoint_bar_icon");
+}
+
+// The ice overlay with the almanac's sunrise or sunset and moon lines over the clock, and the
+// large-digit view whose missing rows show the clock.
+TEST_F(InfoLayer, ReferencePicturesOfTheIceOverlayAndTheLargeDigitClock) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Start();
+  Command(CMD_ID_RUN_SYSTEM);
+  H_DATABASE_bUpdateEverythingS32(FCID_SLTZ, -300, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(FCID_SDST, 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(FCID_SITF, 3, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(FCID_SIDF, 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  Value(FCID_ILTD, 46.87f, D_POSITION_LAT);  // a lake in Minnesota
+  Value(FCID_ILND, -93.72f, D_POSITION_LON);
+  // 15 January 2026, 15:10 UTC: after sunrise, so the overlay shows the sunset.
+  H_DATABASE_bUpdateEverythingU32(FCID_IDTM, 1768489800, P_NORMAL, D_DATETIME, nullptr, DB_NEVER_STALE);
+  Value(FCID_IDEP, 6.4f, D_DEPTH);
+  View(21);
+  TestBitmap ice(400, 480, BG);
+  T_INFO_vDrawIceDataBoxOverlay(ice.p, 21);
+  CompareWithReference(ice, "ice_overlay_almanac");
+
+  View(22);
+  TestBitmap digits(300, 480, BG);
+  WINDOW_SPECIFICATION s = Spec(22, 0x50);
+  T_INFO_vDrawInfoLayer_Instrumentation_SonarView(digits.p, &s);
+  CompareWithReference(digits, "large_digit_clock");
 }
 
 }  // namespace

@@ -125,6 +125,9 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case NAV_EDIT_SELECT_TWR_POINT_ACTION:
       T_NAV_vSelectTWRPointRender(pBitmap);
       break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      T_NAV_vAisLimitsRender(pBitmap);
+      break;
     default:
       // The pages of the other states are not part of this program yet; the AIS target
       // list draws on a layer of its own.
@@ -155,6 +158,9 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
       break;
     case NAV_EDIT_SELECT_TWR_POINT_ACTION:
       bConsumed = NAV_EDIT_bPointActionKeys(pKey);
+      break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      bConsumed = T_NAV_EDIT_bEditAisCPALimitsHandleKeys(pKey);
       break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.

@@ -61,6 +61,9 @@ void T_NAV_EDIT_vTrackDefaultsSetup(void);
 // may be null) gets the index after the page closed.
 void T_NAV_EDIT_vEditTrackSetup(U32 u32TrackIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
                                 LANGUAGE_MESSAGE pTitle);
+// The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
+// 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
+void T_NAV_EDIT_vAisLimitsSetUp(void);
 
 // ---- Engine entries.
 
@@ -94,6 +97,9 @@ void T_NAV_vECTSave(void);
 void T_NAV_vEDTSave(void);
 void T_NAV_vETSave(void);
 void T_NAV_vETCancel(void);
+// AIS limits page: Yes writes the changed limits and closes the page; No closes it.
+void T_NAV_vAisLimitsSave(void);
+void T_NAV_vAisLimitsCancel(void);
 
 // ---- Drawing shared by the pages (y grows upward; anchors are lower-left corners).
 

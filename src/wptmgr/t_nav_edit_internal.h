@@ -47,3 +47,15 @@ BOOLEAN NAV_EDIT_bTrackAppearanceKeys(const MSG_KEY_CHANGE* pKey, bool bDefaults
 BOOLEAN NAV_EDIT_bEditTrackKeys(const MSG_KEY_CHANGE* pKey);
 void NAV_EDIT_vTrackAppearanceRender(BITMAP* pBitmap, bool bDefaults);
 void T_NAV_vEditTrackRender(BITMAP* pBitmap);
+
+// AIS collision limits page (t_nav_edit_ais.cpp).
+BOOLEAN T_NAV_EDIT_bEditAisCPALimitsHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vAisLimitsRender(BITMAP* pBitmap);
+// Value steps of the limits page; the argument is the value state (2 CPA, 4 TCPA).
+void T_NAV_vAisLimitsUp(S32 nState);
+void T_NAV_vAisLimitsDown(S32 nState);
+void T_NAV_vAisLimitsLeft(S32 nState);
+void T_NAV_vAisLimitsRight(S32 nState);
+// The check key on a value: writes it when changed, then the next row.
+void T_NAV_EDIT_vAisLimitsSaveCPAUsingCheckKey(void);
+void T_NAV_EDIT_vAisLimitsSaveTCPAUsingCheckKey(void);

@@ -146,4 +146,16 @@ TEST_F(NavEditPictures, TheFourStyleSamplesDiffer) {
   EXPECT_EQ(t.row(20, 0x1234).size(), 100u);
 }
 
+TEST_F(NavEditPictures, AisLimitsRowsAndTheCpaEditor) {
+  H_DATABASE_bUpdateValueFloat(FCID_SCPA, 0.5f, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_STCP, 90, P_NORMAL);
+  T_NAV_EDIT_vAisLimitsSetUp();
+  Down();
+  Expect("ais_limits_tcpa_row");
+  Up();
+  Right();
+  Right();
+  Expect("ais_limits_cpa_editor");
+}
+
 }  // namespace

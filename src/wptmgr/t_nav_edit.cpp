@@ -46,7 +46,8 @@ void s_vUnregister(void) {
 
 // ---- Opening, closing, clicks and texts ------------------------------------------------------
 
-void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
+                    void (*pfRender)(BITMAP*, WINDOW_SPECIFICATION_POINTER)) {
   // A page that replaces an open one takes over its keys and layer: the key task keeps one
   // record per registration and a close withdraws one, so the old page's registrations go
   // first, or the keys would stay with the navigation task after the close.
@@ -56,7 +57,7 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
   // A failed request (key or view task not reachable) leaves the state set regardless.
   U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  U_VIEW_bRegisterLayer(T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  U_VIEW_bRegisterLayer(pfRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
 
 void NAV_EDIT_vClick(bool bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
@@ -162,6 +163,9 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
     case NAV_EDIT_AIS_CPA_LIMIT:
       bConsumed = T_NAV_EDIT_bEditAisCPALimitsHandleKeys(pKey);
       break;
+    case NAV_AIS_LIST:
+      bConsumed = T_NAV_EDIT_bEditAisListHandleKeys(pKey);
+      break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.
       break;
@@ -230,6 +234,3 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMo
     if (bMoreBelow) Line(pBitmap, 130, x + 31 + 2 * i, y + 10 - i, x + 53 - 2 * i, y + 10 - i);
   }
 }
-
-// No AIS target list page is built yet: there is no selection to move.
-void T_NAV_vDeleteTargetListIndex(U32, S32) {}

@@ -11,6 +11,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "nav/t_nav_twr_sort.h"
+#include "platform/chartkit/ais_decoder.h"
 #include "screen/t_view.h"
 #include "system/types.h"
 #include "ui/u_keyboard.h"
@@ -64,6 +65,8 @@ void T_NAV_EDIT_vEditTrackSetup(U32 u32TrackIndex, NAV_EDIT_TRACK_FUNCTION* pSav
 // The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
 // 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
 void T_NAV_EDIT_vAisLimitsSetUp(void);
+// The AIS target list: FALSE, nothing opened, when AIS is off ('SAIS') or the pool is empty.
+BOOLEAN T_NAV_vAisTargetListSetup(void);
 
 // ---- Engine entries.
 
@@ -120,3 +123,9 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMo
 // list whose selected target it was selects the target now at index (the last one beyond
 // the end; none at index 0). Takes RES_NAV_EDIT and then RES_AIS_DATA.
 void T_NAV_vDeleteTargetListIndex(U32 u32Mmsi, S32 s32Index);
+// The AIS target list's draw callback on NAV_EDIT_LAYER (view task).
+void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Moves the chart cursor to a target of the pool (activating the cursor first): the good
+// click, or the bad one without the boat's position and heading or the target's position.
+// Takes RES_AIS_DATA; call it without.
+void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pAisInfo);

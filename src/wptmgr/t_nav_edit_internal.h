@@ -24,8 +24,10 @@ extern U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
 // The sorted entries of the select-point page.
 extern ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
 
-// Steps 3 to 5 of an opening: title and state, then the keys and the layer.
-void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle);
+// Steps 3 to 5 of an opening: title and state, then the keys and the layer, drawn by the
+// engine's callback unless the page brings its own.
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
+                    void (*pfRender)(BITMAP*, WINDOW_SPECIFICATION_POINTER) = T_NAV_EDIT_vRender);
 // The accepted or refused key click.
 void NAV_EDIT_vClick(bool bGood);
 // The message's text in language u32Lang (English when the language is out of range).
@@ -59,3 +61,6 @@ void T_NAV_vAisLimitsRight(S32 nState);
 // The check key on a value: writes it when changed, then the next row.
 void T_NAV_EDIT_vAisLimitsSaveCPAUsingCheckKey(void);
 void T_NAV_EDIT_vAisLimitsSaveTCPAUsingCheckKey(void);
+
+// AIS target list page (t_nav_edit_ais_list.cpp).
+BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "chart/t_nav_kit.h"
+#include "instruments/t_nmea_ais.h"
 #include "graphics/g_color.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
@@ -156,6 +157,38 @@ TEST_F(NavEditPictures, AisLimitsRowsAndTheCpaEditor) {
   Right();
   Right();
   Expect("ais_limits_cpa_editor");
+}
+
+// Nine targets with the selection on the last: the window scrolled by one, the longer body
+// and the scroll tab with only its up arrow; a 15-character name in two lines.
+TEST_F(NavEditPictures, AisListScrolledToTheLastOfNine) {
+  T_NMEA_vAisInit();
+  H_DATABASE_bUpdateValueBoolean(FCID_SAIS, TRUE, P_NORMAL);
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  AISPOOL* pPool = T_NMEA_pGetAisPool();
+  static constexpr U8 kTypes[] = {30, 36, 52, 70, 35, 31, 21, 99, 60};
+  for (int i = 0; i < 9; ++i) {
+    aisTargetINFO& a = pPool->TargetStruct[i].aisInfo;
+    a.validTarget = 1;
+    a.MMSI = 316000001 + static_cast<U32>(i);
+    a.ShipType = kTypes[i];
+    std::snprintf(reinterpret_cast<char*>(a.Name), sizeof a.Name, "%s", i == 2 ? "NORTHERN LIGHTS" : "SEA DOG");
+    a.validityFlag[NAME_FLAG_INDEX] = i != 4;
+    a.Cog = 10.0 * i;
+    a.validityFlag[COG_FLAG_INDEX] = 1;
+    a.Sog = 1.25 * i;
+    a.validityFlag[SOG_FLAG_INDEX] = i % 2;
+    a.TCPA = i == 3 ? 75.5 : 0.0;
+    pPool->TargetStruct[i].ReceiveLastTime = 1700000000 + 60 * i;
+  }
+  pPool->NumOfTargets = 9;
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+  for (int i = 0; i < 8; ++i) Down();
+  TestBitmap t(800, 480, 0x1234);
+  WINDOW_SPECIFICATION spec{};
+  T_NAV_vAisRenderTargetList(t.p, &spec);
+  CompareWithReference(t, "ais_list_last_of_nine", "wptmgr");
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ void T_NAV_EDIT_vTrackDefaultsSetup(void);
 // may be null) gets the index after the page closed.
 void T_NAV_EDIT_vEditTrackSetup(U32 u32TrackIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
                                 LANGUAGE_MESSAGE pTitle);
+// Name, position and icon of the waypoint in slot nIndex, edited in a copy; pSave or pCancel
+// (either may be null) gets the slot after the page closed.
+void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pSave,
+                                   NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pCancel, LANGUAGE_MESSAGE pTitle);
 // The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
 // 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
 void T_NAV_EDIT_vAisLimitsSetUp(void);
@@ -100,6 +104,11 @@ void T_NAV_vECTSave(void);
 void T_NAV_vEDTSave(void);
 void T_NAV_vETSave(void);
 void T_NAV_vETCancel(void);
+// Edit-waypoint page: the save (writes the copy, closes, calls pSave), the same with the good
+// click (Yes), and the cancel (No).
+void T_NAV_vEWSaveCommon(void);
+void T_NAV_vEWSave(void);
+void T_NAV_vEWCancel(void);
 // AIS limits page: Yes writes the changed limits and closes the page; No closes it.
 void T_NAV_vAisLimitsSave(void);
 void T_NAV_vAisLimitsCancel(void);

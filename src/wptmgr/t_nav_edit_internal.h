@@ -64,3 +64,7 @@ void T_NAV_EDIT_vAisLimitsSaveTCPAUsingCheckKey(void);
 
 // AIS target list page (t_nav_edit_ais_list.cpp).
 BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey);
+
+// Edit-waypoint page (t_nav_edit_wpt.cpp).
+BOOLEAN T_NAV_vEditWaypointHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vEditWaypointRender(BITMAP* pBitmap);

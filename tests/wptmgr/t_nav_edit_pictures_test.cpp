@@ -191,4 +191,16 @@ TEST_F(NavEditPictures, AisListScrolledToTheLastOfNine) {
   CompareWithReference(t, "ais_list_last_of_nine", "wptmgr");
 }
 
+TEST_F(NavEditPictures, EditWaypointEditingTheLatitude) {
+  H_DATABASE_bUpdateValueU32(FCID_SIPF, 6, P_NORMAL);
+  Place(12, "HOME", 1700000000, 7, -8905559, 5621521);
+  T_NAV_pGetWaypoint(12)->u16Depth = 1234;
+  Settle();
+  T_NAV_EDIT_vEditWaypointSetup(12, nullptr, nullptr, Edit_Waypoint_Title);
+  Down();
+  Right();
+  Right();
+  Expect("edit_waypoint_latitude");
+}
+
 }  // namespace

@@ -132,6 +132,9 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case NAV_EDIT_WAYPOINT:
       T_NAV_vEditWaypointRender(pBitmap);
       break;
+    case NAV_EDIT_ROUTE:
+      T_NAV_vEditRouteRender(pBitmap);
+      break;
     default:
       // The pages of the other states are not part of this program yet; the AIS target
       // list draws on a layer of its own.
@@ -171,6 +174,9 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
       break;
     case NAV_EDIT_WAYPOINT:
       bConsumed = T_NAV_vEditWaypointHandleKeys(pKey);
+      break;
+    case NAV_EDIT_ROUTE:
+      bConsumed = T_NAV_vEditRouteHandleKeys(pKey);
       break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.

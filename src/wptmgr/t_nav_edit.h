@@ -66,6 +66,10 @@ void T_NAV_EDIT_vEditTrackSetup(U32 u32TrackIndex, NAV_EDIT_TRACK_FUNCTION* pSav
 // (either may be null) gets the slot after the page closed.
 void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pSave,
                                    NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pCancel, LANGUAGE_MESSAGE pTitle);
+// Name and points of route nIndex (0..49), edited in a copy; pSave or pCancel (either may be
+// null) gets the index after the page closed.
+void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
+                                LANGUAGE_MESSAGE pTitle);
 // The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
 // 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
 void T_NAV_EDIT_vAisLimitsSetUp(void);
@@ -109,6 +113,10 @@ void T_NAV_vETCancel(void);
 void T_NAV_vEWSaveCommon(void);
 void T_NAV_vEWSave(void);
 void T_NAV_vEWCancel(void);
+// Edit-route page: the save (Yes of "Save Changes?"; a failed write keeps the page open
+// with the refused click) and the cancel (No, and Yes of "Discard Incomplete Route?").
+void T_NAV_vERSave(void);
+void T_NAV_vERCancel(void);
 // AIS limits page: Yes writes the changed limits and closes the page; No closes it.
 void T_NAV_vAisLimitsSave(void);
 void T_NAV_vAisLimitsCancel(void);

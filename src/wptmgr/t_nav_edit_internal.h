@@ -68,3 +68,7 @@ BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey);
 // Edit-waypoint page (t_nav_edit_wpt.cpp).
 BOOLEAN T_NAV_vEditWaypointHandleKeys(const MSG_KEY_CHANGE* pKey);
 void T_NAV_vEditWaypointRender(BITMAP* pBitmap);
+
+// Edit-route page (t_nav_edit_route.cpp).
+BOOLEAN T_NAV_vEditRouteHandleKeys(const MSG_KEY_CHANGE* pMsg);
+void T_NAV_vEditRouteRender(BITMAP* pBitmap);

@@ -203,4 +203,21 @@ TEST_F(NavEditPictures, EditWaypointEditingTheLatitude) {
   Expect("edit_waypoint_latitude");
 }
 
+TEST_F(NavEditPictures, EditRouteWithThePointMenuOpen) {
+  PlaceWaypoints(4);
+  T_NAV_EDIT_vEditRouteSetup(2, nullptr, nullptr, Edit_Route_Title);
+  Down();
+  Right();
+  for (int i = 0; i < 3; ++i) {
+    Right();
+    Left();
+    Down();
+  }
+  Right();   // adds the fourth point and selects it
+  Up();      // the third point
+  Right();   // its menu: Up, Down, Delete
+  Down();
+  Expect("edit_route_point_menu");
+}
+
 }  // namespace

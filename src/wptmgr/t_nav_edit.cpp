@@ -135,6 +135,9 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case NAV_EDIT_ROUTE:
       T_NAV_vEditRouteRender(pBitmap);
       break;
+    case NAV_EDIT_ROUTE_INFO:
+      T_NAV_vRouteInfoRender(pBitmap);
+      break;
     default:
       // The pages of the other states are not part of this program yet; the AIS target
       // list draws on a layer of its own.
@@ -177,6 +180,9 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
       break;
     case NAV_EDIT_ROUTE:
       bConsumed = T_NAV_vEditRouteHandleKeys(pKey);
+      break;
+    case NAV_EDIT_ROUTE_INFO:
+      bConsumed = T_NAV_vRouteInfoHandleKeys(pKey);
       break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.

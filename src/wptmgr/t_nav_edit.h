@@ -70,6 +70,9 @@ void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, NAV_EDIT_SELECT_WAYPOINT_FUNCTION
 // null) gets the index after the page closed.
 void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
                                 LANGUAGE_MESSAGE pTitle);
+// The points of route nIndex with the bearing and length of every leg, and the way from the
+// boat to the first point; the title is followed by the route's name.
+void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANGUAGE_MESSAGE pTitle);
 // The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
 // 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
 void T_NAV_EDIT_vAisLimitsSetUp(void);

@@ -72,3 +72,7 @@ void T_NAV_vEditWaypointRender(BITMAP* pBitmap);
 // Edit-route page (t_nav_edit_route.cpp).
 BOOLEAN T_NAV_vEditRouteHandleKeys(const MSG_KEY_CHANGE* pMsg);
 void T_NAV_vEditRouteRender(BITMAP* pBitmap);
+
+// Route-info page (t_nav_edit_route_info.cpp).
+BOOLEAN T_NAV_vRouteInfoHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vRouteInfoRender(BITMAP* pBitmap);

@@ -220,4 +220,29 @@ TEST_F(NavEditPictures, EditRouteWithThePointMenuOpen) {
   Expect("edit_route_point_menu");
 }
 
+// A leg of 5 degrees true shown as 355 with the bearing unit magnetic and 10 degrees east;
+// the current-position row with a fix.
+TEST_F(NavEditPictures, RouteInfoMagneticBearings) {
+  Place(10, "A", 1700000000, 7, 0, 5000000);
+  Place(11, "B", 1700000000, 7, 8749, 5100000);  // about 5 degrees east of north
+  Place(12, "C", 1700000000, 7, 100000, 5100000);
+  Settle();
+  ROUTE route = {};
+  route.nCount = 3;
+  route.u32DateTime = 1700000000;
+  std::memcpy(route.sName, "BAY", 3);
+  route.anWaypoint[0] = 10;
+  route.anWaypoint[1] = 11;
+  route.anWaypoint[2] = 12;
+  ASSERT_TRUE(T_NAV_bSaveRoute(1, &route, FALSE));
+  H_DATABASE_bUpdateEverythingU32(FCID_SUHD, U_DEG_MAGNETIC, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueFloat(FCID_IMGV, 10.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_ILAT, 4900000, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_ILON, 0, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ILTD, 41.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ILND, 0.0f, P_NORMAL);
+  T_NAV_EDIT_vRouteInfoSetup(1, Route_Info_Title);
+  Expect("route_info_magnetic");
+}
+
 }  // namespace

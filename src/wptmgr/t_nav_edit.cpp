@@ -138,6 +138,12 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case NAV_EDIT_ROUTE_INFO:
       T_NAV_vRouteInfoRender(pBitmap);
       break;
+    case NAV_EDIT_SELECT_ROUTE:
+      T_NAV_vSelectRouteRender(pBitmap);
+      break;
+    case NAV_EDIT_SELECT_TRACK:
+      T_NAV_vSelectTrackRender(pBitmap);
+      break;
     default:
       // The pages of the other states are not part of this program yet; the AIS target
       // list draws on a layer of its own.
@@ -183,6 +189,12 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
       break;
     case NAV_EDIT_ROUTE_INFO:
       bConsumed = T_NAV_vRouteInfoHandleKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_ROUTE:
+      bConsumed = T_NAV_vSelectRouteHandleKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_TRACK:
+      bConsumed = T_NAV_vSelectTrackHandleKeys(pKey);
       break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.

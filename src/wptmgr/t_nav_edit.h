@@ -39,6 +39,8 @@ typedef void NAV_EDIT_SELECT_WAYPOINT_FUNCTION(U32 u32WaypointSlot);
 typedef void NAV_EDIT_SELECT_POINT_FUNCTION(ST_POINT_TYPE_INDEX* pPoint);
 typedef void NAV_EDIT_POINT_ACTION_FUNCTION(U32 u32Action, ST_POINT_TYPE_INDEX* pPoint);
 typedef void NAV_EDIT_TRACK_FUNCTION(U32 u32TrackIndex);
+typedef void NAV_EDIT_SELECT_ROUTE_FUNCTION(U16 u16RouteIndex, BOOLEAN bReverse);
+typedef void NAV_EDIT_SELECT_TRACK_FUNCTION(U16 u16TrackIndex);
 
 // ---- Page setups (navigation task). None sounds a click; each replaces an open page
 // without calling that page's callbacks.
@@ -73,6 +75,14 @@ void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_
 // The points of route nIndex with the bearing and length of every leg, and the way from the
 // boat to the first point; the title is followed by the route's name.
 void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANGUAGE_MESSAGE pTitle);
+// The stored routes sorted by name, with a Direction row (forward or reverse) first when
+// bAskDirection; the saved tracks sorted by name. pSelect gets the choice after the page
+// closed (directly, or after a Yes to pConfirmation when given). FALSE, nothing opened, on an
+// empty list.
+BOOLEAN T_NAV_EDIT_bSelectRouteSetup(BOOLEAN bAskDirection, NAV_EDIT_SELECT_ROUTE_FUNCTION* pSelect,
+                                     LANGUAGE_MESSAGE pConfirmation, LANGUAGE_MESSAGE pTitle);
+BOOLEAN T_NAV_EDIT_bSelectTrackSetup(NAV_EDIT_SELECT_TRACK_FUNCTION* pSelect, LANGUAGE_MESSAGE pConfirmation,
+                                     LANGUAGE_MESSAGE pTitle);
 // The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
 // 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
 void T_NAV_EDIT_vAisLimitsSetUp(void);
@@ -120,6 +130,11 @@ void T_NAV_vEWCancel(void);
 // with the refused click) and the cancel (No, and Yes of "Discard Incomplete Route?").
 void T_NAV_vERSave(void);
 void T_NAV_vERCancel(void);
+// Route and track pick lists: Yes hands the selected row over, No closes the page.
+void T_NAV_vSRSelect(void);
+void T_NAV_vSRCancel(void);
+void T_NAV_vSTSelect(void);
+void T_NAV_vSTCancel(void);
 // AIS limits page: Yes writes the changed limits and closes the page; No closes it.
 void T_NAV_vAisLimitsSave(void);
 void T_NAV_vAisLimitsCancel(void);

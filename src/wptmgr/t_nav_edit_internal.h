@@ -76,3 +76,9 @@ void T_NAV_vEditRouteRender(BITMAP* pBitmap);
 // Route-info page (t_nav_edit_route_info.cpp).
 BOOLEAN T_NAV_vRouteInfoHandleKeys(const MSG_KEY_CHANGE* pKey);
 void T_NAV_vRouteInfoRender(BITMAP* pBitmap);
+
+// Route and track pick lists (t_nav_edit_select_route.cpp).
+BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey);
+BOOLEAN T_NAV_vSelectTrackHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vSelectRouteRender(BITMAP* pBitmap);
+void T_NAV_vSelectTrackRender(BITMAP* pBitmap);

@@ -245,4 +245,26 @@ TEST_F(NavEditPictures, RouteInfoMagneticBearings) {
   Expect("route_info_magnetic");
 }
 
+TEST_F(NavEditPictures, SelectRouteOnItsDirectionRowAndOnARoute) {
+  PlaceWaypoints(2);
+  ROUTE route = {};
+  route.nCount = 2;
+  route.u32DateTime = 1700000000;
+  std::memcpy(route.sName, "HARBOUR", 7);
+  route.anWaypoint[0] = 10;
+  route.anWaypoint[1] = 11;
+  ASSERT_TRUE(T_NAV_bSaveRoute(0, &route, FALSE));
+  ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, nullptr, nullptr, Select_Route_Title));
+  Expect("select_route_direction");
+  Right();
+  Down();
+  Expect("select_route_reverse");
+}
+
+TEST_F(NavEditPictures, SelectTrack) {
+  AddTrack("TRAIL", 2);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, Select_Track_Title));
+  Expect("select_track");
+}
+
 }  // namespace

@@ -249,8 +249,9 @@ void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pptAnchor, U32 u32Width,
   const ICON* pIcon = bMoreAbove && bMoreBelow ? &CV_Tarno_Footer_Both
                       : bMoreAbove             ? &CV_Tarno_Footer_Up
                                                : &CV_Tarno_Footer_Down;
-  const U32 u32Left = (u32Width - G_ICON_u32GetWidth(pIcon)) / 2;  // unsigned halving
-  Icon(pBitmap, pIcon, pptAnchor->x + static_cast<S32>(u32Left), pptAnchor->y - IconHeight(pIcon));
+  // Centred on the line; on a line narrower than the arrow the arrow overhangs both ends.
+  const S32 s32Left = (static_cast<S32>(u32Width) - IconWidth(pIcon)) / 2;
+  Icon(pBitmap, pIcon, pptAnchor->x + s32Left, pptAnchor->y - IconHeight(pIcon));
 }
 
 void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMoreAbove, BOOLEAN bMoreBelow) {

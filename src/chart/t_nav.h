@@ -106,6 +106,8 @@ void T_NAV_vGoToWaypointInMenu(void);
 void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
 // Moves the chart cursor by a cursor-pad event (direction 1..8, 9 released).
 void T_NAV_vHandleCursor(S32 nDirection, U32 u32RepeatCount, S32 nKeyState);
+// Activates the chart cursor at its position ('ICAC').
+void T_NAV_vMakeCursorActive(void);
 // Remove the target and the grid at once (after their waypoint is gone).
 void T_NAV_vRemoveTargetNow(void);
 void T_NAV_vRemoveGridNow(void);

@@ -46,7 +46,8 @@ void s_vUnregister(void) {
 
 // ---- Opening, closing, clicks and texts ------------------------------------------------------
 
-void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
+                    void (*pfRender)(BITMAP*, WINDOW_SPECIFICATION_POINTER)) {
   // A page that replaces an open one takes over its keys and layer: the key task keeps one
   // record per registration and a close withdraws one, so the old page's registrations go
   // first, or the keys would stay with the navigation task after the close.
@@ -56,7 +57,7 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle) {
   // A failed request (key or view task not reachable) leaves the state set regardless.
   U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  U_VIEW_bRegisterLayer(T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  U_VIEW_bRegisterLayer(pfRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
 
 void NAV_EDIT_vClick(bool bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
@@ -125,6 +126,24 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case NAV_EDIT_SELECT_TWR_POINT_ACTION:
       T_NAV_vSelectTWRPointRender(pBitmap);
       break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      T_NAV_vAisLimitsRender(pBitmap);
+      break;
+    case NAV_EDIT_WAYPOINT:
+      T_NAV_vEditWaypointRender(pBitmap);
+      break;
+    case NAV_EDIT_ROUTE:
+      T_NAV_vEditRouteRender(pBitmap);
+      break;
+    case NAV_EDIT_ROUTE_INFO:
+      T_NAV_vRouteInfoRender(pBitmap);
+      break;
+    case NAV_EDIT_SELECT_ROUTE:
+      T_NAV_vSelectRouteRender(pBitmap);
+      break;
+    case NAV_EDIT_SELECT_TRACK:
+      T_NAV_vSelectTrackRender(pBitmap);
+      break;
     default:
       // The pages of the other states are not part of this program yet; the AIS target
       // list draws on a layer of its own.
@@ -155,6 +174,27 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
       break;
     case NAV_EDIT_SELECT_TWR_POINT_ACTION:
       bConsumed = NAV_EDIT_bPointActionKeys(pKey);
+      break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      bConsumed = T_NAV_EDIT_bEditAisCPALimitsHandleKeys(pKey);
+      break;
+    case NAV_AIS_LIST:
+      bConsumed = T_NAV_EDIT_bEditAisListHandleKeys(pKey);
+      break;
+    case NAV_EDIT_WAYPOINT:
+      bConsumed = T_NAV_vEditWaypointHandleKeys(pKey);
+      break;
+    case NAV_EDIT_ROUTE:
+      bConsumed = T_NAV_vEditRouteHandleKeys(pKey);
+      break;
+    case NAV_EDIT_ROUTE_INFO:
+      bConsumed = T_NAV_vRouteInfoHandleKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_ROUTE:
+      bConsumed = T_NAV_vSelectRouteHandleKeys(pKey);
+      break;
+    case NAV_EDIT_SELECT_TRACK:
+      bConsumed = T_NAV_vSelectTrackHandleKeys(pKey);
       break;
     default:
       // No page open, or a page this program has no handler for: the key goes on.
@@ -209,8 +249,9 @@ void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pptAnchor, U32 u32Width,
   const ICON* pIcon = bMoreAbove && bMoreBelow ? &CV_Tarno_Footer_Both
                       : bMoreAbove             ? &CV_Tarno_Footer_Up
                                                : &CV_Tarno_Footer_Down;
-  const U32 u32Left = (u32Width - G_ICON_u32GetWidth(pIcon)) / 2;  // unsigned halving
-  Icon(pBitmap, pIcon, pptAnchor->x + static_cast<S32>(u32Left), pptAnchor->y - IconHeight(pIcon));
+  // Centred on the line; on a line narrower than the arrow the arrow overhangs both ends.
+  const S32 s32Left = (static_cast<S32>(u32Width) - IconWidth(pIcon)) / 2;
+  Icon(pBitmap, pIcon, pptAnchor->x + s32Left, pptAnchor->y - IconHeight(pIcon));
 }
 
 void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMoreAbove, BOOLEAN bMoreBelow) {
@@ -224,6 +265,3 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMo
     if (bMoreBelow) Line(pBitmap, 130, x + 31 + 2 * i, y + 10 - i, x + 53 - 2 * i, y + 10 - i);
   }
 }
-
-// No AIS target list page is built yet: there is no selection to move.
-void T_NAV_vDeleteTargetListIndex(U32, S32) {}

@@ -11,6 +11,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "nav/t_nav_twr_sort.h"
+#include "platform/chartkit/ais_decoder.h"
 #include "screen/t_view.h"
 #include "system/types.h"
 #include "ui/u_keyboard.h"
@@ -38,6 +39,8 @@ typedef void NAV_EDIT_SELECT_WAYPOINT_FUNCTION(U32 u32WaypointSlot);
 typedef void NAV_EDIT_SELECT_POINT_FUNCTION(ST_POINT_TYPE_INDEX* pPoint);
 typedef void NAV_EDIT_POINT_ACTION_FUNCTION(U32 u32Action, ST_POINT_TYPE_INDEX* pPoint);
 typedef void NAV_EDIT_TRACK_FUNCTION(U32 u32TrackIndex);
+typedef void NAV_EDIT_SELECT_ROUTE_FUNCTION(U16 u16RouteIndex, BOOLEAN bReverse);
+typedef void NAV_EDIT_SELECT_TRACK_FUNCTION(U16 u16TrackIndex);
 
 // ---- Page setups (navigation task). None sounds a click; each replaces an open page
 // without calling that page's callbacks.
@@ -61,6 +64,30 @@ void T_NAV_EDIT_vTrackDefaultsSetup(void);
 // may be null) gets the index after the page closed.
 void T_NAV_EDIT_vEditTrackSetup(U32 u32TrackIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
                                 LANGUAGE_MESSAGE pTitle);
+// Name, position and icon of the waypoint in slot nIndex, edited in a copy; pSave or pCancel
+// (either may be null) gets the slot after the page closed.
+void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pSave,
+                                   NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pCancel, LANGUAGE_MESSAGE pTitle);
+// Name and points of route nIndex (0..49), edited in a copy; pSave or pCancel (either may be
+// null) gets the index after the page closed.
+void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_EDIT_TRACK_FUNCTION* pCancel,
+                                LANGUAGE_MESSAGE pTitle);
+// The points of route nIndex with the bearing and length of every leg, and the way from the
+// boat to the first point; the title is followed by the route's name.
+void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANGUAGE_MESSAGE pTitle);
+// The stored routes sorted by name, with a Direction row (forward or reverse) first when
+// bAskDirection; the saved tracks sorted by name. pSelect gets the choice after the page
+// closed (directly, or after a Yes to pConfirmation when given). FALSE, nothing opened, on an
+// empty list.
+BOOLEAN T_NAV_EDIT_bSelectRouteSetup(BOOLEAN bAskDirection, NAV_EDIT_SELECT_ROUTE_FUNCTION* pSelect,
+                                     LANGUAGE_MESSAGE pConfirmation, LANGUAGE_MESSAGE pTitle);
+BOOLEAN T_NAV_EDIT_bSelectTrackSetup(NAV_EDIT_SELECT_TRACK_FUNCTION* pSelect, LANGUAGE_MESSAGE pConfirmation,
+                                     LANGUAGE_MESSAGE pTitle);
+// The AIS collision limits page: 'SCPA' (nautical miles, 0..99.99) and 'STCP' (minutes,
+// 0..5999), edited digit by digit; the check key (0x200) saves the value being edited.
+void T_NAV_EDIT_vAisLimitsSetUp(void);
+// The AIS target list: FALSE, nothing opened, when AIS is off ('SAIS') or the pool is empty.
+BOOLEAN T_NAV_vAisTargetListSetup(void);
 
 // ---- Engine entries.
 
@@ -94,6 +121,23 @@ void T_NAV_vECTSave(void);
 void T_NAV_vEDTSave(void);
 void T_NAV_vETSave(void);
 void T_NAV_vETCancel(void);
+// Edit-waypoint page: the save (writes the copy, closes, calls pSave), the same with the good
+// click (Yes), and the cancel (No).
+void T_NAV_vEWSaveCommon(void);
+void T_NAV_vEWSave(void);
+void T_NAV_vEWCancel(void);
+// Edit-route page: the save (Yes of "Save Changes?"; a failed write keeps the page open
+// with the refused click) and the cancel (No, and Yes of "Discard Incomplete Route?").
+void T_NAV_vERSave(void);
+void T_NAV_vERCancel(void);
+// Route and track pick lists: Yes hands the selected row over, No closes the page.
+void T_NAV_vSRSelect(void);
+void T_NAV_vSRCancel(void);
+void T_NAV_vSTSelect(void);
+void T_NAV_vSTCancel(void);
+// AIS limits page: Yes writes the changed limits and closes the page; No closes it.
+void T_NAV_vAisLimitsSave(void);
+void T_NAV_vAisLimitsCancel(void);
 
 // ---- Drawing shared by the pages (y grows upward; anchors are lower-left corners).
 
@@ -114,3 +158,9 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMo
 // list whose selected target it was selects the target now at index (the last one beyond
 // the end; none at index 0). Takes RES_NAV_EDIT and then RES_AIS_DATA.
 void T_NAV_vDeleteTargetListIndex(U32 u32Mmsi, S32 s32Index);
+// The AIS target list's draw callback on NAV_EDIT_LAYER (view task).
+void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Moves the chart cursor to a target of the pool (activating the cursor first): the good
+// click, or the bad one without the boat's position and heading or the target's position.
+// Takes RES_AIS_DATA; call it without.
+void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pAisInfo);

@@ -24,8 +24,10 @@ extern U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
 // The sorted entries of the select-point page.
 extern ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
 
-// Steps 3 to 5 of an opening: title and state, then the keys and the layer.
-void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle);
+// Steps 3 to 5 of an opening: title and state, then the keys and the layer, drawn by the
+// engine's callback unless the page brings its own.
+void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
+                    void (*pfRender)(BITMAP*, WINDOW_SPECIFICATION_POINTER) = T_NAV_EDIT_vRender);
 // The accepted or refused key click.
 void NAV_EDIT_vClick(bool bGood);
 // The message's text in language u32Lang (English when the language is out of range).
@@ -47,3 +49,36 @@ BOOLEAN NAV_EDIT_bTrackAppearanceKeys(const MSG_KEY_CHANGE* pKey, bool bDefaults
 BOOLEAN NAV_EDIT_bEditTrackKeys(const MSG_KEY_CHANGE* pKey);
 void NAV_EDIT_vTrackAppearanceRender(BITMAP* pBitmap, bool bDefaults);
 void T_NAV_vEditTrackRender(BITMAP* pBitmap);
+
+// AIS collision limits page (t_nav_edit_ais.cpp).
+BOOLEAN T_NAV_EDIT_bEditAisCPALimitsHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vAisLimitsRender(BITMAP* pBitmap);
+// Value steps of the limits page; the argument is the value state (2 CPA, 4 TCPA).
+void T_NAV_vAisLimitsUp(S32 nState);
+void T_NAV_vAisLimitsDown(S32 nState);
+void T_NAV_vAisLimitsLeft(S32 nState);
+void T_NAV_vAisLimitsRight(S32 nState);
+// The check key on a value: writes it when changed, then the next row.
+void T_NAV_EDIT_vAisLimitsSaveCPAUsingCheckKey(void);
+void T_NAV_EDIT_vAisLimitsSaveTCPAUsingCheckKey(void);
+
+// AIS target list page (t_nav_edit_ais_list.cpp).
+BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey);
+
+// Edit-waypoint page (t_nav_edit_wpt.cpp).
+BOOLEAN T_NAV_vEditWaypointHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vEditWaypointRender(BITMAP* pBitmap);
+
+// Edit-route page (t_nav_edit_route.cpp).
+BOOLEAN T_NAV_vEditRouteHandleKeys(const MSG_KEY_CHANGE* pMsg);
+void T_NAV_vEditRouteRender(BITMAP* pBitmap);
+
+// Route-info page (t_nav_edit_route_info.cpp).
+BOOLEAN T_NAV_vRouteInfoHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vRouteInfoRender(BITMAP* pBitmap);
+
+// Route and track pick lists (t_nav_edit_select_route.cpp).
+BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey);
+BOOLEAN T_NAV_vSelectTrackHandleKeys(const MSG_KEY_CHANGE* pKey);
+void T_NAV_vSelectRouteRender(BITMAP* pBitmap);
+void T_NAV_vSelectTrackRender(BITMAP* pBitmap);

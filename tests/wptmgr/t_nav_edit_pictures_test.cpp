@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "chart/t_nav_kit.h"
+#include "instruments/t_nmea_ais.h"
 #include "graphics/g_color.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
@@ -144,6 +145,126 @@ TEST_F(NavEditPictures, TheFourStyleSamplesDiffer) {
   TestBitmap t(100, 40, 0x1234);
   NAV_EDIT_vDrawStyleSample(t.p, 3, -50, 400, 20);
   EXPECT_EQ(t.row(20, 0x1234).size(), 100u);
+}
+
+TEST_F(NavEditPictures, AisLimitsRowsAndTheCpaEditor) {
+  H_DATABASE_bUpdateValueFloat(FCID_SCPA, 0.5f, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_STCP, 90, P_NORMAL);
+  T_NAV_EDIT_vAisLimitsSetUp();
+  Down();
+  Expect("ais_limits_tcpa_row");
+  Up();
+  Right();
+  Right();
+  Expect("ais_limits_cpa_editor");
+}
+
+// Nine targets with the selection on the last: the window scrolled by one, the longer body
+// and the scroll tab with only its up arrow; a 15-character name in two lines.
+TEST_F(NavEditPictures, AisListScrolledToTheLastOfNine) {
+  T_NMEA_vAisInit();
+  H_DATABASE_bUpdateValueBoolean(FCID_SAIS, TRUE, P_NORMAL);
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  AISPOOL* pPool = T_NMEA_pGetAisPool();
+  static constexpr U8 kTypes[] = {30, 36, 52, 70, 35, 31, 21, 99, 60};
+  for (int i = 0; i < 9; ++i) {
+    aisTargetINFO& a = pPool->TargetStruct[i].aisInfo;
+    a.validTarget = 1;
+    a.MMSI = 316000001 + static_cast<U32>(i);
+    a.ShipType = kTypes[i];
+    std::snprintf(reinterpret_cast<char*>(a.Name), sizeof a.Name, "%s", i == 2 ? "NORTHERN LIGHTS" : "SEA DOG");
+    a.validityFlag[NAME_FLAG_INDEX] = i != 4;
+    a.Cog = 10.0 * i;
+    a.validityFlag[COG_FLAG_INDEX] = 1;
+    a.Sog = 1.25 * i;
+    a.validityFlag[SOG_FLAG_INDEX] = i % 2;
+    a.TCPA = i == 3 ? 75.5 : 0.0;
+    pPool->TargetStruct[i].ReceiveLastTime = 1700000000 + 60 * i;
+  }
+  pPool->NumOfTargets = 9;
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+  for (int i = 0; i < 8; ++i) Down();
+  TestBitmap t(800, 480, 0x1234);
+  WINDOW_SPECIFICATION spec{};
+  T_NAV_vAisRenderTargetList(t.p, &spec);
+  CompareWithReference(t, "ais_list_last_of_nine", "wptmgr");
+}
+
+TEST_F(NavEditPictures, EditWaypointEditingTheLatitude) {
+  H_DATABASE_bUpdateValueU32(FCID_SIPF, 6, P_NORMAL);
+  Place(12, "HOME", 1700000000, 7, -8905559, 5621521);
+  T_NAV_pGetWaypoint(12)->u16Depth = 1234;
+  Settle();
+  T_NAV_EDIT_vEditWaypointSetup(12, nullptr, nullptr, Edit_Waypoint_Title);
+  Down();
+  Right();
+  Right();
+  Expect("edit_waypoint_latitude");
+}
+
+TEST_F(NavEditPictures, EditRouteWithThePointMenuOpen) {
+  PlaceWaypoints(4);
+  T_NAV_EDIT_vEditRouteSetup(2, nullptr, nullptr, Edit_Route_Title);
+  Down();
+  Right();
+  for (int i = 0; i < 3; ++i) {
+    Right();
+    Left();
+    Down();
+  }
+  Right();   // adds the fourth point and selects it
+  Up();      // the third point
+  Right();   // its menu: Up, Down, Delete
+  Down();
+  Expect("edit_route_point_menu");
+}
+
+// A leg of 5 degrees true shown as 355 with the bearing unit magnetic and 10 degrees east;
+// the current-position row with a fix.
+TEST_F(NavEditPictures, RouteInfoMagneticBearings) {
+  Place(10, "A", 1700000000, 7, 0, 5000000);
+  Place(11, "B", 1700000000, 7, 8749, 5100000);  // about 5 degrees east of north
+  Place(12, "C", 1700000000, 7, 100000, 5100000);
+  Settle();
+  ROUTE route = {};
+  route.nCount = 3;
+  route.u32DateTime = 1700000000;
+  std::memcpy(route.sName, "BAY", 3);
+  route.anWaypoint[0] = 10;
+  route.anWaypoint[1] = 11;
+  route.anWaypoint[2] = 12;
+  ASSERT_TRUE(T_NAV_bSaveRoute(1, &route, FALSE));
+  H_DATABASE_bUpdateEverythingU32(FCID_SUHD, U_DEG_MAGNETIC, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueFloat(FCID_IMGV, 10.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_ILAT, 4900000, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_ILON, 0, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ILTD, 41.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ILND, 0.0f, P_NORMAL);
+  T_NAV_EDIT_vRouteInfoSetup(1, Route_Info_Title);
+  Expect("route_info_magnetic");
+}
+
+TEST_F(NavEditPictures, SelectRouteOnItsDirectionRowAndOnARoute) {
+  PlaceWaypoints(2);
+  ROUTE route = {};
+  route.nCount = 2;
+  route.u32DateTime = 1700000000;
+  std::memcpy(route.sName, "HARBOUR", 7);
+  route.anWaypoint[0] = 10;
+  route.anWaypoint[1] = 11;
+  ASSERT_TRUE(T_NAV_bSaveRoute(0, &route, FALSE));
+  ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, nullptr, nullptr, Select_Route_Title));
+  Expect("select_route_direction");
+  Right();
+  Down();
+  Expect("select_route_reverse");
+}
+
+TEST_F(NavEditPictures, SelectTrack) {
+  AddTrack("TRAIL", 2);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, Select_Track_Title));
+  Expect("select_track");
 }
 
 }  // namespace

@@ -104,6 +104,21 @@ TEST_F(NavEdit, ScrollTabWithoutFlagsDrawsNothingNotEvenItsLine) {
   EXPECT_FALSE(t.changed(0x1234).empty());
 }
 
+// The route-info and pick-list tabs are 40 wide, narrower than the 56-pixel arrow: the
+// arrow still sits centred under the line.
+TEST_F(NavEdit, ScrollTabNarrowerThanItsArrowCentresTheArrow) {
+  TestBitmap t(200, 100, 0x1234);
+  const POINT pt{100, 50};
+  T_NAV_vDrawScrollTab(t.p, &pt, 40, TRUE, FALSE);
+  int nBelow = 0;
+  for (const auto& [x, y] : t.changed(0x1234)) {
+    EXPECT_GE(x, 92);
+    EXPECT_LE(x, 148);
+    if (y < 50) ++nBelow;
+  }
+  EXPECT_GT(nBelow, 0);  // the arrow under the line
+}
+
 TEST_F(NavEdit, BoldBoxIsNestedOutlines) {
   TestBitmap t(50, 50, 0x1234);
   const POINT pt{5, 5};

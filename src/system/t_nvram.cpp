@@ -324,18 +324,24 @@ void T_NVRAM_vHandleDataSave() {
   vWriteBack();
 }
 
-void T_NVRAM_vMain() {
-  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
-  DB_DATA_TYPE value{};
-  if (H_DATABASE_bUpdateEverything(FCID_CNVR, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE))
-    vFatal(__LINE__, "Somebody else registered the NVR status");
-  T_NVRAM_vInitHardware();
+void T_NVRAM_vLoadSettings() {
+  s_u32UnknownIds = 0;
+  s_u32NotLoaded = 0;
   vLoadHeader();
   NVR_ENTRY entry{};
   for (U32 n = 0; H_NVRAM_bReadFEntry(n, &entry); ++n) vLoad(entry);
   for (U32 n = 0; H_NVRAM_bReadSEntry(n, &entry); ++n) vLoad(entry);
   if (s_u32UnknownIds > UNKNOWN_IDS_LOGGED)
     log_me("settings load: %u stored ids in all are no settings of this program, dropped", s_u32UnknownIds);
+}
+
+void T_NVRAM_vMain() {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  DB_DATA_TYPE value{};
+  if (H_DATABASE_bUpdateEverything(FCID_CNVR, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE))
+    vFatal(__LINE__, "Somebody else registered the NVR status");
+  T_NVRAM_vInitHardware();
+  T_NVRAM_vLoadSettings();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the NVR Task Maibox");
   s_pSaveSettings = L_TIMER_Allocate();

@@ -122,12 +122,20 @@ TEST_F(ScriptTest, SetTakesOnlyDefinedIdsAndSettingsValuesOfTheirKind) {
     EXPECT_EQ(U32Item(FCID_SSPL), 4u) << c.line << ": the script stopped";
     EXPECT_EQ(T_KEYBOARD_eScriptError(), NO_ERROR) << c.line;
   }
-  // Ids of no setting or item of this program are not made: a script of many of them once
-  // filled the data store.
-  Script("SET SQQQ 1\nSET Q9Z9 2\nSET \x01\x02\x03\x04 3\nSET SSPL 5\n");
-  Steps(4);
+  // Ids of no setting or item of this program are not made: a card script of about 2,000
+  // distinct ids once filled the data store and froze the unit.
+  std::string many = "SET SQQQ 1\nSET \x01\x02\x03\x04 3\n";
+  for (int n = 0; n < 2000; ++n) {
+    const char ac[] = {'Q', static_cast<char>('A' + n / 100 % 26), static_cast<char>('0' + n / 10 % 10),
+                       static_cast<char>('0' + n % 10), '\0'};
+    many += std::string("SET ") + ac + " 2\n";
+  }
+  const U32 u32Room = H_DATABASE_u32RoomForItems();
+  Script(many + "SET SSPL 5\n");
+  Steps(2003);
   EXPECT_EQ(U32Item(FCID_SSPL), 5u);
-  for (FOURCHARID id : {FOURCHARID_MAKE("SQQQ"), FOURCHARID_MAKE("Q9Z9"), FOURCHARID{0x04030201}})
+  EXPECT_EQ(H_DATABASE_u32RoomForItems(), u32Room);
+  for (FOURCHARID id : {FOURCHARID_MAKE("SQQQ"), FOURCHARID_MAKE("QA00"), FOURCHARID{0x04030201}})
     EXPECT_FALSE(H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) << std::hex << id;
 }
 

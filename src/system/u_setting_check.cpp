@@ -3,7 +3,9 @@
 // whose values the program reads in a way that a stranger value would break: on/off items
 // read as a boolean (the low byte) by some modules and as a number by others, unit settings
 // that index the unit texts (a unit without a text is a fatal error), the language that
-// indexes every message, and floats that must be numbers.
+// indexes every message, floats that must be numbers, and the counts, shares and choices
+// that the sonar views compute with (a stored split share or depth-line count outside its
+// menu's values ended the unit at every start).
 #include "system/u_setting_check.h"
 
 #include <algorithm>
@@ -42,7 +44,14 @@ constexpr SETTING_ROW s_unsigned(FOURCHARID id, U32 u32Low, U32 u32High) {
 constexpr SETTING_ROW s_float(FOURCHARID id) {
   return {id, SETTING_FLOAT, 0, 0, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
 }
+constexpr SETTING_ROW s_signed(FOURCHARID id, S32 s32Low, S32 s32High) {
+  return {id, SETTING_SIGNED, s32Low, s32High, 0.0f, 0.0f, 0};
+}
 constexpr SETTING_ROW s_choice(FOURCHARID id, U64 u64Choices) { return {id, SETTING_CHOICE, 0, 0, 0.0f, 0.0f, u64Choices}; }
+
+// A split view's share of its first pane, in percent: the split slider's range (the panes'
+// column arithmetic fails outside it).
+constexpr SETTING_ROW s_split(FOURCHARID id) { return s_signed(id, 20, 80); }
 
 // The units that have a text: 0..36 but U_MINUTES.
 constexpr U64 UNITS_WITH_TEXT = ((U64{1} << (U_KPA + 1)) - 1) & ~(U64{1} << U_MINUTES);
@@ -60,6 +69,19 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_onOff(FCID_SV18), s_onOff(FCID_SV11), s_onOff(FCID_SVSS), s_onOff(FCID_SV16), s_onOff(FCID_SVSZ),
     s_onOff(FCID_SV10), s_onOff(FCID_SVBD), s_onOff(FCID_SV15), s_onOff(FCID_SVSV), s_onOff(FCID_SVSH),
     s_onOff(FCID_SVDH), s_onOff(FCID_SSDH), s_onOff(FCID_SV2D),
+    // The chart views' enables.
+    s_onOff(FCID_SVNA), s_onOff(FCID_SV17), s_onOff(FCID_SVHI), s_onOff(FCID_SVCB), s_onOff(FCID_SVCC),
+    s_onOff(FCID_SV20), s_onOff(FCID_SVCO), s_onOff(FCID_SV19), s_onOff(FCID_SVCQ), s_onOff(FCID_SVC1),
+    s_onOff(FCID_SVIC), s_onOff(FCID_SVI2),
+    // Split views' shares.
+    s_split(FCID_SZSH), s_split(FCID_SZDH), s_split(FCID_SZFZ), s_split(FCID_SZGZ), s_split(FCID_SZHZ),
+    s_split(FCID_SZD2), s_split(FCID_SZD3), s_split(FCID_SZC1), s_split(FCID_SZC2), s_split(FCID_SZC4),
+    s_split(FCID_SZCB), s_split(FCID_SZCC), s_split(FCID_SZCO), s_split(FCID_SZCD), s_split(FCID_SZI2),
+    s_split(FCID_SZDS), s_split(FCID_SZDZ), s_split(FCID_SZCS), s_split(FCID_SZS2),
+    // Depth lines: off (0) or on (3); the depth scale divides by the count plus one.
+    s_unsigned(FCID_SSDL, 0, 3),
+    // The sonar views' beam: low (0), high (1) or both blended (5).
+    s_choice(FCID_SSSV, (U64{1} << 0) | (U64{1} << 1) | (U64{1} << 5)),
     // Display units.
     s_choice(FCID_SUTE, UNITS_WITH_TEXT), s_choice(FCID_SUSP, UNITS_WITH_TEXT), s_choice(FCID_SUDS, UNITS_WITH_TEXT),
     s_choice(FCID_SUHD, UNITS_WITH_TEXT), s_choice(FCID_SUDP, UNITS_WITH_TEXT), s_choice(FCID_SUPR, UNITS_WITH_TEXT),

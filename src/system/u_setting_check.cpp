@@ -44,6 +44,9 @@ constexpr SETTING_ROW s_unsigned(FOURCHARID id, U32 u32Low, U32 u32High) {
 constexpr SETTING_ROW s_float(FOURCHARID id) {
   return {id, SETTING_FLOAT, 0, 0, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
 }
+constexpr SETTING_ROW s_floatRange(FOURCHARID id, float fLow, float fHigh) {
+  return {id, SETTING_FLOAT, 0, 0, fLow, fHigh, 0};
+}
 constexpr SETTING_ROW s_signed(FOURCHARID id, S32 s32Low, S32 s32High) {
   return {id, SETTING_SIGNED, s32Low, s32High, 0.0f, 0.0f, 0};
 }
@@ -80,6 +83,12 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_split(FCID_SZDS), s_split(FCID_SZDZ), s_split(FCID_SZCS), s_split(FCID_SZS2),
     // Depth lines: off (0) or on (3); the depth scale divides by the count plus one.
     s_unsigned(FCID_SSDL, 0, 3),
+    // The A-scope (LPW) columns: style 0 (off), 66, 67 or 100 pixels, times a width of 1.0, 1.5
+    // or 2.0 (0.0 where the column is left out), and the zoom views' unzoomed width (160, 240
+    // or 320 pixels).
+    s_unsigned(FCID_SSRW, 0, 100), s_unsigned(FCID_SZRW, 0, 100), s_unsigned(FCID_SFRW, 0, 100),
+    s_floatRange(FCID_SSRT, 0.0f, 2.0f), s_floatRange(FCID_SZRT, 0.0f, 2.0f), s_floatRange(FCID_SFRT, 0.0f, 2.0f),
+    s_unsigned(FCID_SSZW, 160, 320),
     // The sonar views' beam: low (0), high (1) or both blended (5).
     s_choice(FCID_SSSV, (U64{1} << 0) | (U64{1} << 1) | (U64{1} << 5)),
     // Display units.
@@ -92,7 +101,7 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_float(FCID_SATM), s_float(FCID_SATP), s_float(FCID_SATX), s_float(FCID_SCAT), s_float(FCID_SCAX),
     s_float(FCID_SDPO), s_float(FCID_SLBV), s_float(FCID_SSBR), s_float(FCID_SSDA), s_float(FCID_SSDR),
     s_float(FCID_SSLD), s_float(FCID_SSSD), s_float(FCID_SSSR), s_float(FCID_SSUD), s_float(FCID_STLD),
-    s_float(FCID_SWTP), s_float(FCID_SFRT), s_float(FCID_SSRT), s_float(FCID_SZRT), s_float(FCID_SNTD),
+    s_float(FCID_SWTP), s_float(FCID_SNTD),
     s_float(FCID_SNCR), s_float(FCID_SNAO), s_float(FCID_SNAA), s_float(FCID_SNGA), s_float(FCID_SNOS),
     s_float(FCID_SCPA),
 };

@@ -208,7 +208,7 @@ TEST_P(HostileSettingsE2e, EverySettingAtOneValueStillRuns) {
   }
   EXPECT_EQ(unit.stdoutText().find("error:"), std::string::npos) << unit.stdoutText();
   unit.signal(SIGTERM);
-  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();  // still running: no fatal error, no restart
+  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText() << unit.stderrText();  // still running: no fatal error
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, HostileSettingsE2e, ::testing::Values(0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 1000u));

@@ -89,6 +89,8 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_unsigned(FCID_SSRW, 0, 100), s_unsigned(FCID_SZRW, 0, 100), s_unsigned(FCID_SFRW, 0, 100),
     s_floatRange(FCID_SSRT, 0.0f, 2.0f), s_floatRange(FCID_SZRT, 0.0f, 2.0f), s_floatRange(FCID_SFRT, 0.0f, 2.0f),
     s_unsigned(FCID_SSZW, 160, 320),
+    // Imaging sensitivities, their sliders' ranges (the gain tables multiply them).
+    s_signed(FCID_SSS4, -10, 10), s_signed(FCID_SSSS, -10, 20), s_signed(FCID_SDSS, -10, 20),
     // The NMEA output's talker: IN (0) or GP (1).
     s_unsigned(FCID_SNTP, 0, 1),
     // The sonar views' beam: low (0), high (1) or both blended (5).

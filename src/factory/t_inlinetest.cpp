@@ -47,6 +47,7 @@
 #include "system/system_state.h"
 #include "system/t_nvram.h"
 #include "system/u_reset.h"
+#include "system/u_setting_check.h"
 #include "system/u_shutdown.h"
 #include "system/version.h"
 #include "tasklayer/h_memory.h"
@@ -234,6 +235,10 @@ BOOLEAN T_INLINETEST_bWriteDatabaseItem(U8* pu8Buffer) {
     nValue = std::strtol(pcData + 5, &pcEnd, 10);
     bOk = pcEnd != pcData + 5 && errno == 0 && nValue >= INT32_MIN && nValue <= static_cast<long>(UINT32_MAX);
   }
+  DB_DATA_TYPE value{};
+  value.u32Val = static_cast<U32>(nValue);
+  // The value must be of the setting's kind and range (the reason is logged).
+  bOk = bOk && U_SETTING_bAccept(id, value, "test station");
   if (bOk) {
     const U32 u32Value = static_cast<U32>(nValue);
     H_DATABASE_bUpdateValueU32(id, u32Value, P_TESTMODE);

@@ -35,6 +35,7 @@
 #include "system/system_state.h"
 #include "system/t_nvram.h"
 #include "system/u_reset.h"
+#include "system/u_setting_check.h"
 #include "system/u_shutdown.h"
 #include "system/version.h"
 #include "tasklayer/h_memory.h"
@@ -313,8 +314,9 @@ BOOLEAN s_bSetNormalBaudRate(U8* pu8Data) {
 }
 
 // "s": writes existing settings from a list of item texts joined by ","; one reply per item.
-// An item that is not exactly an item text, not an existing setting or refused by the store
-// gets "#NAK\n\r". Empty data or a lone id reads like "R".
+// An item that is not exactly an item text, not an existing setting, not a value of the
+// setting's kind and range (logged with the reason) or refused by the store gets "#NAK\n\r".
+// Empty data or a lone id reads like "R".
 BOOLEAN s_bWriteSettings(U8* pu8Data) {
   if (pu8Data == nullptr) return TRUE;
   const size_t nData = std::strlen(reinterpret_cast<const char*>(pu8Data));
@@ -325,8 +327,10 @@ BOOLEAN s_bWriteSettings(U8* pu8Data) {
     while (nEnd < nData && pu8Data[nEnd] != ',') ++nEnd;
     FOURCHARID id = 0;
     U32 u32Value = 0;
-    bool bDone = T_PCC_bParseItemText(pu8Data + nStart, nEnd - nStart, &id, &u32Value) && (id & 0xFF) == 'S' &&
-                 H_DATABASE_bFetch(id, nullptr, nullptr, nullptr);
+    DB_DATA_TYPE value{};
+    bool bDone = T_PCC_bParseItemText(pu8Data + nStart, nEnd - nStart, &id, &u32Value);
+    value.u32Val = u32Value;
+    bDone = bDone && U_SETTING_bAccept(id, value, "PC link") && H_DATABASE_bFetch(id, nullptr, nullptr, nullptr);
     // The write's TRUE means that it did not take.
     bDone = bDone && !H_DATABASE_bUpdateValueU32(id, u32Value, WRITER_PRIORITY);
     T_PCC_vSendText(bDone ? ACK : NAK);

@@ -81,12 +81,30 @@ BOOLEAN bSaveAlways(FOURCHARID id) {
 constexpr U32 ITEMS_KEPT_FOR_THE_PROGRAM = 300;
 // Stored settings not loaded for want of room; logged once per load.
 U32 s_u32NotLoaded = 0;
+// Stored ids that are no setting of this program: the first few are logged by name, the
+// rest counted (a damaged bitmap can mark thousands of slots).
+constexpr U32 UNKNOWN_IDS_LOGGED = 8;
+U32 s_u32UnknownIds = 0;
+
+// TRUE when a stored entry may be loaded: a setting this program defines with a value of its
+// kind, or a unit-header item. Anything else stays in the file but is not loaded: an unknown
+// id is dropped, a value outside its setting's kind leaves the owner's default in place.
+bool bLoadable(const NVR_ENTRY& entry) {
+  if (H_NVRAM_bIsHeaderId(entry.id) && (entry.id & 0xFF) != 'S') return true;
+  if (U_SETTING_bIsSetting(entry.id)) return U_SETTING_bAccept(entry.id, entry.data, "settings load");
+  if (s_u32UnknownIds++ < UNKNOWN_IDS_LOGGED) {
+    const char acId[5] = {FOURCHARID_CHAR(entry.id, 0), FOURCHARID_CHAR(entry.id, 1), FOURCHARID_CHAR(entry.id, 2),
+                          FOURCHARID_CHAR(entry.id, 3), '\0'};
+    log_me("settings load: %s (slot %u) is no setting of this program, dropped", acId, H_NVRAM_u32XlatID(entry.id));
+  }
+  return false;
+}
 
 // Writes a loaded value into the data store at priority 2, creating the item when missing;
-// a value not of the setting's kind is left out (the default applies), and so is a new item
-// once the store's room is down to what the program needs.
+// an entry that is not loadable is left out, and so is a new item once the store's room is
+// down to what the program needs.
 void vLoad(const NVR_ENTRY& entry) {
-  if (!U_SETTING_bAccept(entry.id, entry.data)) return;
+  if (!bLoadable(entry)) return;
   DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetch(entry.id, &value, &bValid, nullptr)) {
@@ -268,6 +286,25 @@ void T_NVRAM_vInitHardware() {
   vWriteBack();
 }
 
+namespace {
+
+// A setting the program made but the registry does not know would be saved and then dropped
+// at the next start: it is saved all the same, and the first few are logged once each so
+// that the omission is found.
+constexpr U32 UNREGISTERED_LOGGED = 8;
+FOURCHARID s_aUnregistered[UNREGISTERED_LOGGED] = {};
+U32 s_u32Unregistered = 0;
+
+void vNoteUnregistered(FOURCHARID id) {
+  if (U_SETTING_bIsSetting(id) || s_u32Unregistered >= UNREGISTERED_LOGGED) return;
+  for (U32 n = 0; n < s_u32Unregistered; ++n)
+    if (s_aUnregistered[n] == id) return;
+  s_aUnregistered[s_u32Unregistered++] = id;
+  log_me("settings save: %08X is no registered setting and will not load at the next start", id);
+}
+
+}  // namespace
+
 void T_NVRAM_vHandleDataSave() {
   U32 u32State = 0;
   BOOLEAN bValid = FALSE;
@@ -277,6 +314,7 @@ void T_NVRAM_vHandleDataSave() {
   control.cMatch = 'S';
   while (H_DATABASE_bFetchNextBeginningWith(&control)) {
     if (bRestricted && !bSaveAlways(control.id)) continue;
+    vNoteUnregistered(control.id);
     if (!H_NVRAM_bIsHeaderId(control.id)) {
       NVR_ENTRY stored{control.id, {}};
       if (H_NVRAM_bGetItemByID(&stored) && stored.data.RawData == control.data.RawData) continue;
@@ -286,16 +324,24 @@ void T_NVRAM_vHandleDataSave() {
   vWriteBack();
 }
 
+void T_NVRAM_vLoadSettings() {
+  s_u32UnknownIds = 0;
+  s_u32NotLoaded = 0;
+  vLoadHeader();
+  NVR_ENTRY entry{};
+  for (U32 n = 0; H_NVRAM_bReadFEntry(n, &entry); ++n) vLoad(entry);
+  for (U32 n = 0; H_NVRAM_bReadSEntry(n, &entry); ++n) vLoad(entry);
+  if (s_u32UnknownIds > UNKNOWN_IDS_LOGGED)
+    log_me("settings load: %u stored ids in all are no settings of this program, dropped", s_u32UnknownIds);
+}
+
 void T_NVRAM_vMain() {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   DB_DATA_TYPE value{};
   if (H_DATABASE_bUpdateEverything(FCID_CNVR, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the NVR status");
   T_NVRAM_vInitHardware();
-  vLoadHeader();
-  NVR_ENTRY entry{};
-  for (U32 n = 0; H_NVRAM_bReadFEntry(n, &entry); ++n) vLoad(entry);
-  for (U32 n = 0; H_NVRAM_bReadSEntry(n, &entry); ++n) vLoad(entry);
+  T_NVRAM_vLoadSettings();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the NVR Task Maibox");
   s_pSaveSettings = L_TIMER_Allocate();

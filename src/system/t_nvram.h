@@ -39,5 +39,10 @@ void T_NVRAM_vInitHardware();
 // save-always list.
 void T_NVRAM_vHandleDataSave();
 
+// The start's load: the unit header and every stored setting into the data store at
+// priority 2, each checked against the settings registry. Called once by the task, after
+// T_NVRAM_vInitHardware.
+void T_NVRAM_vLoadSettings();
+
 // Row of the id in the unit header, 0xFFFFFFFF when absent.
 U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id);

@@ -1,33 +1,219 @@
-// Value checks of stored settings: a setting read from a file or taken from outside must be
-// of its kind before the program sees it, else two readers of one item may disagree (an
-// on/off item of 0x100 is on for a 32-bit reader and off for a boolean one).
+// The settings registry. The defined ids come from the shared id header (the build lists
+// them in fcid_defined.inc) plus the profile rows' storage ids; the kinds below are those
+// whose values the program reads in a way that a stranger value would break: on/off items
+// read as a boolean (the low byte) by some modules and as a number by others, unit settings
+// that index the unit texts (a unit without a text is a fatal error), the language that
+// indexes every message, floats that must be numbers, and the counts, shares and choices
+// that the sonar views compute with (a stored split share or depth-line count outside its
+// menu's values ended the unit at every start).
 #include "system/u_setting_check.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "system/data_types.h"
+#include "system/h_profile.h"
 #include "system/lm_log.h"
+#include "util/language.h"
 
 namespace {
 
-// The on/off settings: read as a boolean (the low byte) by some modules and as a number
-// by others, so only 0 and 1 mean the same to all of them.
-constexpr FOURCHARID s_aOnOff[] = {
-    FCID_SICE, FCID_SCDW, FCID_SCFB, FCID_SCFE, FCID_SCIC, FCID_SCIE, FCID_SCIW, FCID_SCJC, FCID_SCJE,
-    FCID_SDBV, FCID_SDEN, FCID_SDLN, FCID_SFEF, FCID_SFSP, FCID_SFTM, FCID_SIPL, FCID_SIRO, FCID_SJIG,
-    FCID_SMSG, FCID_SNMV, FCID_SRDF, FCID_SSBL, FCID_SSRD, FCID_SSVL, FCID_STVG, FCID_SVST,
+constexpr FOURCHARID s_aDefinedIds[] = {
+#include "fcid_defined.inc"
 };
+
+struct SETTING_ROW {
+  FOURCHARID id;
+  SETTING_KIND eKind;
+  // Inclusive range of SETTING_UNSIGNED / SETTING_SIGNED (as signed); SETTING_CHOICE: bit n of
+  // u64Choices allows the value n.
+  S64 s64Low;
+  S64 s64High;
+  float fLow;
+  float fHigh;
+  U64 u64Choices;
+};
+
+constexpr SETTING_ROW s_onOff(FOURCHARID id) { return {id, SETTING_ON_OFF, 0, 1, 0.0f, 0.0f, 0}; }
+constexpr SETTING_ROW s_unsigned(FOURCHARID id, U32 u32Low, U32 u32High) {
+  return {id, SETTING_UNSIGNED, u32Low, u32High, 0.0f, 0.0f, 0};
+}
+constexpr SETTING_ROW s_float(FOURCHARID id) {
+  return {id, SETTING_FLOAT, 0, 0, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
+}
+constexpr SETTING_ROW s_floatRange(FOURCHARID id, float fLow, float fHigh) {
+  return {id, SETTING_FLOAT, 0, 0, fLow, fHigh, 0};
+}
+constexpr SETTING_ROW s_signed(FOURCHARID id, S32 s32Low, S32 s32High) {
+  return {id, SETTING_SIGNED, s32Low, s32High, 0.0f, 0.0f, 0};
+}
+constexpr SETTING_ROW s_choice(FOURCHARID id, U64 u64Choices) { return {id, SETTING_CHOICE, 0, 0, 0.0f, 0.0f, u64Choices}; }
+
+// A split view's share of its first pane, in percent: the split slider's range (the panes'
+// column arithmetic fails outside it).
+constexpr SETTING_ROW s_split(FOURCHARID id) { return s_signed(id, 20, 80); }
+
+// The units that have a text: 0..36 but U_MINUTES.
+constexpr U64 UNITS_WITH_TEXT = ((U64{1} << (U_KPA + 1)) - 1) & ~(U64{1} << U_MINUTES);
+
+constexpr SETTING_ROW s_aKinds[] = {
+    // On/off settings.
+    s_onOff(FCID_SICE), s_onOff(FCID_SCDW), s_onOff(FCID_SCFB), s_onOff(FCID_SCFE), s_onOff(FCID_SCIC),
+    s_onOff(FCID_SCIE), s_onOff(FCID_SCIW), s_onOff(FCID_SCJC), s_onOff(FCID_SCJE), s_onOff(FCID_SDBV),
+    s_onOff(FCID_SDEN), s_onOff(FCID_SDLN), s_onOff(FCID_SFEF), s_onOff(FCID_SFSP), s_onOff(FCID_SFTM),
+    s_onOff(FCID_SIPL), s_onOff(FCID_SIRO), s_onOff(FCID_SJIG), s_onOff(FCID_SMSG), s_onOff(FCID_SNMV),
+    s_onOff(FCID_SRDF), s_onOff(FCID_SSBL), s_onOff(FCID_SSRD), s_onOff(FCID_SSVL), s_onOff(FCID_STVG),
+    s_onOff(FCID_SVST), s_onOff(FCID_SFVN), s_onOff(FCID_SSCI), s_onOff(FCID_SSEN), s_onOff(FCID_SSFI),
+    // The sonar views' enables of the view rotation.
+    s_onOff(FCID_SVSO), s_onOff(FCID_SV14), s_onOff(FCID_SVDO), s_onOff(FCID_SV13), s_onOff(FCID_SV12),
+    s_onOff(FCID_SV18), s_onOff(FCID_SV11), s_onOff(FCID_SVSS), s_onOff(FCID_SV16), s_onOff(FCID_SVSZ),
+    s_onOff(FCID_SV10), s_onOff(FCID_SVBD), s_onOff(FCID_SV15), s_onOff(FCID_SVSV), s_onOff(FCID_SVSH),
+    s_onOff(FCID_SVDH), s_onOff(FCID_SSDH), s_onOff(FCID_SV2D),
+    // The chart views' enables.
+    s_onOff(FCID_SVNA), s_onOff(FCID_SV17), s_onOff(FCID_SVHI), s_onOff(FCID_SVCB), s_onOff(FCID_SVCC),
+    s_onOff(FCID_SV20), s_onOff(FCID_SVCO), s_onOff(FCID_SV19), s_onOff(FCID_SVCQ), s_onOff(FCID_SVC1),
+    s_onOff(FCID_SVIC), s_onOff(FCID_SVI2),
+    // Split views' shares.
+    s_split(FCID_SZSH), s_split(FCID_SZDH), s_split(FCID_SZFZ), s_split(FCID_SZGZ), s_split(FCID_SZHZ),
+    s_split(FCID_SZD2), s_split(FCID_SZD3), s_split(FCID_SZC1), s_split(FCID_SZC2), s_split(FCID_SZC4),
+    s_split(FCID_SZCB), s_split(FCID_SZCC), s_split(FCID_SZCO), s_split(FCID_SZCD), s_split(FCID_SZI2),
+    s_split(FCID_SZDS), s_split(FCID_SZDZ), s_split(FCID_SZCS), s_split(FCID_SZS2),
+    // Depth lines: off (0) or on (3); the depth scale divides by the count plus one.
+    s_unsigned(FCID_SSDL, 0, 3),
+    // The A-scope (LPW) columns: style 0 (off), 66, 67 or 100 pixels, times a width of 1.0, 1.5
+    // or 2.0 (0.0 where the column is left out), and the zoom views' unzoomed width (160, 240
+    // or 320 pixels).
+    s_unsigned(FCID_SSRW, 0, 100), s_unsigned(FCID_SZRW, 0, 100), s_unsigned(FCID_SFRW, 0, 100),
+    s_floatRange(FCID_SSRT, 0.0f, 2.0f), s_floatRange(FCID_SZRT, 0.0f, 2.0f), s_floatRange(FCID_SFRT, 0.0f, 2.0f),
+    s_unsigned(FCID_SSZW, 160, 320),
+    // Imaging sensitivities, their sliders' ranges (the gain tables multiply them).
+    s_signed(FCID_SSS4, -10, 10), s_signed(FCID_SSSS, -10, 20), s_signed(FCID_SDSS, -10, 20),
+    // The NMEA output's talker: IN (0) or GP (1).
+    s_unsigned(FCID_SNTP, 0, 1),
+    // The sonar views' beam: low (0), high (1) or both blended (5).
+    s_choice(FCID_SSSV, (U64{1} << 0) | (U64{1} << 1) | (U64{1} << 5)),
+    // Display units.
+    s_choice(FCID_SUTE, UNITS_WITH_TEXT), s_choice(FCID_SUSP, UNITS_WITH_TEXT), s_choice(FCID_SUDS, UNITS_WITH_TEXT),
+    s_choice(FCID_SUHD, UNITS_WITH_TEXT), s_choice(FCID_SUDP, UNITS_WITH_TEXT), s_choice(FCID_SUPR, UNITS_WITH_TEXT),
+    s_choice(FCID_SUAT, UNITS_WITH_TEXT),
+    // The language.
+    s_unsigned(FCID_SLNG, 0, NUMBER_OF_LANGUAGES - 1),
+    // Floats: depths, distances, speeds, alarms and multipliers.
+    s_float(FCID_SATM), s_float(FCID_SATP), s_float(FCID_SATX), s_float(FCID_SCAT), s_float(FCID_SCAX),
+    s_float(FCID_SDPO), s_float(FCID_SLBV), s_float(FCID_SSBR), s_float(FCID_SSDA), s_float(FCID_SSDR),
+    s_float(FCID_SSLD), s_float(FCID_SSSD), s_float(FCID_SSSR), s_float(FCID_SSUD), s_float(FCID_STLD),
+    s_float(FCID_SWTP), s_float(FCID_SNTD),
+    s_float(FCID_SNCR), s_float(FCID_SNAO), s_float(FCID_SNAA), s_float(FCID_SNGA), s_float(FCID_SNOS),
+    s_float(FCID_SCPA),
+};
+
+bool bIsSettingId(FOURCHARID id) { return (id & 0xFF) == 'S'; }
+
+struct REGISTRY {
+  std::vector<FOURCHARID> defined;   // every defined id, sorted
+  std::vector<FOURCHARID> settings;  // the defined settings, sorted
+  std::vector<SETTING_ROW> kinds;    // sorted by id
+};
+
+const REGISTRY& Registry() {
+  static const REGISTRY registry = [] {
+    REGISTRY r;
+    r.defined.assign(std::begin(s_aDefinedIds), std::end(s_aDefinedIds));
+    for (U32 p = 0; p < NUM_PROFILES; ++p) {
+      for (U32 row = 0; row < CHART_PROFILE_ROWS; ++row) r.defined.push_back(H_PROFILE_fcidChartStorage(p, row));
+      for (U32 row = 0; row < SONAR_PROFILE_ROWS; ++row) r.defined.push_back(H_PROFILE_fcidSonarStorage(p, row));
+    }
+    std::sort(r.defined.begin(), r.defined.end());
+    r.defined.erase(std::unique(r.defined.begin(), r.defined.end()), r.defined.end());
+    std::copy_if(r.defined.begin(), r.defined.end(), std::back_inserter(r.settings), bIsSettingId);
+    r.kinds.assign(std::begin(s_aKinds), std::end(s_aKinds));
+    std::sort(r.kinds.begin(), r.kinds.end(), [](const SETTING_ROW& a, const SETTING_ROW& b) { return a.id < b.id; });
+    return r;
+  }();
+  return registry;
+}
+
+const SETTING_ROW* pRow(FOURCHARID id) {
+  const auto& kinds = Registry().kinds;
+  auto it = std::lower_bound(kinds.begin(), kinds.end(), id, [](const SETTING_ROW& r, FOURCHARID v) { return r.id < v; });
+  return it != kinds.end() && it->id == id ? &*it : nullptr;
+}
+
+SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
+  switch (row.eKind) {
+    case SETTING_ANY:
+      return SETTING_OK;
+    case SETTING_ON_OFF:
+    case SETTING_UNSIGNED:
+      return value.u32Val >= row.s64Low && value.u32Val <= row.s64High ? SETTING_OK : SETTING_OUT_OF_RANGE;
+    case SETTING_SIGNED:
+      return value.s32Val >= row.s64Low && value.s32Val <= row.s64High ? SETTING_OK : SETTING_OUT_OF_RANGE;
+    case SETTING_FLOAT:
+      if (!std::isfinite(value.fVal)) return SETTING_WRONG_TYPE;
+      return value.fVal >= row.fLow && value.fVal <= row.fHigh ? SETTING_OK : SETTING_OUT_OF_RANGE;
+    case SETTING_CHOICE:
+      return value.u32Val < 64 && (row.u64Choices >> value.u32Val & 1) != 0 ? SETTING_OK : SETTING_OUT_OF_RANGE;
+  }
+  return SETTING_OUT_OF_RANGE;
+}
 
 }  // namespace
 
-BOOLEAN U_SETTING_bIsOnOff(FOURCHARID id) {
-  for (FOURCHARID known : s_aOnOff)
-    if (known == id) return TRUE;
+BOOLEAN U_SETTING_bIsDefinedId(FOURCHARID id) {
+  const auto& defined = Registry().defined;
+  return std::binary_search(defined.begin(), defined.end(), id) ? TRUE : FALSE;
+}
+
+BOOLEAN U_SETTING_bIsSetting(FOURCHARID id) { return bIsSettingId(id) && U_SETTING_bIsDefinedId(id) ? TRUE : FALSE; }
+
+SETTING_KIND U_SETTING_eKind(FOURCHARID id) {
+  const SETTING_ROW* p = pRow(id);
+  return p != nullptr ? p->eKind : SETTING_ANY;
+}
+
+BOOLEAN U_SETTING_bIsOnOff(FOURCHARID id) { return U_SETTING_eKind(id) == SETTING_ON_OFF ? TRUE : FALSE; }
+
+SETTING_CHECK U_SETTING_eCheck(FOURCHARID id, DB_DATA_TYPE value) {
+  if (!U_SETTING_bIsDefinedId(id)) return SETTING_NOT_DEFINED;
+  if (!bIsSettingId(id)) return SETTING_NOT_A_SETTING;
+  const SETTING_ROW* p = pRow(id);
+  return p != nullptr ? eCheckRow(*p, value) : SETTING_OK;
+}
+
+const char* U_SETTING_pcCheckText(SETTING_CHECK eCheck) {
+  switch (eCheck) {
+    case SETTING_OK:
+      return "accepted";
+    case SETTING_NOT_DEFINED:
+      return "no setting of this program";
+    case SETTING_NOT_A_SETTING:
+      return "not a setting";
+    case SETTING_WRONG_TYPE:
+      return "not a value of the setting's type";
+    case SETTING_OUT_OF_RANGE:
+      return "outside the setting's range";
+  }
+  return "refused";
+}
+
+BOOLEAN U_SETTING_bAccept(FOURCHARID id, DB_DATA_TYPE value, const char* pcWho) {
+  const SETTING_CHECK eCheck = U_SETTING_eCheck(id, value);
+  if (eCheck == SETTING_OK) return TRUE;
+  char acId[5] = {};
+  for (int n = 0; n < 4; ++n) {
+    const char c = FOURCHARID_CHAR(id, n);
+    acId[n] = c > 0x20 && c < 0x7F ? c : '?';
+  }
+  log_me("%s: %s = 0x%X refused, %s", pcWho, acId, value.RawData, U_SETTING_pcCheckText(eCheck));
   return FALSE;
 }
 
-BOOLEAN U_SETTING_bAccept(FOURCHARID id, DB_DATA_TYPE value) {
-  if (U_SETTING_bIsOnOff(id) && value.RawData > 1) {
-    log_me("settings: %c%c%c%c = 0x%X is no on/off value, default kept", static_cast<char>(id),
-           static_cast<char>(id >> 8), static_cast<char>(id >> 16), static_cast<char>(id >> 24), value.RawData);
-    return FALSE;
-  }
-  return TRUE;
+U32 U_SETTING_u32Count(void) { return static_cast<U32>(Registry().settings.size()); }
+
+FOURCHARID U_SETTING_idAt(U32 n) {
+  const auto& settings = Registry().settings;
+  return n < settings.size() ? settings[n] : 0;
 }

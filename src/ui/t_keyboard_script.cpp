@@ -448,6 +448,10 @@ void s_vEndMoreInfo() {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
+// SET lines refused so far; the first ones are logged.
+constexpr U32 REFUSED_SETS_LOGGED = 8;
+U32 s_u32RefusedSets = 0;
+
 // SET ID value: the id is the four characters after "SET "; the value word starts at the
 // tenth character of the line, in C notation.
 void s_vSet(const char* pcLine) {
@@ -461,7 +465,18 @@ void s_vSet(const char* pcLine) {
   const U32 u32Value = static_cast<U32>(std::strtoul(acValue, nullptr, 0));
   DB_DATA_TYPE value{};
   value.RawData = u32Value;
-  if (!U_SETTING_bAccept(id, value)) return;  // an on/off setting takes 0 or 1 only
+  // Only ids the program defines, and settings only with a value of their kind and range: a
+  // script from a card must not fill the data store with ids of its own. The line is passed
+  // over; the first refusals are logged (a demo script runs round and round).
+  const SETTING_CHECK eCheck = U_SETTING_eCheck(id, value);
+  if (eCheck != SETTING_OK && eCheck != SETTING_NOT_A_SETTING) {
+    if (s_u32RefusedSets < REFUSED_SETS_LOGGED) {
+      log_me("[%d]%s: SET %.4s 0x%X refused, %s at offset %u", __LINE__, __func__, pcLine + 4, u32Value,
+             U_SETTING_pcCheckText(eCheck), static_cast<unsigned>(s_u32CurOffset));
+      if (++s_u32RefusedSets == REFUSED_SETS_LOGGED) log_me("[%d]%s: further refused SET lines not logged", __LINE__, __func__);
+    }
+    return;
+  }
   H_DATABASE_bUpdateValueU32(id, u32Value, P_NORMAL);
 }
 

@@ -252,6 +252,10 @@ TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   EXPECT_EQ(port.ask("#RSBAK\r"), "#SBAK0x00000005\r\n");
   EXPECT_EQ(port.ask("#RSZZZ\r"), "#NAK\n\r");
   EXPECT_EQ(port.ask("#sSBAK\r"), "#SBAK0x00000005\r\n");  // a lone id reads
+  // Values outside the setting's kind are refused with the reason in the log.
+  EXPECT_EQ(port.ask("#sSLNG0x0000001B,SICE0x00000100\r"), "#NAK\n\r#NAK\n\r");
+  EXPECT_EQ(port.ask("#RSLNG\r"), "#SLNG0x00000000\r\n");
+  EXPECT_TRUE(unit.waitForLine("PC link: SLNG = 0x1B refused, outside the setting's range")) << unit.stdoutText();
   // Owner text.
   EXPECT_EQ(port.ask("#PFrom the PC link\r"), "#ACK\n\r");
   EXPECT_EQ(port.ask("#P\r"), "#From the PC link\r\n");

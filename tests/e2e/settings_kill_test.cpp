@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <vector>
 
 #include "system/data_types.h"
 #include "system/fourcharid.h"
@@ -20,13 +21,17 @@
 
 namespace {
 
-constexpr U32 kItems = 800;  // within what the data store takes from a settings file
-
-// Spread over the slots, passing over the on/off settings (a round number above 1 is no
-// value of theirs and is not loaded).
-FOURCHARID Item(U32 n) {
-  FOURCHARID id = H_NVRAM_fcidXlatNumber(n * 31 + 7);
-  return U_SETTING_bIsOnOff(id) ? H_NVRAM_fcidXlatNumber(n * 31 + 8) : id;
+// The settings this program defines that take any value (a round number is no value of an
+// on/off setting, a unit or a float, and would not be loaded), at most 800; not the
+// backlight level, which the settings task's start raises to its least usable level.
+const std::vector<FOURCHARID>& Items() {
+  static const std::vector<FOURCHARID> items = [] {
+    std::vector<FOURCHARID> v;
+    for (U32 n = 0; n < U_SETTING_u32Count() && v.size() < 800; ++n)
+      if (U_SETTING_eKind(U_SETTING_idAt(n)) == SETTING_ANY && U_SETTING_idAt(n) != FCID_SBAK) v.push_back(U_SETTING_idAt(n));
+    return v;
+  }();
+  return items;
 }
 
 bool WaitForSettingsTask() {
@@ -48,8 +53,8 @@ bool WaitForSettingsTask() {
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
   for (U32 round = 1;; ++round) {
-    for (U32 n = 0; n < kItems; ++n)
-      H_DATABASE_bUpdateEverythingU32(Item(n), round, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    for (FOURCHARID id : Items())
+      H_DATABASE_bUpdateEverythingU32(id, round, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     if (write(fdReport, &round, sizeof round) != sizeof round) _exit(3);
     pMsg->Cmd = CMD_ID_SHUTDOWN;
     L_MBOX_SendWait(M_NVRAM, pMsg, NORMAL_PRIORITY, 200);
@@ -85,11 +90,12 @@ TEST(SettingsReliability, KillDuringASaveLeavesEverySettingOldOrNew) {
   ASSERT_EQ(L_TASK_Start(NVRTASK), 0);
   ASSERT_TRUE(WaitForSettingsTask());
   U32 nOld = 0, nNew = 0;
-  for (U32 n = 0; n < kItems; ++n) {
+  ASSERT_GE(Items().size(), 400u);
+  for (FOURCHARID id : Items()) {
     U32 v = 0;
     BOOLEAN b = FALSE;
-    ASSERT_TRUE(H_DATABASE_bFetchU32(Item(n), &v, &b, nullptr)) << n;
-    ASSERT_TRUE(v == round || v + 1 == round) << n << ": " << v << " in round " << round;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(id, &v, &b, nullptr)) << std::hex << id;
+    ASSERT_TRUE(v == round || v + 1 == round) << std::hex << id << ": " << std::dec << v << " in round " << round;
     (v == round ? nNew : nOld)++;
   }
   EXPECT_EQ(NvrFileSize(dir + "/nvr_statbit.dat"), 5836);

@@ -17,7 +17,10 @@
 #include <thread>
 
 #include "e2e_helpers.h"
+#include "system/data_types.h"
 #include "system/fourcharid.h"
+#include "system/h_nvram.h"
+#include "system/u_setting_check.h"
 #include "unit_process.h"
 
 namespace {
@@ -129,12 +132,86 @@ TEST(StorageFaultE2e, IceModeOf0x100StartsOnceWithoutARestart) {
   files.set(FCID_SICE, 0x100);
   files.write(unit.dataDir());
   unit.start({"fake_transducer"});
-  ASSERT_TRUE(unit.waitForLine("SICE = 0x100 is no on/off value")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("SICE = 0x100 refused")) << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
   std::this_thread::sleep_for(4s);  // the restart came about 2 s into the start
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText();
 }
+
+// A settings file with ids this program does not define and values outside their settings'
+// kinds (a depth unit without a text, a language past the table): the unknown ids are dropped
+// with a log line, the bad values leave the defaults, the rest loads and the unit runs. At
+// the save every setting the running program made is one that it registers, so all of them
+// load at the next start; the bad values are replaced in the file by the defaults.
+TEST(StorageFaultE2e, ForeignIdsAndValuesOutsideTheirKindAreNotLoaded) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FOURCHARID_MAKE("SZZZ"), 7);
+  files.set(FOURCHARID_MAKE("S4AB"), 8);
+  files.set(FCID_SUDP, 99);
+  files.set(FCID_SLNG, 4000);
+  files.set(FCID_SUDS, U_NAUT_MILES_M);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("settings load: SZZZ (slot 46655) is no setting of this program, dropped"))
+      << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("SUDP = 0x63 refused")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("SLNG = 0xFA0 refused")) << unit.stdoutText();
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  std::this_thread::sleep_for(3s);  // the views draw the depth and its unit
+  EXPECT_NE(Unitctl(unit, "item SZZZ"), 0);
+  EXPECT_EQ(Unitctl(unit, "item SUDS"), 0);
+  ASSERT_TRUE(unit.pressKey("POWER", 4000ms));
+  ASSERT_EQ(unit.waitExit(), 10) << unit.stdoutText();  // the orderly power-off, with its save
+  EXPECT_EQ(unit.stdoutText().find("is no registered setting"), std::string::npos) << unit.stdoutText();
+  U32 u32 = 0;
+  ASSERT_TRUE(StoredValue(unit, FCID_SUDP, &u32));
+  EXPECT_EQ(u32, static_cast<U32>(U_FEET));
+  ASSERT_TRUE(StoredValue(unit, FCID_SLNG, &u32));
+  EXPECT_EQ(u32, 0u);
+  ASSERT_TRUE(StoredValue(unit, FCID_SUDS, &u32));
+  EXPECT_EQ(u32, static_cast<U32>(U_NAUT_MILES_M));
+}
+
+// A settings file in which every setting the program defines holds one hostile value (but
+// the few that make a set-up unit): the registry keeps out what the program cannot compute
+// with (split shares, depth-line counts, A-scope widths, units ... once ended the unit at
+// every start or at the first menu), and the unit starts into normal run and stays up while
+// its menus and views are walked. Keys are not waited on one by one: the walk only has to
+// reach many menus and views, the check is that nothing ends the unit.
+class HostileSettingsE2e : public ::testing::TestWithParam<U32> {};
+
+TEST_P(HostileSettingsE2e, EverySettingAtOneValueStillRuns) {
+  UnitProcess unit;
+  SettingsFiles files;
+  for (U32 n = 0; n < U_SETTING_u32Count(); ++n) files.set(U_SETTING_idAt(n), GetParam());
+  const SettingsFiles setUp = SettingsFiles::SetUpUnit();
+  for (FOURCHARID id : {FCID_SENU, FCID_SQCD, FCID_SDEN}) files.set(id, setUp.entries[H_NVRAM_u32XlatID(id)]);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  std::this_thread::sleep_for(3s);  // the views draw with what was loaded
+  auto press = [&](const char* pcKey, std::chrono::milliseconds pause) {
+    Key(unit, pcKey);
+    std::this_thread::sleep_for(pause);
+  };
+  press("MENU", 700ms);  // the hot menu
+  press("MENU", 700ms);  // the main menu
+  for (int tab = 0; tab < 9; ++tab) {
+    for (int row = 0; row < 14; ++row) press("DOWN", 150ms);
+    for (const char* pcKey : {"RIGHT", "RIGHT", "LEFT", "EXIT", "RIGHT"}) press(pcKey, 300ms);
+  }
+  for (int view = 0; view < 6; ++view) {
+    press("EXIT", 0ms);
+    press("VIEW", 1500ms);
+  }
+  EXPECT_EQ(unit.stdoutText().find("error:"), std::string::npos) << unit.stdoutText();
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2) << unit.stdoutText() << unit.stderrText();  // still running: no fatal error
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileSettingsE2e, ::testing::Values(0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 1000u));
 
 // ---- A read-only and a full data folder, where this machine lets a test mount one.
 

@@ -179,6 +179,9 @@ TEST_F(FactoryTask, DisplayMessageBecomesTheStatusText) {
 
 TEST_F(FactoryTask, WriteAcceptsOnlyExistingSettings) {
   Connect();
+  // Items that exist but are no setting of this program, or take no such value.
+  H_DATABASE_bUpdateEverythingU32(FOURCHARID_MAKE("SQQQ"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SICE, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   EXPECT_EQ(Command("#wSBAK,6\r"), "#ACK");
   U32 u32 = 0;
   BOOLEAN bValid = FALSE;
@@ -198,14 +201,18 @@ TEST_F(FactoryTask, WriteAcceptsOnlyExistingSettings) {
       {"#wSBAK\r", "no value"},
       {"#wSBAK,\r", "empty value"},
       {"#wSBAK,x\r", "not a number"},
+      {"#wSQQQ,2\r", "no setting of this program"},
+      {"#wSICE,2\r", "an on/off setting of 2"},
   };
   for (const Case& c : refused) EXPECT_EQ(Command(c.frame), "#NAK") << c.why;
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_CCST, &u32, &bValid, nullptr));
   EXPECT_EQ(u32, STATE_INLINE_TEST);
   EXPECT_FALSE(H_DATABASE_bFetch(FOURCHARID_MAKE("SZZZ"), nullptr, nullptr, nullptr));
   // A stronger writer's fresh value holds: the write does not take.
-  H_DATABASE_bUpdateEverythingU32(FOURCHARID_MAKE("SHLD"), 1, P_HIGHEST, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
-  EXPECT_EQ(Command("#wSHLD,2\r"), "#NAK");
+  H_DATABASE_bUpdateEverythingU32(FCID_SSPL, 1, P_HIGHEST, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+  EXPECT_EQ(Command("#wSSPL,2\r"), "#NAK");
+  EXPECT_EQ(H_DATABASE_u32FetchOr(FCID_SICE, 9), 0u);
+  EXPECT_EQ(H_DATABASE_u32FetchOr(FOURCHARID_MAKE("SQQQ"), 9), 1u);
 }
 
 TEST_F(FactoryTask, VersionsComeThroughPipesWithoutFiles) {

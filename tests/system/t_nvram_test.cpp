@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr FOURCHARID SAAA = FOURCHARID_MAKE("SAAA");
 constexpr FOURCHARID SDEN = FOURCHARID_MAKE("SDEN");
 constexpr FOURCHARID SENB = FOURCHARID_MAKE("SENB");
 
@@ -74,28 +73,28 @@ TEST_F(SettingsTask, FirstRunCreatesTheFilesAndASaveStoresAChangedSetting) {
   EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
 
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateEverythingU32(SAAA, 1234, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SSPL, 1234, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   L_SEMA_Signal(SEMA_NVRAM_UPDATE);
-  EXPECT_TRUE(NvrWaitFor([&] { return FileValue(SAAA) == 1234; }));
-  H_DATABASE_bUpdateValueU32(SAAA, 99, P_NORMAL);
+  EXPECT_TRUE(NvrWaitFor([&] { return FileValue(FCID_SSPL) == 1234; }));
+  H_DATABASE_bUpdateValueU32(FCID_SSPL, 99, P_NORMAL);
   Command(CMD_ID_SHUTDOWN);  // saves before it acknowledges
-  EXPECT_EQ(FileValue(SAAA), 99u);
-  EXPECT_EQ(NvrWordAt(NvrReadFile(dir + "/nvr_entries.dat"), H_NVRAM_u32XlatID(SAAA) * 4), 99u);
+  EXPECT_EQ(FileValue(FCID_SSPL), 99u);
+  EXPECT_EQ(NvrWordAt(NvrReadFile(dir + "/nvr_entries.dat"), H_NVRAM_u32XlatID(FCID_SSPL) * 4), 99u);
 }
 
 TEST_F(SettingsTask, StoredSettingsLoadAtPriorityTwoBeforeTheMailboxIsPublished) {
   DB_DATA_TYPE ver{};
   Write(FCID_NVER, NVRAM_VERSION);
-  Write(SAAA, 555);
+  Write(FCID_SSPL, 555);
   Write(FCID_SMDL, 12);
   H_NVRAM_vCloseAll();
   Start();
   U32 v = 0;
   BOOLEAN b = FALSE;
-  ASSERT_TRUE(H_DATABASE_bFetchU32(SAAA, &v, &b, nullptr));
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
   EXPECT_EQ(v, 555u);
-  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(SAAA, 1, P_DEFAULT_SETTING));  // the owner's default does not take
+  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(FCID_SSPL, 1, P_DEFAULT_SETTING));  // the owner's default does not take
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SMDL, &v, &b, nullptr));
   EXPECT_EQ(v, 12u);
   (void)ver;
@@ -104,13 +103,13 @@ TEST_F(SettingsTask, StoredSettingsLoadAtPriorityTwoBeforeTheMailboxIsPublished)
 TEST_F(SettingsTask, ShopDemoSavesOnlyTheSaveAlwaysList) {
   Start();
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_POINT_OF_SALE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateEverythingU32(SAAA, 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_SSPL, 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(SDEN, 8, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   Command(CMD_ID_SHUTDOWN);
   EXPECT_EQ(FileValue(SDEN), 8u);
   EXPECT_EQ(FileValue(FCID_SLNG), 3u);
-  EXPECT_EQ(FileValue(SAAA), 0xDEADDEADu);
+  EXPECT_EQ(FileValue(FCID_SSPL), 0xDEADDEADu);
   // without CCST nothing is saved at all
   H_DATABASE_vDeleteEntry(FCID_CCST);
   H_DATABASE_bUpdateValueU32(SDEN, 9, P_NORMAL);
@@ -138,14 +137,14 @@ TEST_F(SettingsTask, AnotherFormatIsErasedButModelAndConfigurationSurvive) {
   Write(FCID_NVER, 1);
   Write(FCID_SMDL, 21);
   Write(FCID_SCFO, 5);
-  Write(SAAA, 77);
+  Write(FCID_SSPL, 77);
   H_NVRAM_vCloseAll();
   Start();
   U32 v = 0;
   BOOLEAN b = FALSE;
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SMDL, &v, &b, nullptr));
   EXPECT_EQ(v, 21u);
-  EXPECT_FALSE(H_DATABASE_bFetchU32(SAAA, &v, &b, nullptr));
+  EXPECT_FALSE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
   // the fresh files hold the new format mark; the model returns with the next save
   H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   Command(CMD_ID_SHUTDOWN);
@@ -154,7 +153,7 @@ TEST_F(SettingsTask, AnotherFormatIsErasedButModelAndConfigurationSurvive) {
   EXPECT_EQ(NvrWordAt(entries, 46656 * 4), NVRAM_VERSION);
   EXPECT_EQ(NvrWordAt(entries, 29001 * 4), 21u);
   EXPECT_EQ(NvrFileSize(dir + "/nvr_statbit.dat"), 5836);
-  EXPECT_EQ(FileValue(SAAA), 0xDEADDEADu);
+  EXPECT_EQ(FileValue(FCID_SSPL), 0xDEADDEADu);
   EXPECT_EQ(FileValue(FCID_SCFO), 5u);
 }
 
@@ -177,8 +176,9 @@ TEST_F(SettingsTask, BlockRequestsReplyThroughTheRecord) {
   H_MEMORY_vFree(p);
 }
 
-// A bitmap with every settings slot marked: the load takes what the data store has room
-// for, logs the rest as refused, and the task starts (it used to wait for memory for ever).
+// A bitmap with every settings slot marked: the load takes the settings this program
+// defines, drops the other ids with a log line, and the task starts (it used to wait for
+// memory for ever).
 TEST_F(SettingsTask, ABitmapMarkingEverySlotStillStarts) {
   std::vector<U32> bits(NVRAM_STATBIT_WORDS, 0xFFFFFFFFu);
   bits[NVRAM_STATBIT_WORDS - 1] = 1u;  // NVER
@@ -193,25 +193,46 @@ TEST_F(SettingsTask, ABitmapMarkingEverySlotStillStarts) {
   Start();
   U32 v = 1;
   BOOLEAN b = FALSE;
-  ASSERT_TRUE(H_DATABASE_bFetchU32(FOURCHARID_MAKE("S000"), &v, &b, nullptr));
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
   EXPECT_EQ(v, 0u);
+  EXPECT_FALSE(H_DATABASE_bFetchU32(FOURCHARID_MAKE("S000"), &v, &b, nullptr));
 }
 
-// An on/off setting stored as neither 0 nor 1 is not loaded: the default applies.
-TEST_F(SettingsTask, AnOnOffSettingOtherThanZeroOrOneIsNotLoaded) {
+// Only settings this program defines are loaded, each with a value of its kind: an unknown
+// id is dropped, a value of the wrong kind or out of range leaves the default (here: none),
+// and the rest of the file loads. The file keeps what it held.
+TEST_F(SettingsTask, OnlyDefinedSettingsWithValuesOfTheirKindAreLoaded) {
+  const struct {
+    FOURCHARID id;
+    U32 value;
+    bool bLoaded;
+  } cases[] = {
+      {FCID_SICE, 0x100, false},                  // on/off of neither 0 nor 1
+      {FCID_SSBL, 1, true},                       // on/off
+      {FCID_SENB, 0x100, true},                   // a number, taken as it is
+      {FCID_SUDP, 99, false},                     // a unit without a text
+      {FCID_SUDS, U_NAUT_MILES_FT, true},         // a unit
+      {FCID_SLNG, 27, false},                     // a language past the table
+      {FCID_SSLD, 0x7FC00000, false},             // a depth that is no number
+      {FCID_SSUD, 0x41200000, true},              // 10.0
+      {FOURCHARID_MAKE("SZZZ"), 5, false},        // no setting of this program
+      {FOURCHARID_MAKE("S146"), 5, false},        // no profile row
+      {FOURCHARID_MAKE("S156"), 5, true},        // sonar profile 1
+  };
   Write(FCID_NVER, NVRAM_VERSION);
-  Write(FCID_SICE, 0x100);
-  Write(FCID_SSBL, 1);
-  Write(FCID_SENB, 0x100);  // a number, taken as it is
+  for (const auto& c : cases) Write(c.id, c.value);
   H_NVRAM_vCloseAll();
   Start();
-  U32 v = 0;
-  BOOLEAN b = FALSE;
-  EXPECT_FALSE(H_DATABASE_bFetchU32(FCID_SICE, &v, &b, nullptr) && b);
-  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSBL, &v, &b, nullptr));
-  EXPECT_EQ(v, 1u);
-  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SENB, &v, &b, nullptr));
-  EXPECT_EQ(v, 0x100u);
+  for (const auto& c : cases) {
+    U32 v = 0;
+    BOOLEAN b = FALSE;
+    const BOOLEAN bThere = H_DATABASE_bFetchU32(c.id, &v, &b, nullptr);
+    EXPECT_EQ(bThere == TRUE, c.bLoaded) << std::hex << c.id;
+    if (c.bLoaded) {
+      EXPECT_EQ(v, c.value) << std::hex << c.id;
+    }
+    EXPECT_EQ(FileValue(c.id), c.value) << std::hex << c.id;
+  }
 }
 
 }  // namespace

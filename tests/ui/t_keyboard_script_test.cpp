@@ -100,17 +100,43 @@ TEST_F(ScriptTest, SetReadsTheIdAsWrittenAndTheValueFromTheTenthCharacter) {
   }
 }
 
-TEST_F(ScriptTest, SetGivesAnOnOffSettingOnlyZeroOrOne) {
+// SET takes only ids the program defines, and a setting only with a value of its kind and
+// range; a refused line is passed over and the script goes on.
+TEST_F(ScriptTest, SetTakesOnlyDefinedIdsAndSettingsValuesOfTheirKind) {
   const struct {
     const char* line;
-    U32 value;
-  } cases[] = {{"SET SICE 1", 1}, {"SET SICE 0", 0}, {"SET SICE 0x100", 99}, {"SET SICE 2", 99}};
+    FOURCHARID id;
+    U32 value;  // 99 where the line is refused
+  } cases[] = {
+      {"SET SICE 1", FCID_SICE, 1},          {"SET SICE 0", FCID_SICE, 0},
+      {"SET SICE 0x100", FCID_SICE, 99},     {"SET SICE 2", FCID_SICE, 99},
+      {"SET SUDP 12", FCID_SUDP, 12},        {"SET SUDP 14", FCID_SUDP, 99},  // minutes: no depth unit text
+      {"SET SLNG 40", FCID_SLNG, 99},        {"SET IDEP 7", FCID_IDEP, 7},    // a defined value, not a setting
+  };
   for (const auto& c : cases) {
-    H_DATABASE_bUpdateValueU32(FCID_SICE, 99, P_NORMAL);
-    Script(std::string(c.line) + "\n");
-    Steps(1);
-    EXPECT_EQ(U32Item(FCID_SICE), c.value) << c.line;
+    H_DATABASE_bUpdateValueU32(c.id, 99, P_NORMAL);
+    Script(std::string(c.line) + "\nSET SSPL 4\n");
+    H_DATABASE_bUpdateValueU32(FCID_SSPL, 0, P_NORMAL);
+    Steps(2);
+    EXPECT_EQ(U32Item(c.id), c.value) << c.line;
+    EXPECT_EQ(U32Item(FCID_SSPL), 4u) << c.line << ": the script stopped";
+    EXPECT_EQ(T_KEYBOARD_eScriptError(), NO_ERROR) << c.line;
   }
+  // Ids of no setting or item of this program are not made: a card script of about 2,000
+  // distinct ids once filled the data store and froze the unit.
+  std::string many = "SET SQQQ 1\nSET \x01\x02\x03\x04 3\n";
+  for (int n = 0; n < 2000; ++n) {
+    const char ac[] = {'Q', static_cast<char>('A' + n / 100 % 26), static_cast<char>('0' + n / 10 % 10),
+                       static_cast<char>('0' + n % 10), '\0'};
+    many += std::string("SET ") + ac + " 2\n";
+  }
+  const U32 u32Room = H_DATABASE_u32RoomForItems();
+  Script(many + "SET SSPL 5\n");
+  Steps(2003);
+  EXPECT_EQ(U32Item(FCID_SSPL), 5u);
+  EXPECT_EQ(H_DATABASE_u32RoomForItems(), u32Room);
+  for (FOURCHARID id : {FOURCHARID_MAKE("SQQQ"), FOURCHARID_MAKE("QA00"), FOURCHARID{0x04030201}})
+    EXPECT_FALSE(H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) << std::hex << id;
 }
 
 TEST_F(ScriptTest, BadLinesStopTheScriptWithTheirError) {

@@ -1,0 +1,97 @@
+// The settings registry: which ids are defined, and the kind and range check of a setting's
+// value that the settings load, the store-demo script, the PC link and the test station use.
+#include "system/u_setting_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "system/data_types.h"
+
+namespace {
+
+DB_DATA_TYPE U(U32 u32) {
+  DB_DATA_TYPE v{};
+  v.u32Val = u32;
+  return v;
+}
+
+DB_DATA_TYPE F(float f) {
+  DB_DATA_TYPE v{};
+  v.fVal = f;
+  return v;
+}
+
+TEST(SettingRegistry, DefinedIdsAreTheNamedIdsAndTheProfileRows) {
+  const struct {
+    FOURCHARID id;
+    SETTING_CHECK e;  // for the value 0
+  } cases[] = {
+      {FCID_SSPL, SETTING_OK},                            // a named setting
+      {FCID_SMDL, SETTING_OK},                            // a header setting
+      {FCID_CCST, SETTING_NOT_A_SETTING},                 // named, but a state
+      {FCID_NVER, SETTING_NOT_A_SETTING},                 // the format mark
+      {FOURCHARID_MAKE("SZZZ"), SETTING_NOT_DEFINED},     // a slot no setting uses
+      {FOURCHARID_MAKE("S000"), SETTING_NOT_DEFINED},     // slot 0, where foreign ids land
+      {FOURCHARID_MAKE("sSPL"), SETTING_NOT_DEFINED},     // ids are case-sensitive
+      {FOURCHARID_MAKE("S101"), SETTING_OK},              // chart profile 1, row 0
+      {FOURCHARID_MAKE("S159"), SETTING_OK},              // sonar profile 1, row 5
+      {FOURCHARID_MAKE("S357"), SETTING_OK},              // sonar profile 3, last row
+      {FOURCHARID_MAKE("S146"), SETTING_NOT_DEFINED},     // no profile row has 46
+      {FOURCHARID_MAKE("S401"), SETTING_NOT_DEFINED},     // there are three profiles
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(U_SETTING_eCheck(c.id, U(0)), c.e) << std::hex << c.id;
+    EXPECT_EQ(U_SETTING_bIsDefinedId(c.id), c.e != SETTING_NOT_DEFINED ? TRUE : FALSE) << std::hex << c.id;
+    EXPECT_EQ(U_SETTING_bIsSetting(c.id), c.e == SETTING_OK ? TRUE : FALSE) << std::hex << c.id;
+  }
+}
+
+TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
+  const float fNaN = std::numeric_limits<float>::quiet_NaN();
+  const float fInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    FOURCHARID id;
+    DB_DATA_TYPE value;
+    SETTING_CHECK e;
+  } cases[] = {
+      {"on", FCID_SICE, U(1), SETTING_OK},
+      {"off", FCID_SICE, U(0), SETTING_OK},
+      {"on/off of 0x100 (on as a number, off as a boolean)", FCID_SICE, U(0x100), SETTING_OUT_OF_RANGE},
+      {"on/off of 2", FCID_SSEN, U(2), SETTING_OUT_OF_RANGE},
+      {"a view enable of -1", FCID_SVSO, U(0xFFFFFFFF), SETTING_OUT_OF_RANGE},
+      {"depth in feet", FCID_SUDP, U(U_FEET), SETTING_OK},
+      {"the last unit with a text", FCID_SUTE, U(U_KPA), SETTING_OK},
+      {"minutes have no text", FCID_SUHD, U(U_MINUTES), SETTING_OUT_OF_RANGE},
+      {"a unit past the texts", FCID_SUSP, U(U_KPA + 1), SETTING_OUT_OF_RANGE},
+      {"a unit far out", FCID_SUDS, U(0x80000000), SETTING_OUT_OF_RANGE},
+      {"the last language", FCID_SLNG, U(26), SETTING_OK},
+      {"a language past the table", FCID_SLNG, U(27), SETTING_OUT_OF_RANGE},
+      {"a depth", FCID_SSLD, F(12.5f), SETTING_OK},
+      {"a negative offset", FCID_SDPO, F(-0.3f), SETTING_OK},
+      {"a depth that is no number", FCID_SSLD, F(fNaN), SETTING_WRONG_TYPE},
+      {"an infinite distance", FCID_SNAO, F(-fInf), SETTING_WRONG_TYPE},
+      {"depth lines on", FCID_SSDL, U(3), SETTING_OK},
+      {"depth lines past the count the scale divides by", FCID_SSDL, U(0xFFFFFFFF), SETTING_OUT_OF_RANGE},
+      {"a split share of the slider", FCID_SZD2, U(80), SETTING_OK},
+      {"a split share past the slider", FCID_SZD2, U(81), SETTING_OUT_OF_RANGE},
+      {"a negative split share", FCID_SZC1, U(static_cast<U32>(-30)), SETTING_OUT_OF_RANGE},
+      {"both down beams", FCID_SSSV, U(5), SETTING_OK},
+      {"a beam of no choice", FCID_SSSV, U(4), SETTING_OUT_OF_RANGE},
+      {"the widest A-scope", FCID_SSRT, F(2.0f), SETTING_OK},
+      {"an A-scope wider than its choices", FCID_SSRT, F(2.5f), SETTING_OUT_OF_RANGE},
+      {"an A-scope style past its choices", FCID_SSRW, U(101), SETTING_OUT_OF_RANGE},
+      {"a setting of any value", FCID_SBAK, U(0xFFFFFFFF), SETTING_OK},
+      {"a profile row of any value", FOURCHARID_MAKE("S109"), U(0xFFFFFFFF), SETTING_OK},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U_SETTING_eCheck(c.id, c.value), c.e) << c.what;
+  EXPECT_TRUE(U_SETTING_bIsOnOff(FCID_SICE));
+  EXPECT_FALSE(U_SETTING_bIsOnOff(FCID_SENB));
+  EXPECT_TRUE(U_SETTING_bAccept(FCID_SICE, U(1)));
+  EXPECT_FALSE(U_SETTING_bAccept(FCID_SICE, U(0x100)));
+  EXPECT_FALSE(U_SETTING_bAccept(FOURCHARID_MAKE("SZZZ"), U(0)));
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "ui/u_dialog.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
+#include "wptmgr/t_nav_edit.h"
 
 namespace {
 
@@ -92,8 +93,12 @@ void T_NAV_vSetupAISMenuItems(void) {
 BOOLEAN T_NAV_bIsAISAvailable(void) { return s_bAISMenusRegistered.load(); }
 
 // The CPA limits and target list pages are not built yet: refused.
-void T_NAV_vAisCPALimit(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
-void T_NAV_vAisTargetList(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void T_NAV_vAisCPALimit(void) {
+  T_NAV_EDIT_vAisLimitsSetUp();
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+void T_NAV_vAisTargetList(void) { L_SEMA_Signal(T_NAV_vAisTargetListSetup() ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
   if (ptMark == nullptr) return FALSE;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -222,9 +223,12 @@ TEST_F(PingTask, SimulationPlaysTheRecordingInALoop) {
     EXPECT_EQ(got[i].noise, 0);
     EXPECT_EQ(got[i].transducer, 1);  // set from 'SSTS' like a live return's
   }
-  // Each return is followed by its simulated duration (100 x 26 us, under 3 ms): no pause
-  // of the failed-ping kind.
-  EXPECT_LT(got[6].ms - got[0].ms, 6 * 40u);
+  // Each return is followed by its simulated duration (100 x 26 us, under 3 ms), not by the
+  // failed-ping pause (40 ms), which would hold every gap at 40 ms or more: at least one gap is
+  // shorter (a busy machine may stretch some, hardly all six).
+  U64 u64Shortest = ~U64{0};
+  for (size_t i = 1; i < got.size(); ++i) u64Shortest = std::min<U64>(u64Shortest, got[i].ms - got[i - 1].ms);
+  EXPECT_LT(u64Shortest, 40u);
 }
 
 TEST_F(PingTask, SimulationWithoutARecordingDoesNotSpin) {

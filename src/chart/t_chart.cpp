@@ -708,3 +708,10 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   T_CHART_vRenderHighwaySky(&bm, nvi.CenterOffset.x);
   if (!T_NAV_bIsMyInstrumentView(layer)) T_NAV_vDrawHighwayCompass(&nvi);
 }
+
+// ---- Popup chart (the preview of the waypoint manager and the editors). Until it is drawn,
+// the preview shows its frame with nothing in it, as a unit without the popup chart would.
+
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
+
+void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}

@@ -99,3 +99,10 @@ void T_CHART_vRenderHighwayGrid(NAV_VIEW_INFO* pNVI);
 // The sky band (rows 375..479) across the bitmap's clip columns, with its gap above the
 // horizon around nCenterX.
 void T_CHART_vRenderHighwaySky(BITMAP* pBitmap, S32 nCenterX);
+
+// The small chart of the editors' and the waypoint manager's preview: turned on while a window
+// shows one, and drawn into the window's preview pane centred on pChartCenterPosition with the
+// navigation items listed in pTwrItemsToShow (ended by 0xFFFF).
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable);
+void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, POINT* pChartCenterPosition,
+                                     U16* pTwrItemsToShow);

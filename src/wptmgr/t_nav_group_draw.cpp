@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chart/t_chart.h"
 #include "graphics/g_box.h"
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"
@@ -34,12 +35,6 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-// The chart task's popup chart. Referenced weakly: a program without the chart task still
-// draws the window, with an empty preview.
-void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable) __attribute__((weak));
-void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, POINT* pChartCenterPosition,
-                                     U16* pTwrItemsToShow) __attribute__((weak));
-
 namespace nav_group {
 
 POINT positionChartCenter = {0, 0};
@@ -49,7 +44,7 @@ std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs = {};
 U16 s_u16ShowGroupListCount = 0;
 
 void T_NAV_GROUP_vEnableChartPreview(BOOLEAN bEnable) {
-  if (T_CHART_vEnableChartInPopupWindow != nullptr) T_CHART_vEnableChartInPopupWindow(bEnable);
+  T_CHART_vEnableChartInPopupWindow(bEnable);
 }
 
 }  // namespace nav_group
@@ -685,7 +680,7 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWind
   } else {
     bChart = false;  // no highlighted row, or not an item
   }
-  if (bChart && T_CHART_vDrawChartInPopupWindow != nullptr) {
+  if (bChart) {
     T_CHART_vDrawChartInPopupWindow(pBitmap, &spec, &positionChartCenter, s_u16ItemsToDisplayOnChart.data());
   }
 

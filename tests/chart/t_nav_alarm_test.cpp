@@ -160,12 +160,15 @@ TEST_F(NavAlarm, ADismissalHandsOnAtOnceAndTheExpiryNeverCallsASecondTime) {
 // The alarm task's dismissal and the navigation task's expiry racing for the same alarm hand
 // it on once.
 std::atomic<int> g_nRaceArrivals{0};
+std::atomic<NAV_COMPLETE_FUNCTION*> g_pRaceComplete{nullptr};
 
 TEST_F(NavAlarm, ADismissalRacingTheExpiryHandsOnOnce) {
   std::atomic<int>& nArrivals = g_nRaceArrivals;
+  // The route logic reports back after the race (reporting inside the hand-on would let the
+  // racing update, whose arrival flag was worked out before, raise the next alarm at once).
   NAV_ARRIVAL_FUNCTION* pfn = [](NAV_COMPLETE_FUNCTION* pComplete) {
     g_nRaceArrivals.fetch_add(1);
-    pComplete();
+    g_pRaceComplete = pComplete;
   };
   for (int round = 1; round <= 200; ++round) {
     for (int i = 0; i < 5; ++i) T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, pfn);
@@ -179,6 +182,8 @@ TEST_F(NavAlarm, ADismissalRacingTheExpiryHandsOnOnce) {
     T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, pfn);  // the fifth update after the raise
     angler.join();
     ASSERT_EQ(nArrivals.load(), round);
+    ASSERT_NE(g_pRaceComplete.load(), nullptr);
+    g_pRaceComplete.exchange(nullptr)();
     T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, pfn);
     log.Take();
   }

@@ -181,7 +181,9 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   Display* pDisplay = x.display();
   ASSERT_NE(pDisplay, nullptr);
   size_t best = SIZE_MAX;
-  for (int i = 0; i < 10 && best != 0; ++i) {
+  // A loaded machine may move the page between the two screenshots many times running.
+  const auto stillDeadline = std::chrono::steady_clock::now() + 90s;
+  while (best != 0 && std::chrono::steady_clock::now() < stillDeadline) {
     const Shot before = Screenshot(unit, "window-before.png");
     std::this_thread::sleep_for(100ms);  // the window shows a page at its next refresh
     std::vector<uint16_t> window;

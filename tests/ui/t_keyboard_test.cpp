@@ -129,7 +129,14 @@ TEST_F(KeyTask, HighestUsageGetsTheKeyAndTheNextTakesOverAfterUnregistering) {
   Key("MENU", 1);
   std::this_thread::sleep_for(1200ms);
   Key("MENU", 0);
-  auto a = Events(kClientA);
+  // Repeats, then the release: collected until the release came (a loaded machine may leave
+  // more than one follow-up wait between the last repeat and the release).
+  std::vector<KeyEvent> a;
+  WaitFor([&] {
+    const std::vector<KeyEvent> more = Events(kClientA, 100);
+    a.insert(a.end(), more.begin(), more.end());
+    return !a.empty() && a.back().state == KEY_UP;
+  });
   ASSERT_GE(a.size(), 3u);
   EXPECT_EQ(a.front().state, KEY_DOWN);
   EXPECT_EQ(a.front().count, 1u);

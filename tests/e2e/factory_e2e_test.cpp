@@ -152,10 +152,13 @@ TEST(FactoryE2e, StationClaimsThePortAndDrivesTheTests) {
   EXPECT_EQ(station.command("#ltrue\r"), "Command Completed Successfully!");
   EXPECT_EQ(station.command("#lfalse\r"), "Error in system command!");
 
-  // Keypad: the prompts come with every redraw, the key events through the keypad FIFO.
-  EXPECT_EQ(station.command("#t1,0\r"), "");
+  // Keypad: the prompts come with every redraw, the key events through the keypad FIFO. The
+  // first prompt may come before the command's own (empty) reply line, so only the prompt is
+  // waited for.
   {
     const size_t mark = station.mark();
+    station.send("#t1,0\r");
+    ASSERT_NE(station.waitFor("Command received--processing\r\n", mark), std::string::npos);
     ASSERT_NE(station.waitFor("Press VIEW Key\r\n", mark), std::string::npos);
     for (const char* key : {"VIEW", "MENU", "EXIT", "POWER", "UP", "DOWN", "RIGHT", "LEFT"}) {
       ASSERT_TRUE(unit.pressKey(key));

@@ -39,17 +39,19 @@ TEST(NmeaReleaseE2e, ASilentLineIsScannedReleasedAtFourThousandEightHundredAndCl
   listen(12s);
   EXPECT_NE(heard.find("$PSMT,0,0,0,2,appver,0*28\r\n"), std::string::npos) << "no AIS receiver query";
   EXPECT_GE(rates.size(), 2u) << "the peer never saw the scan change the rate";
-  bool bQuiet = false;
-  const auto end = std::chrono::steady_clock::now() + 60s;
-  while (!bQuiet && std::chrono::steady_clock::now() < end) {
+  // The query goes out at every scan step of the acquisition period, but a loaded machine can
+  // delay a step by seconds, so a short silence proves nothing: the line counts as given back
+  // once it stays quiet at 4800 baud for 10 s, well beyond any such delay.
+  bool bReleased = false;
+  const auto end = std::chrono::steady_clock::now() + 120s;
+  while (!bReleased && std::chrono::steady_clock::now() < end) {
     heard.clear();
-    listen(3s);
-    bQuiet = heard.empty();
+    rates.clear();
+    listen(10s);
+    bReleased = heard.empty() && rates == std::set<speed_t>{speed_t(B4800)};
   }
-  ASSERT_TRUE(bQuiet) << "the unit never fell quiet on the silent line";
-  termios t{};
-  ASSERT_EQ(tcgetattr(u.fd, &t), 0);
-  EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "the line was not given back at 4800 baud";
+  EXPECT_TRUE(bReleased) << "the line was not left quiet at 4800 baud: last heard \"" << heard << "\" at "
+                         << rates.size() << " rate(s)";
 
   // A receiver that starts talking claims the line again: its sentences reach the store.
   const auto claimEnd = std::chrono::steady_clock::now() + UnitProcess::kDeadline;

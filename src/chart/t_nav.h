@@ -149,7 +149,8 @@ void T_NAV_vAisTargetList(void);
 // ---- Busy notice of long waypoint-manager operations (caller's thread).
 
 // Raises the notice "Processing tracks, waypoints and routes. Please wait..." and blocks the
-// caller one second (through T_NAV_vSleep) so that the view task draws it first.
+// caller one second (through T_NAV_vSleep) so that the view task draws it first. The levels
+// of RES_NAV_DATA the caller holds are released for that second and taken again.
 void T_NAV_vStartBusy(void);
 // Takes the notice down.
 void T_NAV_vStopBusy(void);

@@ -573,18 +573,26 @@ void T_NAV_GROUP_vShutdown(void) {
 
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
-  // The window's timed notes and popups come with its forms; none is open before them.
+  // Drawing reads the list, the highlight and the note under the store's lock: change them
+  // under it.
+  NavDataLock lock;
+  // A notice closes the timed note up.
+  bool bNoteClosed = false;
+  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  if (pNote != nullptr && pNote->pExitHandleFunc != nullptr) bNoteClosed = pNote->pExitHandleFunc() != FALSE;
   if (s_InputState == STATE_SLEEP) return;
+  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pKeyHandleFunc != nullptr) return;
   if (pMsg->FourCharId == FCID_CLWC) {
-    // Drawing reads the list and the highlight under the store's lock: change them under it.
-    NavDataLock lock;
     const U16 u16Waypoint = static_cast<U16>(pMsg->dbValue.u32Val);
     s_InputState = STATE_ITEM_LIST;
     T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Waypoint);
     s_vRedraw();
-  } else if (pMsg->FourCharId == FCID_CLRT) {
+    return;
+  }
+  if (pMsg->FourCharId == FCID_CLRT) {
     log_me("[%d]%s: last saved route index = %d\n", __LINE__, __func__, static_cast<int>(pMsg->dbValue.s32Val));
   }
+  if (bNoteClosed) s_vRedraw();
 }
 
 void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Id) { s_u16NewMarkedWpUid = u16Id; }

@@ -531,6 +531,9 @@ void T_NAV_GROUP_vSetup(void) {
     NavDataLock lock;
     T_NAV_GROUP_vSwitchToBrowseMode();
     s_FuncPtr_MultiSelectDone = nullptr;
+    // A menu, form or note left open when the window was last shut down does not come back.
+    s_pPopupWindow = nullptr;
+    s_pPopupAlarmWindow = nullptr;
     s_u16HighlightIndex = 0;
     s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
     s_InputState = STATE_ITEM_LIST;

@@ -576,6 +576,8 @@ void T_NAV_GROUP_vShutdown(void) {
 
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
+  // Nothing to do for a closed window without a note; no need to wait for the store.
+  if (s_InputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return;
   // Drawing reads the list, the highlight and the note under the store's lock: change them
   // under it.
   NavDataLock lock;

@@ -9,13 +9,14 @@
 #include "graphics/g_string.h"
 #include "graphics/text_fixture.h"
 #include "lang_messages.h"
+#include "ui/t_info_box.h"
 #include "ui/u_dialog.h"
 
 namespace {
 
-// Readout boxes of the 14-point column: a title ends at x = 156 at most (right-aligned
-// titles) and starts after the box's 2-pixel edge.
-constexpr U32 kReadoutTitleRoom = 154;
+// Readout slots of the digits column: 158 pixels wide from the screen's left edge, the
+// title in the bold 17-point face along the top, 2 pixels clear of each side.
+constexpr U32 kReadoutTitleRoom = 158 - 4;
 // Main menu: the active tab holds its icon, its title and 36 pixels of padding beside one
 // 54-pixel cell for each other tab, in a menu at most 797 pixels wide. Eight tabs, icons up
 // to 42 pixels.
@@ -77,7 +78,7 @@ TEST_F(LangWidthTest, ReadoutLabelsAndTabTitlesFitTheirRoom) {
     Select(eLang);
     for (const auto* pMessage : kReadoutTitles) {
       const char* pc = (*pMessage)[eLang];
-      offenders.Check(eLang, "readout label", G_STRING_u32GetWidth(myriad_pro_bold_size14_font_def_ptr, pc),
+      offenders.Check(eLang, "readout label", G_STRING_u32GetWidth(T_INFO_pFont(17), pc),
                       kReadoutTitleRoom, pc);
     }
     for (const auto* pMessage : kTabTitles) {

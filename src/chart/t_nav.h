@@ -107,7 +107,7 @@ void T_NAV_vGoToWaypointInMenu(void);
 void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
 // Moves the chart cursor by a cursor-pad event (direction 1..8, 9 released).
 void T_NAV_vHandleCursor(S32 nDirection, U32 u32RepeatCount, S32 nKeyState);
-// Activates the chart cursor at its position ('ICAC').
+// Activates the chart cursor where it stands ('ICAC') and takes EXIT to drop it.
 void T_NAV_vMakeCursorActive(void);
 // Remove the target and the grid at once (after their waypoint is gone).
 void T_NAV_vRemoveTargetNow(void);
@@ -142,8 +142,8 @@ BOOLEAN T_NAV_bWipeFlash(void);
 // sentence; a second call registers the same items again), and whether that has happened.
 void T_NAV_vSetupAISMenuItems(void);
 BOOLEAN T_NAV_bIsAISAvailable(void);
-// The AIS submenu's "CPA Limits" and "Target List" actions. The two pages are not built yet:
-// both refuse with the bad-key click.
+// The AIS submenu's "CPA Limits" and "Target List" actions: open the limits editor, and the
+// target list (refused with the bad click when AIS is off or no target is known).
 void T_NAV_vAisCPALimit(void);
 void T_NAV_vAisTargetList(void);
 
@@ -241,6 +241,8 @@ void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
 BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vRecalculate(void);
+// Bearing from the boat to the current route's place u32Target; 0 without a fix or place.
+float T_NAV_vGetTargetBearing(U32 u32Target);
 void T_NAV_vResetXTE(void);
 // "Delete all" of the waypoint manager: refused while navigating, else asks.
 void T_NAV_vDeleteAllNavData(void);

@@ -47,6 +47,23 @@ class NavTravel : public NavMenus {
     return n;
   }
 
+  // Updates, each with the boat 100 m further east, until the track holds a point: an update
+  // skips its point while another task holds the store (a file being written).
+  static void DriveUntilRecorded(S32* pnStep) {
+    for (int i = 0; i < 100 && TrackCount() == 0; ++i, ++*pnStep) {
+      Gps(kBoat + 100 * *pnStep, kBoat, 2.0f, 90.0f, 1700000000 + static_cast<U32>(*pnStep));
+      Update();
+    }
+  }
+  // One update: an update still pending from before counts as this one. Returns once no
+  // update is pending.
+  static void Update() {
+    L_SEMA_Signal(SEMA_TIMER_NAV);
+    ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_TIMER_NAV) != -lsSEMA_DONE; }, 30000))
+        << "the navigation task never took its update signal";
+    Sync();
+  }
+
   U16 w[3] = {};
   U16 route = NAV_ID_NONE;
 };
@@ -139,10 +156,8 @@ TEST_F(NavTravel, SavingTheCurrentRouteStoresItsDestinations) {
 }
 
 TEST_F(NavTravel, SavingClearingAndStoppingTheTrack) {
-  for (S32 i = 0; i < 5; ++i) {
-    Gps(kBoat + 100 * i, kBoat, 2.0f, 90.0f, 1700000000 + i);
-    Tick();
-  }
+  S32 nStep = 0;
+  DriveUntilRecorded(&nStep);
   ASSERT_GT(TrackCount(), 0);
   T_NAV_vSaveCurrentTrack();
   EXPECT_EQ(TrackCount(), 0);
@@ -151,12 +166,12 @@ TEST_F(NavTravel, SavingClearingAndStoppingTheTrack) {
   U32 u32Time = 0;
   T_NAV_vCopyTrackInfo(0, acName, sizeof acName, &u16Points, &u32Time);
   EXPECT_GT(u16Points, 0);
-  EXPECT_EQ(u32Time, 1700000004u);
+  EXPECT_EQ(u32Time, 1700000000u + static_cast<U32>(nStep - 1));
   EXPECT_NE(std::string(acName).find(' '), std::string::npos) << acName << ": date, a blank and the time";
   EXPECT_TRUE(TEST_bWaitFor([&] { return HostFiles(NAV_DIR_TRACKS) > 0; }, 30000)) << "no track file";
 
   // Stopping discards the track and stops recording; starting brings the items back.
-  Tick();
+  Update();
   Drain(M_MENU);
   T_NAV_vStopTrack();
   EXPECT_EQ(TrackCount(), 0);
@@ -165,15 +180,15 @@ TEST_F(NavTravel, SavingClearingAndStoppingTheTrack) {
   EXPECT_EQ(Removed(v, Save_Current_Track), 14);
   EXPECT_EQ(Removed(v, Clear_Current_Track), 14);
   Gps(kBoat + 900, kBoat, 2.0f, 90.0f, 1700000010);
-  Tick();
+  Update();
   EXPECT_EQ(TrackCount(), 0);
   T_NAV_vStartTrack();
   EXPECT_TRUE(H_DATABASE_bFetchBooleanOr(FCID_CTRE, FALSE));
   v = Drain(M_MENU);
   EXPECT_EQ(Added(v, Save_Current_Track), 14);
   EXPECT_EQ(Added(v, Clear_Current_Track), 14);
-  Gps(kBoat + 1900, kBoat, 2.0f, 90.0f, 1700000011);
-  Tick();
+  nStep += 10;
+  DriveUntilRecorded(&nStep);
   EXPECT_GT(TrackCount(), 0);
   T_NAV_vClearCurrentTrack();
   EXPECT_EQ(TrackCount(), 0);
@@ -200,7 +215,7 @@ TEST_F(NavTravel, ADismissalRacingAnUpdateAdvancesOnce) {
   H_DATABASE_bUpdateValueFloat(FCID_SNAA, 50.0f, P_NORMAL);
   T_NAV_vTravelSavedRoute(route, 0, FALSE);
   Gps(kBoat + 1000, kBoat + 990, 2.0f, 0.0f);  // in the first destination's arrival circle
-  Tick();                           // the arrival alarm is raised
+  Update();                           // the arrival alarm is raised
   ASSERT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetchBooleanOr(FCID_IACE, FALSE) != FALSE; }, 30000))
       << "the update never saw the arrival circle";
   ASSERT_EQ(U32Item(FCID_INIP), 1u);
@@ -209,12 +224,12 @@ TEST_F(NavTravel, ADismissalRacingAnUpdateAdvancesOnce) {
   // The racing update's stale flags, for longer than the alarm's expiry.
   for (int i = 0; i < 7; ++i) T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, T_NAV_vOnArrival);
   EXPECT_EQ(Inip(), 2u) << "advanced a second time";
-  Tick();
-  Tick();
+  Update();
+  Update();
   EXPECT_EQ(Inip(), 2u);
   // The next arrival is raised and handed on as usual.
   Gps(kBoat + 2000, kBoat + 990, 2.0f, 0.0f);
-  for (int i = 0; i < 30 && Inip() != 3u; ++i) Tick();
+  for (int i = 0; i < 30 && Inip() != 3u; ++i) Update();
   EXPECT_EQ(Inip(), 3u);
 }
 

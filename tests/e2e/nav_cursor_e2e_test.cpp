@@ -69,8 +69,14 @@ TEST(NavCursorE2e, ShopDemoCursorMarkSnapAndGoTo) {
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint";
   const long long wp = ReadItem(unit, "CLWC").integer();
   EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == wp; }));
-  Key(unit, "EXIT");
-  WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 0; }, 10s);
+  // EXIT until the menu is closed (a note on the screen may take the first press).
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CMNU").integer() == 0) return true;
+    Key(unit, "EXIT");
+    std::this_thread::sleep_for(700ms);
+    return false;
+  })) << "the hot menu did not close";
+  std::this_thread::sleep_for(2s);  // the mark's note is gone
 
   // One step west and a release: after the stop timer the cursor snaps back to the waypoint.
   Key(unit, "LEFT");
@@ -78,9 +84,13 @@ TEST(NavCursorE2e, ShopDemoCursorMarkSnapAndGoTo) {
       << "the cursor did not snap back onto the waypoint";
   EXPECT_EQ(ReadItem(unit, "ICLT").integer(), y1);
 
-  // EXIT drops the cursor and its waypoint.
-  Key(unit, "EXIT");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 0; }));
+  // EXIT drops the cursor and its waypoint (a note on the screen may take the first press).
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "ICAC").integer() == 0) return true;
+    Key(unit, "EXIT");
+    std::this_thread::sleep_for(700ms);
+    return false;
+  })) << "EXIT did not drop the cursor";
   EXPECT_EQ(ReadItem(unit, "ICWP").integer(), 0xFFFF);
 
   // Far from the waypoint the cursor is on open water; "Go To" (the third row), then "GoTo

@@ -615,3 +615,36 @@ void T_NAV_GROUP_vNavConfNo(U32) {
   s_FuncPtr_NavConf_No();
   s_FuncPtr_NavConf_No = nullptr;
 }
+
+// ---- Forms opened from the chart; the waypoint manager's form issues replace these ----
+
+// No edit form exists yet: refused, so that the caller gives no good click.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) { return FALSE; }
+
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16) { return FALSE; }
+
+// No icon chooser exists yet: the mark is made at once with the default icon; the mark at
+// the boat is refused.
+void T_NAV_GROUP_vSelectWaypointIconForMark(void) { T_NAV_vHandleMark(); }
+
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+// Visibility follows the groups: the next waypoint tick re-checks them.
+void T_NAV_GROUP_vSetWaypointVisible(U16) { T_NAV_vActivateUpdateHideStatus(); }
+
+// Every link to the item is removed from every group and route, so that no link dangles.
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 u16Item) {
+  if (T_NAV_GROUP_bIsGroupId(u16Item)) return;
+  NavDataLock lock;
+  for (U16 u16Slot = 0; u16Slot <= 2999; ++u16Slot) {
+    const U16 u16Group = static_cast<U16>(0xC000 | u16Slot);
+    if (!T_NAV_GROUP_DATA_bIsGroupId(u16Group)) continue;
+    while (T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Item)) {
+    }
+  }
+  for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+    while (T_NAV_GROUP_DATA_bRouteRemoveLink(static_cast<U16>(0x8800 | i), u16Item)) {
+    }
+  }
+  T_NAV_vActivateUpdateHideStatus();
+}

@@ -466,9 +466,6 @@ void T_NAV_GROUP_vOpenDirectory(U32) {
   s_u16HighlightIndex = s_u16ShowItemsCount > 0 ? 0 : NAV_ID_NONE;
 }
 
-// Search results come with the window's search; until then no search is ever shown.
-static void T_NAV_GROUP_vExitSearch(void) {}
-
 void T_NAV_GROUP_vRefreshDirectory(void) {
   if (s_GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
   if (s_InputState != STATE_SLEEP) s_InputState = STATE_ITEM_LIST;

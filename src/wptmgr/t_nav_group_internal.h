@@ -143,3 +143,88 @@ U16 u16WalkBodyChain(U16 u16First, Fn fn) {
 }
 
 }  // namespace nav_group
+
+// ---- Search (t_nav_group_search.cpp).
+
+namespace nav_group {
+
+typedef enum tag_SEARCHBY_MENU_MODE {
+  SEARCHBY_NAME = 0,
+  SEARCHBY_DATE = 1,
+  SEARCHBY_DISTANCE = 2,
+  SEARCHBY_ICON = 3,
+  SEARCHBY_ICON_CATEGORY = 4,
+} SEARCHBY_MENU_MODE;
+
+typedef enum tag_ICONCATEGORY_MENU {
+  ICONCATEGORY_DEFAULT = 0,
+  ICONCATEGORY_ENVIRONMENT = 1,
+  ICONCATEGORY_FISH = 2,
+  ICONCATEGORY_RECREATION = 3,
+  ICONCATEGORY_NAVIGATION = 4,
+  ICONCATEGORY_SUPPLIES = 5,
+  ICONCATEGORY_ALERTS = 6,
+  ICONCATEGORY_GEOMETRY = 7,
+  ICONCATEGORY_ICE = 8,
+} ICONCATEGORY_MENU;
+
+// Candidate icon codes of the items that are not waypoints: no waypoint icon equals them.
+inline constexpr U8 SEARCH_ICON_GROUP = 200;
+inline constexpr U8 SEARCH_ICON_ROUTE = 201;
+inline constexpr U8 SEARCH_ICON_TRACK = 202;
+
+// One search: a form's record, the criteria in force and each candidate tested. Distances
+// in nautical miles; texts in the UI's string kind (the date text is wide enough for a
+// widened "mm/dd/yy").
+typedef struct tag_SEARCHBYMODE {
+  U8 u8Status;
+  double fDistance;
+  double fDistanceMin;
+  double fDistanceMax;
+  U8 u8Icon;
+  U16 u16Depth;
+  char sDateTime[24];
+  POINT pt;
+  char sName[24];
+  U8 u8IconCategory;
+} SEARCHBYMODE;
+
+extern SEARCHBY_MENU_MODE s_SearchbyFlag;
+extern U32 s_SearchbyIconCategoryFlag;
+extern SEARCHBYMODE s_pSearchByMode;
+// Container and the container's parent of each result, by full-list index.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID;
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID;
+// The containers of the results on screen, by list index from the first shown.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID;
+extern U16 s_u16SearchResultListCount;
+// Full-list index of the highlighted result; the key handler moves it with the highlight.
+extern U16 s_u16HighLightSearchResultListIndex;
+
+}  // namespace nav_group
+
+// Takes the criterion of the kind from the form rows' texts (name, date, the two distance
+// bounds) or values (icon position, category) into the record. Always TRUE.
+BOOLEAN T_NAV_GROUP_bTakeSearchInput(nav_group::SEARCHBYMODE* pRecord, nav_group::SEARCHBY_MENU_MODE eKind,
+                                     const char* pcText0, const char* pcText1, U32 u32Value);
+// Runs the search of the kind with the record's criterion and enters search mode.
+void T_NAV_GROUP_vSearchData(nav_group::SEARCHBYMODE* pRecord, U16 u16Kind);
+// Gathers the matches inside one group, depth first; a group already walked in this search
+// is not walked again.
+void T_NAV_GROUP_vRecursionGetData(U16 u16Group, U16 u16Parent, nav_group::SEARCHBY_MENU_MODE eKind);
+// TRUE when the candidate meets the criteria in force.
+BOOLEAN T_NAV_GROUP_vComparionData(const nav_group::SEARCHBYMODE* pCandidate, nav_group::SEARCHBY_MENU_MODE eKind);
+// Ends search mode back at the root.
+void T_NAV_GROUP_vExitSearch(void);
+// Option-menu handlers of a highlighted result (the argument is not used).
+void T_NAV_GROUP_vSearchJumpTo(U32 u32Unused);
+void T_NAV_GROUP_vSearchDeleteEX(U32 u32Unused);
+// The confirmed deletion of the highlighted result (message-box task, under RES_NAV_DATA).
+void T_NAV_GROUP_vSearchDelete(void);
+// The position in the icon chooser's list of every icon (icon i at i, but icon 0 at 71).
+U16 T_NAV_GROUP_u16SearchIconAt(U32 u32Position);
+// The first category, in chooser order after "All", whose list holds the icon; "All" else.
+U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon);
+// Rebuilds the breadcrumb for the highlighted search result: entry 0 (the root) stays, then
+// the groups down to the result's container.
+void T_NAV_GROUP_vGetRootPath(void);

@@ -228,3 +228,42 @@ U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon);
 // Rebuilds the breadcrumb for the highlighted search result: entry 0 (the root) stays, then
 // the groups down to the result's container.
 void T_NAV_GROUP_vGetRootPath(void);
+
+// ---- Route info popup and reordering (t_nav_group_routeinfo.cpp).
+
+typedef struct tag_POPUP_WINDOW POPUP_WINDOW;
+
+namespace nav_group {
+extern U16 s_u16CurrentGroupIDForRouteInfo;
+extern U16 s_u16ListCountForRouteInfo;
+extern U16 s_u16FirstShowItemIndexInListForRouteInfo;
+extern U16 s_u16ShowItemsCountForRouteInfo;
+extern U16 s_u16HighlightIndexForRouteInfo;
+extern double s_fBRGArray[NAV_MAX_ROUTE_POINTS];  // bearing of leg k, degrees
+extern double s_fDTGArray[NAV_MAX_ROUTE_POINTS];  // length of leg k, metres
+extern U32 s_u32RouteInfoWidth;
+
+// ---- Route forms (t_nav_group_routeform.cpp): the copy of a route kept for a discard of
+// its edit, and the route just created with the group it went into.
+extern ROUTE s_RouteBackupForEdit;
+extern U16 s_u16RouteIndexBackupForEdit;
+extern U16 s_u16RouteIndexBackupForDelete;
+extern U16 s_u16NewAddedItemParentGroupID;
+extern BOOLEAN s_bNewRouteCreated;
+}  // namespace nav_group
+
+// Fills the popup's state for the highlighted route and computes its legs; FALSE (state
+// kept) when the highlighted item is no stored route.
+BOOLEAN T_NAV_GROUP_bRouteInfoFill(void);
+// Leaf handler of a route's "Info": fills the state and opens the popup.
+void T_NAV_GROUP_vRouteInfo(U32 u32Unused);
+// Closes the popup: the item list takes the keys again.
+void T_NAV_GROUP_vCloseRouteInfo(void);
+void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
+// Always TRUE: the window redraws.
+BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
+// Leaf handler of the "Reorder" entries: the open route's points move with north and south.
+void T_NAV_GROUP_vRouteEditReorder(U32 u32Unused);
+// Swaps route point Index of the open route with the one above (IsUp) or below, and
+// re-lists the route keeping the view.
+void T_NAV_GROUP_vRouteEditChangeWaypointOrder(S32 Index, BOOLEAN IsUp);

@@ -1,0 +1,17 @@
+// Waypoint manager route forms: New Route (which leads into route-edit mode), Edit Route from
+// the window and from the chart, and Save as Route. They change a route's name and
+// visibility; its points are picked in route-edit mode. Navigation task, under RES_NAV_DATA.
+#include <cstring>
+
+#include "nav/nav_records.h"
+#include "wptmgr/t_nav_group_internal.h"
+
+namespace nav_group {
+
+ROUTE s_RouteBackupForEdit = {};
+U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
+U16 s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
+U16 s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+BOOLEAN s_bNewRouteCreated = FALSE;
+
+}  // namespace nav_group

@@ -192,6 +192,8 @@ void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
 
 // Hot and main-menu actions not built yet: each refuses with the bad-key click.
 void T_NAV_vHandleGoTo(void);
+// Navigates to the waypoint (appended to the current route); the waypoint manager's GO TO.
+void T_NAV_vGoToWaypoint(U16 u16Index);
 void T_NAV_vSelectWaypointToCursorTo(void);
 void T_NAV_vTrackDefaults(void);
 void T_NAV_vCurrentTrackAppearance(void);

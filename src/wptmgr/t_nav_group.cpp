@@ -26,6 +26,7 @@
 #include "ui/t_menu.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -56,6 +57,17 @@ U16 s_u16NewMarkedWpUid = NAV_ID_NONE;
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDs = {};
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDParents = {};
 U16 s_u16SelectedCount = 0;
+POPUP_WINDOW* s_pPopupWindow = nullptr;
+std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
+std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList = {};
+U32 s_u32GroupEditUndoListCount = 0;
+ROUTE s_RouteBackupForEdit = {};
+U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
+U16 s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+U16 s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
+U16 s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+U16 s_u16HighLightSearchResultListIndex = 0;
+U16 s_u16SearchResultListCount = 0;
 
 }  // namespace nav_group
 
@@ -147,16 +159,10 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
 
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Item) { return u16Item; }
 
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {}
-
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport) {
   if (pExport != nullptr) pExport->SelectedExportCount = 0;
   return pExport;
 }
-
-BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
-
-void T_NAV_vHandleUpdateNAVUITimer(void) {}
 
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {}
 

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "system/types.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_popup.h"
 
 namespace nav_group {
 
@@ -44,6 +46,25 @@ extern char s_strHighSelectionBarText[64];
 extern char s_strLowSelectionBarText[64];
 extern BOOLEAN s_bWPMWindowUp;
 extern U16 s_u16NewMarkedWpUid;
+// The popup menu or form that takes the keys while its bActive is set, and the timed note
+// shown over the window; NULL when none.
+extern POPUP_WINDOW* s_pPopupWindow;
+extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
+// Edits of MODE_EDIT_GROUP since it began: an added item's id, a removed item's id with bit
+// 31 set; later changes than the list holds are not recorded.
+inline constexpr U32 NAV_GROUP_UNDO_MAX = 3100;
+extern std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList;
+extern U32 s_u32GroupEditUndoListCount;
+// The route as it was when MODE_EDIT_ROUTE began, and its id.
+extern ROUTE s_RouteBackupForEdit;
+extern U16 s_u16RouteIndexBackupForEdit;
+// Reset to 0xFFFF when an edit is saved.
+extern U16 s_u16GroupIndexBackupForDelete;
+extern U16 s_u16RouteIndexBackupForDelete;
+extern U16 s_u16NewAddedItemParentGroupID;
+// Search results: the highlighted result's index and the number of results.
+extern U16 s_u16HighLightSearchResultListIndex;
+extern U16 s_u16SearchResultListCount;
 
 // The selection of the multi-item actions (empty until they are built): ids with the
 // directory each was selected in.
@@ -101,6 +122,8 @@ extern U16 s_u16ShowGroupListCount;
 
 // ---- Helpers shared by the files.
 
+// TRUE when the item counts as selected in the current directory (the list drawing's test).
+bool bItemSelected(U16 u16Id);
 // The id of the highlighted row, 0xFFFF when there is none.
 U16 u16HighlightedId(void);
 // Copies the rows on screen from the list and sets the row count.
@@ -197,9 +220,6 @@ extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID;
 extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID;
 // The containers of the results on screen, by list index from the first shown.
 extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID;
-extern U16 s_u16SearchResultListCount;
-// Full-list index of the highlighted result; the key handler moves it with the highlight.
-extern U16 s_u16HighLightSearchResultListIndex;
 
 }  // namespace nav_group
 
@@ -214,24 +234,14 @@ void T_NAV_GROUP_vSearchData(nav_group::SEARCHBYMODE* pRecord, U16 u16Kind);
 void T_NAV_GROUP_vRecursionGetData(U16 u16Group, U16 u16Parent, nav_group::SEARCHBY_MENU_MODE eKind);
 // TRUE when the candidate meets the criteria in force.
 BOOLEAN T_NAV_GROUP_vComparionData(const nav_group::SEARCHBYMODE* pCandidate, nav_group::SEARCHBY_MENU_MODE eKind);
-// Ends search mode back at the root.
-void T_NAV_GROUP_vExitSearch(void);
-// Option-menu handlers of a highlighted result (the argument is not used).
-void T_NAV_GROUP_vSearchJumpTo(U32 u32Unused);
-void T_NAV_GROUP_vSearchDeleteEX(U32 u32Unused);
 // The confirmed deletion of the highlighted result (message-box task, under RES_NAV_DATA).
 void T_NAV_GROUP_vSearchDelete(void);
 // The position in the icon chooser's list of every icon (icon i at i, but icon 0 at 71).
 U16 T_NAV_GROUP_u16SearchIconAt(U32 u32Position);
 // The first category, in chooser order after "All", whose list holds the icon; "All" else.
 U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon);
-// Rebuilds the breadcrumb for the highlighted search result: entry 0 (the root) stays, then
-// the groups down to the result's container.
-void T_NAV_GROUP_vGetRootPath(void);
 
 // ---- Route info popup and reordering (t_nav_group_routeinfo.cpp).
-
-typedef struct tag_POPUP_WINDOW POPUP_WINDOW;
 
 namespace nav_group {
 extern U16 s_u16CurrentGroupIDForRouteInfo;
@@ -243,27 +253,13 @@ extern double s_fBRGArray[NAV_MAX_ROUTE_POINTS];  // bearing of leg k, degrees
 extern double s_fDTGArray[NAV_MAX_ROUTE_POINTS];  // length of leg k, metres
 extern U32 s_u32RouteInfoWidth;
 
-// ---- Route forms (t_nav_group_routeform.cpp): the copy of a route kept for a discard of
-// its edit, and the route just created with the group it went into.
-extern ROUTE s_RouteBackupForEdit;
-extern U16 s_u16RouteIndexBackupForEdit;
-extern U16 s_u16RouteIndexBackupForDelete;
-extern U16 s_u16NewAddedItemParentGroupID;
-extern BOOLEAN s_bNewRouteCreated;
 }  // namespace nav_group
 
 // Fills the popup's state for the highlighted route and computes its legs; FALSE (state
 // kept) when the highlighted item is no stored route.
 BOOLEAN T_NAV_GROUP_bRouteInfoFill(void);
-// Leaf handler of a route's "Info": fills the state and opens the popup.
-void T_NAV_GROUP_vRouteInfo(U32 u32Unused);
 // Closes the popup: the item list takes the keys again.
 void T_NAV_GROUP_vCloseRouteInfo(void);
 void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
 // Always TRUE: the window redraws.
 BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
-// Leaf handler of the "Reorder" entries: the open route's points move with north and south.
-void T_NAV_GROUP_vRouteEditReorder(U32 u32Unused);
-// Swaps route point Index of the open route with the one above (IsUp) or below, and
-// re-lists the route keeping the view.
-void T_NAV_GROUP_vRouteEditChangeWaypointOrder(S32 Index, BOOLEAN IsUp);

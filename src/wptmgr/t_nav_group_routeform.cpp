@@ -8,10 +8,6 @@
 
 namespace nav_group {
 
-ROUTE s_RouteBackupForEdit = {};
-U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
-U16 s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
-U16 s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
 BOOLEAN s_bNewRouteCreated = FALSE;
 
 }  // namespace nav_group

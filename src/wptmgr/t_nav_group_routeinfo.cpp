@@ -33,6 +33,8 @@
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
+#include "wptmgr/t_nav_group_popup.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -221,9 +223,20 @@ void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
                        U_WSTRING_bIsUnicodeLanguage());
 }
 
-// The popup in front of the window (the window's popup slot comes with the form engine).
-void s_vOpenPopup(void) {}
-void s_vClosePopup(void) {}
+// The popup's record: only its common head is used.
+POPUP_WINDOW RouteEditWin = {};
+
+void s_vOpenPopup(void) {
+  RouteEditWin.bActive = TRUE;
+  RouteEditWin.pDrawFunc = T_NAV_GROUP_vRouteInfoWindowDraw;
+  RouteEditWin.pKeyHandleFunc = T_NAV_GROUP_vRouteInfoHandleKeys;
+  s_pPopupWindow = &RouteEditWin;
+}
+
+void s_vClosePopup(void) {
+  RouteEditWin.bActive = FALSE;
+  if (s_pPopupWindow == &RouteEditWin) s_pPopupWindow = nullptr;
+}
 
 }  // namespace
 
@@ -416,7 +429,8 @@ void T_NAV_GROUP_vRouteEditReorder(U32) {
   s_GroupMgrMode = MODE_REORDER_WAYPOINT_IN_ROUTE;
 }
 
-void T_NAV_GROUP_vRouteEditChangeWaypointOrder(S32 Index, BOOLEAN IsUp) {
+void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN IsUp) {
+  const S32 Index = u16Index;
   ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID) ? T_NAV_pGetRoute(s_u16CurrentGroupID & 0x37FF) : nullptr;
   if (pRoute == nullptr) {
     s_vRefreshRoute(s_u16FirstShowItemIndexInList, s_u16HighlightIndex);

@@ -27,6 +27,7 @@
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -41,8 +42,6 @@ std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID = [] {
 }();
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID = s_u16CurrentParentID;
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID = s_u16CurrentParentID;
-U16 s_u16SearchResultListCount = 0;
-U16 s_u16HighLightSearchResultListIndex = 0;
 
 }  // namespace nav_group
 

@@ -96,6 +96,8 @@ TEST_F(RouteInfoPopup, SizeAndScrollingByPointCount) {
 
 TEST_F(RouteInfoPopup, EightPointsScrollTwice) {
   open(8);
+  ASSERT_NE(s_pPopupWindow, nullptr);  // the window gives it every key
+  EXPECT_EQ(s_pPopupWindow->pKeyHandleFunc, T_NAV_GROUP_vRouteInfoHandleKeys);
   EXPECT_EQ(s_u16ShowItemsCountForRouteInfo, 6);
   EXPECT_EQ(bottom(), 480 - (39 * 7 + 41 + 24));  // with the scroll strip
   for (int i = 0; i < 5; ++i) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
@@ -114,6 +116,7 @@ TEST_F(RouteInfoPopup, EightPointsScrollTwice) {
   s_InputState = STATE_OPTIONS_MENU;
   key(KEY_BIT_EXIT);
   EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(s_pPopupWindow, nullptr);
 }
 
 TEST_F(RouteInfoPopup, AnEmptyRouteShowsTitleAndFooterOnly) {
@@ -144,7 +147,9 @@ TEST_F(RouteInfoPopup, ReorderMovesTheHighlightedPoint) {
     const S32 index = s_u16FirstShowItemIndexInList + s_u16HighlightIndex;
     T_NAV_GROUP_vRouteEditChangeWaypointOrder(index, TRUE);
     if (s_u16HighlightIndex > 0) --s_u16HighlightIndex;
-    if (i == 0) EXPECT_EQ(points(), (std::vector<U16>{a, c, b}));
+    if (i == 0) {
+      EXPECT_EQ(points(), (std::vector<U16>{a, c, b}));
+    }
   }
   EXPECT_EQ(points(), (std::vector<U16>{c, a, b}));
   EXPECT_EQ(list(), (std::vector<U16>{c, a, b}));

@@ -33,6 +33,7 @@
 #include "ui/t_info_format.h"
 #include "ui/u_dialog.h"
 #include "util/u_wstring.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -845,7 +846,10 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
   L_MUTEX_LockWait(RES_NAV_DATA);
   s_vCheckDirectory();
   T_NAV_GROUP_vDrawMainFrame(pBitmap, pWindowSpec);
-  // The window's notes and popup forms draw over the frame once they exist.
+  // The open popup form over the frame.
+  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pDrawFunc != nullptr) {
+    s_pPopupWindow->pDrawFunc(s_pPopupWindow, pBitmap);
+  }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 

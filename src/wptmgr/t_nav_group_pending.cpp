@@ -4,16 +4,6 @@
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group_handlers.h"
 
-void T_NAV_GROUP_vNewGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vNewWaypoint(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vNewRoute(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -109,22 +99,12 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDeleteGroupEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_GROUP_vMoveGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vEditWaypoint(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -140,11 +120,6 @@ void T_NAV_GROUP_vDeleteAllInstancesWaypoint(U32) {
 }
 
 void T_NAV_GROUP_vCopyHighlightedItem(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSaveAsWaypoint(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -310,11 +285,6 @@ void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
 }
 
 void T_NAV_GROUP_vPasteSelectedItems(void) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vEditWaypointSettingsDiag(void) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }

@@ -8,6 +8,5 @@
 
 namespace nav_group {
 
-BOOLEAN s_bNewRouteCreated = FALSE;
 
 }  // namespace nav_group

@@ -27,6 +27,7 @@
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
@@ -49,37 +50,13 @@ using namespace nav_group;
 
 namespace {
 
-// The icon lists of the categories, in chooser order after "All".
-constexpr U8 ENVIRONMENT[] = {4, 27, 12, 13, 64, 39, 57, 41, 62, 11, 44, 61, 68, 45, 50, 43};
-constexpr U8 FISH[] = {3, 32, 53, 67, 63, 56, 60, 49, 48};
-constexpr U8 RECREATION[] = {8, 15, 55, 33, 69, 65, 54};
-constexpr U8 NAVIGATION[] = {6, 7, 20, 70, 5, 1, 17, 18, 19, 36, 35, 38, 47, 34, 29, 28, 0};
-constexpr U8 SUPPLIES[] = {16, 10, 14, 25, 26};
-constexpr U8 ALERTS[] = {9, 11, 51, 52, 30, 58};
-constexpr U8 GEOMETRY[] = {0, 21, 2, 40, 22, 23, 24};
-constexpr U8 ICE[] = {82, 31, 37, 46, 66, 81, 80, 78, 79, 42, 75, 76, 74, 73, 72, 77};
-
-struct CATEGORY_LIST {
-  const U8* p;
-  size_t n;
-};
-constexpr CATEGORY_LIST CATEGORIES[] = {
-    {nullptr, 0},
-    {ENVIRONMENT, sizeof ENVIRONMENT},
-    {FISH, sizeof FISH},
-    {RECREATION, sizeof RECREATION},
-    {NAVIGATION, sizeof NAVIGATION},
-    {SUPPLIES, sizeof SUPPLIES},
-    {ALERTS, sizeof ALERTS},
-    {GEOMETRY, sizeof GEOMETRY},
-    {ICE, sizeof ICE},
-};
-constexpr U32 CATEGORY_COUNT = sizeof CATEGORIES / sizeof CATEGORIES[0];
-
 bool s_bInCategory(U32 u32Category, U8 u8Icon) {
-  if (u32Category == 0 || u32Category >= CATEGORY_COUNT) return false;
-  const CATEGORY_LIST& c = CATEGORIES[u32Category];
-  return std::find(c.p, c.p + c.n, u8Icon) != c.p + c.n;
+  if (u32Category == ICONCATEGORY_DEFAULT || u32Category >= ICONCATEGORY_COUNT) return false;
+  const void* const* pList = s_apIconCategoryLists[u32Category];
+  for (U16 i = 0; i < s_au16IconCategoryCounts[u32Category]; ++i) {
+    if (u16IconOf(pList[i]) == u8Icon) return true;
+  }
+  return false;
 }
 
 // The walk of one search: groups already walked (a group that holds an ancestor, or one
@@ -272,12 +249,12 @@ void s_vConfNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 }  // namespace
 
 U16 T_NAV_GROUP_u16SearchIconAt(U32 u32Position) {
-  if (u32Position == 71) return 0;
-  return u32Position < 83 ? static_cast<U16>(u32Position) : 0;
+  if (u32Position >= s_au16IconCategoryCounts[ICONCATEGORY_DEFAULT]) return 0;
+  return u16IconOf(s_apIconCategoryLists[ICONCATEGORY_DEFAULT][u32Position]);
 }
 
 U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon) {
-  for (U32 c = 1; c < CATEGORY_COUNT; ++c) {
+  for (U32 c = ICONCATEGORY_ENVIRONMENT; c < ICONCATEGORY_COUNT; ++c) {
     if (s_bInCategory(c, u8Icon)) return c;
   }
   return ICONCATEGORY_DEFAULT;

@@ -19,6 +19,7 @@
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 

@@ -187,3 +187,7 @@ void T_NAV_vHandleUpdateNAVUITimer(void);
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
+
+// Opens the Edit Route form of the route (index 0..49) over the current view, outside the
+// waypoint manager window: the chart's "Edit" of a route under the cursor. TRUE.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Index);

@@ -14,6 +14,7 @@
 #include "nav/t_nav_group_data.h"
 #include "system/types.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_popup.h"
 
 namespace nav_group {
@@ -251,3 +252,14 @@ void T_NAV_GROUP_vCloseRouteInfo(void);
 void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
 // Always TRUE: the window redraws.
 BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
+
+// ---- Route forms (t_nav_group_routeform.cpp).
+// The name and visibility rows into the form's route record; TRUE.
+BOOLEAN T_NAV_GROUP_bUpdateEditDataRoute(POPUP_EDIT_WINDOW* pForm);
+// The new name with the copied route's values; FALSE (the form stays) for the old name.
+BOOLEAN T_NAV_GROUP_bUpdateSaveAsDataRoute(POPUP_EDIT_WINDOW* pForm);
+// Stores the header of a new route (id 0xFFFF: then route-edit mode picks its points) or of
+// an existing one.
+void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index);
+// Adds the copy under its new name to the current group.
+void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16 u16Index);

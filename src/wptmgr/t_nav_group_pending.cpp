@@ -4,11 +4,6 @@
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group_handlers.h"
 
-void T_NAV_GROUP_vNewRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vSelectMultipleAndDelete(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -164,11 +159,6 @@ void T_NAV_GROUP_vAddRemoveRoute(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDeleteRouteEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -180,11 +170,6 @@ void T_NAV_GROUP_vDeleteAllInstancesRoute(U32) {
 }
 
 void T_NAV_GROUP_vDupicateRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSaveAsRoute(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -289,3 +274,9 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
+// A copy of the route's content in the region its not-shared bit names; until copies across
+// regions are built, no copy is made.
+U16 T_NAV_GROUP_u16CopyRouteContent(const ROUTE*) {
+  log_me("%s: not available\n", __func__);
+  return 0xFFFF;
+}

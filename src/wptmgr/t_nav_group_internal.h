@@ -263,3 +263,19 @@ BOOLEAN T_NAV_GROUP_bUpdateSaveAsDataRoute(POPUP_EDIT_WINDOW* pForm);
 void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index);
 // Adds the copy under its new name to the current group.
 void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16 u16Index);
+
+// ---- Track forms (t_nav_group_trackform.cpp).
+// Edit Track's record: the header copy and the three appearance rows' values.
+typedef struct tag_TRACK_INFO {
+  TRACK_HEADER trackHeader;
+  U8 u8TrackVisible;  // 1 visible
+  U8 u8TrackStyle;    // 0..3: large dots, small dots, thin line, thick line
+  U8 u8TrackColor;    // 0..15
+} TRACK_INFO;
+BOOLEAN T_NAV_GROUP_bUpdateEditDataTrack(POPUP_EDIT_WINDOW* pForm);
+// FALSE (the form stays) for the source track's own name.
+BOOLEAN T_NAV_GROUP_bUpdateEditDataSaveAsTrack(POPUP_EDIT_WINDOW* pForm);
+// Writes each changed property of the track through its own store operation.
+void T_NAV_GROUP_vSaveTrack(void* pData, U16 u16Id);
+// Adds a copy of the whole track under the form's name, with the source's appearance.
+void T_NAV_GROUP_vDoSaveAsTrack(void* pData, U16 u16Id);

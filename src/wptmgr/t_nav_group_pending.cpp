@@ -179,11 +179,6 @@ void T_NAV_GROUP_vMoveRoute(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditTrack(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDeleteTrackEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -195,11 +190,6 @@ void T_NAV_GROUP_vDeleteAllInstancesTrack(U32) {
 }
 
 void T_NAV_GROUP_vDupicateTrack(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSaveAsTrack(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }

@@ -216,8 +216,11 @@ extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID;
 // bounds) or values (icon position, category) into the record. Always TRUE.
 BOOLEAN T_NAV_GROUP_bTakeSearchInput(nav_group::SEARCHBYMODE* pRecord, nav_group::SEARCHBY_MENU_MODE eKind,
                                      const char* pcText0, const char* pcText1, U32 u32Value);
-// Runs the search of the kind with the record's criterion and enters search mode.
-void T_NAV_GROUP_vSearchData(nav_group::SEARCHBYMODE* pRecord, U16 u16Kind);
+// Runs the search of the kind with the record's criterion and enters search mode: the save
+// operation of the five search forms.
+void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind);
+// The search forms' update operation: the rows into the form's record. TRUE.
+BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pForm);
 // Gathers the matches inside one group, depth first; a group already walked in this search
 // is not walked again.
 void T_NAV_GROUP_vRecursionGetData(U16 u16Group, U16 u16Parent, nav_group::SEARCHBY_MENU_MODE eKind);

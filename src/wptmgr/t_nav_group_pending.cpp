@@ -39,31 +39,6 @@ void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vSearchByName(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByDistance(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByDate(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByIcon(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByIconCategory(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vSelectAllAndDelete(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);

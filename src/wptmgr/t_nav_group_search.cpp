@@ -25,6 +25,7 @@
 #include "tasklayer/l_tables.h"
 #include "ui/t_info_format.h"
 #include "ui/t_messagebox.h"
+#include "util/language.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
@@ -319,7 +320,8 @@ BOOLEAN T_NAV_GROUP_bTakeSearchInput(SEARCHBYMODE* pRecord, SEARCHBY_MENU_MODE e
   return TRUE;
 }
 
-void T_NAV_GROUP_vSearchData(SEARCHBYMODE* pRecord, U16 u16Kind) {
+void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
+  const SEARCHBYMODE* pRecord = static_cast<const SEARCHBYMODE*>(pData);
   const auto eKind = static_cast<SEARCHBY_MENU_MODE>(u16Kind);
   if (pRecord != nullptr) {
     const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
@@ -563,4 +565,162 @@ void T_NAV_GROUP_vGetRootPath(void) {
   for (U16 i = 0; i < u16Names; ++i) std::memcpy(s_strGroupPath[i + 1], acNames[u16Names - 1 - i], NAV_GROUP_PATH_BYTES);
   for (U16 i = u16Names + 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
   s_u16CurrentGroupPathDepth = static_cast<U16>(u16Names + 1);
+}
+
+// ---- The five forms ----------------------------------------------------------------------
+
+namespace {
+
+struct SEARCH_FORM {
+  POPUP_EDIT_WINDOW form;
+  EDIT_FIELD fields[4];
+  char acText0[32];
+  char acText1[32];
+};
+SEARCH_FORM s_SearchForm = {};
+SEARCHBYMODE namedata = {};
+SEARCHBYMODE datedata = {};
+SEARCHBYMODE distancedata = {};
+SEARCHBYMODE icondata = {};
+SEARCHBYMODE categorydata = {};
+
+bool s_bWideForm(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
+
+// A text of the language's kind into a row's buffer.
+void s_vRowText(char* pcDest, size_t nBytes, const char* pcAscii) {
+  std::memset(pcDest, 0, nBytes);
+  U_WSTRING_vAscii2Unicode(pcDest, pcAscii, static_cast<U32>(nBytes - 2), s_bWideForm() ? TRUE : FALSE);
+}
+
+EDIT_FIELD s_Row(LANGUAGE_MESSAGE name, GROUP_MGR_EDIT_TYPE type, U16 u16Len, char* pcValue, const char* pcMask) {
+  EDIT_FIELD f = {};
+  f.name = name;
+  f.type = type;
+  f.string_len = u16Len;
+  f.value_string = pcValue;
+  f.candidate_mask = pcMask;
+  return f;
+}
+
+// The window with the criterion rows and "Enter", opened for the kind.
+void s_vOpen(SEARCHBY_MENU_MODE eKind, LANGUAGE_MESSAGE title, SEARCHBYMODE* pRecord, int nRows) {
+  SEARCH_FORM& g = s_SearchForm;
+  g.fields[nRows] = {};
+  g.fields[nRows].name = Enter;
+  g.fields[nRows].type = EDIT_TYPE_SAVE;
+  g.fields[nRows + 1] = {};
+  vResetFormCursors(g.fields);
+  POPUP_EDIT_WINDOW& w = g.form;
+  w = {};
+  w.pEditFields = g.fields;
+  w.parent.strTitle = title;
+  vCentreWindow(&w.parent, 410, eKind == SEARCHBY_DISTANCE ? 202 : 148);
+  w.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
+  w.pUpdateDataFunc = T_NAV_GROUP_bUpdateSearch;
+  w.pSaveFunc = T_NAV_GROUP_vSearchData;
+  w.pData = pRecord;
+  w.u32Index = static_cast<U16>(eKind);
+  s_SearchbyFlag = eKind;
+  vOpenForm(&w);
+}
+
+// 'SWDI' when it is valid.
+bool s_bDefaultIcon(U8* pu8Icon) {
+  U32 u32Icon = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_SWDI, &u32Icon, &bValid, nullptr) || !bValid || u32Icon > 255) return false;
+  *pu8Icon = static_cast<U8>(u32Icon);
+  return true;
+}
+
+}  // namespace
+
+void T_NAV_GROUP_vSearchByName(U32) {
+  SEARCH_FORM& g = s_SearchForm;
+  std::memset(g.acText0, 0, sizeof g.acText0);
+  const LANGUAGE lang = nCurrentLanguage();
+  if (!s_bWideForm()) {
+    g.fields[0] = s_Row(Name, EDIT_TYPE_CHAR, 11, g.acText0, "CCCCCCCCCCC");
+  } else if (lang == LANGUAGE_KOREAN || lang == LANGUAGE_CHINESE_SIMPLIFIED || lang == LANGUAGE_CHINESE_TRADITIONAL) {
+    g.fields[0] = s_Row(Name, EDIT_TYPE_MIXED_CHAR, 5, g.acText0, "MUUUUU");
+  } else {
+    g.fields[0] = s_Row(Name, EDIT_TYPE_CHAR_U, 5, g.acText0, "UUUUU");
+  }
+  s_vOpen(SEARCHBY_NAME, Search_By_Name, &namedata, 1);
+}
+
+void T_NAV_GROUP_vSearchByDate(U32) {
+  SEARCH_FORM& g = s_SearchForm;
+  char acTime[64] = {};
+  char acDate[20] = {};
+  T_INFO_vFormatTimeAscii(static_cast<S32>(H_DATABASE_u32FetchOr(FCID_IDTM, 0)), FALSE, TRUE, acTime, acDate, nullptr,
+                          FALSE);
+  s_vRowText(g.acText0, sizeof g.acText0, acDate);
+  LANGUAGE_MESSAGE label = Date;
+  switch (H_DATABASE_u32FetchOr(FCID_SIDF, 0)) {
+    case 0:
+      label = Date_MMDDYY;
+      break;
+    case 1:
+      label = Date_DDMMYY;
+      break;
+    case 2:
+      label = Date_YYMMDD;
+      break;
+    default:
+      break;
+  }
+  g.fields[0] = s_Row(label, EDIT_TYPE_CHAR, static_cast<U16>(std::strlen(acDate)), g.acText0, "99 99 99");
+  s_vOpen(SEARCHBY_DATE, Search_By_Date, &datedata, 1);
+}
+
+void T_NAV_GROUP_vSearchByDistance(U32) {
+  SEARCH_FORM& g = s_SearchForm;
+  s_vRowText(g.acText0, sizeof g.acText0, "0       ");
+  s_vRowText(g.acText1, sizeof g.acText1, "0       ");
+  LANGUAGE_MESSAGE min = Dist_Min_nm;
+  LANGUAGE_MESSAGE max = Dist_Max_nm;
+  const U32 u32Unit = H_DATABASE_u32FetchOr(FCID_SUDS, U_NAUT_MILES);
+  if (u32Unit == U_STAT_MILES) {
+    min = Dist_Min_sm;
+    max = Dist_Max_sm;
+  } else if (u32Unit == U_KM) {
+    min = Dist_Min_km;
+    max = Dist_Max_km;
+  }
+  g.fields[0] = s_Row(min, EDIT_TYPE_CHAR, 8, g.acText0, "00000000");
+  g.fields[1] = s_Row(max, EDIT_TYPE_CHAR, 8, g.acText1, "00000000");
+  g.fields[0].left_part_percent = 55;
+  g.fields[1].left_part_percent = 55;
+  s_vOpen(SEARCHBY_DISTANCE, Search_By_Distance, &distancedata, 2);
+}
+
+void T_NAV_GROUP_vSearchByIcon(U32) {
+  SEARCH_FORM& g = s_SearchForm;
+  U8 u8Icon = 0;
+  if (!s_bDefaultIcon(&u8Icon)) u8Icon = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE) ? 82 : 0;
+  std::memset(g.acText0, 0, sizeof g.acText0);
+  g.acText0[0] = static_cast<char>(u8Icon);
+  g.fields[0] = s_Row(Item_Icon, EDIT_TYPE_ICON, 1, g.acText0, "I");
+  s_vOpen(SEARCHBY_ICON, Search_By_Icon, &icondata, 1);
+}
+
+void T_NAV_GROUP_vSearchByIconCategory(U32) {
+  SEARCH_FORM& g = s_SearchForm;
+  U8 u8Icon = 0;
+  std::memset(g.acText0, 0, sizeof g.acText0);
+  g.acText0[0] = static_cast<char>(s_bDefaultIcon(&u8Icon) ? T_NAV_GROUP_u32SearchIconCategory(u8Icon)
+                                                           : std::min<U32>(s_SearchbyIconCategoryFlag, ICONCATEGORY_ICE));
+  g.fields[0] = s_Row(Category, EDIT_TYPE_STRING_LIST, 1, g.acText0, "L");
+  g.fields[0].pDisplayList = s_StringListIconCategory;
+  g.fields[0].nDisplayList = ICONCATEGORY_COUNT;
+  s_vOpen(SEARCHBY_ICON_CATEGORY, Search_By_Icon_Category, &categorydata, 1);
+}
+
+BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pForm) {
+  if (pForm == nullptr || pForm->pEditFields == nullptr) return TRUE;
+  const EDIT_FIELD* f = pForm->pEditFields;
+  const char* pcText1 = s_SearchbyFlag == SEARCHBY_DISTANCE ? f[1].value_string : nullptr;
+  return T_NAV_GROUP_bTakeSearchInput(static_cast<SEARCHBYMODE*>(pForm->pData), s_SearchbyFlag, f[0].value_string,
+                                      pcText1, static_cast<U8>(f[0].value_string[0]));
 }

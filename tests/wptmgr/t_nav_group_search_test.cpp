@@ -21,6 +21,15 @@ class Search : public WptMgrTree {
     T_NAV_GROUP_vSearchData(&rec, static_cast<U16>(eKind));
     return list();
   }
+  static POPUP_EDIT_WINDOW* form() {
+    return s_pPopupWindow != nullptr && s_pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow)
+                                                                : nullptr;
+  }
+  static void type(int nRow, const char* pc) {
+    char* p = form()->pEditFields[nRow].value_string;
+    std::memset(p, 0, 16);
+    std::memcpy(p, pc, std::strlen(pc));
+  }
   static std::vector<U16> parents() {
     return {s_u16CurrentParentID.begin(), s_u16CurrentParentID.begin() + s_u16ListCount};
   }
@@ -202,6 +211,44 @@ TEST_F(Search, WideNameKeyLosesTrailingBlanksOfBothKinds) {
   EXPECT_EQ(U_WSTRING_u32w_strlen(rec.sName, TRUE), 4u);
   H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, 2);
   U_WSTRING_vUpdateCurrentLanguage();
+}
+
+TEST_F(Search, TheFormsEnterSearchMode) {
+  boatAtOrigin();
+  s_InputState = STATE_ITEM_LIST;
+  const U16 crab = wp("CRAB POT", root, 3, at(9.0 / 1.852 / 60.0, 0));
+  const U16 far = wp("far", root, 82, at(1.0, 0));
+  T_NAV_GROUP_vSearchByName(0);
+  ASSERT_NE(form(), nullptr);
+  EXPECT_EQ(form()->parent.nHeight, 148);
+  EXPECT_STREQ(form()->pEditFields[0].value_string, "");
+  type(0, "rab");
+  T_NAV_GROUP_vEditWindowSaveAndExit();
+  EXPECT_EQ(form(), nullptr);
+  EXPECT_EQ(s_GroupMgrMode, MODE_SEARCH);
+  EXPECT_EQ(list(), (std::vector<U16>{crab}));
+  // Distance in kilometres: two rows, "0" and blanks to start with.
+  H_DATABASE_bUpdateValueU32(FCID_SUDS, U_KM, 2);
+  T_NAV_GROUP_vSearchByDistance(0);
+  ASSERT_NE(form(), nullptr);
+  EXPECT_EQ(form()->parent.nHeight, 202);
+  EXPECT_STREQ(form()->pEditFields[1].value_string, "0       ");
+  type(1, "10      ");
+  T_NAV_GROUP_vEditWindowSaveAndExit();
+  EXPECT_EQ(list(), (std::vector<U16>{crab}));
+  // The category form starts on the default icon's category.
+  H_DATABASE_bUpdateValueU32(FCID_SWDI, 82, 2);
+  T_NAV_GROUP_vSearchByIconCategory(0);
+  ASSERT_NE(form(), nullptr);
+  EXPECT_EQ(form()->pEditFields[0].value_string[0], ICONCATEGORY_ICE);
+  T_NAV_GROUP_vEditWindowSaveAndExit();
+  EXPECT_EQ(list(), (std::vector<U16>{far}));
+  T_NAV_GROUP_vSearchByIcon(0);
+  ASSERT_NE(form(), nullptr);
+  EXPECT_EQ(form()->pEditFields[0].value_string[0], 82);
+  form()->pEditFields[0].value_string[0] = 3;
+  T_NAV_GROUP_vEditWindowSaveAndExit();
+  EXPECT_EQ(list(), (std::vector<U16>{crab}));
 }
 
 }  // namespace

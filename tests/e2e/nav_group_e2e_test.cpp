@@ -219,7 +219,18 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
   Keys(unit, {"UP", "UP", "RIGHT", "DOWN", "RIGHT", "RIGHT", "EXIT", "RIGHT"});
   // Back up to Home, down to RT002, its menu's "Open": the route lists Dock, Bass hole.
   Keys(unit, {"LEFT", "DOWN", "RIGHT", "RIGHT"});
-  const Shot shot = SettledScreenshot(unit, "route.png");
+  // A loaded machine may still be working through the keys: wait for the route's list.
+  Shot shot = SettledScreenshot(unit, "route.png");
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") == nullptr &&
+      PLAT_PNG_bReadRgb565(std::string(UNIT_TEST_DATA) + "/wptmgr/e2e_new_route_points.png", expected, w, h)) {
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (shot.px != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shot = SettledScreenshot(unit, "route.png");
+    }
+  }
   CompareScreen(unit, shot, "e2e_new_route_points");
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "chart/t_nav.h"
+#include "util/u_wstring.h"
 #include "wptmgr_fixture.h"
 
 using namespace nav_group;
@@ -146,6 +147,37 @@ TEST_F(RouteForm, SaveAsRouteRefusesTheOldNameAndCopiesTheRest) {
   restart();
   EXPECT_EQ(stored(c), "Copy");
   EXPECT_EQ(T_NAV_pGetRoute(c & 0x37FF)->nCount, 2u);
+}
+
+TEST_F(RouteForm, WideNamesLoseTrailingBlanksOfBothKinds) {
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 22, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  const U16 r = route("Old", {wp("a", NONE)}, root);
+  T_NAV_GROUP_bEnterGroup(root, r);
+  struct Case {
+    std::vector<U8> row;     // UTF-16BE
+    std::vector<U8> stored;  // the name stored, or the old one kept
+  };
+  const Case cases[] = {
+      {{0, 'A', 0x30, 0x00, 0, ' '}, {0, 'A'}},             // U+3000 and U+0020 trimmed
+      {{0, 'B', 0x4E, 0x20}, {0, 'B', 0x4E, 0x20}},         // U+4E20 is no blank
+      {{0x30, 0x00}, {0, 'B', 0x4E, 0x20}},                 // blanks only: nothing stored
+  };
+  for (const Case& c : cases) {
+    T_NAV_GROUP_vEditRoute(0);
+    ASSERT_NE(form(), nullptr);
+    char* p = form()->pEditFields[0].value_string;
+    std::memset(p, 0, 10);
+    std::memcpy(p, c.row.data(), c.row.size());
+    T_NAV_GROUP_vEditWindowSaveAndExit();
+    const char* pcName = T_NAV_pGetRoute(r & 0x37FF)->sName;
+    EXPECT_EQ(std::vector<U8>(pcName, pcName + c.stored.size()), c.stored);
+    EXPECT_EQ(pcName[c.stored.size()], 0);
+    EXPECT_EQ(pcName[c.stored.size() + 1], 0);
+  }
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 }  // namespace

@@ -111,7 +111,10 @@ void T_NAV_GROUP_vSetNavUIAlarmTimer(void) {
 }  // namespace
 
 void T_NAV_vHandleUpdateNAVUITimer(void) {
-  L_MUTEX_LockWait(RES_NAV_DATA);
+  // A long store operation may hold the store: the note's second then waits for a later
+  // tick instead of holding up the navigation update that follows.
+  const ERC erc = L_MUTEX_Lock(RES_NAV_DATA);
+  if (erc != 0 && erc != -23) return;
   s_u32NavTimerCount = s_u32NavTimerCount > COUNTDOWN_MAX ? 0 : s_u32NavTimerCount + 1;
   T_NAV_GROUP_vSetNavUIAlarmTimer();
   L_MUTEX_Unlock(RES_NAV_DATA);

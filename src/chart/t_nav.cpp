@@ -3,6 +3,7 @@
 // wipe), its one-second update timer, the five-second waypoint visibility tick, the GPS
 // detection signal, the auto-zoom restore and the cursor-snap timers. Runs on its own thread;
 // the state it shares with the menu and message-box tasks is in t_nav_internal.h.
+#include <cstring>
 #include <sys/syscall.h>
 #include <algorithm>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "chart/t_nav_kit.h"
 #include "lang_messages.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_track.h"
 #include "screen/t_view.h"
 #include "system/error.h"
@@ -428,4 +430,19 @@ void tnav::vZoomKey(U32 u32Key) {
   H_DATABASE_bUpdateValueS32(id, nNew, P_NORMAL);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   vClickGood();
+}
+
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid) {
+  if (pbValid != nullptr) *pbValid = FALSE;
+  if (pPosition == nullptr || T_NAV_nFindWaypointAtPosition(pPosition->x, pPosition->y, FALSE) != 0xFFFF) return;
+  WAYPOINT w = {};
+  w.u8Status = WPT_STATUS_WAYPOINT;
+  w.u8Icon = u8Icon;
+  w.pt = *pPosition;
+  w.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+  const float fDepth = H_DATABASE_fFetchOr(FCID_IDEP, 0.0f);
+  w.u16Depth = fDepth > 0.0f && fDepth < 655.0f ? static_cast<U16>(fDepth * 100.0f) : 0;
+  if (pcName != nullptr) std::memcpy(w.sName, pcName, strnlen(pcName, sizeof w.sName));
+  const U16 u16Slot = T_NAV_nAddWaypoint(&w, FALSE);
+  if (pbValid != nullptr) *pbValid = u16Slot != 0xFFFF ? TRUE : FALSE;
 }

@@ -188,6 +188,10 @@ void T_NAV_vHandleMark(void);
 void T_NAV_vHandleMarkPreCheck(void);
 void T_NAV_vHandleMarkAtPosition(void);
 void T_NAV_vRemoveMarkMenu(void);
+// Creates a waypoint with the icon at the position (depth from 'IDEP'; the store names it
+// when pcName is NULL or empty); refused when a waypoint already stands there. *pbValid,
+// when given, tells whether one was made.
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid);
 
 // Draw callback of the bird's-eye read-out layer: the chart view's information layer.
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);

@@ -15,6 +15,7 @@
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_route.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -27,6 +28,7 @@
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_handlers.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -93,12 +95,19 @@ class NavDataLock {
   NavDataLock& operator=(const NavDataLock&) = delete;
 };
 
-char s_acDefaultName[2 * 20 + 2];
+// The default names: the getters return these buffers.
+char s_acDefaultWaypointName[20];
+char s_acDefaultWaypointNameWide[20];
+char s_acDefaultRouteName[2 * 20 + 2];
+char s_acDefaultGroupName[2 * 12 + 2];
 
+// The highest waypoint number in use, remembered for the New Waypoint form's EXIT, and the
+// next one, written to 'SWID'.
 S32 s_nNextWaypointNumber(void) {
-  const S32 nNumber = T_NAV_s32GetMaxWayPointCounter() + 1;
-  H_DATABASE_bUpdateEverythingS32(FCID_SWID, nNumber, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
-  return nNumber;
+  const S32 nMax = T_NAV_s32GetMaxWayPointCounter();
+  s_s32OldWaypointCount2Name = nMax;
+  vWriteCounter(FCID_SWID, nMax + 1);
+  return nMax + 1;
 }
 
 }  // namespace
@@ -114,32 +123,52 @@ S32 T_NAV_GROUP_vNavGroup(void) { return 0; }
 char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
   BOOLEAN bIce = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID_SICE, &bIce, nullptr, nullptr)) bIce = FALSE;
-  std::snprintf(s_acDefaultName, sizeof s_acDefaultName, bIce ? "IC%03d" : "WP%03d",
+  std::snprintf(s_acDefaultWaypointName, sizeof s_acDefaultWaypointName, bIce ? "IC%03d" : "WP%03d",
                 static_cast<int>(s_nNextWaypointNumber()));
-  return s_acDefaultName;
+  return s_acDefaultWaypointName;
 }
 
 char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
-  char acNarrow[16];
+  char acNarrow[12];
   std::snprintf(acNarrow, sizeof acNarrow, "%03d", static_cast<int>(s_nNextWaypointNumber()));
-  U_WSTRING_vAscii2Unicode(s_acDefaultName, acNarrow, 0, TRUE);
-  return s_acDefaultName;
+  std::memset(s_acDefaultWaypointNameWide, 0, sizeof s_acDefaultWaypointNameWide);
+  U_WSTRING_vAscii2Unicode(s_acDefaultWaypointNameWide, acNarrow, sizeof s_acDefaultWaypointNameWide - 2, TRUE);
+  return s_acDefaultWaypointNameWide;
 }
 
 char* T_NAV_GROUP_pGetDefaultRouteName(void) {
-  for (U16 u16Index = 0; u16Index < NAV_MAX_ROUTES; ++u16Index) {
-    const ROUTE* pRoute = T_NAV_pGetRoute(u16Index);
-    if (pRoute->nCount != 0 || pRoute->u32DateTime != 0) continue;
-    char acNarrow[16];
-    if (U_WSTRING_bIsUnicodeLanguage()) {
-      std::snprintf(acNarrow, sizeof acNarrow, "RT%02d", u16Index + 1);
-      U_WSTRING_vAscii2Unicode(s_acDefaultName, acNarrow, 0, TRUE);
-    } else {
-      std::snprintf(s_acDefaultName, sizeof s_acDefaultName, "RT%03d", u16Index + 1);
-    }
-    return s_acDefaultName;
+  const U16 u16Index = T_NAV_u16FindAvailableRoute(FALSE);
+  if (u16Index == NAV_ID_NONE) return nullptr;
+  std::memset(s_acDefaultRouteName, 0, sizeof s_acDefaultRouteName);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    char acNarrow[12];
+    std::snprintf(acNarrow, sizeof acNarrow, "RT%02d", u16Index + 1);
+    U_WSTRING_vAscii2Unicode(s_acDefaultRouteName, acNarrow, 0, TRUE);
+  } else {
+    std::snprintf(s_acDefaultRouteName, sizeof s_acDefaultRouteName, "RT%03d", u16Index + 1);
   }
-  return nullptr;
+  return s_acDefaultRouteName;
+}
+
+char* nav_group::pGetDefaultGroupName(void) {
+  const S32 nCounter = H_DATABASE_s32FetchOr(FCID_SGID, 1);
+  s_s32OldGroupCount2Name = nCounter;
+  char acNarrow[16];
+  std::snprintf(acNarrow, sizeof acNarrow, "GP%03d", static_cast<int>(nCounter));
+  std::memset(s_acDefaultGroupName, 0, sizeof s_acDefaultGroupName);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vAscii2Unicode(s_acDefaultGroupName, acNarrow, 0, TRUE);
+  } else {
+    std::snprintf(s_acDefaultGroupName, sizeof s_acDefaultGroupName, "%s", acNarrow);
+  }
+  vWriteCounter(FCID_SGID, nCounter + 1);
+  return s_acDefaultGroupName;
+}
+
+void T_NAV_GROUP_vUpdateGroupNameCounter(void) { vWriteCounter(FCID_SGID, H_DATABASE_s32FetchOr(FCID_SGID, 1) + 1); }
+
+void nav_group::vWriteCounter(FOURCHARID id, S32 nValue) {
+  H_DATABASE_bUpdateEverythingS32(id, nValue, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
 }
 
 U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
@@ -616,18 +645,7 @@ void T_NAV_GROUP_vNavConfNo(U32) {
   s_FuncPtr_NavConf_No = nullptr;
 }
 
-// ---- Forms opened from the chart; the waypoint manager's form issues replace these ----
-
-// No edit form exists yet: refused, so that the caller gives no good click.
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) { return FALSE; }
-
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16) { return FALSE; }
-
-// No icon chooser exists yet: the mark is made at once with the default icon; the mark at
-// the boat is refused.
-void T_NAV_GROUP_vSelectWaypointIconForMark(void) { T_NAV_vHandleMark(); }
-
-void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+// ---- Item operations the chart calls; the group operations replace these ----
 
 // Visibility follows the groups: the next waypoint tick re-checks them.
 void T_NAV_GROUP_vSetWaypointVisible(U16) { T_NAV_vActivateUpdateHideStatus(); }

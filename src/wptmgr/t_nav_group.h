@@ -194,11 +194,10 @@ void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
 
-// ---- Forms opened from the chart.
+// ---- Forms and item operations the chart calls.
 
-// The waypoint and route edit forms for one item; FALSE when refused.
+// The waypoint edit form for one item; FALSE when refused.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 u16Slot);
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
 // The icon choosers of a mark at the cursor (or boat) and at the boat.
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
@@ -206,3 +205,6 @@ void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
 void T_NAV_GROUP_vSetWaypointVisible(U16 u16Slot);
 // Removes every link to the item below the group.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item);
+// Opens the Edit Route form of the route (index 0..49) over the current view, outside the
+// waypoint manager window: the chart's "Edit" of a route under the cursor. TRUE.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Index);

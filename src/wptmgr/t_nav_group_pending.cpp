@@ -4,21 +4,6 @@
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group_handlers.h"
 
-void T_NAV_GROUP_vNewGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vNewWaypoint(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vNewRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vSelectMultipleAndDelete(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -54,31 +39,6 @@ void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vSearchByName(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByDistance(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByDate(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByIcon(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchByIconCategory(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vSelectAllAndDelete(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -109,27 +69,12 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDeleteGroupEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_GROUP_vMoveGroup(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vRouteEditReorder(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vEditWaypoint(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -145,11 +90,6 @@ void T_NAV_GROUP_vDeleteAllInstancesWaypoint(U32) {
 }
 
 void T_NAV_GROUP_vCopyHighlightedItem(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSaveAsWaypoint(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -194,11 +134,6 @@ void T_NAV_GROUP_vAddRemoveRoute(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDeleteRouteEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -214,22 +149,7 @@ void T_NAV_GROUP_vDupicateRoute(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vSaveAsRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vMoveRoute(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vRouteInfo(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vEditTrack(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -249,27 +169,12 @@ void T_NAV_GROUP_vDupicateTrack(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vSaveAsTrack(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vMoveTrack(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_GROUP_vRouteEditDelete(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchJumpTo(U32) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vSearchDeleteEX(U32) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -314,11 +219,6 @@ void T_NAV_GROUP_vSelectAllAndLock(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vExitSearch(void) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vDiscardChangesConfirm(void) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -339,17 +239,9 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vEditWaypointSettingsDiag(void) {
+// A copy of the route's content in the region its not-shared bit names; until copies across
+// regions are built, no copy is made.
+U16 T_NAV_GROUP_u16CopyRouteContent(const ROUTE*) {
   log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16, BOOLEAN) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
-void T_NAV_GROUP_vGetRootPath(void) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  return 0xFFFF;
 }

@@ -184,5 +184,11 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 void T_NAV_vHandleUpdateNAVUITimer(void);
 // Rebuilds the per-waypoint visibility flags from the group tree.
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+// Walks one group of the rebuild: its members, and the groups below it not yet walked.
+void T_NAV_GROUP_vCheckWPVisible(U16 u16Group);
+// Marks one waypoint slot visible at once (a new mark); 3000 and above are ignored.
+void T_NAV_GROUP_vSetWaypointVisible(int nIndex);
+// The flag of a waypoint slot; FALSE for 3000 and above.
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);

@@ -8,6 +8,7 @@
 #include "wptmgr/t_nav_group.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -168,7 +169,8 @@ void T_NAV_vHandleUpdateNAVUITimer(void) {}
 
 namespace {
 
-std::array<U32, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
+// Relaxed atomics: the view task reads single flags while the navigation task rebuilds.
+std::array<std::atomic<U32>, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
 // Group header and body slots walked during the current rebuild.
 std::array<U32, 3050> s_u8GroupScanFlag = {};
 
@@ -202,13 +204,17 @@ void T_NAV_GROUP_vCheckWPVisible(U16 u16Group) {
         if (nChild >= 0 && !s_u8GroupScanFlag[static_cast<size_t>(nChild)]) T_NAV_GROUP_vCheckWPVisible(u16Item);
       } else if (T_NAV_GROUP_bIsWaypointId(u16Item)) {
         const WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(u16Item);
-        if (pWaypoint != nullptr && !pWaypoint->bHide) s_bWaypointInVisibleGroup[u16Item] = TRUE;
+        if (pWaypoint != nullptr && !pWaypoint->bHide) {
+          s_bWaypointInVisibleGroup[u16Item].store(TRUE, std::memory_order_relaxed);
+        }
       } else if (T_NAV_GROUP_bIsRouteId(u16Item)) {
         const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(u16Item & 0x07FF));
         if (pRoute == nullptr || pRoute->bHide || pRoute->nCount == 0) continue;
         const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
         for (U32 i = 0; i < nCount; ++i) {
-          if (pRoute->anWaypoint[i] < NAV_MAX_SLOTS) s_bWaypointInVisibleGroup[pRoute->anWaypoint[i]] = TRUE;
+          if (pRoute->anWaypoint[i] < NAV_MAX_SLOTS) {
+            s_bWaypointInVisibleGroup[pRoute->anWaypoint[i]].store(TRUE, std::memory_order_relaxed);
+          }
         }
       }
     }
@@ -217,17 +223,20 @@ void T_NAV_GROUP_vCheckWPVisible(U16 u16Group) {
 }
 
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
-  s_bWaypointInVisibleGroup.fill(FALSE);
+  for (std::atomic<U32>& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
   s_u8GroupScanFlag.fill(FALSE);
   T_NAV_GROUP_vCheckWPVisible(T_NAV_GROUP_DATA_nGetRootGroup());
 }
 
 void T_NAV_GROUP_vSetWaypointVisible(int nIndex) {
-  if (nIndex >= 0 && nIndex < NAV_MAX_SLOTS) s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)] = TRUE;
+  if (nIndex >= 0 && nIndex < NAV_MAX_SLOTS) {
+    s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)].store(TRUE, std::memory_order_relaxed);
+  }
 }
 
 BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index) {
-  return u16Index < NAV_MAX_SLOTS && s_bWaypointInVisibleGroup[u16Index] ? TRUE : FALSE;
+  return u16Index < NAV_MAX_SLOTS && s_bWaypointInVisibleGroup[u16Index].load(std::memory_order_relaxed) ? TRUE
+                                                                                                      : FALSE;
 }
 
 void T_NAV_GROUP_vReset(U32) { T_NAV_GROUP_vExitMainWindow(); }

@@ -1108,8 +1108,10 @@ int main(int argc, char** argv) {
   {
     const Rgba edge = rgb(20, 20, 20), white = rgb(250, 250, 250), black = rgb(30, 30, 30);
     const Rgba start = rgb(20, 150, 60), end = rgb(210, 40, 40);
-    Canvas pin = drawWaypointPin(white, edge, kNavBlue, 0), pinStartW = drawWaypointPin(start, edge, white, 1),
-           pinEndW = drawWaypointPin(end, edge, white, 2);
+    // The overlay shows the white pair the other way round (Wpt_pin_end_wht_icon at a route's
+    // first point, Wpt_pin_start_wht_icon at its last), so each carries the picture it stands for.
+    Canvas pin = drawWaypointPin(white, edge, kNavBlue, 0), pinStartW = drawWaypointPin(end, edge, white, 2),
+           pinEndW = drawWaypointPin(start, edge, white, 1);
     Canvas pinBlk = drawWaypointPin(black, white, white, 0), pinStart = drawWaypointPin(start, white, black, 1),
            pinEnd = drawWaypointPin(end, white, black, 2);
     emitRgba(wr, "Wpt_pin_icon", pin, false);

@@ -409,13 +409,13 @@ POINT s_ptOnCircle(POINT c, S64 r, S32 a) {
                static_cast<S32>(c.y + ((r * U_NAV_nIntCos(a)) >> 16))};
 }
 
-// A circle in perspective: points every 5 degrees, each visible point joined to the one before
-// when that was visible too. With bRefine, a run that enters or leaves the view is followed
-// degree by degree over the four degrees before the point.
-void s_vHighwayCircle(NAV_VIEW_INFO* pNVI, POINT c, S64 r, bool bRefine) {
+// An arc in perspective from a0 to a1 degrees: points every 5 degrees, each visible point
+// joined to the one before when that was visible too. With bRefine, a run that enters or
+// leaves the view is followed degree by degree over the four degrees before the point.
+void s_vHighwayArc(NAV_VIEW_INFO* pNVI, POINT c, S64 r, S32 a0, S32 a1, bool bRefine) {
   bool bPen = false;
   auto visit = [&](S32 a, bool bStart) {
-    const POINT p = s_ptOnCircle(c, r, (a + 360) % 360);
+    const POINT p = s_ptOnCircle(c, r, ((a % 360) + 360) % 360);
     if (!s_bHighwayVisible(pNVI, p)) {
       bPen = false;
       return false;
@@ -429,10 +429,10 @@ void s_vHighwayCircle(NAV_VIEW_INFO* pNVI, POINT c, S64 r, bool bRefine) {
     bPen = true;
     return true;
   };
-  for (S32 a = 0; a <= 360; a += 5) {
-    const POINT p = s_ptOnCircle(c, r, a % 360);
+  for (S32 a = a0; a <= a1; a += 5) {
+    const POINT p = s_ptOnCircle(c, r, ((a % 360) + 360) % 360);
     const bool bVisible = s_bHighwayVisible(pNVI, p);
-    if (bRefine && a > 0 && bVisible != bPen) {
+    if (bRefine && a > a0 && bVisible != bPen) {
       for (S32 k = a - 4; k < a; ++k) {
         const bool bWas = bPen;
         if (!visit(k, !bWas) && bWas) break;
@@ -441,6 +441,8 @@ void s_vHighwayCircle(NAV_VIEW_INFO* pNVI, POINT c, S64 r, bool bRefine) {
     visit(a, !bPen);
   }
 }
+
+void s_vHighwayCircle(NAV_VIEW_INFO* pNVI, POINT c, S64 r, bool bRefine) { s_vHighwayArc(pNVI, c, r, 0, 360, bRefine); }
 
 void s_vHighwayRings(NAV_VIEW_INFO* pNVI) {
   U32 u32Target = kNoId;
@@ -509,17 +511,23 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
   }
   const WAYPOINT* pTo = T_NAV_pGetWaypoint(route.anWaypoint[u32Inip]);
   const WAYPOINT* pFrom = T_NAV_pGetWaypoint(route.anWaypoint[u32Inip - 1]);
-  if (pTo == nullptr || pFrom == nullptr) return;
-  const POINT B = ptRelative(pNVI, pTo->pt), A = ptRelative(pNVI, pFrom->pt);
+  if (pTo == nullptr || pFrom == nullptr || pTo->u8Status == WPT_STATUS_FREE || pFrom->u8Status == WPT_STATUS_FREE) return;
+  // The corridor as on the chart: from the leg's start (or the recalculated origin) to its
+  // end, turned to the track ITRK, with half circles closing both ends.
+  const POINT E = ptRelative(pNVI, pTo->pt);
+  const POINT S = ptRelative(pNVI, tnav::s_bRecalculate ? tnav::s_ptRecalculateOrigin : pFrom->pt);
   s_vKit(pNVI, kKitZoneColor, BRUSH, 2);
-  if (fArrival > 0.0f) s_vHighwayCircle(pNVI, B, s_nMetresToMM(pNVI, fArrival), false);
-  const S64 o = s_nMetresToMM(pNVI, fOffCourse);
-  const double dx = static_cast<double>(B.x) - A.x, dy = static_cast<double>(B.y) - A.y;
-  const double len = std::hypot(dx, dy);
-  if (fOffCourse > 0.0f && len > 0.0) {
-    const S32 nx = static_cast<S32>(std::lround(-dy / len * o)), ny = static_cast<S32>(std::lround(dx / len * o));
-    s_vHighwaySegment(pNVI, POINT{A.x + nx, A.y + ny}, POINT{B.x + nx, B.y + ny});
-    s_vHighwaySegment(pNVI, POINT{A.x - nx, A.y - ny}, POINT{B.x - nx, B.y - ny});
+  if (fArrival > 0.0f) s_vHighwayCircle(pNVI, E, s_nMetresToMM(pNVI, fArrival), false);
+  if (fOffCourse > 0.0f) {
+    const S64 r = s_nMetresToMM(pNVI, fOffCourse);
+    const S32 a = static_cast<S32>(H_DATABASE_fFetchOr(FCID_ITRK, 0.0f));
+    s_vHighwayArc(pNVI, E, r, a - 90, a + 90, false);
+    s_vHighwayArc(pNVI, S, r, a + 90, a + 270, false);
+    for (S32 theta : {a - 90, a + 90}) {
+      const S32 t = ((theta % 360) + 360) % 360;
+      const S32 ox = static_cast<S32>((r * U_NAV_nIntSin(t)) >> 16), oy = static_cast<S32>((r * U_NAV_nIntCos(t)) >> 16);
+      s_vHighwaySegment(pNVI, POINT{S.x + ox, S.y + oy}, POINT{E.x + ox, E.y + oy});
+    }
   }
   s_vKitPen(pNVI);
 }

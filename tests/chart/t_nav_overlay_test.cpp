@@ -226,6 +226,39 @@ TEST_F(HighwayOverlay, PinsTargetsRingsAndCompassPosts) {
   EXPECT_TRUE(now == base);
 }
 
+TEST_F(HighwayOverlay, ZonesAndTheRouteBeingTravelled) {
+  const S32 E = nvi.nEyeOffsetMM;
+  const COLOR kKit24 = 0x07FF;  // the active leg
+  COLOR_vSetColorTableSection(148 + 24, 1, &kKit24);
+  Ahead(0, -E / 4, -E / 4, "FROM");
+  Ahead(1, E / 3, 2 * E, "TO");
+  ROUTE& route = tnav::s_CurrentRoute;
+  route.nCount = 2;
+  route.anWaypoint[0] = 0;
+  route.anWaypoint[1] = 1;
+  tnav::s_ptRoutePoint[0] = T_NAV_pGetWaypoint(0)->pt;
+  tnav::s_ptRoutePoint[1] = T_NAV_pGetWaypoint(1)->pt;
+  tnav::s_nRoutePointUsed = 2;
+  tnav::s_nRoutePointTarget = 1;
+  H_DATABASE_bUpdateValueU32(FCID_INIP, 1, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_SNAA, 60.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_SNAO, 40.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ITRK, 10.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(FCID_CCNC, FALSE, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_CNDA, 30.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_IDLT, nvi.ptCenterMM.y, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_IDLN, nvi.ptCenterMM.x, P_NORMAL);
+  DrawHighway();
+  CompareWithReference(bm, "overlay_highway_zones", "chart");
+  EXPECT_GT(Count(kKit20), 100u) << "zones drawn";
+  // Once a continuous navigation has ended only the line from the boat to the last waypoint
+  // is left of the route, and no zone.
+  H_DATABASE_bUpdateValueBoolean(FCID_CCNC, TRUE, P_NORMAL);
+  H_DATABASE_vDeleteEntry(FCID_CNDA);
+  DrawHighway();
+  CompareWithReference(bm, "overlay_highway_ended", "chart");
+}
+
 TEST_F(HighwayOverlay, CompassLabelsLettersAtTheCardinalPoints) {
   // Heading 80: posts from 50 to 115; "E" at 90 and numbers at 60, 75 and 105.
   nvi.fHeading = 80.0f;

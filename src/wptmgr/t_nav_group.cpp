@@ -8,6 +8,7 @@
 #include "wptmgr/t_nav_group.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -193,7 +194,85 @@ SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pEx
   return pExport;
 }
 
-void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {}
+// ---- Waypoint visibility by group --------------------------------------------------------
+//
+// One flag per waypoint slot: TRUE when a path from the root through groups that are not
+// hidden reaches it, either as a direct member that is not hidden itself or as a point of a
+// member route that is not hidden. Written on the navigation task, read by the overlays on
+// the view task without a lock (a frame drawn during a rebuild may miss a waypoint; the next
+// one is right).
+
+namespace {
+
+// Relaxed atomics: the view task reads single flags while the navigation task rebuilds.
+std::array<std::atomic<U32>, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
+// Group header and body slots walked during the current rebuild.
+std::array<U32, 3050> s_u8GroupScanFlag = {};
+
+// The slot of a group id, or of the root's link into its locked chain; -1 for other ids.
+S32 s_nScanSlot(U16 u16Id) {
+  if (u16Id == GROUP_ID_LOCKED_CHAIN) return GROUP_LOCKED_CHAIN_SLOT;
+  if (!T_NAV_GROUP_DATA_bIsGroupId(u16Id)) return -1;
+  const S32 nSlot = u16Id & 0x3FFF;
+  return nSlot < NAV_MAX_SLOTS ? nSlot : -1;
+}
+
+}  // namespace
+
+void T_NAV_GROUP_vCheckWPVisible(U16 u16Group) {
+  const S32 nSlot = s_nScanSlot(u16Group);
+  if (nSlot < 0) return;
+  s_u8GroupScanFlag[static_cast<size_t>(nSlot)] = TRUE;
+  const GROUP_SLOT* pHeader = T_NAV_pGetGroupSlot(u16Group);
+  if (pHeader == nullptr || pHeader->header.bHide) return;
+  U16 u16Body = pHeader->header.u16FirstBodyIndex;
+  while (u16Body != NAV_ID_NONE) {
+    const GROUP_SLOT* pBody = T_NAV_pGetGroupSlot(u16Body);
+    const S32 nBodySlot = s_nScanSlot(u16Body);
+    if (pBody == nullptr || nBodySlot < 0) break;
+    // A chain that runs back into a body already walked would never end.
+    if (s_u8GroupScanFlag[static_cast<size_t>(nBodySlot)]) break;
+    s_u8GroupScanFlag[static_cast<size_t>(nBodySlot)] = TRUE;
+    for (const U16 u16Item : pBody->body.u16Item) {
+      if (T_NAV_GROUP_DATA_bIsGroupId(u16Item)) {
+        const S32 nChild = s_nScanSlot(u16Item);
+        if (nChild >= 0 && !s_u8GroupScanFlag[static_cast<size_t>(nChild)]) T_NAV_GROUP_vCheckWPVisible(u16Item);
+      } else if (T_NAV_GROUP_bIsWaypointId(u16Item)) {
+        const WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(u16Item);
+        if (pWaypoint != nullptr && !pWaypoint->bHide) {
+          s_bWaypointInVisibleGroup[u16Item].store(TRUE, std::memory_order_relaxed);
+        }
+      } else if (T_NAV_GROUP_bIsRouteId(u16Item)) {
+        const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(u16Item & 0x07FF));
+        if (pRoute == nullptr || pRoute->bHide || pRoute->nCount == 0) continue;
+        const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
+        for (U32 i = 0; i < nCount; ++i) {
+          if (pRoute->anWaypoint[i] < NAV_MAX_SLOTS) {
+            s_bWaypointInVisibleGroup[pRoute->anWaypoint[i]].store(TRUE, std::memory_order_relaxed);
+          }
+        }
+      }
+    }
+    u16Body = pBody->body.u16NextIndex;
+  }
+}
+
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
+  for (std::atomic<U32>& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
+  s_u8GroupScanFlag.fill(FALSE);
+  T_NAV_GROUP_vCheckWPVisible(T_NAV_GROUP_DATA_nGetRootGroup());
+}
+
+void T_NAV_GROUP_vSetWaypointVisible(int nIndex) {
+  if (nIndex >= 0 && nIndex < NAV_MAX_SLOTS) {
+    s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)].store(TRUE, std::memory_order_relaxed);
+  }
+}
+
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index) {
+  return u16Index < NAV_MAX_SLOTS && s_bWaypointInVisibleGroup[u16Index].load(std::memory_order_relaxed) ? TRUE
+                                                                                                      : FALSE;
+}
 
 void T_NAV_GROUP_vReset(U32) { T_NAV_GROUP_vExitMainWindow(); }
 
@@ -646,9 +725,6 @@ void T_NAV_GROUP_vNavConfNo(U32) {
 }
 
 // ---- Item operations the chart calls; the group operations replace these ----
-
-// Visibility follows the groups: the next waypoint tick re-checks them.
-void T_NAV_GROUP_vSetWaypointVisible(U16) { T_NAV_vActivateUpdateHideStatus(); }
 
 // Every link to the item is removed from every group and route, so that no link dangles.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 u16Item) {

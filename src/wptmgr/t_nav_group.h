@@ -191,6 +191,12 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
 void T_NAV_vHandleUpdateNAVUITimer(void);
 // Rebuilds the per-waypoint visibility flags from the group tree.
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+// Walks one group of the rebuild: its members, and the groups below it not yet walked.
+void T_NAV_GROUP_vCheckWPVisible(U16 u16Group);
+// Marks one waypoint slot visible at once (a new mark); 3000 and above are ignored.
+void T_NAV_GROUP_vSetWaypointVisible(int nIndex);
+// The flag of a waypoint slot; FALSE for 3000 and above.
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
 
@@ -201,8 +207,6 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 u16Slot);
 // The icon choosers of a mark at the cursor (or boat) and at the boat.
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
-// Sets the visibility flag of one waypoint slot.
-void T_NAV_GROUP_vSetWaypointVisible(U16 u16Slot);
 // Removes every link to the item below the group.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item);
 // Opens the Edit Route form of the route (index 0..49) over the current view, outside the

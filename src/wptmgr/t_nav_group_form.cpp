@@ -6,6 +6,7 @@
 // RES_NAV_DATA, cancel and field hooks without it.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "lang_messages.h"
 #include "system/data_types.h"
@@ -401,6 +402,12 @@ void vCentreWindow(POPUP_WINDOW* pWindow, S32 nWidth, S32 nHeight) {
   pWindow->nHeight = nHeight;
   pWindow->ptAnchor.x = xo + (800 - nWidth - xo) / 2;
   pWindow->ptAnchor.y = (480 - nHeight) / 2;
+}
+
+U32 u32CreationTime(void) {
+  U32 u32Time = 0;
+  if (H_DATABASE_bFetchU32(FCID_IDTM, &u32Time, nullptr, nullptr) && u32Time != 0) return u32Time;
+  return static_cast<U32>(std::time(nullptr));
 }
 
 void vMakeCreateFooter(U32 u32Time) {

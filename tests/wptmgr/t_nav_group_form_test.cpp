@@ -462,6 +462,9 @@ TEST_F(Forms, KoreanNewWaypointStartsWithTheEmptyTypeCode) {
   Up();
   EXPECT_EQ(std::string(Row(0).value_string, 2), std::string("\xFD\xD0", 2));
   s_bEditMenuChange = FALSE;
+  // The footer of an item without a time stays inside its buffer.
+  vMakeCreateFooter(0);
+  vMakeCreateFooter(0xFFFFFFFFu);
 }
 
 // ---- Waypoint Settings and the icon chooser ------------------------------------------------

@@ -11,6 +11,7 @@
 #include "system/fourcharid.h"
 #include "system/types.h"
 #include "ui/u_keyboard.h"
+#include "wptmgr/t_nav_group_popup.h"
 
 // Kinds of a form row; the value is the letter of the row's mask.
 typedef enum tag_GROUP_MGR_EDIT_TYPE {
@@ -36,25 +37,6 @@ typedef enum tag_GROUP_MGR_EDIT_TYPE {
   EDIT_TYPE_ICON_VAR = 86,
   EDIT_TYPE_EW = 87,
 } GROUP_MGR_EDIT_TYPE;
-
-struct tag_POPUP_WINDOW;
-typedef void (*POPUP_DRAW_FUNCTION)(tag_POPUP_WINDOW* pWindow, BITMAP* pBitmap);
-typedef BOOLEAN (*POPUP_KEY_FUNCTION)(tag_POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
-typedef void (*POPUP_DESTROY_FUNCTION)(tag_POPUP_WINDOW* pWindow);
-
-// Head of every popup of the window.
-typedef struct tag_POPUP_WINDOW {
-  LANGUAGE_MESSAGE strTitle;
-  BOOLEAN bActive;          // shown and taking keys
-  POINT ptAnchor;           // lower-left corner; y grows upward
-  S32 nWidth;
-  S32 nHeight;
-  char** ppStrFooter;       // NULL-ended footer lines, or NULL
-  POPUP_DRAW_FUNCTION pDrawFunc;
-  POPUP_KEY_FUNCTION pKeyHandleFunc;
-  POPUP_DESTROY_FUNCTION pDestoryFunc;  // when the window closes, or NULL
-  void* pData;              // other popups' data; NULL for forms
-} POPUP_WINDOW;
 
 struct tag_POPUP_EDIT_WINDOW;
 typedef BOOLEAN (*FORM_UPDATE_FUNCTION)(tag_POPUP_EDIT_WINDOW* pForm);
@@ -119,7 +101,6 @@ inline constexpr U16 KEY_CODE_END_EDIT = 512;
 namespace nav_group {
 
 // ---- Engine state (t_nav_group_form.cpp).
-extern POPUP_WINDOW* s_pPopupWindow;
 extern BOOLEAN s_bEditMenuChange;
 extern BOOLEAN s_bMarkFlag;
 extern BOOLEAN s_bNewGroupCreated;
@@ -127,8 +108,6 @@ extern BOOLEAN s_bNewWaypointCreated;
 extern BOOLEAN s_bNewRouteCreated;
 extern S32 s_s32OldGroupCount2Name;
 extern S32 s_s32OldWaypointCount2Name;
-extern U16 s_u16GroupIndexBackupForDelete;
-extern U32 s_u32GroupEditUndoListCount;
 // The shared footer line of the creation time and the footer list pointing at it.
 extern char strCreateTime[64];
 extern char* s_apCreateFooter[2];

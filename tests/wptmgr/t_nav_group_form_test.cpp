@@ -522,6 +522,11 @@ TEST_F(Forms, NewGroupLeadsIntoGroupEditAndExitGivesTheNumberBack) {
   EXPECT_EQ(s_u16GroupIndexBackupForDelete, u16Group);
   EXPECT_STREQ(s_strLowSelectionBarText, "Save Bay");
   EXPECT_EQ(u16HighlightedId(), u16Group);
+  // "Exit and Discard" takes the new group out again and returns to browsing.
+  T_NAV_GROUP_vDiscardChangesConfirm();
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(s_u16GroupIndexBackupForDelete, NONE);
+  EXPECT_EQ(std::count(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount, u16Group), 0);
 }
 
 TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {

@@ -12,6 +12,7 @@
 #include "nav/u_nav_format.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 #include "wptmgr/t_nav_name.h"
 

@@ -261,6 +261,8 @@ int s_nNearestRow(EDIT_FIELD* p, int k, int nDirection) {
   return -1;
 }
 
+BOOLEAN s_bSaveChangesPending = FALSE;
+
 void s_vConfNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 void s_vConfYes(void) { T_NAV_GROUP_vNavConfYes(0); }
 
@@ -275,7 +277,9 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
   if (pForm->bDirty) {
     s_FuncPtr_NavConf_No = T_NAV_GROUP_vEditWindowCancelAndExit;
     s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vEditWindowSaveAndExit;
-    T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Save_Changes), s_vConfNo, s_vConfYes, TRUE, 0);
+    // Queued once the store's lock is given back: the message-box task answers under its
+    // queue's lock and the answer takes the store's.
+    s_bSaveChangesPending = TRUE;
   } else {
     if (pForm->pCancelFunc != nullptr) pForm->pCancelFunc(pForm->u32Index);
     if (pForm->parent.pDestoryFunc != nullptr) {
@@ -440,6 +444,12 @@ void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
   pForm->bDirty = FALSE;
   pForm->parent.bActive = TRUE;
   s_pPopupWindow = &pForm->parent;
+}
+
+void vQueueFormConfirmation(void) {
+  if (!s_bSaveChangesPending) return;
+  s_bSaveChangesPending = FALSE;
+  T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Save_Changes), s_vConfNo, s_vConfYes, TRUE, 0);
 }
 
 void vOutsideWindowSteps(void) {

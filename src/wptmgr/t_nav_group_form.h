@@ -133,6 +133,9 @@ U32 u32CreationTime(void);
 void vMakeCreateFooter(U32 u32Time);
 // Makes the form the open popup with the engine's defaults (draw, key operation, flags).
 void vOpenForm(POPUP_EDIT_WINDOW* pForm);
+// Queues the "Save Changes?" confirmation an EXIT asked for; the key handler calls it after
+// giving back RES_NAV_DATA.
+void vQueueFormConfirmation(void);
 // The steps of a form opened while the window is not up: keys, layer, state, click.
 void vOutsideWindowSteps(void);
 // Trims trailing blanks of a 12-byte name (UI string), keeping its first character.

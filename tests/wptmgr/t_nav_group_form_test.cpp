@@ -302,6 +302,9 @@ TEST_F(Forms, ExitGivesTheNumberBackAndAChangedFormAsksFirst) {
   const U16 u16Before = T_NAV_TWR_nGetWaypointsUsed();
   Exit();
   EXPECT_TRUE(Open());
+  EXPECT_FALSE(ConfirmationShown());  // queued once the key handler gave the store back
+  vQueueFormConfirmation();
+  EXPECT_TRUE(ConfirmationShown());
   EXPECT_EQ(s_FuncPtr_NavConf_No, T_NAV_GROUP_vEditWindowCancelAndExit);
   EXPECT_EQ(s_FuncPtr_NavConf_Yes, T_NAV_GROUP_vEditWindowSaveAndExit);
   T_NAV_GROUP_vNavConfNo(0);

@@ -490,6 +490,12 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 u16Index) {
   } else {
     WAYPOINT stored = {};
     T_NAV_vCopyWaypoint(u16Index, &stored);
+    // Only a stored waypoint is rewritten (never a slot that became something else).
+    if (!T_NAV_GROUP_bIsWaypointId(u16Index) ||
+        (stored.u8Status != WPT_STATUS_WAYPOINT && stored.u8Status != WPT_STATUS_MOB)) {
+      s_InputState = STATE_ITEM_LIST;
+      return;
+    }
     r->u16Depth = stored.u16Depth;
     r->u32DateTime = stored.u32DateTime;
     U16 u16Shown = u16Index;
@@ -547,6 +553,7 @@ BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pForm) {
   WAYPOINT* r = static_cast<WAYPOINT*>(pForm->pData);
   WAYPOINT stored = {};
   T_NAV_vCopyWaypoint(pForm->u32Index, &stored);
+  if (stored.u8Status != WPT_STATUS_WAYPOINT && stored.u8Status != WPT_STATUS_MOB) return FALSE;
   char acStoredName[NAME_BUFFER] = {};
   T_NAV_vCopyWaypointName(pForm->u32Index, acStoredName, sizeof WAYPOINT::sName);
   s_vCopyName(r->sName, pForm->pEditFields[0].value_string);

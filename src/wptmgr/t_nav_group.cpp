@@ -560,6 +560,9 @@ void T_NAV_GROUP_vSetup(void) {
     NavDataLock lock;
     T_NAV_GROUP_vSwitchToBrowseMode();
     s_FuncPtr_MultiSelectDone = nullptr;
+    // A menu, form or note left open when the window was last shut down does not come back.
+    s_pPopupWindow = nullptr;
+    s_pPopupAlarmWindow = nullptr;
     s_u16HighlightIndex = 0;
     s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
     s_InputState = STATE_ITEM_LIST;
@@ -602,6 +605,8 @@ void T_NAV_GROUP_vShutdown(void) {
 
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
+  // Nothing to do for a closed window without a note; no need to wait for the store.
+  if (s_InputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return;
   // Drawing reads the list, the highlight and the note under the store's lock: change them
   // under it.
   NavDataLock lock;

@@ -176,12 +176,18 @@ typedef struct tag_SELECT_EXPORT_DATA {
 // pending); returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);
 
-// Passes a data-store notice of the navigation task to an open popup alarm window and, while
-// the manager is open, re-enters the shown group or route on 'CLWC' and 'CLRT'.
+// A data-store notice of the navigation task: closes the timed note up; while the window
+// is open and no popup takes the keys, 'CLWC' (a new waypoint) re-lists the current
+// directory with that waypoint highlighted.
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg);
-// TRUE when the manager consumed the key.
+// The window's key map (navigation task, under RES_NAV_DATA): closes the timed note, gives
+// the key to an open popup, else handles EXIT, zoom, MARK, GO TO and the cursor pad on the
+// sort bar, the options bar and the list. TRUE when the window consumed the key (always
+// after a redraw request); FALSE while the window is closed.
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
-// The one-second tick that times out the popup alarm window's note.
+// The options bar's keys (key bits and the message's direction); TRUE.
+BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION* peCursor);
+// The navigation task's one-second tick: times out the timed note. Takes no lock.
 void T_NAV_vHandleUpdateNAVUITimer(void);
 // Rebuilds the per-waypoint visibility flags from the group tree.
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);

@@ -14,51 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "ais_reference.h"
 #include "nmea_e2e_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string LogVdm() {
-  std::ifstream in(std::string(UNIT_TEST_DATA) + "/nmea/ais-1.log");
-  std::string all, line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.rfind("!AIVDM", 0) == 0) all += line + "\r\n";
-  }
-  return all;
-}
-
-struct Where {
-  double lat = 0, lon = 0, tolerance = 0;
-};
-
-// The last position gpsdecode gives each MMSI (long-range reports to a tenth of a degree).
-std::map<U32, Where> Gpsdecode(const std::string& lines, const std::string& dir) {
-  const std::string file = dir + "/vdm.log";
-  std::ofstream(file) << lines;
-  std::map<U32, Where> result;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("gpsdecode < '" + file + "'").c_str(), "r"), pclose);
-  char buf[4096];
-  auto field = [](const std::string& j, const std::string& key, double* pd) {
-    const size_t p = j.find("\"" + key + "\":");
-    if (p == std::string::npos) return false;
-    *pd = std::strtod(j.c_str() + p + key.size() + 3, nullptr);
-    return true;
-  };
-  while (pipe && std::fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-    const std::string j = buf;
-    double type = 0, mmsi = 0, lat = 0, lon = 0;
-    if (!field(j, "type", &type) || !field(j, "mmsi", &mmsi) || !field(j, "lat", &lat) || !field(j, "lon", &lon)) continue;
-    if (std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
-    result[static_cast<U32>(mmsi)] = {lat, lon, type == 27 ? 0.05 + 1e-9 : 1e-6};
-  }
-  return result;
-}
-
 // The pool as the unit reports it: MMSI to position; the count from the first line.
-std::map<U32, Where> Pool(const UnitProcess& unit, long* pnCount) {
+std::map<U32, AisWhere> Pool(const UnitProcess& unit, long* pnCount) {
   const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(
       popen(("UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' ais 2>/dev/null").c_str(), "r"), pclose);
@@ -69,9 +33,9 @@ std::map<U32, Where> Pool(const UnitProcess& unit, long* pnCount) {
   *pnCount = -1;
   std::string line;
   if (std::getline(in, line)) *pnCount = std::strtol(line.c_str(), nullptr, 10);
-  std::map<U32, Where> pool;
+  std::map<U32, AisWhere> pool;
   U32 mmsi = 0;
-  Where w;
+  AisWhere w;
   while (in >> mmsi >> w.lat >> w.lon) pool[mmsi] = w;
   return pool;
 }
@@ -93,12 +57,12 @@ TEST_F(AisE2e, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) {
     GTEST_SKIP() << "gpsdecode not installed (gpsd-clients, scripts/test-packages)";
   }
   ASSERT_NO_FATAL_FAILURE(start(true));
-  const std::string lines = LogVdm();
-  const std::map<U32, Where> expected = Gpsdecode(lines, u.unit.unitRoot());
+  const std::string lines = AisReference_LogVdm();
+  const std::map<U32, AisWhere> expected = AisReference_Gpsdecode(lines);
   ASSERT_FALSE(expected.empty());
   u.send(lines);
 
-  std::map<U32, Where> pool;
+  std::map<U32, AisWhere> pool;
   long nCount = -1;
   const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
   while (std::chrono::steady_clock::now() < end) {
@@ -118,7 +82,7 @@ TEST_F(AisE2e, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) {
 
 TEST_F(AisE2e, WithAisDecodingOffThePoolStaysEmpty) {
   ASSERT_NO_FATAL_FAILURE(start(false));
-  u.send(LogVdm());
+  u.send(AisReference_LogVdm());
   // A GPS sentence after the log: once it is taken, every line before it has been read.
   u.send(NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K,N"));
   std::this_thread::sleep_for(1s);

@@ -4,10 +4,15 @@
 // Also the icon categories of the icon rows and the helpers the forms share to open.
 // Keys run on the navigation task; update, save and destroy callbacks run under
 // RES_NAV_DATA, cancel and field hooks without it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "chart/t_nav.h"
+#include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
+#include "nav/t_nav_twr_route.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -20,6 +25,7 @@
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_form.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 #include "wptmgr/t_nav_name.h"
 
@@ -255,6 +261,8 @@ int s_nNearestRow(EDIT_FIELD* p, int k, int nDirection) {
   return -1;
 }
 
+BOOLEAN s_bSaveChangesPending = FALSE;
+
 void s_vConfNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 void s_vConfYes(void) { T_NAV_GROUP_vNavConfYes(0); }
 
@@ -269,7 +277,9 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
   if (pForm->bDirty) {
     s_FuncPtr_NavConf_No = T_NAV_GROUP_vEditWindowCancelAndExit;
     s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vEditWindowSaveAndExit;
-    T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Save_Changes), s_vConfNo, s_vConfYes, TRUE, 0);
+    // Queued once the store's lock is given back: the message-box task answers under its
+    // queue's lock and the answer takes the store's.
+    s_bSaveChangesPending = TRUE;
   } else {
     if (pForm->pCancelFunc != nullptr) pForm->pCancelFunc(pForm->u32Index);
     if (pForm->parent.pDestoryFunc != nullptr) {
@@ -400,11 +410,18 @@ void vCentreWindow(POPUP_WINDOW* pWindow, S32 nWidth, S32 nHeight) {
   pWindow->ptAnchor.y = (480 - nHeight) / 2;
 }
 
+U32 u32CreationTime(void) {
+  U32 u32Time = 0;
+  if (H_DATABASE_bFetchU32(FCID_IDTM, &u32Time, nullptr, nullptr) && u32Time != 0) return u32Time;
+  return static_cast<U32>(std::time(nullptr));
+}
+
 void vMakeCreateFooter(U32 u32Time) {
   const bool bWide = s_bWide();
   char acTime[64] = {};
   char acDate[64] = {};
-  T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
+  // Time 0 has no texts (and the formatter reads past its empty text in the wide languages).
+  if (u32Time != 0) T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
   char acSep[8];
   char acBlank[4];
   U_WSTRING_vAscii2Unicode(acSep, ": ", 0, bWide);
@@ -427,6 +444,12 @@ void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
   pForm->bDirty = FALSE;
   pForm->parent.bActive = TRUE;
   s_pPopupWindow = &pForm->parent;
+}
+
+void vQueueFormConfirmation(void) {
+  if (!s_bSaveChangesPending) return;
+  s_bSaveChangesPending = FALSE;
+  T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Save_Changes), s_vConfNo, s_vConfYes, TRUE, 0);
 }
 
 void vOutsideWindowSteps(void) {
@@ -611,5 +634,73 @@ void T_NAV_GROUP_vEditIconCategoryChange(POPUP_EDIT_WINDOW* pForm) {
     p[i + 1].nDisplayList = s_au16IconCategoryCounts[u8Category];
     p[i + 1].value_string[0] = 0;
     return;
+  }
+}
+
+// ---- Discarding the edits of a mode ---------------------------------------------------------
+
+void T_NAV_GROUP_vDiscardChangesConfirm(void) {
+  NavDataLock lock;
+  const U16 u16Highlighted = u16HighlightedId();
+  if (s_GroupMgrMode == MODE_EDIT_GROUP) {
+    // Undo the group's edits, newest first.
+    const U32 u32Count = std::min<U32>(s_u32GroupEditUndoListCount, NAV_GROUP_UNDO_MAX);
+    for (U32 i = u32Count; i > 0; --i) {
+      const U32 u32Entry = s_GroupEditUndoList[i - 1];
+      const U16 u16Item = static_cast<U16>(u32Entry & 0xFFFF);
+      if ((u32Entry & 0x80000000u) != 0) {
+        T_NAV_GROUP_DATA_bAddLink(s_u16CurrentEditGroupID, u16Item);
+      } else {
+        T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Item);
+      }
+    }
+    s_u32GroupEditUndoListCount = 0;
+    // A group made when the mode began goes again.
+    const U16 u16New = s_u16GroupIndexBackupForDelete;
+    if (T_NAV_GROUP_bIsGroupId(u16New)) {
+      const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
+      if (T_NAV_GROUP_DATA_nGetDefaultGroup() == u16New) {
+        T_NAV_vSetNavUINoteWithTimeout(Delete_Default_Group, nullptr, FALSE, 2);
+        T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
+        H_DATABASE_bUpdateEverythingU32(FCID_SNDG, u16Root, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
+      }
+      const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16New);
+      const U16 u16Parent = pSlot != nullptr ? pSlot->header.u16ParentIndex : NAV_ID_NONE;
+      if (u16Parent != NAV_ID_NONE) T_NAV_GROUP_DATA_bRemoveLink(u16Parent, u16New);
+      T_NAV_GROUP_vSwitchToBrowseMode();
+      if (s_u16CurrentGroupID == u16New && u16Parent != NAV_ID_NONE) {
+        T_NAV_GROUP_bEnterDirectory(u16Parent, NAV_ID_NONE);
+      } else {
+        T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, NAV_ID_NONE);
+      }
+      T_NAV_vActivateUpdateHideStatus();
+      s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+    }
+    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Highlighted);
+    T_NAV_GROUP_vSwitchToBrowseMode();
+  } else if (s_GroupMgrMode == MODE_EDIT_ROUTE || s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+    if (s_u16RouteIndexBackupForEdit != NAV_ID_NONE) {
+      const U16 u16Index = T_NAV_GROUP_bIsRouteId(s_u16RouteIndexBackupForEdit)
+                               ? static_cast<U16>(s_u16RouteIndexBackupForEdit & 0x37FF)
+                               : NAV_ID_NONE;
+      T_NAV_bSaveRoute(u16Index, &s_RouteBackupForEdit, FALSE);
+    }
+    const U16 u16Deleted = s_u16RouteIndexBackupForDelete;
+    if (T_NAV_GROUP_bIsRouteId(u16Deleted)) {
+      if (s_u16NewAddedItemParentGroupID != NAV_ID_NONE) {
+        T_NAV_GROUP_DATA_bRemoveLink(s_u16NewAddedItemParentGroupID, u16Deleted);
+      }
+      T_NAV_bDeleteRoute(static_cast<U16>(u16Deleted & 0x37FF), FALSE);
+    }
+    s_InputState = STATE_ITEM_LIST;
+    if (u16Deleted != NAV_ID_NONE && u16Deleted == s_u16CurrentGroupID) {
+      T_NAV_GROUP_bEnterDirectory(s_u16NewAddedItemParentGroupID, NAV_ID_NONE);
+    } else {
+      T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Highlighted);
+    }
+    s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
+    s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
+    s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+    T_NAV_GROUP_vSwitchToBrowseMode();
   }
 }

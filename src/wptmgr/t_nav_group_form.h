@@ -128,10 +128,16 @@ U8 u8DefaultIconIndex(U8 u8Icon);
 void vResetFormCursors(EDIT_FIELD* pFields);
 // Centres the window right of the data-box column.
 void vCentreWindow(POPUP_WINDOW* pWindow, S32 nWidth, S32 nHeight);
+// The time a new item is made: 'IDTM', or the unit's clock while 'IDTM' is unknown (the store
+// takes no item with the time 0 into a group).
+U32 u32CreationTime(void);
 // Fills strCreateTime with "Created: <time> <date>" of the time.
 void vMakeCreateFooter(U32 u32Time);
 // Makes the form the open popup with the engine's defaults (draw, key operation, flags).
 void vOpenForm(POPUP_EDIT_WINDOW* pForm);
+// Queues the "Save Changes?" confirmation an EXIT asked for; the key handler calls it after
+// giving back RES_NAV_DATA.
+void vQueueFormConfirmation(void);
 // The steps of a form opened while the window is not up: keys, layer, state, click.
 void vOutsideWindowSteps(void);
 // Trims trailing blanks of a 12-byte name (UI string), keeping its first character.

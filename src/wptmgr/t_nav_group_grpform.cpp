@@ -122,7 +122,7 @@ void T_NAV_GROUP_vNewGroup(U32) {
     return;
   }
   g.record.u8Status = WPT_STATUS_GROUP_HEADER;
-  g.record.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+  g.record.u32DateTime = u32CreationTime();
   vMakeCreateFooter(g.record.u32DateTime);
   g.cVisibility = 1;
   s_bNewGroupCreated = TRUE;

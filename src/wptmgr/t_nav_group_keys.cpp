@@ -27,6 +27,7 @@
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_handlers.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
 #include "wptmgr/t_nav_group_popup.h"
 
@@ -751,6 +752,7 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
   L_MUTEX_LockWait(RES_NAV_DATA);
   const OUTCOME eOutcome = s_eHandleLocked(pKey, &after);
   L_MUTEX_Unlock(RES_NAV_DATA);
+  vQueueFormConfirmation();
   if (eOutcome == OUTCOME::NOT_MINE) return FALSE;
 
   if (after.bConfirm) {

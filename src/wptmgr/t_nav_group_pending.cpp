@@ -219,11 +219,6 @@ void T_NAV_GROUP_vSelectAllAndLock(U32) {
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
-void T_NAV_GROUP_vDiscardChangesConfirm(void) {
-  log_me("%s: not available\n", __func__);
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-
 void T_NAV_GROUP_vRemoveItemConfirm(void) {
   log_me("%s: not available\n", __func__);
   L_SEMA_Signal(SEMA_KEYCLICK_BAD);

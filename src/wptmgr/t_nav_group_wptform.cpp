@@ -366,6 +366,7 @@ void s_vOpenIconChooser(BOOLEAN bVessel, const char* pcFunction, int nLine) {
 
 void T_NAV_GROUP_vNewWaypoint(U32) {
   WPT_FORM& w = s_NewWpt;
+  s_vClearOrigin();
   std::memset(&w.record, 0, sizeof w.record);
   std::memset(w.acName, 0, sizeof w.acName);
   S32 x = 0, y = 0;
@@ -399,7 +400,7 @@ void T_NAV_GROUP_vNewWaypoint(U32) {
     std::snprintf(w.acName, sizeof w.acName, "%s", T_NAV_GROUP_pGetDefaultWaypointName());
   }
   w.record.u8Status = WPT_STATUS_WAYPOINT;
-  w.record.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+  w.record.u32DateTime = u32CreationTime();
   vMakeCreateFooter(w.record.u32DateTime);
   U8 u8Icon = 0;
   if (!s_bStoredDefaultIcon(&u8Icon)) u8Icon = 0;
@@ -451,7 +452,7 @@ BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pForm) {
   const bool bWide = s_bWide();
   const U32 u32LatBytes = U_WSTRING_u32w_strlen(p[4].value_string, bWide ? TRUE : FALSE);
   const U32 u32LonBytes = U_WSTRING_u32w_strlen(p[5].value_string, bWide ? TRUE : FALSE);
-  if (s_strOriginWpLat[0] != 0 || s_strOriginWpLat[1] != 0) {
+  if (pForm == &s_EditWpt.form) {
     if (u32LatBytes == U_WSTRING_u32w_strlen(s_strOriginWpLat, bWide ? TRUE : FALSE) &&
         u32LonBytes == U_WSTRING_u32w_strlen(s_strOriginWpLon, bWide ? TRUE : FALSE) &&
         std::memcmp(p[4].value_string, s_strOriginWpLat, u32LatBytes) == 0 &&
@@ -489,6 +490,12 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 u16Index) {
   } else {
     WAYPOINT stored = {};
     T_NAV_vCopyWaypoint(u16Index, &stored);
+    // Only a stored waypoint is rewritten (never a slot that became something else).
+    if (!T_NAV_GROUP_bIsWaypointId(u16Index) ||
+        (stored.u8Status != WPT_STATUS_WAYPOINT && stored.u8Status != WPT_STATUS_MOB)) {
+      s_InputState = STATE_ITEM_LIST;
+      return;
+    }
     r->u16Depth = stored.u16Depth;
     r->u32DateTime = stored.u32DateTime;
     U16 u16Shown = u16Index;
@@ -546,6 +553,7 @@ BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pForm) {
   WAYPOINT* r = static_cast<WAYPOINT*>(pForm->pData);
   WAYPOINT stored = {};
   T_NAV_vCopyWaypoint(pForm->u32Index, &stored);
+  if (stored.u8Status != WPT_STATUS_WAYPOINT && stored.u8Status != WPT_STATUS_MOB) return FALSE;
   char acStoredName[NAME_BUFFER] = {};
   T_NAV_vCopyWaypointName(pForm->u32Index, acStoredName, sizeof WAYPOINT::sName);
   s_vCopyName(r->sName, pForm->pEditFields[0].value_string);

@@ -1,0 +1,126 @@
+// The waypoint manager's forms through the real program in the shop demo: the window from
+// the main menu's "Nav" tab, "New Waypoint" from its options menu saved at the simulated
+// boat, then "Edit" from the new waypoint's own menu giving it another icon; the window
+// lists the waypoint after each. (The shop demo keeps the store's files as they are; that
+// the items reach their files is shown in-process.)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "platform/plat_png.h"
+#include "nav/nav_records.h"
+#include "system/version.h"
+#include "util/language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int X0 = 0, X1 = 396, R0 = 148, R1 = 192;  // the list's first row, screen rows from the top
+
+std::vector<uint16_t> Row(const Shot& shot) {
+  std::vector<uint16_t> row;
+  for (int r = R0; r < R1; ++r) {
+    for (int x = X0; x < X1; ++x) row.push_back(shot.top(x, r));
+  }
+  return row;
+}
+
+// Waits (generously: the keys' effects come late on a loaded machine) until the first row of
+// the window's list (its icon and name, no time or position) shows the reference picture
+// tests/data/wptmgr/NAME.png (rewritten with UNIT_REGENERATE_GOLDEN from the settled
+// screen); a mismatch keeps the screen as NAME-actual.png in the unit root.
+void ExpectRow(const UnitProcess& unit, const std::string& name) {
+  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
+    std::this_thread::sleep_for(5s);
+    const std::vector<uint16_t> row = Row(SettledScreenshot(unit, name + ".png"));
+    ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, row.data(), X1 - X0, R1 - R0, X1 - X0));
+  }
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
+  ASSERT_EQ(w, X1 - X0);
+  ASSERT_EQ(h, R1 - R0);
+  Shot shot;
+  const auto deadline = std::chrono::steady_clock::now() + 40s;
+  do {
+    shot = Screenshot(unit, name + ".png");
+    if (Row(shot) == expected) return;
+    std::this_thread::sleep_for(250ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
+  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as " << unit.unitRoot()
+                << "/" << name << "-actual.png";
+}
+
+void Keys(const UnitProcess& unit, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    Key(unit, key);
+    std::this_thread::sleep_for(600ms);
+  }
+}
+
+TEST(NavGroupFormsE2e, NewWaypointFromTheOptionsMenuThenEditedFromItsMenu) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_GERMAN);  // no demo script: the default cycle, which a key pauses
+  files.set(FCID_SUID, 64);
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  Key(unit, "MENU");
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  Key(unit, "EXIT");
+  std::this_thread::sleep_for(500ms);
+  // The boat's simulated position is known: New Waypoint needs it.
+  const auto fixDeadline = std::chrono::steady_clock::now() + 30s;
+  while (!ReadItem(unit, "ILAT").bPresent && std::chrono::steady_clock::now() < fixDeadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(ReadItem(unit, "ILAT").bPresent) << "no boat position";
+
+  // The window: main menu, Nav tab, "Waypoints, Routes, Tracks".
+  Keys(unit, {"MENU", "MENU"});
+  ASSERT_EQ(ReadItem(unit, "CMNU").integer(), 3) << "the main menu did not open";
+  Keys(unit, {"LEFT", "DOWN", "DOWN", "RIGHT"});
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadItem(unit, "CMNU").integer() != 13 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window did not open";
+
+  // The empty Home group leaves the input on the options bar: RIGHT opens the options menu,
+  // RIGHT opens "New", DOWN to "New Waypoint", RIGHT opens the form; DOWN six times to Save,
+  // RIGHT saves.
+  Keys(unit, {"RIGHT", "RIGHT", "DOWN", "RIGHT"});
+  Keys(unit, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT"});
+  // The window lists it, highlighted.
+  ExpectRow(unit, "e2e_forms_new_row");
+  EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window closed";
+
+  // The highlighted new waypoint's menu: RIGHT opens it on "Edit", RIGHT opens the form;
+  // DOWN twice to the icon row, LEFT takes the next icon, DOWN four times to Save, RIGHT.
+  Keys(unit, {"RIGHT", "RIGHT"});
+  Keys(unit, {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT"});
+  ExpectRow(unit, "e2e_forms_edited_row");
+  EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window closed";
+
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

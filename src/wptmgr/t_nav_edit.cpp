@@ -5,6 +5,7 @@
 // Setups and keys run on the navigation task, the drawing on the view task.
 #include "wptmgr/t_nav_edit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/g_box.h"
@@ -263,5 +264,48 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pptAnchor, BOOLEAN bMo
   for (S32 i = 0; i < 6; ++i) {
     if (bMoreAbove) Line(pBitmap, 130, x + 5 + 2 * i, y + 5 + i, x + 27 - 2 * i, y + 5 + i);
     if (bMoreBelow) Line(pBitmap, 130, x + 31 + 2 * i, y + 10 - i, x + 53 - 2 * i, y + 10 - i);
+  }
+}
+
+BOOLEAN NAV_EDIT_bLoadName(const char* pcStored, size_t nStoredSize, char* pcUnits, S32 nUnits, char* pcTail) {
+  std::memset(pcUnits, 0, static_cast<size_t>(2 * nUnits));
+  std::memset(pcTail, 0, nStoredSize + 1);
+  auto setUnit = [&](S32 nAt, U16 u) {
+    pcUnits[2 * nAt] = static_cast<char>(u >> 8);
+    pcUnits[2 * nAt + 1] = static_cast<char>(u & 0xFF);
+  };
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    for (S32 i = 0; i < nUnits && static_cast<size_t>(2 * i + 1) < nStoredSize; ++i) {
+      const U16 u = static_cast<U16>((static_cast<U8>(pcStored[2 * i]) << 8) | static_cast<U8>(pcStored[2 * i + 1]));
+      if (u == 0) break;
+      setUnit(i, u);
+    }
+    return FALSE;
+  }
+  const size_t nLength = strnlen(pcStored, nStoredSize);
+  for (size_t i = 0; i < nLength && i < static_cast<size_t>(nUnits); ++i) setUnit(static_cast<S32>(i), static_cast<U8>(pcStored[i]));
+  if (nLength > static_cast<size_t>(nUnits)) std::memcpy(pcTail, pcStored + nUnits, nLength - static_cast<size_t>(nUnits));
+  return TRUE;
+}
+
+void NAV_EDIT_vStoreName(const char* pcUnits, S32 nUnits, const char* pcTail, BOOLEAN bNarrow, char* pcStored,
+                         size_t nStoredSize) {
+  std::memset(pcStored, 0, nStoredSize);
+  if (!bNarrow) {
+    std::memcpy(pcStored, pcUnits, std::min(static_cast<size_t>(2 * nUnits), nStoredSize));
+    return;
+  }
+  size_t n = 0;
+  bool bFull = true;
+  for (S32 i = 0; i < nUnits && n < nStoredSize; ++i) {
+    const U16 u = static_cast<U16>((static_cast<U8>(pcUnits[2 * i]) << 8) | static_cast<U8>(pcUnits[2 * i + 1]));
+    if (u == 0) {
+      bFull = false;
+      break;
+    }
+    pcStored[n++] = u <= 0xFF ? static_cast<char>(u) : '_';
+  }
+  if (bFull) {
+    for (size_t i = 0; pcTail[i] != 0 && n < nStoredSize; ++i) pcStored[n++] = pcTail[i];
   }
 }

@@ -37,6 +37,16 @@ const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang);
 void NAV_EDIT_vCat(char* pcDest, U32 u32Size, const char* pcAdd);
 void NAV_EDIT_vCatAscii(char* pcDest, U32 u32Size, const char* pcAscii);
 
+// A stored name as the name editors edit it: nUnits big-endian 16-bit units at pcUnits. A wide
+// language's name is stored as such units already; an 8-bit language's bytes are widened one
+// to a unit, and the bytes beyond the edited units are kept in pcTail (nStoredSize + 1 bytes)
+// so that saving an unchanged prefix keeps them. Returns TRUE for the 8-bit form.
+BOOLEAN NAV_EDIT_bLoadName(const char* pcStored, size_t nStoredSize, char* pcUnits, S32 nUnits, char* pcTail);
+// The edited units back as a stored name of nStoredSize bytes (units above 0xFF become '_'
+// in the 8-bit form; the kept tail follows a name that fills every unit).
+void NAV_EDIT_vStoreName(const char* pcUnits, S32 nUnits, const char* pcTail, BOOLEAN bNarrow, char* pcStored,
+                         size_t nStoredSize);
+
 // Pick lists (t_nav_edit_select.cpp).
 BOOLEAN NAV_EDIT_bSelectWaypointKeys(const MSG_KEY_CHANGE* pKey);
 BOOLEAN NAV_EDIT_bSelectPointKeys(const MSG_KEY_CHANGE* pKey);

@@ -86,47 +86,14 @@ void s_vSetUnit(S32 o, U16 u) {
 }
 
 void s_vLoadName(void) {
-  RTE_EDIT& r = s_RteEdit;
-  std::memset(r.sName, 0, sizeof r.sName);
-  std::memset(r.acNarrowTail, 0, sizeof r.acNarrowTail);
-  r.bNarrowName = U_WSTRING_bIsUnicodeLanguage() ? FALSE : TRUE;
-  const char* pc = r.Route.sName;
-  if (!r.bNarrowName) {
-    for (S32 o = 0; o <= kLastNameOffset; o += 2) {
-      const U16 u = static_cast<U16>((static_cast<U8>(pc[o]) << 8) | static_cast<U8>(pc[o + 1]));
-      if (u == 0) break;
-      s_vSetUnit(o, u);
-    }
-    return;
-  }
-  const size_t nStored = strnlen(pc, sizeof r.Route.sName);
-  for (size_t i = 0; i < nStored && i < static_cast<size_t>(kNameUnits); ++i) {
-    s_vSetUnit(static_cast<S32>(2 * i), static_cast<U8>(pc[i]));
-  }
-  if (nStored > static_cast<size_t>(kNameUnits)) std::memcpy(r.acNarrowTail, pc + kNameUnits, nStored - kNameUnits);
+  std::memset(s_RteEdit.sName, 0, sizeof s_RteEdit.sName);
+  s_RteEdit.bNarrowName = NAV_EDIT_bLoadName(s_RteEdit.Route.sName, sizeof s_RteEdit.Route.sName, s_RteEdit.sName, kNameUnits,
+                                         s_RteEdit.acNarrowTail);
 }
 
-// The edited units as the route's name (sizeof ROUTE::sName bytes at pc).
+// The edited units as the record's name (sizeof ROUTE::sName bytes at pc).
 void s_vStoredName(char* pc) {
-  const RTE_EDIT& r = s_RteEdit;
-  std::memset(pc, 0, sizeof r.Route.sName);
-  if (!r.bNarrowName) {
-    std::memcpy(pc, r.sName, 2 * kNameUnits);
-    return;
-  }
-  size_t n = 0;
-  bool bFull = true;
-  for (S32 o = 0; o <= kLastNameOffset; o += 2) {
-    const U16 u = s_u16Unit(o);
-    if (u == 0) {
-      bFull = false;
-      break;
-    }
-    pc[n++] = u <= 0xFF ? static_cast<char>(u) : '_';
-  }
-  if (bFull) {
-    for (size_t i = 0; r.acNarrowTail[i] != 0 && n < sizeof r.Route.sName; ++i) pc[n++] = r.acNarrowTail[i];
-  }
+  NAV_EDIT_vStoreName(s_RteEdit.sName, kNameUnits, s_RteEdit.acNarrowTail, s_RteEdit.bNarrowName, pc, sizeof s_RteEdit.Route.sName);
 }
 
 // ---- Steps ------------------------------------------------------------------------------------------

@@ -140,47 +140,14 @@ void s_vSetUnit(S32 o, U16 u) {
 bool s_bBlank(U16 u) { return u == kBlank || u == kIdeographicBlank; }
 
 void s_vLoadName(void) {
-  WPT_EDIT& w = s_WptEdit;
-  std::memset(w.sName, 0, sizeof w.sName);
-  std::memset(w.acNarrowTail, 0, sizeof w.acNarrowTail);
-  w.bNarrowName = U_WSTRING_bIsUnicodeLanguage() ? FALSE : TRUE;
-  const char* pc = w.Waypoint.sName;
-  if (!w.bNarrowName) {
-    for (S32 o = 0; o <= kLastNameOffset; o += 2) {
-      const U16 u = static_cast<U16>((static_cast<U8>(pc[o]) << 8) | static_cast<U8>(pc[o + 1]));
-      if (u == 0) break;
-      s_vSetUnit(o, u);
-    }
-    return;
-  }
-  const size_t nStored = strnlen(pc, sizeof w.Waypoint.sName);
-  for (size_t i = 0; i < nStored && i < static_cast<size_t>(kNameUnits); ++i) {
-    s_vSetUnit(static_cast<S32>(2 * i), static_cast<U8>(pc[i]));
-  }
-  if (nStored > static_cast<size_t>(kNameUnits)) std::memcpy(w.acNarrowTail, pc + kNameUnits, nStored - kNameUnits);
+  std::memset(s_WptEdit.sName, 0, sizeof s_WptEdit.sName);
+  s_WptEdit.bNarrowName = NAV_EDIT_bLoadName(s_WptEdit.Waypoint.sName, sizeof s_WptEdit.Waypoint.sName, s_WptEdit.sName, kNameUnits,
+                                         s_WptEdit.acNarrowTail);
 }
 
 // The edited units as the record's name (sizeof WAYPOINT::sName bytes at pc).
 void s_vStoredName(char* pc) {
-  const WPT_EDIT& w = s_WptEdit;
-  std::memset(pc, 0, sizeof w.Waypoint.sName);
-  if (!w.bNarrowName) {
-    std::memcpy(pc, w.sName, 2 * kNameUnits);
-    return;
-  }
-  size_t n = 0;
-  bool bFull = true;
-  for (S32 o = 0; o <= kLastNameOffset; o += 2) {
-    const U16 u = s_u16Unit(o);
-    if (u == 0) {
-      bFull = false;
-      break;
-    }
-    pc[n++] = u <= 0xFF ? static_cast<char>(u) : '_';
-  }
-  if (bFull) {
-    for (size_t i = 0; w.acNarrowTail[i] != 0 && n < sizeof w.Waypoint.sName; ++i) pc[n++] = w.acNarrowTail[i];
-  }
+  NAV_EDIT_vStoreName(s_WptEdit.sName, kNameUnits, s_WptEdit.acNarrowTail, s_WptEdit.bNarrowName, pc, sizeof s_WptEdit.Waypoint.sName);
 }
 
 // Cuts blank units from the end of the name; the first unit always stays.

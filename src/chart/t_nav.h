@@ -190,6 +190,16 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap
 // the selected transducer (navigation task).
 void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
 
+// Navigation commands of the waypoint manager's item menus (waypoint slot; route index with
+// its start point and direction) and its delete-everything. Not built yet: each refuses
+// with the bad-key click.
+void T_NAV_vCursorToWaypoint(U16 u16Waypoint);
+void T_NAV_vGoToWaypoint(U16 u16Waypoint);
+void T_NAV_vTargetWaypoint(U16 u16Waypoint);
+void T_NAV_vGridWaypoint(U16 u16Waypoint);
+void T_NAV_vTravelSelectedRoute(U16 u16RouteIndex, U16 u16StartPoint, BOOLEAN bReverse);
+void T_NAV_vDeleteAllNavData(void);
+
 // Hot and main-menu actions not built yet: each refuses with the bad-key click.
 void T_NAV_vHandleGoTo(void);
 void T_NAV_vSelectWaypointToCursorTo(void);

@@ -34,3 +34,15 @@ void T_NAV_vTrackDefaults(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 void T_NAV_vCurrentTrackAppearance(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 void T_NAV_vStopTrack(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vCursorToWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vGoToWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vTargetWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vGridWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vTravelSelectedRoute(U16, U16, BOOLEAN) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+void T_NAV_vDeleteAllNavData(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }

@@ -145,14 +145,7 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
   return NAV_ID_NONE;
 }
 
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Item) { return u16Item; }
-
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {}
-
-SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport) {
-  if (pExport != nullptr) pExport->SelectedExportCount = 0;
-  return pExport;
-}
 
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
 

@@ -149,7 +149,8 @@ void T_NAV_vAisTargetList(void);
 // ---- Busy notice of long waypoint-manager operations (caller's thread).
 
 // Raises the notice "Processing tracks, waypoints and routes. Please wait..." and blocks the
-// caller one second (through T_NAV_vSleep) so that the view task draws it first.
+// caller one second (through T_NAV_vSleep) so that the view task draws it first. The levels
+// of RES_NAV_DATA the caller holds are released for that second and taken again.
 void T_NAV_vStartBusy(void);
 // Takes the notice down.
 void T_NAV_vStopBusy(void);
@@ -194,7 +195,6 @@ void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
 // its start point and direction) and its delete-everything. Not built yet: each refuses
 // with the bad-key click.
 void T_NAV_vCursorToWaypoint(U16 u16Waypoint);
-void T_NAV_vGoToWaypoint(U16 u16Waypoint);
 void T_NAV_vTargetWaypoint(U16 u16Waypoint);
 void T_NAV_vGridWaypoint(U16 u16Waypoint);
 void T_NAV_vTravelSelectedRoute(U16 u16RouteIndex, U16 u16StartPoint, BOOLEAN bReverse);
@@ -202,6 +202,8 @@ void T_NAV_vDeleteAllNavData(void);
 
 // Hot and main-menu actions not built yet: each refuses with the bad-key click.
 void T_NAV_vHandleGoTo(void);
+// Navigates to the waypoint (appended to the current route); the waypoint manager's GO TO.
+void T_NAV_vGoToWaypoint(U16 u16Index);
 void T_NAV_vSelectWaypointToCursorTo(void);
 void T_NAV_vTrackDefaults(void);
 void T_NAV_vCurrentTrackAppearance(void);

@@ -17,6 +17,7 @@
 #include "system/h_database.h"
 #include "system/layer_id.h"
 #include "system/menu_priority.h"
+#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/u_dialog.h"
@@ -61,8 +62,18 @@ void T_NAV_vStartBusy(void) {
   s_bProcessingData = TRUE;
   U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
   T_VIEW_vRequestExpeditedViewUpdate();
+  // The view task draws under RES_NAV_DATA: every level the caller holds is released for
+  // the wait and taken again after it, so the notice can be drawn.
+  U32 u32Levels = 0;
+  for (;;) {
+    const ERC erc = L_MUTEX_Unlock(RES_NAV_DATA);
+    if (erc != 0 && erc != -23) break;  // not the owner
+    ++u32Levels;
+    if (erc == 0) break;  // now free
+  }
   // The caller's long operation starts only once the notice is on the screen.
   T_NAV_vSleep(kBusyWaitUs);
+  for (U32 i = 0; i < u32Levels; ++i) L_MUTEX_LockWait(RES_NAV_DATA);
 }
 
 void T_NAV_vStopBusy(void) {

@@ -27,6 +27,8 @@ void T_NAV_vReverseRoute(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 void T_NAV_vHandleGoTo(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
+void T_NAV_vGoToWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
 void T_NAV_vSelectWaypointToCursorTo(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 void T_NAV_vTrackDefaults(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
@@ -36,8 +38,6 @@ void T_NAV_vCurrentTrackAppearance(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 void T_NAV_vStopTrack(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 void T_NAV_vCursorToWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
-
-void T_NAV_vGoToWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 void T_NAV_vTargetWaypoint(U16) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 

@@ -26,6 +26,7 @@
 #include "ui/t_menu.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -56,6 +57,17 @@ U16 s_u16NewMarkedWpUid = NAV_ID_NONE;
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDs = {};
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDParents = {};
 U16 s_u16SelectedCount = 0;
+POPUP_WINDOW* s_pPopupWindow = nullptr;
+std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
+std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList = {};
+U32 s_u32GroupEditUndoListCount = 0;
+ROUTE s_RouteBackupForEdit = {};
+U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
+U16 s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+U16 s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
+U16 s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+U16 s_u16HighLightSearchResultListIndex = 0;
+U16 s_u16SearchResultListCount = 0;
 
 }  // namespace nav_group
 
@@ -145,11 +157,6 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
   return NAV_ID_NONE;
 }
 
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {}
-
-BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) { return FALSE; }
-
-void T_NAV_vHandleUpdateNAVUITimer(void) {}
 
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {}
 
@@ -459,9 +466,6 @@ void T_NAV_GROUP_vOpenDirectory(U32) {
   s_u16HighlightIndex = s_u16ShowItemsCount > 0 ? 0 : NAV_ID_NONE;
 }
 
-// Search results come with the window's search; until then no search is ever shown.
-static void T_NAV_GROUP_vExitSearch(void) {}
-
 void T_NAV_GROUP_vRefreshDirectory(void) {
   if (s_GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
   if (s_InputState != STATE_SLEEP) s_InputState = STATE_ITEM_LIST;
@@ -563,18 +567,26 @@ void T_NAV_GROUP_vShutdown(void) {
 
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
-  // The window's timed notes and popups come with its forms; none is open before them.
+  // Drawing reads the list, the highlight and the note under the store's lock: change them
+  // under it.
+  NavDataLock lock;
+  // A notice closes the timed note up.
+  bool bNoteClosed = false;
+  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  if (pNote != nullptr && pNote->pExitHandleFunc != nullptr) bNoteClosed = pNote->pExitHandleFunc() != FALSE;
   if (s_InputState == STATE_SLEEP) return;
+  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pKeyHandleFunc != nullptr) return;
   if (pMsg->FourCharId == FCID_CLWC) {
-    // Drawing reads the list and the highlight under the store's lock: change them under it.
-    NavDataLock lock;
     const U16 u16Waypoint = static_cast<U16>(pMsg->dbValue.u32Val);
     s_InputState = STATE_ITEM_LIST;
     T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Waypoint);
     s_vRedraw();
-  } else if (pMsg->FourCharId == FCID_CLRT) {
+    return;
+  }
+  if (pMsg->FourCharId == FCID_CLRT) {
     log_me("[%d]%s: last saved route index = %d\n", __LINE__, __func__, static_cast<int>(pMsg->dbValue.s32Val));
   }
+  if (bNoteClosed) s_vRedraw();
 }
 
 void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Id) { s_u16NewMarkedWpUid = u16Id; }

@@ -160,9 +160,10 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
 // The id to link when an item is added to a group or route (a copy in the manager's copy
 // modes); the item itself outside them.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16DestinationGroup, U16 u16Item);
-// Shows the text as it stands (no language lookup) in the manager's note window for that
-// many countdown ticks. The text is referenced, not copied: it must stay valid while shown.
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pcText, U32 u32Countdown);
+// Shows the text as it stands (no language lookup), centred in the window's note box, for
+// that many navigation timer ticks (1..65534; any other count: until the next key or data
+// notice). The note keeps its own copy of the text; a new note replaces the one up.
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Countdown);
 
 // The pending export selection handed to the store's selected export: item ids in the
 // order they were selected.

@@ -17,6 +17,7 @@
 #include "tasklayer/l_tables.h"
 #include "ui/t_messagebox.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 using namespace nav_group;
@@ -125,7 +126,7 @@ void T_NAV_GROUP_vDeleteWaypointEX(U32) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  s_vAsk(Delete_Waypoint_Q, T_NAV_GROUP_vDeleteWaypoint);
+  s_vAsk(Delete_Waypoint_Question, T_NAV_GROUP_vDeleteWaypoint);
 }
 
 void T_NAV_GROUP_vDeleteWaypoint(void) {
@@ -159,7 +160,7 @@ void T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm(void) {
 
 void T_NAV_GROUP_vDeleteRouteEX(U32) {
   if (!T_NAV_GROUP_bIsRouteId(u16HighlightedId())) return;
-  s_vAsk(Delete_Route_Q, T_NAV_GROUP_vDeleteRoute);
+  s_vAsk(Delete_Route_Question, T_NAV_GROUP_vDeleteRoute);
 }
 
 void T_NAV_GROUP_vDeleteRoute(void) {
@@ -197,7 +198,7 @@ void T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm(void) {
 
 void T_NAV_GROUP_vDeleteTrackEX(U32) {
   if (!T_NAV_GROUP_bIsOwnTrackId(u16HighlightedId())) return;
-  s_vAsk(Delete_Track_Q, T_NAV_GROUP_vDeleteTrack);
+  s_vAsk(Delete_Track_Question, T_NAV_GROUP_vDeleteTrack);
 }
 
 void T_NAV_GROUP_vDeleteTrack(void) {
@@ -246,8 +247,8 @@ void T_NAV_GROUP_vDeleteGroup(void) {
 }
 
 void T_NAV_GROUP_vRemoveItemConfirm(void) {
-  const U16 u16Id = s_u16PendingItem;
-  if (T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Id) && s_u32GroupEditUndoListCount <= 3099) {
+  const U16 u16Id = u16HighlightedId();
+  if (T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Id) && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
     s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = 0x80000000u | u16Id;
   }
   s_vCollect();

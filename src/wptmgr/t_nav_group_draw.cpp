@@ -435,6 +435,12 @@ bool s_bSelected(U16 u16Item, const std::vector<U16>& parents) {
   return false;
 }
 
+}  // namespace
+
+bool nav_group::bItemSelected(U16 u16Id) { return s_bSelected(u16Id, s_vParentChain()); }
+
+namespace {
+
 void s_vScrollBar(BITMAP* pBitmap, S32 x, S32 y, S32 L, S32 off, S32 T) {
   const S32 sx = x + L - off;
   s_fill(pBitmap, C_DARK, sx, y + 41, 6, T);
@@ -845,7 +851,12 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
   L_MUTEX_LockWait(RES_NAV_DATA);
   s_vCheckDirectory();
   T_NAV_GROUP_vDrawMainFrame(pBitmap, pWindowSpec);
-  // The window's notes and popup forms draw over the frame once they exist.
+  // The timed note over the frame, then the open popup menu or form over both.
+  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  if (pNote != nullptr && pNote->parent.pDrawFunc != nullptr) pNote->parent.pDrawFunc(&pNote->parent, pBitmap);
+  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pDrawFunc != nullptr) {
+    s_pPopupWindow->pDrawFunc(s_pPopupWindow, pBitmap);
+  }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 

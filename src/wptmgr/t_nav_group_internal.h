@@ -7,12 +7,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "system/types.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_popup.h"
 
 namespace nav_group {
 
@@ -44,6 +46,25 @@ extern char s_strHighSelectionBarText[64];
 extern char s_strLowSelectionBarText[64];
 extern BOOLEAN s_bWPMWindowUp;
 extern U16 s_u16NewMarkedWpUid;
+// The popup menu or form that takes the keys while its bActive is set, and the timed note
+// shown over the window; NULL when none.
+extern POPUP_WINDOW* s_pPopupWindow;
+extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
+// Edits of MODE_EDIT_GROUP since it began: an added item's id, a removed item's id with bit
+// 31 set; later changes than the list holds are not recorded.
+inline constexpr U32 NAV_GROUP_UNDO_MAX = 3100;
+extern std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList;
+extern U32 s_u32GroupEditUndoListCount;
+// The route as it was when MODE_EDIT_ROUTE began, and its id.
+extern ROUTE s_RouteBackupForEdit;
+extern U16 s_u16RouteIndexBackupForEdit;
+// Reset to 0xFFFF when an edit is saved.
+extern U16 s_u16GroupIndexBackupForDelete;
+extern U16 s_u16RouteIndexBackupForDelete;
+extern U16 s_u16NewAddedItemParentGroupID;
+// Search results: the highlighted result's index and the number of results.
+extern U16 s_u16HighLightSearchResultListIndex;
+extern U16 s_u16SearchResultListCount;
 
 // The selection of the multi-item actions (empty until they are built): ids with the
 // directory each was selected in.
@@ -101,6 +122,8 @@ extern U16 s_u16ShowGroupListCount;
 
 // ---- Helpers shared by the files.
 
+// TRUE when the item counts as selected in the current directory (the list drawing's test).
+bool bItemSelected(U16 u16Id);
 // The id of the highlighted row, 0xFFFF when there is none.
 U16 u16HighlightedId(void);
 // Copies the rows on screen from the list and sets the row count.
@@ -153,12 +176,6 @@ extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDGrandparents;
 extern BOOLEAN s_bCutSelectedItems;
 // Ids pending for the store's selected export (the first entries of the selection).
 extern U16 s_u16SelectedForExportCount;
-// The group edit's undo list (ids added; bit 31 set for ids removed) and the route being
-// edited as it was, for a discard.
-extern std::array<U32, NAV_GROUP_LIST_MAX> s_GroupEditUndoList;
-extern U32 s_u32GroupEditUndoListCount;
-extern ROUTE s_RouteBackupForEdit;
-extern U16 s_u16RouteIndexBackupForEdit;
 
 // Busy notice around an operation on many items: one level of RES_NAV_DATA is released
 // while the notice starts (the view task draws it under that resource), then taken again

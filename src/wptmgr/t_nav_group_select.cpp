@@ -14,12 +14,14 @@
 #include "nav/t_nav_twr_waypoint.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {
@@ -27,10 +29,6 @@ namespace nav_group {
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDGrandparents = {};
 BOOLEAN s_bCutSelectedItems = FALSE;
 U16 s_u16SelectedForExportCount = 0;
-std::array<U32, NAV_GROUP_LIST_MAX> s_GroupEditUndoList = {};
-U32 s_u32GroupEditUndoListCount = 0;
-ROUTE s_RouteBackupForEdit = {};
-U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
 
 }  // namespace nav_group
 
@@ -206,21 +204,21 @@ void T_NAV_GROUP_vSelectMultipleAndDelete(U32) {
 }
 
 void T_NAV_GROUP_vSelectMultipleAndExport(U32) {
-  s_vStartSelection(Export_Selected, Action_Export, T_NAV_GROUP_vExportSelectedItems, GROUP_MULTI_SELECT_EXPORT,
+  s_vStartSelection(Export_Selected, Menu_Export, T_NAV_GROUP_vExportSelectedItems, GROUP_MULTI_SELECT_EXPORT,
                     false);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndDuplicate(U32) {
-  s_vStartSelection(Paste_here, Action_Duplicate, T_NAV_GROUP_vCopySelectedItems, GROUP_MULTI_SELECT_DUPLICATE,
+  s_vStartSelection(Paste_here, Menu_Duplicate, T_NAV_GROUP_vCopySelectedItems, GROUP_MULTI_SELECT_DUPLICATE,
                     true);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndMove(U32) {
-  s_vStartSelection(Paste_here, Action_Move, T_NAV_GROUP_vCutSelectedItems, GROUP_MULTI_SELECT_MOVE, true);
+  s_vStartSelection(Paste_here, Menu_Move, T_NAV_GROUP_vCutSelectedItems, GROUP_MULTI_SELECT_MOVE, true);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32) {
-  s_vStartSelection(Select_Icon_Bar, Set_Waypoint_Icon_Action, T_NAV_GROUP_vSetWaypointIconForSelectedItems,
+  s_vStartSelection(Select_Icon_Bar, Set_Waypoint_Icon, T_NAV_GROUP_vSetWaypointIconForSelectedItems,
                     GROUP_MULTI_SELECT_SETWAYPOINTICON, false);
 }
 
@@ -332,12 +330,35 @@ void T_NAV_GROUP_vSelectItem(U32) {
   if (bRemoved) T_NAV_GROUP_vPackList();
 }
 
+// ---- Completing a selection ----------------------------------------------------------------
+
+void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
+  MULTI_SELECT_DONE_FUNCTION pfnDone = s_FuncPtr_MultiSelectDone;
+  if (pfnDone == nullptr) return;
+  if (s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && s_u16SelectedCount == 0) {
+    T_NAV_GROUP_vReturnToBrowseState();
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  } else {
+    const bool bPaste = s_GroupMultiSelectMode == GROUP_MULTI_SELECT_DUPLICATE ||
+                        s_GroupMultiSelectMode == GROUP_MULTI_SELECT_MOVE;
+    pfnDone(0);
+    if (bPaste) T_NAV_GROUP_vPasteSelectedItems();
+  }
+  // The action's cancel path (an answer that comes later) puts both back.
+  if (s_FuncPtr_MultiSelectDone == pfnDone) {
+    s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
+    s_FuncPtr_MultiSelectDone = nullptr;
+  }
+}
+
 // ---- Set waypoint icon of a selection -------------------------------------------------------
 
-// The icon form comes with the window's popup forms: until then the completion goes
-// straight back to selecting with the selection kept.
+// The icon chooser needs the window's popup forms, which are not built yet: the completion
+// is refused and the window goes back to browsing with nothing changed.
 void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32) {
-  T_NAV_GROUP_vCancelWaypointIconForMultiSelect(0);
+  log_me("%s: not available\n", __func__);
+  T_NAV_GROUP_vReturnToBrowseState();
+  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord) {
@@ -408,7 +429,7 @@ void s_vEditTexts(const char* const* ppTitle, const char* pcName) {
   vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, ": ");
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcName);
   vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, ", ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(then_select));
+  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Then_Select));
   vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Save));
 }
@@ -428,7 +449,7 @@ void T_NAV_GROUP_vAddRemoveRoute(U32) {
   const U16 u16Route = u16HighlightedId();
   if (!T_NAV_GROUP_bIsRouteId(u16Route)) return;
   if (T_NAV_bIsRouteActive(u16Route & 0x37FF)) {
-    T_NAV_vSetNavUINote(Selection_in_use_no_edit, nullptr, FALSE);
+    T_NAV_vSetNavUINote(Edit_Canceled_By_Nav, nullptr, FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }

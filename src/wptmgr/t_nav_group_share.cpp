@@ -18,6 +18,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 using namespace nav_group;
@@ -149,7 +150,7 @@ void T_NAV_GROUP_vSelectMultipleAndShare(U32) {
     T_NAV_vSetNavUINote(Can_not_be_shared, nullptr, FALSE);
     return;
   }
-  s_vStart(Action_Share, T_NAV_GROUP_vShareSelectedItems, GROUP_MULTI_SELECT_SHARE);
+  s_vStart(Menu_Share, T_NAV_GROUP_vShareSelectedItems, GROUP_MULTI_SELECT_SHARE);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndLock(U32) {
@@ -158,15 +159,15 @@ void T_NAV_GROUP_vSelectMultipleAndLock(U32) {
     T_NAV_vSetNavUINote(can_not_be_locked, nullptr, FALSE);
     return;
   }
-  s_vStart(Action_Lock, T_NAV_GROUP_vNoShareSelectedItems, GROUP_MULTI_SELECT_LOCK);
+  s_vStart(Menu_Lock, T_NAV_GROUP_vNoShareSelectedItems, GROUP_MULTI_SELECT_LOCK);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndShow(U32) {
-  s_vStart(Action_Show, T_NAV_GROUP_vShowSelectedItems, GROUP_MULTI_SELECT_SHOW);
+  s_vStart(Menu_Show, T_NAV_GROUP_vShowSelectedItems, GROUP_MULTI_SELECT_SHOW);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndHide(U32) {
-  s_vStart(Action_Hide, T_NAV_GROUP_vHideSelectedItems, GROUP_MULTI_SELECT_HIDE);
+  s_vStart(Menu_Hide, T_NAV_GROUP_vHideSelectedItems, GROUP_MULTI_SELECT_HIDE);
 }
 
 // ---- Completions ----------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 using namespace nav_group;
@@ -217,10 +218,8 @@ class WptOps : public ::testing::Test {
   // Completes the selection as the options bar does: the action, and the paste for
   // duplicate and move.
   static void complete() {
-    auto pfn = s_FuncPtr_MultiSelectDone;
-    ASSERT_NE(pfn, nullptr);
-    pfn(0);
-    if (s_GroupMgrMode == MODE_PASTE) T_NAV_GROUP_vPasteSelectedItems();
+    ASSERT_NE(s_FuncPtr_MultiSelectDone, nullptr);
+    T_NAV_GROUP_vSetupMultipleSelectOptionsMenu();
   }
 
   U16 root = NONE;
@@ -652,7 +651,7 @@ TEST_F(WptOps, AddRemoveOnAGroupOrARouteEntersItsEditMode) {
   EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_GROUP);
   EXPECT_EQ(s_u16CurrentEditGroupID, g);
   EXPECT_EQ(std::string(s_strLowSelectionBarText), text(Save) + " GRP");
-  EXPECT_EQ(std::string(s_strInstructionText), text(Edit_Group_Title) + ": GRP, " + text(then_select) + " " + text(Save));
+  EXPECT_EQ(std::string(s_strInstructionText), text(Edit_Group_Title) + ": GRP, " + text(Then_Select) + " " + text(Save));
   EXPECT_EQ(s_u16CurrentGroupID, root);
   at(root, r);
   T_NAV_GROUP_vAddRemoveRoute(0);

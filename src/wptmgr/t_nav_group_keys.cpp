@@ -673,6 +673,26 @@ void T_NAV_GROUP_bItemListHandleKeys(CURSOR_POSITION eCursor, AFTER* pAfter) {
 
 enum class OUTCOME { NOT_MINE, HANDLED };
 
+// The highlighted entry of the open menu (its English label), "-" with no popup; for the
+// state line of the log.
+const char* s_pcOpenPopup(void) {
+  if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return "-";
+  if (s_pPopupWindow->pKeyHandleFunc != T_NAV_GROUP_bMenuWindowHandleKeys) return "form";
+  const GROUP_MGR_MENU_ITEM* p = reinterpret_cast<POPUP_MENU_WINDOW*>(s_pPopupWindow)->pMenu;
+  while (p != nullptr && p->status != GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED) {
+    p = p->status == GROUP_MGR_MENU_ITEM_STATE_EXPANDED ? p->first_child : p->next;
+  }
+  return p != nullptr && p->strName != nullptr ? p->strName[0] : "?";
+}
+
+// One line per key the window took: where the input is and what is highlighted.
+void s_vLogState(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  log_me("WPM: input %d mode %d dir 0x%04X item 0x%04X menu %s\n", static_cast<int>(s_InputState),
+         static_cast<int>(s_GroupMgrMode), s_u16CurrentGroupID, u16HighlightedId(), s_pcOpenPopup());
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
 OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
   if (pNote != nullptr && pNote->parent.bActive && pNote->pExitHandleFunc != nullptr) pNote->pExitHandleFunc();
@@ -745,6 +765,7 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
     s_vGood();
   }
   if (after.bClose) T_NAV_GROUP_vExitMainWindow();
+  s_vLogState();
   s_vRedraw();
   return TRUE;
 }

@@ -167,9 +167,9 @@ void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string&
   EXPECT_EQ(nDiff, 0u) << name << ": screen kept as " << unit.unitRoot() << "/" << name << "-actual.png";
 }
 
-TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
-  UnitProcess unit;
-  StartPausedShopDemoWithStore(unit);
+// Opens the window from the main menu's "Nav" tab and waits until the menu task works in
+// the waypoint manager's menu state.
+void OpenWindow(const UnitProcess& unit) {
   // MENU twice: the main menu on its Setup tab; LEFT the Nav tab; its second row.
   Key(unit, "MENU");
   Key(unit, "MENU");
@@ -179,15 +179,159 @@ TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
     Key(unit, key);
     std::this_thread::sleep_for(600ms);
   }
-  // The window is open: the menu task works in the waypoint manager's menu state.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
   ASSERT_EQ(ItemNumber(unit, "CMNU"), 13) << "the window did not open";
+}
+
+TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  OpenWindow(unit);
   // Home lists Across, Dock and Lakes; the route is highlighted and its three points set the
   // preview's scale (800 by 600 metres: step 14).
   EXPECT_EQ(ItemNumber(unit, "INCN"), 14);
   const Shot shot = SettledScreenshot(unit, "window.png");
   CompareScreen(unit, shot, "e2e_window_home");
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// The window's state after a key, from its log line "WPM: input I mode M dir 0xD item 0xT
+// menu LABEL".
+struct WindowState {
+  int nInput = -1;
+  int nMode = -1;
+  U16 u16Dir = NONE;
+  U16 u16Item = NONE;
+  std::string menu;
+};
+
+std::vector<std::string> StateLines(const UnitProcess& unit) {
+  std::vector<std::string> v;
+  for (const std::string& line : unit.stdoutLines()) {
+    if (line.find("WPM: input ") != std::string::npos) v.push_back(line);
+  }
+  return v;
+}
+
+WindowState Parse(const std::string& line) {
+  WindowState w;
+  unsigned dir = 0, item = 0;
+  char acMenu[64] = "";
+  const char* pc = std::strstr(line.c_str(), "WPM: input ");
+  if (pc != nullptr && std::sscanf(pc, "WPM: input %d mode %d dir 0x%x item 0x%x menu %63[^\n]", &w.nInput, &w.nMode,
+                                   &dir, &item, acMenu) == 5) {
+    w.u16Dir = static_cast<U16>(dir);
+    w.u16Item = static_cast<U16>(item);
+    w.menu = acMenu;
+  }
+  return w;
+}
+
+// Presses a key of the keypad and returns the window's state once the window has logged
+// it (the last line: a repeat of a held key may add one). A key that the window never
+// reports fails the test after 30 s.
+WindowState Press(const UnitProcess& unit, const char* pcKey) {
+  const size_t nBefore = StateLines(unit).size();
+  Key(unit, pcKey);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> v = StateLines(unit);
+    if (v.size() > nBefore) {
+      std::this_thread::sleep_for(300ms);  // a late repeat's line, if any, comes with it
+      return Parse(StateLines(unit).back());
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ADD_FAILURE() << "the window logged no state after " << pcKey;
+  return {};
+}
+
+// Presses keys chosen by `next` from the state until `done` holds, at most 12 presses: a
+// held key's repeat can move one step too far, and the next choice corrects it.
+template <typename Next, typename Done>
+WindowState Reach(const UnitProcess& unit, WindowState w, Next next, Done done, const char* pcGoal) {
+  for (int i = 0; i < 12 && !done(w) && !::testing::Test::HasFailure(); ++i) w = Press(unit, next(w));
+  EXPECT_TRUE(done(w)) << "not reached: " << pcGoal << " (input " << w.nInput << ", dir " << w.u16Dir << ", item "
+                       << w.u16Item << ", menu " << w.menu << ")";
+  return w;
+}
+
+TEST(NavGroupE2e, TheCursorPadWalksTheWindowAndExitShowsTheChartAgain) {
+  constexpr U16 HOME = 0xC000, LAKES = 0xC002, ACROSS = 0x8800, DOCK = 13;
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  OpenWindow(unit);
+  if (::testing::Test::HasFatalFailure()) return;
+  const Shot window = SettledScreenshot(unit, "walk-window.png");
+
+  // Home lists Across, Dock and Lakes: down the list to Lakes, passing Dock.
+  const size_t nLinesBefore = StateLines(unit).size();
+  WindowState w = Press(unit, "DOWN");
+  w = Reach(
+      unit, w, [](const WindowState&) { return "DOWN"; },
+      [](const WindowState& s) { return s.nInput == 1 && s.u16Item == LAKES; }, "Lakes highlighted");
+  EXPECT_EQ(w.u16Dir, HOME);
+  const std::vector<std::string> walked = StateLines(unit);
+  EXPECT_TRUE(std::any_of(walked.begin() + static_cast<std::ptrdiff_t>(nLinesBefore), walked.end(),
+                          [&](const std::string& line) { return Parse(line).u16Item == DOCK; }))
+      << "Dock was never highlighted on the way";
+
+  // Closes any menu with EXIT, then RIGHT opens the item's menu and RIGHT chooses "Open".
+  auto enter = [&](WindowState s, U16 u16Dir, const char* pcGoal) {
+    return Reach(
+        unit, s, [](const WindowState& t) { return t.u16Dir != HOME && t.menu != "-" ? "EXIT" : "RIGHT"; },
+        [&](const WindowState& t) { return t.u16Dir == u16Dir && t.menu == "-"; }, pcGoal);
+  };
+  // Back up with LEFT, closing any menu first; the directory left is highlighted.
+  auto leave = [&](WindowState s, U16 u16Left, const char* pcGoal) {
+    return Reach(
+        unit, s, [](const WindowState& t) { return t.menu != "-" ? "EXIT" : "LEFT"; },
+        [&](const WindowState& t) { return t.u16Dir == HOME && t.u16Item == u16Left && t.menu == "-"; }, pcGoal);
+  };
+  w = enter(w, LAKES, "inside Lakes");
+  EXPECT_EQ(w.nInput, 1);
+  w = leave(w, LAKES, "back in Home on Lakes");
+
+  // Up to the route, into it and back.
+  w = Reach(
+      unit, w, [](const WindowState&) { return "UP"; },
+      [](const WindowState& s) { return s.nInput == 1 && s.u16Item == ACROSS; }, "Across highlighted");
+  w = enter(w, ACROSS, "inside Across");
+  EXPECT_EQ(w.u16Item, 10u);  // its first point
+  w = leave(w, ACROSS, "back in Home on Across");
+
+  // North from the top row reaches the options bar, then the sort bar, and south comes back.
+  w = Reach(
+      unit, w, [](const WindowState& s) { return s.nInput == 3 ? "DOWN" : "UP"; },
+      [](const WindowState& s) { return s.nInput == 2; }, "the options bar");
+  EXPECT_EQ(w.u16Item, NONE);
+  w = Reach(
+      unit, w, [](const WindowState&) { return "UP"; }, [](const WindowState& s) { return s.nInput == 3; },
+      "the sort bar");
+  w = Reach(
+      unit, w, [](const WindowState& s) { return s.nInput == 1 ? "UP" : "DOWN"; },
+      [](const WindowState& s) { return s.nInput == 2; }, "the options bar again");
+
+  // RIGHT on the options bar opens the options menu; EXIT closes it.
+  w = Press(unit, "RIGHT");
+  EXPECT_TRUE(w.menu == "New" || w.menu == "New Group") << w.menu;
+  w = Reach(
+      unit, w, [](const WindowState&) { return "EXIT"; }, [](const WindowState& s) { return s.menu == "-"; },
+      "the menu closed");
+  EXPECT_EQ(w.nInput, 2);
+
+  // EXIT on the bar in browse mode closes the window and the chart shows again.
+  w = Press(unit, "EXIT");
+  EXPECT_EQ(w.nInput, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ItemNumber(unit, "CMNU") != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(ItemNumber(unit, "CMNU"), 0);
+  const Shot chart = ChangedScreenshot(unit, "walk-chart.png", window);
+  size_t nDiff = 0;
+  for (size_t i = 0; i < chart.px.size() && i < window.px.size(); ++i) nDiff += chart.px[i] != window.px[i];
+  EXPECT_GT(nDiff, window.px.size() / 3) << "the window is still on the screen";
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -12,6 +12,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_waypoint.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group.h"
@@ -298,9 +299,11 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
       if (T_NAV_GROUP_DATA_bAddLink(u16Target, u16Id)) ++u32Copied;
     }
     if (!bGroupMet) s_vCountNote(Total_items_copied, u32Copied);
+    log_me("WPM: copied %u items into 0x%04X\n", static_cast<unsigned>(u32Copied), u16Target);
   } else if ((s_GroupMgrMode == MODE_PASTE || s_GroupMgrMode == MODE_MULTI_SELECT) && s_u16SelectedCount > 0 &&
              s_bMoveIntoItself(u16Target)) {
     T_NAV_vSetNavUINoteWithTimeout(Move_cannot_be_performed, nullptr, FALSE, 2);
+    log_me("WPM: move into 0x%04X refused\n", u16Target);
   } else {
     U32 u32Moved = 0;
     bool bCopied = false;
@@ -316,6 +319,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
       ++u32Moved;
     }
     s_vCountNote(Total_items_moved, u32Moved);
+    log_me("WPM: moved %u items into 0x%04X\n", static_cast<unsigned>(u32Moved), u16Target);
     if (bCopied) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   }
   T_NAV_GROUP_vSwitchToBrowseMode();

@@ -12,6 +12,7 @@
 #include "nav/t_nav_twr_waypoint.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
@@ -281,6 +282,7 @@ namespace {
 // Unlinks each entry from its directory, resetting the default group when it goes, then
 // collects and returns to browsing.
 void s_vDeleteEntries(bool bCollect) {
+  log_me("WPM: deleting %u selected items\n", static_cast<unsigned>(s_u16SelectedCount));
   for (U16 i = 0; i < s_u16SelectedCount; ++i) {
     const U16 u16Id = s_u16SelectedIDs[i];
     const U16 u16Parent = s_u16SelectedIDParents[i];

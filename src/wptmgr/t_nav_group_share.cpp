@@ -15,6 +15,7 @@
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "screen/t_view.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group.h"
@@ -54,6 +55,7 @@ void s_vOutOfRoom(void) {
 }
 
 void s_vShareOrLockSelection(BOOLEAN d) {
+  log_me("WPM: %s %u selected items\n", d ? "locking" : "sharing", static_cast<unsigned>(s_u16SelectedCount));
   vStartBusyNotice();
   bool bOutOfRoom = false;
   for (U16 i = 0; i < s_u16SelectedCount; ++i) {
@@ -75,6 +77,7 @@ void s_vShareOrLockSelection(BOOLEAN d) {
 }
 
 void s_vHideOrShowSelection(bool bHide) {
+  log_me("WPM: %s %u selected items\n", bHide ? "hiding" : "showing", static_cast<unsigned>(s_u16SelectedCount));
   vStartBusyNotice();
   for (U16 i = 0; i < s_u16SelectedCount; ++i) {
     const U16 u16Id = s_u16SelectedIDs[i];
@@ -133,6 +136,7 @@ void s_vShareOrLockAll(BOOLEAN d) {
 }
 
 void s_vHideOrShowAll(bool bHide) {
+  log_me("WPM: %s every item of the root\n", bHide ? "hiding" : "showing");
   vStartBusyNotice();
   T_NAV_GROUP_s32ChangeAllItemShareOrHide(T_NAV_GROUP_DATA_nGetRootGroup(),
                                           bHide ? CHANGE_ITEM_TO_HIDE : CHANGE_ITEM_TO_SHOW);

@@ -24,6 +24,7 @@
 #include "services/t_alarm.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/layer_id.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
@@ -467,6 +468,41 @@ TEST_F(WptOps, AManOverboardWaypointStaysOffTheClipboard) {
   EXPECT_TRUE(clicks().bad);
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
   EXPECT_EQ(s_u16SelectedCount, 0);
+}
+
+// ---- Item commands -------------------------------------------------------------------------
+
+TEST_F(WptOps, NavigationCommandsCloseTheWindowWithACollection) {
+  const U16 g = group("G", root);
+  const U16 a = wp("A", false, g);
+  const U16 loose = wp("LOOSE");  // linked nowhere: the collection on the way out takes it
+  struct Case {
+    void (*command)(U32);
+    bool bIce;
+    U32 u32View;
+  } cases[] = {
+      {T_NAV_GROUP_vWaypointGoTo, false, 0},
+      {T_NAV_GROUP_vWaypointCursorTo, false, CHART_VIEW_PRIORITY},
+      {T_NAV_GROUP_vWaypointCursorTo, true, CHART_ICE_VIEW_PRIORITY},
+  };
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID_CVEW, 0, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID_SICE, c.bIce ? TRUE : FALSE, P_NORMAL);
+    T_NAV_GROUP_vSetup();
+    at(g, a);
+    c.command(0);
+    EXPECT_EQ(s_InputState, STATE_SLEEP);
+    U32 u32View = 0;
+    H_DATABASE_bFetchU32(FCID_CVEW, &u32View, nullptr, nullptr);
+    EXPECT_EQ(u32View, c.u32View) << c.bIce;
+  }
+  EXPECT_EQ(T_NAV_pGetWaypoint(loose)->u8Status, WPT_STATUS_FREE);
+  // A command on an item of the wrong kind does nothing.
+  T_NAV_GROUP_vSetup();
+  at(root, g);
+  T_NAV_GROUP_vWaypointGoTo(0);
+  T_NAV_GROUP_vTravelRouteForward(0);
+  EXPECT_NE(s_InputState, STATE_SLEEP);
 }
 
 // ---- Deletes -------------------------------------------------------------------------------------

@@ -6,9 +6,11 @@ Inputs (UTF-8, tab-separated, '#' starts a comment line):
                           font set 2 (two hex digits or '-'), a name.
   data/lang/messages.tsv  a header row naming the columns (name, then the 27 languages),
                           then one row per message: its C name, the English text and the
-                          other languages' texts. An empty translation (or a missing
-                          trailing column) means "use the English text". Escapes in the
-                          texts: \\n, \\t, \\r, \\\\ and \\xHH.
+                          other languages' texts. A cell holding exactly '=' means "the
+                          English text, on purpose" (names, units, numbers); an empty
+                          cell (or a missing trailing column) also falls back to English,
+                          but --complete rejects it (en-U is exempt: it is derived).
+                          Escapes in the texts: \\n, \\t, \\r, \\\\ and \\xHH.
 Outputs, written only when their contents change:
   lang_messages.h         extern declarations of every message and of the tables.
   lang_table.cpp          the texts (identical encodings share storage), the messages,
@@ -17,7 +19,8 @@ Languages 0..21 are encoded in their font set's code page (ended by three zero b
 that they also end when read as UTF-16), 22..26 in UTF-16BE; language 26
 is the English text widened unless the catalogue gives it. Any fault in the inputs (a
 character that the language's code page lacks, a duplicate or malformed name, a bad
-escape, a code used twice) is reported with file and line, and the generator fails.
+escape, a code used twice, a translation whose printf conversions or \\x03 line separators
+differ from the English text's) is reported with file and line, and the generator fails.
 """
 
 import argparse
@@ -35,6 +38,10 @@ LANGUAGES = [
 ]
 NUM_LANGUAGES = len(LANGUAGES)
 FIRST_WIDE = 22
+DERIVED_LANGUAGES = {"en-U"}  # given the English text widened when the catalogue leaves it empty
+SAME_AS_ENGLISH = "="
+# A printf conversion: flags, width, precision, length and the conversion letter (or %%).
+CONVERSION = re.compile(r"%[-+ #0]*(?:\*|\d+)?(?:\.(?:\*|\d+))?(?:hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGcsp%]")
 CONTROL_CODES = {0x03, 0x09, 0x0A, 0x0D}
 CPP_KEYWORDS = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char
 char8_t char16_t char32_t class compl concept const consteval constexpr constinit const_cast
@@ -134,8 +141,24 @@ def unescape(text, where):
     return result
 
 
-def read_catalogue(path):
-    """Returns [(line, name, [text or None per language])]."""
+def conversions(text):
+    return CONVERSION.findall(text)
+
+
+def check_translation(where, name, column, english, text):
+    """A translation must take the same printf arguments and have as many lines as English."""
+    if conversions(text) != conversions(english):
+        raise InputError("%s: message %s, language %s: printf conversions %s differ from the English %s"
+                         % (where, name, column, " ".join(conversions(text)) or "(none)",
+                            " ".join(conversions(english)) or "(none)"))
+    if text.count("\x03") != english.count("\x03"):
+        raise InputError("%s: message %s, language %s: %d line separators (\\x03), the English text has %d"
+                         % (where, name, column, text.count("\x03"), english.count("\x03")))
+
+
+def read_catalogue(path, complete=False):
+    """Returns [(line, name, [text or None per language])]; with complete, every language
+    other than the derived ones must give a text (or '=' for the English one)."""
     messages = []
     names = {}
     header = None
@@ -160,8 +183,16 @@ def read_catalogue(path):
         names[name] = number
         texts = [None] * NUM_LANGUAGES
         for index, raw in enumerate(fields[1:]):
-            if index == 0 or raw != "":
+            if index == 0 or (raw != "" and raw != SAME_AS_ENGLISH):
                 texts[index] = unescape(raw, where)
+            if index > 0 and texts[index] is not None:
+                check_translation(where, name, LANGUAGES[index][0], texts[0], texts[index])
+        if complete:
+            cells = fields[2:] + [""] * (NUM_LANGUAGES - len(fields) + 1)
+            for (column, _), raw in zip(LANGUAGES[1:], cells):
+                if raw == "" and column not in DERIVED_LANGUAGES:
+                    raise InputError("%s: message %s has no text in language %s (write '=' to keep the English text)"
+                                     % (where, name, column))
         messages.append((number, name, texts))
     if header is None:
         raise InputError("%s: no header row" % path)
@@ -220,10 +251,10 @@ def write_if_changed(path, text):
     os.replace(tmp, path)
 
 
-def generate(catalogue, codepage, out_dir):
+def generate(catalogue, codepage, out_dir, complete=False):
     rows = read_codepage(codepage)
     encoders, decoders = code_maps(rows)
-    messages = read_catalogue(catalogue)
+    messages = read_catalogue(catalogue, complete)
 
     pool = {}  # encoded bytes -> symbol, so identical texts share storage
     pool_order = []
@@ -281,9 +312,11 @@ def main():
     parser.add_argument("--catalogue", required=True)
     parser.add_argument("--codepage", required=True)
     parser.add_argument("--out-dir", required=True)
+    parser.add_argument("--complete", action="store_true",
+                        help="fail when a message lacks a text in a language ('=' keeps English)")
     args = parser.parse_args()
     try:
-        generate(args.catalogue, args.codepage, args.out_dir)
+        generate(args.catalogue, args.codepage, args.out_dir, args.complete)
     except (InputError, UnicodeDecodeError, OSError) as error:
         print("gen_lang: error: %s" % error, file=sys.stderr)
         return 1

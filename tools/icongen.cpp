@@ -897,6 +897,77 @@ Canvas drawFlagMiddle() {
   c.fill(rect(0, 2, 5, 35), kFlagBody);
   return c;
 }
+// ---- Highway overlay and north-up indicator.
+
+// A waypoint pin seen in perspective, 15 x 27: a head on a needle whose tip is the bottom
+// centre pixel. kind 0 plain, 1 start (chequered head), 2 end (head with a ring).
+Canvas drawWaypointPin(Rgba head, Rgba edge, Rgba mark, int kind) {
+  Canvas c(15, 27);
+  c.fill(thickLine(7.5, 12, 7.5, 26.5, 1.1), edge);
+  c.fill(circle(7.5, 7.5, 7.2), edge);
+  c.fill(circle(7.5, 7.5, 5.8), head);
+  if (kind == 1) {
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 2; ++k)
+        if ((r + k) % 2 == 0) c.fill(rect(4 + 3.5 * k, 4 + 3.5 * r, 7.5 + 3.5 * k, 7.5 + 3.5 * r), mark);
+  } else if (kind == 2) {
+    c.fill(ring(7.5, 7.5, 2.2, 3.6), mark);
+  } else {
+    c.fill(circle(7.5, 7.5, 2), mark);
+  }
+  return c;
+}
+// An AIS ship in the highway view, 30 x 18: the chart picture flattened by the view's tilt.
+Canvas drawAisShipBirdsEye(int cls, Rgba body) {
+  Canvas flat = drawAisShip(cls, body);
+  Canvas c(30, 18);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const int sy = std::min(flat.h - 1, int((y + 0.5) * flat.h / c.h));
+      c.at(x, y) = flat.at(x, sy);
+    }
+  return c;
+}
+// The boat arrow of the highway view, 75 x 75, turned clockwise by the angle in degrees.
+Canvas drawBirdsEyeArrow(int degrees) {
+  Canvas c(75, 75);
+  const double a = degrees * kPi / 180.0, ca = std::cos(a), sa = std::sin(a);
+  auto turned = [=](std::vector<std::pair<double, double>> pts) {
+    for (auto& p : pts) {
+      const double dx = p.first, dy = p.second;
+      p = {37.5 + dx * ca - dy * sa, 37.5 + dx * sa + dy * ca};
+    }
+    return polygon(pts);
+  };
+  c.fill(turned({{0, -33}, {20, 20}, {0, 10}, {-20, 20}}), rgb(20, 20, 20));
+  c.fill(turned({{0, -28}, {16, 16}, {0, 7}, {-16, 16}}), rgb(250, 150, 30));
+  return c;
+}
+// A compass post of the highway view, 10 x 21: small (every 5 degrees) and large (15).
+Canvas drawCompassPost(bool bLarge) {
+  Canvas c(10, 21);
+  const Rgba edge = rgb(20, 20, 20), body = bLarge ? rgb(250, 250, 250) : rgb(190, 190, 190);
+  const double top = bLarge ? 0.5 : 8.5;
+  c.fill(rect(3, top, 7, 20.5), edge);
+  c.fill(rect(4, top + 1, 6, 19.5), body);
+  if (bLarge) c.fill(circle(5, 3, 2.5), rgb(230, 60, 40));
+  return c;
+}
+// The north-up box (75 x 30) and its arrow (46 x 46, pointing up before it is turned).
+Canvas drawNupBox() {
+  Canvas c(75, 30);
+  c.fill(roundedRect(0.5, 0.5, 74.5, 29.5, 6), rgb(20, 20, 20, 0.8f));
+  c.fill(roundedRect(2, 2, 73, 28, 5), rgb(60, 70, 90, 0.85f));
+  return c;
+}
+Canvas drawNupArrow() {
+  Canvas c(46, 46);
+  c.fill(circle(23, 23, 22.5), rgb(20, 20, 20, 0.8f));
+  c.fill(circle(23, 23, 21), rgb(240, 240, 240));
+  c.fill(polygon({{23, 4}, {31, 23}, {15, 23}}), rgb(220, 40, 40));
+  c.fill(polygon({{15, 23}, {31, 23}, {23, 42}}), rgb(60, 60, 60));
+  return c;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1032,6 +1103,41 @@ int main(int argc, char** argv) {
   emitRgba(wr, "PBox_End_R", endR, false);
   emitRgba(wr, "PBox_End_L", endL, false);
   emitRgba(wr, "PBox_Middle", middle, false);
+  // Highway overlay: waypoint pins (normal and palette-1 forms), AIS ships, boat arrows,
+  // compass posts; the north-up indicator of the chart panes.
+  {
+    const Rgba edge = rgb(20, 20, 20), white = rgb(250, 250, 250), black = rgb(30, 30, 30);
+    const Rgba start = rgb(20, 150, 60), end = rgb(210, 40, 40);
+    // The overlay shows the white pair the other way round (Wpt_pin_end_wht_icon at a route's
+    // first point, Wpt_pin_start_wht_icon at its last), so each carries the picture it stands for.
+    Canvas pin = drawWaypointPin(white, edge, kNavBlue, 0), pinStartW = drawWaypointPin(end, edge, white, 2),
+           pinEndW = drawWaypointPin(start, edge, white, 1);
+    Canvas pinBlk = drawWaypointPin(black, white, white, 0), pinStart = drawWaypointPin(start, white, black, 1),
+           pinEnd = drawWaypointPin(end, white, black, 2);
+    emitRgba(wr, "Wpt_pin_icon", pin, false);
+    emitRgba(wr, "Wpt_pin_start_wht_icon", pinStartW, false);
+    emitRgba(wr, "Wpt_pin_end_wht_icon", pinEndW, false);
+    emitRgba(wr, "Wpt_pin_blk_icon", pinBlk, false);
+    emitRgba(wr, "Wpt_pin_start_icon", pinStart, false);
+    emitRgba(wr, "Wpt_pin_end_icon", pinEnd, false);
+    for (int k = 0; k < 8; ++k) {
+      Canvas normal = drawAisShipBirdsEye(k, shipBody[k]), grey = drawAisShipBirdsEye(k, rgb(150, 150, 150)),
+             red = drawAisShipBirdsEye(k, rgb(230, 30, 30));
+      emitRgba(wr, std::string(shipClass[k]) + "_boat_birds_eye", normal, false);
+      emitRgba(wr, std::string(shipClass[k]) + "_boat_birds_eye_grey", grey, false);
+      emitRgba(wr, std::string(shipClass[k]) + "_boat_birds_eye_red", red, false);
+    }
+    for (int n = 0; n < 36; ++n) {
+      Canvas arrow = drawBirdsEyeArrow(10 * n);
+      emitRgba(wr, "birdseyearrow_" + std::to_string(10 * n), arrow, false);
+    }
+    Canvas postSm = drawCompassPost(false), postLrg = drawCompassPost(true), nupBox = drawNupBox(),
+           nupArrow = drawNupArrow();
+    emitRgba(wr, "PostSm_icon", postSm, false);
+    emitRgba(wr, "PostLrg_icon", postLrg, false);
+    emitRgba(wr, "NupBox", nupBox, false);
+    emitRgba(wr, "NupArrow", nupArrow, false);
+  }
   wr.out += "const ICON* const aMoonPhaseIcon[9] = {nullptr";
   for (int phase = 1; phase <= 8; ++phase) wr.out += ", &MoonPhase" + std::to_string(phase) + "_icon";
   wr.out += "};\n";

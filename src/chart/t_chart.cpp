@@ -245,7 +245,8 @@ S32 s_nHalfPixelMM(S32 nPixelsPerMMM) {
   return std::max((1048576 / nPixelsPerMMM) / 2, 1);
 }
 
-bool s_bNeedsRedraw(const NAV_VIEW_INFO& nvi, LAYER_ID layer) {
+// Against the last complete draw of the chart view, or of the popup chart.
+bool s_bNeedsRedraw(const NAV_VIEW_INFO& nvi, LAYER_ID layer, const NAV_VIEW_INFO& last = s_NVI) {
   bool bRedraw = false;
   if (layer != s_eView) {
     s_eView = layer;
@@ -259,11 +260,11 @@ bool s_bNeedsRedraw(const NAV_VIEW_INFO& nvi, LAYER_ID layer) {
   }
   if (s_stateMain.eSavedBitmapState == SBS_NONE) bRedraw = true;
   if (!bRedraw) {
-    const S32 half = s_nHalfPixelMM(s_NVI.nPixelsPerMMM);
-    if (s_nAngleDiff(s_NVI.nChartRotation, nvi.nChartRotation) != 0 ||
-        s_NVI.nChartScale != nvi.nChartScale ||
-        !(std::abs(static_cast<S64>(nvi.ptCenterMM.x) - s_NVI.ptCenterMM.x) < half) ||
-        !(std::abs(static_cast<S64>(nvi.ptCenterMM.y) - s_NVI.ptCenterMM.y) < half))
+    const S32 half = s_nHalfPixelMM(last.nPixelsPerMMM);
+    if (s_nAngleDiff(last.nChartRotation, nvi.nChartRotation) != 0 ||
+        last.nChartScale != nvi.nChartScale ||
+        !(std::abs(static_cast<S64>(nvi.ptCenterMM.x) - last.ptCenterMM.x) < half) ||
+        !(std::abs(static_cast<S64>(nvi.ptCenterMM.y) - last.ptCenterMM.y) < half))
       bRedraw = true;
   }
   if (bRedraw) s_stateMain.eSavedBitmapState = SBS_NONE;
@@ -709,9 +710,89 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   if (!T_NAV_bIsMyInstrumentView(layer)) T_NAV_vDrawHighwayCompass(&nvi);
 }
 
-// ---- Popup chart (the preview of the waypoint manager and the editors). Until it is drawn,
-// the preview shows its frame with nothing in it, as a unit without the popup chart would.
+// ---- Popup chart: the preview of the waypoint manager and the editors, north up, centred on
+// the given position, with only the listed items and the boat. It shares the saved background
+// with the chart view (its own pane geometry and last complete draw).
 
-void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
+namespace {
 
-void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+S32 s_nPopupWindowWidth = 0;
+NAV_VIEW_INFO s_PopupNVI = {};
+
+}  // namespace
+
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable) {
+  s_bHasChartInPopupWindow = bEnable;
+  if (!bEnable) s_stateMain.bInvalidateSavedBitmap = TRUE;
+}
+
+void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, POINT* pChartCenterPosition,
+                                     U16* pTwrItemsToShow) {
+  if (!s_bHasChartInPopupWindow || pBitmap == nullptr || psWindowSpec == nullptr || pChartCenterPosition == nullptr)
+    return;
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  NAV_VIEW_INFO nvi{};
+  S32 nScale = 0;
+  if (!H_DATABASE_bFetchS32(FCID_INCN, &nScale, nullptr, nullptr) ||
+      !T_CHART_bCheckErrorConditions(&nvi.ptBoatMM.y, &nvi.ptBoatMM.x, &nvi.fBoatHeading)) {
+    s_vFillPane(pBitmap, w, kChartBackground);
+    return;
+  }
+  nvi.nChartScale = T_CHART_nClampScale(nScale);
+
+  BITMAP bm = *pBitmap;
+  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
+  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
+  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
+  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  nvi.pBitmap = &bm;
+  nvi.ptCenterMM = *pChartCenterPosition;
+  nvi.fHeading = nvi.fBoatHeading;
+  nvi.bCursorActive = FALSE;
+  nvi.nChartRotation = 0;
+  gr_ResetRotationContext(&nvi.RotContext);
+
+  gr_InitGC(&nvi.GrContext, bm.pixels_wide_full_screen, bm.pixels_high_full_screen,
+            reinterpret_cast<U16*>(bm.pBuffer));
+  gr_SetPatternStatus(&nvi.GrContext, 0);
+  gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
+  gr_SetBitmapDirection(&nvi.GrContext, 0);
+  gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+
+  const S32 nWidth = w.s32ClipRight - w.s32ClipLeft + 1;
+  const S32 nHeight = w.s32ClipTop - w.s32ClipBottom + 1;
+  if (nWidth <= 0 || nHeight <= 0) return;
+  nvi.nWindowWidth = nWidth;
+  nvi.nWindowHeight = nHeight;
+  if (nWidth != s_nPopupWindowWidth) {
+    s_nPopupWindowWidth = nWidth;
+    s_stateMain.eSavedBitmapState = SBS_NONE;
+  }
+  gr_SetClipArea(&nvi.GrContext, w.s32ClipLeft, w.s32ClipBottom, nWidth, nHeight);
+  nvi.CenterOffset = POINT{w.s32ClipLeft + nWidth / 2, w.s32ClipBottom + nHeight / 2};
+
+  const bool bCanSave = s_bSaveFits(&bm);
+  if (!bCanSave) s_stateMain.eSavedBitmapState = SBS_NONE;
+  if (s_bNeedsRedraw(nvi, psWindowSpec->currentLayer, s_PopupNVI)) {
+    nvi.nPixelsPerMMM = static_cast<S32>(1u << (32 - nvi.nChartScale));
+    s_vFillPane(&bm, w, kChartBackground);
+    T_CHART_vRenderLatLonLines(&nvi);
+    const LAYER_ID view = U_VIEW_eCurrentView();
+    const FONT_DEF* pFont =
+        U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    if (view == CHART_INSTRUMENT_VIEW_PRIORITY || view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) {
+      T_CHART_vRenderChartScaleOnRight(&nvi, w.s32ClipRight - 2, w.s32ClipBottom + nHeight / 2, pFont);
+    } else {
+      T_CHART_vRenderChartScale(&nvi, w.s32ClipLeft + 2, w.s32ClipBottom + nHeight / 2, pFont);
+    }
+    s_stateMain.eSavedBitmapState = bCanSave ? SBS_COMPLETE : SBS_NONE;
+    H_DATABASE_bUpdateEverythingS32(FCID_ICPM, nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    if (bCanSave) s_vCopyBand(&bm, true);
+    s_PopupNVI = nvi;
+    s_PopupNVI.pBitmap = nullptr;
+  } else {
+    nvi.nPixelsPerMMM = s_PopupNVI.nPixelsPerMMM;
+    s_vCopyBand(&bm, false);
+  }
+  T_NAV_vDrawChartTwrSelected(&nvi, pTwrItemsToShow);
+}

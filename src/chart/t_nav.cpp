@@ -3,15 +3,19 @@
 // wipe), its one-second update timer, the five-second waypoint visibility tick, the GPS
 // detection signal, the auto-zoom restore and the cursor-snap timers. Runs on its own thread;
 // the state it shares with the menu and message-box tasks is in t_nav_internal.h.
+#include <cstring>
 #include <sys/syscall.h>
+#include <algorithm>
 #include <unistd.h>
 
+#include "chart/t_chart.h"
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_kit.h"
 #include "lang_messages.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_track.h"
 #include "screen/t_view.h"
 #include "system/error.h"
@@ -136,8 +140,6 @@ constexpr SEMA s_aWaitList[] = {SEMA_MBOX_NAV,     SEMA_TIMER_NAV,             S
 BOOLEAN s_bChartSnapEnable = FALSE;
 BOOLEAN s_bCursorMoveKeyDown = FALSE;
 MSG_KEY_CHANGE s_lastCursorKeyChange = {};
-BOOLEAN s_bLastWaypointMenuCreated = FALSE;
-BOOLEAN s_bLastRouteMenuCreated = FALSE;
 
 void s_vSubscribe(FOURCHARID id, BOOLEAN bUpdated) {
   H_DATABASE_bRegisterForDataWithConditions(id, M_NAV, TRUE, FALSE, bUpdated);
@@ -185,8 +187,6 @@ void s_vStartUp(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   L_MUTEX_Unlock(RES_NAV_DATA);
 
-  s_bLastWaypointMenuCreated = FALSE;
-  s_bLastRouteMenuCreated = FALSE;
   s_bCurrentActiveRouteMenuCreated = FALSE;
   s_vSubscribe(FCID_CLWC, TRUE);
   s_vSubscribe(FCID_CLRT, TRUE);
@@ -261,6 +261,8 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
       s_lastCursorKeyChange = *pKey;
       s_clkChartSnap = L_TIMER_Start(s_clkChartSnap, 600, 0, SEMA_CURSOR_STOP);
     }
+  } else if (pKey->key == 0x20 || pKey->key == 0x40) {
+    if (pKey->state == KEY_DOWN) vZoomKey(pKey->key);
   } else {
     vClickBad();
   }
@@ -301,10 +303,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
   switch (pMsg->FourCharId) {
     case FCID_CNDA: s_vDriftCentre(); break;
     case FCID_CLWC:
-      if (!s_bLastWaypointMenuCreated && H_DATABASE_bFetch(FCID_CLWC, nullptr, nullptr, nullptr)) {
-        s_bLastWaypointMenuCreated = TRUE;
-      }
-      T_NAV_vUpdateCursorToWaypointMenuRegistration();
+      vOnLastWaypointChanged();
       T_NAV_GROUP_vHandleNewData(pMsg);
       break;
     case FCID_SICE: s_vIceModeChanged(v.u32Val & 0xFF ? TRUE : FALSE); break;
@@ -318,18 +317,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
       s_vUpdateKeyRegistration(v.s32Val, U_VIEW_eCurrentSplit());
       s_vResetChartGeometry();
       break;
-    case FCID_CCRT:
-      if (!s_bCurrentActiveRouteMenuCreated && v.s32Val >= 0) {
-        vRegisterInNavViews(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
-        s_bCurrentActiveRouteMenuCreated = TRUE;
-      }
-      break;
-    case FCID_CLRT:
-      if (!s_bLastRouteMenuCreated) {
-        s_bLastRouteMenuCreated = TRUE;
-        log_me("[%d]%s: index last saved route = %d\n", __LINE__, __func__, v.s32Val);
-      }
-      break;
+    case FCID_CCRT: vOnTravelledRouteChanged(v.s32Val); break;
+    case FCID_CLRT: vOnLastSavedRouteChanged(v.s32Val); break;
     case FCID_CMNU:
       s_eCurrentMenu = v.u32Val;
       H_KEYBOARD_vSetCursorKeyMode(v.u32Val != 0 ? 1 : 3);
@@ -424,4 +413,36 @@ U16 T_NAV_u16GetMOBWaypoint(void) { return s_u16MOBWaypoint; }
 
 void T_NAV_vActivateUpdateHideStatus(void) { s_bUpdateHideStatus = TRUE; }
 
-void T_NAV_vHandleMark(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+// Plus zooms in (a smaller chart scale), minus out, in the chart or bird's-eye scale of
+// the pane; the end of the range gives the bad click.
+void tnav::vZoomKey(U32 u32Key) {
+  const FOURCHARID id = s_bBirdsEyeContext(U_VIEW_eCurrentView(), U_VIEW_eCurrentSplit()) ? FCID_SNBS : FCID_SNCS;
+  S32 nScale = 0;
+  if (!H_DATABASE_bFetchS32(id, &nScale, nullptr, nullptr)) {
+    vClickBad();
+    return;
+  }
+  const S32 nNew = std::clamp(nScale + (u32Key == 0x20 ? -1 : 1), CHART_SCALE_MIN, CHART_SCALE_MAX);
+  if (nNew == nScale) {
+    vClickBad();
+    return;
+  }
+  H_DATABASE_bUpdateValueS32(id, nNew, P_NORMAL);
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  vClickGood();
+}
+
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid) {
+  if (pbValid != nullptr) *pbValid = FALSE;
+  if (pPosition == nullptr || T_NAV_nFindWaypointAtPosition(pPosition->x, pPosition->y, FALSE) != 0xFFFF) return;
+  WAYPOINT w = {};
+  w.u8Status = WPT_STATUS_WAYPOINT;
+  w.u8Icon = u8Icon;
+  w.pt = *pPosition;
+  w.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+  const float fDepth = H_DATABASE_fFetchOr(FCID_IDEP, 0.0f);
+  w.u16Depth = fDepth > 0.0f && fDepth < 655.0f ? static_cast<U16>(fDepth * 100.0f) : 0;
+  if (pcName != nullptr) std::memcpy(w.sName, pcName, strnlen(pcName, sizeof w.sName));
+  const U16 u16Slot = T_NAV_nAddWaypoint(&w, FALSE);
+  if (pbValid != nullptr) *pbValid = u16Slot != 0xFFFF ? TRUE : FALSE;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_sort.h"
 #include "screen/t_view.h"
 #include "system/layer_id.h"
 #include "system/types.h"
@@ -106,7 +107,7 @@ void T_NAV_vGoToWaypointInMenu(void);
 void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint);
 // Moves the chart cursor by a cursor-pad event (direction 1..8, 9 released).
 void T_NAV_vHandleCursor(S32 nDirection, U32 u32RepeatCount, S32 nKeyState);
-// Activates the chart cursor at its position ('ICAC').
+// Activates the chart cursor where it stands ('ICAC') and takes EXIT to drop it.
 void T_NAV_vMakeCursorActive(void);
 // Remove the target and the grid at once (after their waypoint is gone).
 void T_NAV_vRemoveTargetNow(void);
@@ -141,8 +142,8 @@ BOOLEAN T_NAV_bWipeFlash(void);
 // sentence; a second call registers the same items again), and whether that has happened.
 void T_NAV_vSetupAISMenuItems(void);
 BOOLEAN T_NAV_bIsAISAvailable(void);
-// The AIS submenu's "CPA Limits" and "Target List" actions. The two pages are not built yet:
-// both refuse with the bad-key click.
+// The AIS submenu's "CPA Limits" and "Target List" actions: open the limits editor, and the
+// target list (refused with the bad click when AIS is off or no target is known).
 void T_NAV_vAisCPALimit(void);
 void T_NAV_vAisTargetList(void);
 
@@ -180,9 +181,17 @@ void T_NAV_vDeleteRouteMenuInRapidoMenu(ROUTE* pRoute);
 void T_NAV_vOnMarkedWaypoint(BOOLEAN bOnMarked);
 void T_NAV_vUpdateChartMenu(void);
 
-// The "Mark" action (caller's thread): creates a waypoint at the cursor or the boat. Not
-// built yet: it creates nothing and refuses with the bad-key click.
+// The "Mark" action (caller's thread): creates a waypoint at the chart cursor, at the sonar
+// cursor with its depth, or at the boat with its depth.
 void T_NAV_vHandleMark(void);
+// Mark entries with the icon chooser ('STOS' 1); the second always marks the boat.
+void T_NAV_vHandleMarkPreCheck(void);
+void T_NAV_vHandleMarkAtPosition(void);
+void T_NAV_vRemoveMarkMenu(void);
+// Creates a waypoint with the icon at the position (depth from 'IDEP'; the store names it
+// when pcName is NULL or empty); refused when a waypoint already stands there. *pbValid,
+// when given, tells whether one was made.
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid);
 
 // Draw callback of the bird's-eye read-out layer: the chart view's information layer.
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
@@ -191,20 +200,55 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap
 // the selected transducer (navigation task).
 void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
 
-// Navigation commands of the waypoint manager's item menus (waypoint slot; route index with
-// its start point and direction) and its delete-everything. Not built yet: each refuses
-// with the bad-key click.
-void T_NAV_vCursorToWaypoint(U16 u16Waypoint);
-void T_NAV_vTargetWaypoint(U16 u16Waypoint);
-void T_NAV_vGridWaypoint(U16 u16Waypoint);
-void T_NAV_vTravelSelectedRoute(U16 u16RouteIndex, U16 u16StartPoint, BOOLEAN bReverse);
-void T_NAV_vDeleteAllNavData(void);
+// ---- Hot and main-menu actions (menu task).
 
-// Hot and main-menu actions not built yet: each refuses with the bad-key click.
+// "Go To": the floating go-to menu, or the "GoTo Menu" of the routes under the cursor.
 void T_NAV_vHandleGoTo(void);
-// Navigates to the waypoint (appended to the current route); the waypoint manager's GO TO.
+void T_NAV_vHandleGoTo_Common(BOOLEAN bActiveCursor);
+void T_NAV_vActivateGoToMenu(U32 u32RoutesUsingWP);
+// "GoTo Position" and the GO TO key in the go-to menu: goes to the cursor waypoint, or to a
+// temporary waypoint at the cursor.
+void T_NAV_vHandleGoTo_GoToCursorPosition(void);
+void T_NAV_vHandleGoTo_Waypoint(U16 u16CursorWaypoint);
+// "Nav Data": the select-point list whose choice is gone to or travelled.
+void T_NAV_vHandleGoTo_NavData(void);
+void T_NAV_vGoToPoint(ST_POINT_TYPE_INDEX* pPoint);
+// Appends a waypoint to the current route (waypoint manager), with its clicks.
 void T_NAV_vGoToWaypoint(U16 u16Index);
+// "Cursor To Waypoint": the select-waypoint list whose choice takes the cursor.
 void T_NAV_vSelectWaypointToCursorTo(void);
+void T_NAV_vCursorToWaypoint(U16 u16Index);
+void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void);
+BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void);
+// Cursor state kept for the editors.
+void T_NAV_vMakeCursorInactive(void);
+BOOLEAN T_NAV_bGPSDetected(void);
+// Cursored-route menus 0..4 on a pane; nIndex -1 unregisters all.
+void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32 u32View, U32 u32Split, U32 u32Index, U32 u32RouteIndex);
+void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32 u32View, U32 u32Split, S32 nIndex);
+// "Delete" of cursored-route menu u32Index: deletes its route and rebuilds the menus.
+void T_NAV_vDeleteCursoredRoute(U32 u32Index);
+void T_NAV_vUnregister_Current_Traveling_Route_Menu(void);
+// Target rings and trolling grid on a waypoint; setting one removes the other.
+void T_NAV_vAddWaypointTarget(U16 u16Index);
+void T_NAV_vAddWaypointGrid(U16 u16Index);
+void T_NAV_vTargetWaypoint(U16 u16Index);
+void T_NAV_vGridWaypoint(U16 u16Index);
+void T_NAV_vRemoveTarget(void);
+void T_NAV_vRemoveGrid(void);
+// Current-track pages and tracking.
 void T_NAV_vTrackDefaults(void);
 void T_NAV_vCurrentTrackAppearance(void);
 void T_NAV_vStopTrack(void);
+// Travelling a saved route from its waypoint u32StartAt (counted from 0 in travel order's
+// source route), forward or in reverse; "Reverse" and "Reset XTE".
+void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
+void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
+BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
+void T_NAV_vRecalculate(void);
+// Bearing from the boat to the current route's place u32Target; 0 without a fix or place.
+float T_NAV_vGetTargetBearing(U32 u32Target);
+void T_NAV_vResetXTE(void);
+// "Delete all" of the waypoint manager: refused while navigating, else asks.
+void T_NAV_vDeleteAllNavData(void);
+void T_NAV_vDoDeleteAllNavData(void);

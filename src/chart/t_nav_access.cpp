@@ -103,7 +103,6 @@ void T_NAV_vSetupAISMenuItems(void) {
 
 BOOLEAN T_NAV_bIsAISAvailable(void) { return s_bAISMenusRegistered.load(); }
 
-// The CPA limits and target list pages are not built yet: refused.
 void T_NAV_vAisCPALimit(void) {
   T_NAV_EDIT_vAisLimitsSetUp();
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);

@@ -82,6 +82,8 @@ void T_NAV_vFormatProximityDistance(float WP_Dist, char* pcOut, size_t nOut);
 // waypoints are drawn; the ids listed so far and their count.
 void T_NAV_vClearProximityList(void);
 U32 T_NAV_u32GetProximityList(const U16** ppu16Ids);
+// Keeps only the first u32Count entries (the flags actually drawn).
+void T_NAV_vCutProximityList(U32 u32Count);
 
 // One waypoint of the proximity list, as the overlay sorts them.
 typedef struct tag_NAV_PROXIMITY_RECORD {

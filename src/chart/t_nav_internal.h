@@ -108,4 +108,23 @@ void vSimulatorStep(void);
 // GPS detected: registers the navigation menus, data boxes, chart layers and sonar panes.
 void vRegisterOnGpsDetected(void);
 
+// The pane of the chart cursor: the full window of the two chart-only views, else the
+// active pane.
+VIEW_AND_SPLIT CursorPane(void);
+// The cursor waypoint's action list on the pane, and the cursored-route menus of the routes
+// that use a waypoint (unregistered: nIndex -1 all, else that menu).
+void vRegisterCursorWaypointMenu(const VIEW_AND_SPLIT& pane);
+void vRegisterRoutesUnderCursor(const VIEW_AND_SPLIT& pane, U16 u16Waypoint);
+void vUnregisterRoutesUnderCursor(const VIEW_AND_SPLIT& pane, S32 nIndex);
+// Data-store notices of the navigation task: last created waypoint ('CLWC'), last saved
+// route ('CLRT') and route being travelled ('CCRT').
+void vOnLastWaypointChanged(void);
+void vOnLastSavedRouteChanged(S32 nRoute);
+void vOnTravelledRouteChanged(S32 nRoute);
+// Releases an arrival alarm whose dismissal advanced the route on another task; the
+// one-second update calls it before it works out the leg values.
+void vReleaseArrivalAlarm(void);
+// Chart zoom by the plus (in) and minus (out) keys.
+void vZoomKey(U32 u32Key);
+
 }  // namespace tnav

@@ -28,7 +28,6 @@ void T_NAV_GROUP_vWaypointSettings_Setup(void) __attribute__((weak));
 
 namespace {
 
-BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
 BOOLEAN s_bNavTabRegistered = FALSE;
 
 const MENU_TEXT s_apOffOn[2] = {Off, On};
@@ -108,20 +107,6 @@ void s_vHotMenus(void) {
     }
   }
   U_MENU_bRegisterHotActionMenu(Mark, nullptr, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, -1, SPLIT_FULL_WINDOW);
-}
-
-void s_vCursorToWaypointMenu(void) {
-  const BOOLEAN bExist = T_NAV_bWaypointsExist();
-  if (bExist && !s_bCursorToWaypointMenuCreated) {
-    for (const VIEW_AND_SPLIT& pane : s_aChartViews)
-      U_MENU_bRegisterHotActionMenu(Cursor_To_Waypoint, nullptr, MENU_CURSOR_WAYPOINT,
-                                    T_NAV_vSelectWaypointToCursorTo, FALSE, M_ADVANCED, pane.view, pane.split);
-    s_bCursorToWaypointMenuCreated = TRUE;
-  } else if (!bExist && s_bCursorToWaypointMenuCreated) {
-    for (const VIEW_AND_SPLIT& pane : s_aChartViews)
-      U_MENU_bUnregisterHotMenuItem(Cursor_To_Waypoint, pane.view, pane.split);
-    s_bCursorToWaypointMenuCreated = FALSE;
-  }
 }
 
 void s_vSelector(MENU_TEXT pName, MENU_TEXT pTab, MENU_PRIORITY prio, FOURCHARID id, U32 n, const MENU_TEXT* pTexts,
@@ -288,7 +273,7 @@ void tnav::vRegisterOnGpsDetected(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID_SSEN, M_NAV, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SSTS, M_NAV, TRUE, FALSE, FALSE);
   s_vHotMenus();
-  s_vCursorToWaypointMenu();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
   if (!s_bNavTabRegistered) {
     U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, nullptr, M_BASIC);
     s_bNavTabRegistered = TRUE;

@@ -1,9 +1,772 @@
-// The navigation overlay of the chart panes. Its renderers are not built yet: the panes show
-// their background only.
+// The navigation overlay of the chart panes and the highway pane (view task, inside the
+// panes' draw callbacks): the drawing order of everything the store and the navigation task
+// know, the proximity flags of the nearest waypoints, the cursor waypoint's label, the
+// north-up indicator, the popup chart's list of items, and the perspective overlay with its
+// compass posts.
+//
+// Locks: RES_NAV_DATA (recursive) for the whole overlay up to the boat, RES_AIS_DATA inside
+// it for the AIS targets; a saved track holds RES_STATIC_TRACK between load and release.
+// Waypoint names are shortened on local copies: the store's records are never written.
 #include "chart/t_nav_overlay.h"
 
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) {}
+#include "chart/t_nav_draw.h"
+#include "chart/t_nav_draw_util.h"
+#include "chart/t_nav_internal.h"
+#include "chart/t_nav_scalebar.h"
+#include "graphics/g_box.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
+#include "graphics/g_image32.h"
+#include "graphics/g_string.h"
+#include "instruments/t_nmea_ais.h"
+#include "lang_messages.h"
+#include "nav/nav_icons.h"
+#include "nav/nv_math.h"
+#include "nav/t_nav_group_data.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_route.h"
+#include "nav/t_nav_twr_track.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/layer_id.h"
+#include "tasklayer/h_tick.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+#include "ui/t_info.h"
+#include "util/language.h"
+#include "util/u_convert.h"
+#include "util/u_wstring.h"
+#include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_name.h"
 
-void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) {}
+using namespace tnav_draw;
+
+namespace {
+
+constexpr U32 kMaxProximityFlags = 10;
+constexpr U32 kCursorBoxColor = 238;  // colour-table entries
+constexpr U32 kTextColor = 35;
+constexpr U32 kPinNameColorPalette1 = 32;
+constexpr U32 kAisLabelColor = 101;
+constexpr U32 kLegsAheadColor = 238;
+constexpr S32 kKitRingColor = 23;  // kit palette entries
+constexpr S32 kKitZoneColor = 20;
+constexpr S32 kKitLegsPassed = 7;
+constexpr S32 kKitActiveLeg = 24;
+constexpr S32 kKitActiveLegPalette1 = 0;
+constexpr U16 kNoId = 0xFFFF;
+
+class NavLock {
+ public:
+  explicit NavLock(U32 u32Resource) : m_u32Resource(u32Resource) { L_MUTEX_LockWait(u32Resource); }
+  ~NavLock() { L_MUTEX_Unlock(m_u32Resource); }
+  NavLock(const NavLock&) = delete;
+  NavLock& operator=(const NavLock&) = delete;
+
+ private:
+  U32 m_u32Resource;
+};
+
+bool s_bFetchTrue(FOURCHARID id) {
+  BOOLEAN b = FALSE, bValid = FALSE;
+  return H_DATABASE_bFetchBoolean(id, &b, &bValid, nullptr) && b;
+}
+
+bool s_bStatusDrawn(const WAYPOINT* p) {
+  const U8 s = p->u8Status & 0x3F;
+  return s == WPT_STATUS_WAYPOINT || s == WPT_STATUS_TEMPORARY || s == WPT_STATUS_MOB;
+}
+
+// The waypoint's name as the overlays show it: bytes 10 and 11 cut, on a local copy.
+void s_vCutName(const WAYPOINT* p, char acName[12]) {
+  std::memcpy(acName, p->sName, 12);
+  acName[10] = 0;
+  acName[11] = 0;
+}
+
+// A 7-bit text in the form the current language draws.
+void s_vUiText(const char* pcAscii, char* pcOut, size_t nOut) {
+  std::memset(pcOut, 0, nOut);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vAscii2Unicode(pcOut, pcAscii, static_cast<U32>(nOut - 2), TRUE);
+  } else {
+    std::snprintf(pcOut, nOut, "%s", pcAscii);
+  }
+}
+
+// Metres between two Mercator points, along the rhumb line; NaN when either is out of range.
+float s_fDistanceMetres(const POINT& a, const POINT& b) {
+  POSITION pa{}, pb{};
+  double dBearing = 0.0, dNm = 0.0;
+  if (nv_MeterToDegr(&a, &pa) != NV_OK || nv_MeterToDegr(&b, &pb) != NV_OK) return NAN;
+  nv_RouteAngle(&a, &b, &dBearing);
+  if (nv_CalcDistance(&pa, &pb, dBearing, &dNm) != NV_OK) return NAN;
+  return static_cast<float>(dConvertToInternal(dNm, D_DISTANCE, U_NAUT_MILES));
+}
+
+// ---- Chart overlay steps.
+
+void s_vProximityFlags(NAV_VIEW_INFO* pNVI, bool bCursor) {
+  const U16* pIds = nullptr;
+  const U32 nCount = T_NAV_u32GetProximityList(&pIds);
+  if (nCount == 0) return;
+  std::vector<NAV_PROXIMITY_RECORD> nodes;
+  nodes.reserve(nCount);
+  for (U32 i = 0; i < nCount; ++i) {
+    const WAYPOINT* p = T_NAV_pGetWaypoint(pIds[i]);
+    if (p == nullptr) continue;
+    const POINT px = ptPixel(pNVI, ptRelative(pNVI, p->pt));
+    nodes.push_back(NAV_PROXIMITY_RECORD{s_fDistanceMetres(pNVI->ptBoatMM, p->pt),
+                                         s_fDistanceMetres(pNVI->ptCenterMM, p->pt), px.x, px.y});
+  }
+  std::qsort(nodes.data(), nodes.size(), sizeof(NAV_PROXIMITY_RECORD),
+             bCursor ? &T_NAV_iProximitySortCenter : &T_NAV_iProximitySortBoat);
+  if (nodes.size() > kMaxProximityFlags) nodes.resize(kMaxProximityFlags);
+  T_NAV_vCutProximityList(static_cast<U32>(nodes.size()));
+  // The nearest flag is drawn last, on top.
+  for (size_t i = nodes.size(); i-- > 0;) {
+    POINT at{nodes[i].x, nodes[i].y};
+    T_NAV_vDrawProximityFlag(pNVI, &at, bCursor ? nodes[i].fCenterDistance : nodes[i].fBoatDistance);
+  }
+}
+
+void s_vCursorWaypointLabel(NAV_VIEW_INFO* pNVI) {
+  U32 u32Cursor = kNoId;
+  if (!H_DATABASE_bFetchU32(FCID_ICWP, &u32Cursor, nullptr, nullptr) || u32Cursor >= NAV_MAX_SLOTS) return;
+  const WAYPOINT* p = T_NAV_pGetWaypoint(static_cast<U16>(u32Cursor));
+  if (p == nullptr || !s_bStatusDrawn(p)) return;
+  const POINT rel = ptRelative(pNVI, p->pt);
+  if (!bInside(rel, nClipLimit(pNVI))) return;
+  const POINT P = ptPixel(pNVI, rel);
+  const ICON* pIcon = g_NAV_Icons_Large[p->u8Icon < NAV_ICON_COUNT ? p->u8Icon : 0];
+  const S32 w = pIcon->nWidth, h = pIcon->nHeight;
+  const POINT corner{P.x + 1 - w / 2, P.y - h / 2};
+  G_ICON_vPut(pNVI->pBitmap, pIcon, &corner);
+  POINT centre{corner.x + w / 2, corner.y + h / 2};
+  T_NAV_vDrawCastingRings(pNVI, &centre);
+  char acName[12];
+  s_vCutName(p, acName);
+  const FONT_DEF* pFont = pFont17();
+  const POINT box{P.x + w / 2 - 2, P.y - 12};
+  G_BOX_vDrawFilled(pNVI->pBitmap, colTable(kCursorBoxColor), &box, T_NAV_EDIT_u32GetWidthWaypointName(pFont, acName) + 9,
+                    23);
+  POINT at{P.x + w / 2 + 2, P.y - 11};
+  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, colTable(kTextColor), &at, pFont, acName);
+}
+
+// Views whose north-up box sits 86 pixels higher (above the instrument row).
+bool s_bRaisedNupBox(LAYER_ID eView) {
+  auto bInstrument = [](LAYER_ID v) {
+    return v == CHART_INSTRUMENT_VIEW_PRIORITY || v == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY;
+  };
+  return bInstrument(eView) || (eView == UNKNOWN_VIEW && bInstrument(U_VIEW_eCurrentView()));
+}
+
+bool s_bNupAtWindowEdge(LAYER_ID eView) {
+  return eView == CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY || eView == CHART_ON_LEFT_PLUS_FV_PV_ON_RIGHT_VIEW_PRIORITY;
+}
+
+LAYER_ID s_eViewSetting() {
+  S32 n = UNKNOWN_VIEW;
+  if (!H_DATABASE_bFetchS32(FCID_CVEW, &n, nullptr, nullptr)) return UNKNOWN_VIEW;
+  return static_cast<LAYER_ID>(n);
+}
+
+void s_vOrientationText(NAV_VIEW_INFO* pNVI) {
+  const char* pc = nullptr;
+  switch (H_DATABASE_u32FetchOr(FCID_SCUV, 0)) {
+    case 0: pc = "N-up"; break;
+    case 1: {
+      float f = 0.0f;
+      BOOLEAN bValid = FALSE;
+      pc = H_DATABASE_bFetchFloat(FCID_IHDC, &f, &bValid, nullptr) && bValid ? "H-up" : "COG";
+      break;
+    }
+    case 2: pc = "C-up"; break;
+    default: return;
+  }
+  const LAYER_ID eView = s_eViewSetting();
+  const BITMAP* pBm = pNVI->pBitmap;
+  const S32 H = NupBox.nHeight / 2;
+  POINT at;
+  if (s_bNupAtWindowEdge(eView)) {
+    at = POINT{pNVI->nWindowWidth - NupBox.nWidth - NupArrow.nWidth / 2 - 4, pBm->s32ClipBottom + 19 + H};
+  } else {
+    const S32 X = pNVI->nWindowWidth + pBm->s32ClipLeft - 10 - NupBox.nWidth - NupArrow.nWidth / 2;
+    at = POINT{X + 6, pBm->s32ClipBottom + 19 + H + (s_bRaisedNupBox(eView) ? 86 : 0)};
+  }
+  char acText[16];
+  s_vUiText(pc, acText, sizeof acText);
+  G_STRING_vPut(pNVI->pBitmap, colTable(kTextColor), &at, pFont14(), acText);
+}
+
+void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
+  NavLock lock(RES_NAV_DATA);
+  S32 nIndex = -1;
+  TRACK_HEADER* pHeader = nullptr;
+  while (T_NAV_bScanVisibleTracks(&pNVI->ptCenterMM, nClip, &nIndex, &pHeader)) {
+    const U16 u16Index = static_cast<U16>(nIndex);
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+    if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
+      const U32 u32Style = T_NAV_nGetTrackStyle(u16Index), u32Color = T_NAV_nGetTrackColor(u16Index);
+      if (bPerspective) {
+        T_NAV_vRenderPerspectiveTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
+      } else {
+        T_NAV_vRenderTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
+      }
+    }
+    T_NAV_NVRAM_vReleaseTrack();
+  }
+}
+
+bool s_bRouteDrawn(const ROUTE* p) { return p != nullptr && p->nCount != 0 && !p->bHide; }
+
+}  // namespace
+
+void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr) return;
+  s_vSavedTracks(pNVI, nClipLimit(pNVI), false);
+}
+
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  const LAYER_ID eView = s_eViewSetting();
+  const BITMAP* pBm = pNVI->pBitmap;
+  const S32 B = pBm->s32ClipBottom + 25;
+  const S32 X = pNVI->nWindowWidth + pBm->s32ClipLeft - 10 - NupBox.nWidth - NupArrow.nWidth / 2;
+  POINT box;
+  if (s_bNupAtWindowEdge(eView)) {
+    box = POINT{pNVI->nWindowWidth - 10 - NupBox.nWidth - NupArrow.nWidth / 2, B};
+  } else {
+    box = POINT{X, B + (s_bRaisedNupBox(eView) ? 86 : 0)};
+  }
+  G_ICON_vPut(pNVI->pBitmap, &NupBox, &box);
+  const POINT at{box.x + NupBox.nWidth - 4,
+                 box.y + NupBox.nHeight + 1 - NupArrow.nHeight / 2 + std::abs(NupBox.nHeight - NupArrow.nHeight) / 2};
+  const POINT centre{NupArrow.nWidth / 2, NupArrow.nHeight / 2};
+  G_ICON_vPutRotatedAngle(pNVI->pBitmap, &NupArrow, &at, &centre, pNVI->RotContext.AngleRad);
+}
+
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
+  const bool bCursor = s_bFetchTrue(FCID_ICAC);
+  {
+    NavLock nav(RES_NAV_DATA);
+    T_NAV_vClearProximityList();
+    const bool bAis = s_bFetchTrue(FCID_SAIS);
+    {
+      NavLock ais(RES_AIS_DATA);
+      if (bAis) T_NAV_vRenderAisTargets(pNVI);
+    }
+
+    U32 u32Target = kNoId;
+    if (H_DATABASE_bFetchU32(FCID_ITWP, &u32Target, nullptr, nullptr) && u32Target != kNoId) {
+      const WAYPOINT* p = T_NAV_pGetWaypoint(static_cast<U16>(u32Target));
+      if (p != nullptr && (p->u8Status & 0x3F) != 0) T_NAV_vRenderRangeRings(pNVI, &p->pt);
+    }
+    T_NAV_vRenderWaypointGrid(pNVI);
+    const LAYER_ID eView = U_VIEW_eCurrentView();
+    if ((eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
+        s_bFetchTrue(FCID_SPVO)) {
+      T_NAV_vRenderBirdsEyeOutline(pNVI);
+    }
+    float fDrift = 0.0f;
+    S32 nDriftLat = 0, nDriftLon = 0;
+    if (H_DATABASE_bFetchFloat(FCID_CNDA, &fDrift, nullptr, nullptr) && fDrift > 0.0f &&
+        H_DATABASE_bFetchS32(FCID_IDLT, &nDriftLat, nullptr, nullptr) &&
+        H_DATABASE_bFetchS32(FCID_IDLN, &nDriftLon, nullptr, nullptr)) {
+      const POINT centre{nDriftLon, nDriftLat};
+      T_NAV_vRenderDriftCircle(pNVI, fDrift, &centre);
+    }
+    const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
+    float fOffCourse = 0.0f, fArrival = 0.0f;
+    if (H_DATABASE_bFetchFloat(FCID_SNAO, &fOffCourse, nullptr, nullptr) &&
+        H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) && tnav::s_u16MOBWaypoint == NAV_ID_NONE &&
+        u32Inip != 0) {
+      T_NAV_vRenderArrivalAndOffCourse(pNVI, fArrival, fOffCourse, u32Inip);
+    }
+    T_NAV_vRenderRoute(pNVI);
+    s_vSavedTracks(pNVI, nClipLimit(pNVI), false);
+    T_NAV_vRenderTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
+                       H_DATABASE_u32FetchOr(FCID_SNCC, 0));
+    const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
+
+    S32 s32Travelled = -1;
+    H_DATABASE_bFetchS32(FCID_CCRT, &s32Travelled, nullptr, nullptr);
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+      ROUTE* pRoute = T_NAV_pGetRoute(i);
+      if (s_bRouteDrawn(pRoute) && static_cast<S32>(i) != s32Travelled) T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE);
+    }
+    U32 u32CursorWp = kNoId;
+    if (H_DATABASE_bFetchU32(FCID_ICWP, &u32CursorWp, nullptr, nullptr) && u32CursorWp < NAV_MAX_SLOTS) {
+      const S32 nRoute = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(static_cast<U16>(u32CursorWp));
+      ROUTE* pRoute = nRoute >= 0 ? T_NAV_pGetRoute(static_cast<U16>(nRoute)) : nullptr;
+      if (s_bRouteDrawn(pRoute)) T_NAV_vRenderSavedRoute(pRoute, pNVI, TRUE);
+    }
+    T_NAV_vRenderRoute(pNVI);
+
+    S32 nIndex = -1;
+    WAYPOINT* pWaypoint = nullptr;
+    while (T_NAV_bScanWaypoints(&nIndex, &pWaypoint)) {
+      if (pWaypoint == nullptr || pWaypoint->bHide) continue;
+      if ((pWaypoint->u8Status & 0x3F) != WPT_STATUS_TEMPORARY &&
+          !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(static_cast<U16>(nIndex))) {
+        continue;
+      }
+      T_NAV_vRenderWaypoint(nIndex, pWaypoint, pNVI, pDeclutter != nullptr ? pDeclutter[nIndex] : 0);
+    }
+    s_vProximityFlags(pNVI, bCursor);
+    if (bRenderCursorWaypoint) s_vCursorWaypointLabel(pNVI);
+  }
+  T_NAV_vRenderBoat(pNVI);
+  if (s_bFetchTrue(FCID_SNUP)) {
+    T_NAV_vRenderNupArrow(pNVI);
+    s_vOrientationText(pNVI);
+  }
+}
+
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  NavLock nav(RES_NAV_DATA);
+  T_NAV_vRenderBoat(pNVI);
+  if (pIds == nullptr) return;
+  for (const U16* p = pIds; *p != kNoId; ++p) {
+    const U16 id = *p;
+    if (id < NAV_MAX_SLOTS) {
+      WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(id);
+      // The popup shows every listed waypoint with its whole name: no neighbour limits it.
+      if (pWaypoint != nullptr) T_NAV_vRenderWaypoint(id, pWaypoint, pNVI, 0x7FFFFFFF);
+    } else if ((id & 0xC800) == ROUTE_ID_BASE && (id & 0x7FF) < NAV_MAX_ROUTES) {
+      ROUTE* pRoute = T_NAV_pGetRoute(id & 0x7FF);
+      if (pRoute != nullptr && pRoute->nCount != 0) T_NAV_vRenderRouteForPopupWindow(pRoute, pNVI);
+    } else if ((id & 0xC800) == TRACK_ID_BASE && (id & 0x3F) < NAV_MAX_TRACKS &&
+               (id & TRACK_ID_UNIT_MASK) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {
+      const U16 u16Index = id & 0x3F;
+      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+      if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
+        T_NAV_vRenderTrack(pTrack, pNVI, FALSE, T_NAV_nGetTrackStyle(u16Index), T_NAV_nGetTrackColor(u16Index));
+      }
+      T_NAV_NVRAM_vReleaseTrack();
+    }
+  }
+}
+
+// ---- Highway overlay.
+
+namespace {
+
+U32 s_u32BirdeyeEdge = 480;  // lowest compass post seen (view task only)
+POINT ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN];
+
+S64 s_nEye(const NAV_VIEW_INFO* pNVI) { return pNVI->nEyeOffsetMM; }
+
+// A relative point inside the wedge ahead of the eye and within the horizon (4E).
+bool s_bHighwayVisible(const NAV_VIEW_INFO* pNVI, POINT p) {
+  POINT r;
+  U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+  const S64 E = s_nEye(pNVI), x = r.x, y = r.y;
+  return 2 * x - y <= E && 2 * x + y >= -E && 2 * y >= -E &&
+         U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * E, INT32_MAX)));
+}
+
+POINT s_ptHighwayPixel(const NAV_VIEW_INFO* pNVI, POINT p) {
+  U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,
+                                     pNVI->nEyeOffsetMM);
+  return p;
+}
+
+void s_vKit(NAV_VIEW_INFO* pNVI, S32 nColor, S32 nTool, S32 nSize) {
+  gr_SetColor(&pNVI->GrContext, nColor);
+  gr_SetDrawingTool(&pNVI->GrContext, nTool);
+  gr_SetPixelSize(&pNVI->GrContext, nSize);
+}
+
+void s_vKitPen(NAV_VIEW_INFO* pNVI) {
+  gr_SetDrawingTool(&pNVI->GrContext, STD_PEN);
+  gr_SetPixelSize(&pNVI->GrContext, 1);
+}
+
+// A segment of relative points clipped to the visible region; nothing when none of it is.
+void s_vHighwaySegment(NAV_VIEW_INFO* pNVI, POINT a, POINT b) {
+  if (!U_NAV_bClipLineToHighwayView(&a, &b, &pNVI->RotContext, pNVI->nEyeOffsetMM)) return;
+  const POINT pa = s_ptHighwayPixel(pNVI, a), pb = s_ptHighwayPixel(pNVI, b);
+  gr_SetAbsPenPos(&pNVI->GrContext, pa.x, pa.y);
+  gr_DrawAbsLine(&pNVI->GrContext, pb.x, pb.y);
+}
+
+// The point at angle a (degrees clockwise from north) of a circle of radius r around c.
+POINT s_ptOnCircle(POINT c, S64 r, S32 a) {
+  return POINT{static_cast<S32>(c.x + ((r * U_NAV_nIntSin(a)) >> 16)),
+               static_cast<S32>(c.y + ((r * U_NAV_nIntCos(a)) >> 16))};
+}
+
+// An arc in perspective from a0 to a1 degrees: points every 5 degrees, each visible point
+// joined to the one before when that was visible too. With bRefine, a run that enters or
+// leaves the view is followed degree by degree over the four degrees before the point.
+void s_vHighwayArc(NAV_VIEW_INFO* pNVI, POINT c, S64 r, S32 a0, S32 a1, bool bRefine) {
+  bool bPen = false;
+  auto visit = [&](S32 a, bool bStart) {
+    const POINT p = s_ptOnCircle(c, r, ((a % 360) + 360) % 360);
+    if (!s_bHighwayVisible(pNVI, p)) {
+      bPen = false;
+      return false;
+    }
+    const POINT px = s_ptHighwayPixel(pNVI, p);
+    if (bPen && !bStart) {
+      gr_DrawAbsLine(&pNVI->GrContext, px.x, px.y);
+    } else {
+      gr_SetAbsPenPos(&pNVI->GrContext, px.x, px.y);
+    }
+    bPen = true;
+    return true;
+  };
+  for (S32 a = a0; a <= a1; a += 5) {
+    const POINT p = s_ptOnCircle(c, r, ((a % 360) + 360) % 360);
+    const bool bVisible = s_bHighwayVisible(pNVI, p);
+    if (bRefine && a > a0 && bVisible != bPen) {
+      for (S32 k = a - 4; k < a; ++k) {
+        const bool bWas = bPen;
+        if (!visit(k, !bWas) && bWas) break;
+      }
+    }
+    visit(a, !bPen);
+  }
+}
+
+void s_vHighwayCircle(NAV_VIEW_INFO* pNVI, POINT c, S64 r, bool bRefine) { s_vHighwayArc(pNVI, c, r, 0, 360, bRefine); }
+
+void s_vHighwayRings(NAV_VIEW_INFO* pNVI) {
+  U32 u32Target = kNoId;
+  if (!H_DATABASE_bFetchU32(FCID_ITWP, &u32Target, nullptr, nullptr) || u32Target == kNoId) return;
+  const WAYPOINT* pW = T_NAV_pGetWaypoint(static_cast<U16>(u32Target));
+  if (pW == nullptr || (pW->u8Status & 0x3F) == 0) return;
+  // Two scale steps finer than the chart's rings; the table's first rows have no finer step.
+  const S32 nRow = std::max(pNVI->nChartScale - 2, CHART_SCALE_MIN);
+  const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(nRow);
+  if (pRow == nullptr) return;
+  const S64 d = (static_cast<S64>(pRow->nMeters) * U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y)) >> 10;
+  const POINT W = ptRelative(pNVI, pW->pt);
+  s_vKit(pNVI, kKitRingColor, BRUSH, 2);
+  for (S32 k = 1; k <= 3; ++k) s_vHighwayCircle(pNVI, W, k * d, true);
+  s_vKitPen(pNVI);
+}
+
+void s_vHighwayGrid(NAV_VIEW_INFO* pNVI) {
+  U32 u32Grid = kNoId;
+  float fAngle = 0.0f;
+  if (!H_DATABASE_bFetchU32(FCID_IGWP, &u32Grid, nullptr, nullptr) || u32Grid == kNoId) return;
+  const WAYPOINT* pG = T_NAV_pGetWaypoint(static_cast<U16>(u32Grid));
+  if (pG == nullptr || (pG->u8Status & 0x3F) == 0 || !H_DATABASE_bFetchFloat(FCID_SNGA, &fAngle, nullptr, nullptr))
+    return;
+  const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
+  if (pRow == nullptr) return;
+  const S32 d = static_cast<S32>((static_cast<S64>(pRow->nMeters) * U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y)) >> 10);
+  GP_ROTCONTEXT rot;
+  gr_ResetRotationContext(&rot);
+  gr_SetRotationAngle(&rot, fAngle);
+  const POINT G = ptRelative(pNVI, pG->pt);
+  auto moved = [&](POINT p) {
+    POINT r;
+    U_NAV_vRotatePoint(&rot, &p, &r);
+    return POINT{r.x + G.x, r.y + G.y};
+  };
+  s_vKit(pNVI, kKitRingColor, BRUSH, 2);
+  for (S32 k = 3; k >= -3; --k) {
+    const S32 o = k * d;
+    s_vHighwaySegment(pNVI, moved(POINT{-3 * d, o}), moved(POINT{3 * d, o}));
+    s_vHighwaySegment(pNVI, moved(POINT{o, -3 * d}), moved(POINT{o, 3 * d}));
+  }
+  s_vKitPen(pNVI);
+}
+
+S64 s_nMetresToMM(const NAV_VIEW_INFO* pNVI, float fMetres) {
+  return static_cast<S64>(static_cast<double>(fMetres) * U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y) / 1024.0);
+}
+
+void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
+  float fDrift = 0.0f;
+  S32 nLat = 0, nLon = 0;
+  if (H_DATABASE_bFetchFloat(FCID_CNDA, &fDrift, nullptr, nullptr) && fDrift > 0.0f &&
+      H_DATABASE_bFetchS32(FCID_IDLT, &nLat, nullptr, nullptr) && H_DATABASE_bFetchS32(FCID_IDLN, &nLon, nullptr, nullptr)) {
+    s_vKit(pNVI, kKitZoneColor, BRUSH, 2);
+    s_vHighwayCircle(pNVI, ptRelative(pNVI, POINT{nLon, nLat}), s_nMetresToMM(pNVI, fDrift), false);
+    s_vKitPen(pNVI);
+  }
+  const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
+  float fOffCourse = 0.0f, fArrival = 0.0f;
+  const ROUTE& route = tnav::s_CurrentRoute;
+  if (!H_DATABASE_bFetchFloat(FCID_SNAO, &fOffCourse, nullptr, nullptr) ||
+      !H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) || tnav::s_u16MOBWaypoint != NAV_ID_NONE ||
+      u32Inip == 0 || u32Inip >= route.nCount || s_bFetchTrue(FCID_CCNC)) {
+    return;
+  }
+  const WAYPOINT* pTo = T_NAV_pGetWaypoint(route.anWaypoint[u32Inip]);
+  const WAYPOINT* pFrom = T_NAV_pGetWaypoint(route.anWaypoint[u32Inip - 1]);
+  if (pTo == nullptr || pFrom == nullptr || pTo->u8Status == WPT_STATUS_FREE || pFrom->u8Status == WPT_STATUS_FREE) return;
+  // The corridor as on the chart: from the leg's start (or the recalculated origin) to its
+  // end, turned to the track ITRK, with half circles closing both ends.
+  const POINT E = ptRelative(pNVI, pTo->pt);
+  const POINT S = ptRelative(pNVI, tnav::s_bRecalculate ? tnav::s_ptRecalculateOrigin : pFrom->pt);
+  s_vKit(pNVI, kKitZoneColor, BRUSH, 2);
+  if (fArrival > 0.0f) s_vHighwayCircle(pNVI, E, s_nMetresToMM(pNVI, fArrival), false);
+  if (fOffCourse > 0.0f) {
+    const S64 r = s_nMetresToMM(pNVI, fOffCourse);
+    const S32 a = static_cast<S32>(H_DATABASE_fFetchOr(FCID_ITRK, 0.0f));
+    s_vHighwayArc(pNVI, E, r, a - 90, a + 90, false);
+    s_vHighwayArc(pNVI, S, r, a + 90, a + 270, false);
+    for (S32 theta : {a - 90, a + 90}) {
+      const S32 t = ((theta % 360) + 360) % 360;
+      const S32 ox = static_cast<S32>((r * U_NAV_nIntSin(t)) >> 16), oy = static_cast<S32>((r * U_NAV_nIntCos(t)) >> 16);
+      s_vHighwaySegment(pNVI, POINT{S.x + ox, S.y + oy}, POINT{E.x + ox, E.y + oy});
+    }
+  }
+  s_vKitPen(pNVI);
+}
+
+void s_vHighwayRoute(NAV_VIEW_INFO* pNVI) {
+  const ROUTE& route = tnav::s_CurrentRoute;
+  if (route.nCount == 0) return;
+  if (tnav::s_u16MOBWaypoint == NAV_ID_NONE && s_bFetchTrue(FCID_CCNC)) {
+    const WAYPOINT* pLast = T_NAV_pGetWaypoint(route.anWaypoint[std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS) - 1]);
+    if (pLast == nullptr) return;
+    s_vKit(pNVI, kKitZoneColor, BRUSH, 1);
+    s_vHighwaySegment(pNVI, ptRelative(pNVI, pNVI->ptBoatMM), ptRelative(pNVI, pLast->pt));
+    s_vKitPen(pNVI);
+    return;
+  }
+  if (tnav::s_pCurrentRoute != nullptr) T_NAV_vRenderPerspectiveSkipedLeg(tnav::s_pCurrentRoute, pNVI);
+  const S32 nUsed = std::clamp<S32>(tnav::s_nRoutePointUsed, 0, NAV_MAX_ROUTE_POINTS_DRAWN);
+  const S32 nTarget = std::clamp<S32>(tnav::s_nRoutePointTarget, 0, nUsed);
+  for (S32 i = 0; i < nUsed; ++i) ptRoutePoint[i] = ptRelative(pNVI, tnav::s_ptRoutePoint[i]);
+  gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
+  gr_SetPixelSize(&pNVI->GrContext, 2);
+  gr_SetColor(&pNVI->GrContext, kKitLegsPassed);
+  T_NAV_vRenderPerspectivePolyLineMM(ptRoutePoint, nTarget, pNVI);
+  if (nTarget >= 1 && nTarget < nUsed) {
+    gr_SetColor(&pNVI->GrContext, H_DATABASE_u32FetchOr(FCID_SPAL, 0) == 1 ? kKitActiveLegPalette1 : kKitActiveLeg);
+    T_NAV_vRenderPerspectivePolyLineMM(&ptRoutePoint[nTarget - 1], 2, pNVI);
+  }
+  gr_SetColor(&pNVI->GrContext, nKitDirect(colTable(kLegsAheadColor)));
+  if (nTarget < nUsed) T_NAV_vRenderPerspectivePolyLineMM(&ptRoutePoint[nTarget], nUsed - nTarget, pNVI);
+  s_vKitPen(pNVI);
+}
+
+// An icon standing on the pixel P with its name centred above it.
+void s_vStandingIcon(NAV_VIEW_INFO* pNVI, const ICON* pIcon, POINT P, const char* pcName, COLOR colName, bool bWaypoint) {
+  const POINT ll{P.x - (pIcon->nWidth - 1) / 2, P.y};
+  G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
+  const FONT_DEF* pFont = pFont14();
+  const S32 w = static_cast<S32>(bWaypoint ? T_NAV_EDIT_u32GetWidthWaypointName(pFont, pcName)
+                                           : G_STRING_u32GetWidth(pFont, pcName));
+  POINT at{P.x + 1 - w / 2, P.y + 1 + pIcon->nHeight};
+  if (bWaypoint) {
+    T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, colName, &at, pFont, pcName);
+  } else {
+    G_STRING_vPut(pNVI->pBitmap, colName, &at, pFont, pcName);
+  }
+}
+
+void s_vHighwayWaypoints(NAV_VIEW_INFO* pNVI) {
+  const ROUTE& route = tnav::s_CurrentRoute;
+  const U32 nPoints = std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS);
+  const bool bPal1 = H_DATABASE_u32FetchOr(FCID_SPAL, 0) == 1;
+  S32 nIndex = -1;
+  WAYPOINT* pWaypoint = nullptr;
+  while (T_NAV_bScanWaypoints(&nIndex, &pWaypoint)) {
+    if (pWaypoint == nullptr || !s_bStatusDrawn(pWaypoint)) continue;
+    const bool bTemporary = (pWaypoint->u8Status & 0x3F) == WPT_STATUS_TEMPORARY;
+    if (!bTemporary && (pWaypoint->bHide || !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(static_cast<U16>(nIndex))))
+      continue;
+    const POINT rel = ptRelative(pNVI, pWaypoint->pt);
+    if (!s_bHighwayVisible(pNVI, rel)) continue;
+    const bool bFirst = nPoints > 1 && route.anWaypoint[0] == nIndex;
+    const bool bLast = nPoints > 1 && route.anWaypoint[nPoints - 1] == nIndex;
+    const ICON* pPin;
+    if (bPal1) {
+      pPin = bFirst ? &Wpt_pin_start_icon : (bLast ? &Wpt_pin_end_icon : &Wpt_pin_blk_icon);
+    } else {
+      pPin = bFirst ? &Wpt_pin_end_wht_icon : (bLast ? &Wpt_pin_start_wht_icon : &Wpt_pin_icon);
+    }
+    char acName[12];
+    s_vCutName(pWaypoint, acName);
+    s_vStandingIcon(pNVI, pPin, s_ptHighwayPixel(pNVI, rel), acName,
+                    colTable(bPal1 ? kPinNameColorPalette1 : kTextColor), true);
+  }
+}
+
+struct BirdsEyeIcons {
+  const ICON* pNormal;
+  const ICON* pGrey;
+  const ICON* pRed;
+};
+
+BirdsEyeIcons s_BirdsEyeIcons(U8 u8Type) {
+  const int t = u8Type;
+  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59))
+    return {&dredge_boat_birds_eye, &dredge_boat_birds_eye_grey, &dredge_boat_birds_eye_red};
+  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89))
+    return {&cargo_boat_birds_eye, &cargo_boat_birds_eye_grey, &cargo_boat_birds_eye_red};
+  if (t == 30 || t == 37 || (t >= 60 && t <= 69))
+    return {&passenger_boat_birds_eye, &passenger_boat_birds_eye_grey, &passenger_boat_birds_eye_red};
+  if (t == 50 || t == 52) return {&tug_boat_birds_eye, &tug_boat_birds_eye_grey, &tug_boat_birds_eye_red};
+  if (t == 35) return {&law_boat_birds_eye, &law_boat_birds_eye_grey, &law_boat_birds_eye_red};
+  if (t == 31 || t == 32) return {&tow_boat_birds_eye, &tow_boat_birds_eye_grey, &tow_boat_birds_eye_red};
+  if (t == 36) return {&sail_boat_birds_eye, &sail_boat_birds_eye_grey, &sail_boat_birds_eye_red};
+  return {&unknown_boat_birds_eye, &unknown_boat_birds_eye_grey, &unknown_boat_birds_eye_red};
+}
+
+bool s_bAisStale(const ais_DeviceInfo* p) {
+  U32 u32Now = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bValid, nullptr) || !bValid) return false;
+  return H_TICK_u32ElapsedTime(static_cast<U32>(p->ReceiveLastTime), u32Now) / 60 > 10;
+}
+
+void s_vHighwayAis(NAV_VIEW_INFO* pNVI) {
+  ais_DeviceInfo* p = nullptr;
+  for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) {
+    const POSITION pos{p->aisInfo.Latitude, p->aisInfo.Longitude};
+    POINT mm{0, 0};
+    if (nv_DegrToMeter(&pos, &mm) != NV_OK) continue;
+    const POINT rel = ptRelative(pNVI, mm);
+    if (!s_bHighwayVisible(pNVI, rel)) continue;
+    const BirdsEyeIcons icons = s_BirdsEyeIcons(p->aisInfo.ShipType);
+    const ICON* pIcon = p->bAisAlarmActive ? icons.pRed : (s_bAisStale(p) ? icons.pGrey : icons.pNormal);
+    char acText[24] = {};
+    if (p->aisInfo.CallSign[0] != 0) {
+      std::memcpy(acText, p->aisInfo.CallSign, std::min(sizeof p->aisInfo.CallSign, sizeof acText - 1));
+    } else {
+      std::snprintf(acText, sizeof acText, "%ld", static_cast<long>(p->aisInfo.MMSI));
+    }
+    char sMMSI[2 * sizeof acText + 2] = {};
+    std::memcpy(sMMSI, acText, sizeof acText);
+    U_WSTRING_vReplaceNarrowWithWide(sMMSI);
+    s_vStandingIcon(pNVI, pIcon, s_ptHighwayPixel(pNVI, rel), sMMSI, colTable(kAisLabelColor), false);
+  }
+}
+
+const ICON* const s_apBirdsEyeArrow[36] = {
+    &birdseyearrow_0,   &birdseyearrow_10,  &birdseyearrow_20,  &birdseyearrow_30,  &birdseyearrow_40,
+    &birdseyearrow_50,  &birdseyearrow_60,  &birdseyearrow_70,  &birdseyearrow_80,  &birdseyearrow_90,
+    &birdseyearrow_100, &birdseyearrow_110, &birdseyearrow_120, &birdseyearrow_130, &birdseyearrow_140,
+    &birdseyearrow_150, &birdseyearrow_160, &birdseyearrow_170, &birdseyearrow_180, &birdseyearrow_190,
+    &birdseyearrow_200, &birdseyearrow_210, &birdseyearrow_220, &birdseyearrow_230, &birdseyearrow_240,
+    &birdseyearrow_250, &birdseyearrow_260, &birdseyearrow_270, &birdseyearrow_280, &birdseyearrow_290,
+    &birdseyearrow_300, &birdseyearrow_310, &birdseyearrow_320, &birdseyearrow_330, &birdseyearrow_340,
+    &birdseyearrow_350};
+
+void s_vHighwayBoat(NAV_VIEW_INFO* pNVI) {
+  const LAYER_ID eView = U_VIEW_eCurrentView();
+  const bool bActive = eView == BIRDS_EYE_VIEW_PRIORITY ||
+                       ((eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
+                        U_VIEW_eCurrentSplit() == SPLIT_LEFT_WINDOW);
+  S32 n = 0;
+  float fCursorHeading = 0.0f;
+  if (bActive && H_DATABASE_bFetchFloat(FCID_ICHD, &fCursorHeading, nullptr, nullptr) && fCursorHeading != 0.0f) {
+    n = static_cast<S32>(std::fmod(std::fmod(pNVI->fBoatHeading - fCursorHeading + 360.0f, 360.0f) + 365.0f, 360.0f) *
+                         0.1f);
+    if (n > 35 || n < 0) n = 0;
+  }
+  const ICON* pArrow = s_apBirdsEyeArrow[n];
+  const S32 w = pArrow->nWidth, h = pArrow->nHeight;
+  POINT P = s_ptHighwayPixel(pNVI, ptRelative(pNVI, pNVI->ptBoatMM));
+  P.x -= w / 2;
+  P.y -= static_cast<S32>(h / 2 * 0.7071067657322372);
+  if (static_cast<U32>(P.y) > s_u32BirdeyeEdge) return;
+  // The arrow lies flat on the water: its rows are pressed together by the view's tilt,
+  // more so farther up the pane.
+  const float f = P.y <= 240 ? 0.70710677f : 0.42261824f;
+  std::vector<U32> image(static_cast<size_t>(w) * h, 0);
+  const U32* pSource = static_cast<const U32*>(pArrow->pBitmap);
+  for (S32 r = 0; r < h; ++r) {
+    const S32 to = static_cast<S32>(static_cast<float>(r) * f);
+    std::memcpy(&image[static_cast<size_t>(to) * w], &pSource[static_cast<size_t>(r) * w], static_cast<size_t>(w) * 4);
+  }
+  const IMAGE32 img{image.data(), nullptr, w, h, 0};
+  G_IMAGE32_vPut(pNVI->pBitmap, &img, &P);
+}
+
+}  // namespace
+
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nEyeOffsetMM <= 0 || pNVI->nPixelsPerMMM <= 0) return;
+  {
+    NavLock nav(RES_NAV_DATA);
+    s_vHighwayRings(pNVI);
+    s_vHighwayGrid(pNVI);
+    s_vHighwayZones(pNVI);
+    s_vHighwayRoute(pNVI);
+    s_vSavedTracks(pNVI, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)), true);
+    T_NAV_vRenderPerspectiveTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
+                                  H_DATABASE_u32FetchOr(FCID_SNCC, 0));
+    s_vKitPen(pNVI);
+    s_vHighwayWaypoints(pNVI);
+    if (s_bFetchTrue(FCID_SAIS)) {
+      NavLock ais(RES_AIS_DATA);
+      s_vHighwayAis(pNVI);
+    }
+  }
+  s_vHighwayBoat(pNVI);
+}
+
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nEyeOffsetMM <= 0) return;
+  S32 m = 0;
+  float fVariation = 0.0f;
+  if (H_DATABASE_u32FetchOr(FCID_SUHD, 0) == U_DEG_MAGNETIC &&
+      H_DATABASE_bFetchFloat(FCID_IMGV, &fVariation, nullptr, nullptr)) {
+    m = static_cast<S32>(std::lrintf(fVariation));
+  }
+  S32 o = (((static_cast<S32>(std::lrintf(pNVI->fHeading)) - m) / 5) * 5 + 330) % 360;
+  if (o < 0) o += 360;
+  const S64 E = s_nEye(pNVI);
+  for (S32 k = 0; k < 14; ++k, o = (o + 5) % 360) {
+    const S32 t = ((o + m) % 360 + 360) % 360;
+    S64 px = 4 * static_cast<S64>(U_NAV_nIntSin(t)), py = 4 * static_cast<S64>(U_NAV_nIntCos(t));
+    if (pNVI->nChartScale <= 21) {
+      px >>= 22 - pNVI->nChartScale;
+      py >>= 22 - pNVI->nChartScale;
+    } else {
+      px <<= pNVI->nChartScale - 22;
+      py <<= pNVI->nChartScale - 22;
+    }
+    POINT p{static_cast<S32>(px), static_cast<S32>(py)}, r;
+    U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+    if (!(E >= 2 * static_cast<S64>(r.x) - r.y && 2 * static_cast<S64>(r.x) + r.y >= -E)) continue;
+    POINT P = s_ptHighwayPixel(pNVI, p);
+    if (static_cast<U32>(P.y) < s_u32BirdeyeEdge) s_u32BirdeyeEdge = static_cast<U32>(P.y);
+    if (T_INFO_u32XOrigin() == 0) P.y -= 79;
+    const POINT ll{P.x - 1, P.y};
+    if (o % 15 != 0) {
+      G_ICON_vPut(pNVI->pBitmap, &PostSm_icon, &ll);
+      continue;
+    }
+    G_ICON_vPut(pNVI->pBitmap, &PostLrg_icon, &ll);
+    char acLabel[16];
+    const char* pcLabel = acLabel;
+    switch (o) {
+      case 0: pcLabel = Direction_N[nCurrentLanguage()]; break;
+      case 90: pcLabel = Direction_E[nCurrentLanguage()]; break;
+      case 180: pcLabel = Direction_S[nCurrentLanguage()]; break;
+      case 270: pcLabel = Direction_W[nCurrentLanguage()]; break;
+      default: {
+        char acNumber[8];
+        std::snprintf(acNumber, sizeof acNumber, "%03d", static_cast<int>(o));
+        s_vUiText(acNumber, acLabel, sizeof acLabel);
+        break;
+      }
+    }
+    const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont14(), pcLabel));
+    POINT at{P.x + 4 - w / 2, P.y + 4 + PostLrg_icon.nHeight};
+    G_STRING_vPut(pNVI->pBitmap, colTable(kTextColor), &at, pFont14(), pcLabel);
+  }
+}

@@ -8,7 +8,14 @@
 // bLeftPane says the pane is the left one of a split view.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane);
 
+// The boat and the listed waypoint, route and track ids (up to 0xFFFF) of the popup chart.
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds);
+// Every visible saved track near the pane.
+void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI);
+// The north-up box and its arrow turned by the chart's rotation.
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);
+
 // The navigation overlay of the highway pane, in perspective.
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
-// The compass tape along the top of the highway pane.
+// The 14 heading posts along the horizon of the highway pane, labelled every 15 degrees.
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);

@@ -8,6 +8,7 @@
 // Lock order: RES_NAV_DATA (9) guards the current route and is never held while a
 // confirmation box is queued or removed: the box's answers run with RES_MESSAGEBOX_CONF
 // (105) held and then take 9, so taking 105 under 9 could deadlock.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "system/system_state.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "tasklayer/l_task.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_menu.h"
@@ -45,6 +47,8 @@ class NavLock {
 };
 
 U32 s_u32Inip(void) { return H_DATABASE_u32FetchOr(FCID_INIP, 0); }
+
+std::atomic<NAV_COMPLETE_FUNCTION*> s_pPendingArrivalComplete{nullptr};
 
 void s_vWriteInip(U32 u32Value) {
   H_DATABASE_bUpdateEverythingU32(FCID_INIP, u32Value, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
@@ -149,6 +153,10 @@ void s_vDropUnifiedRoute(void) {
 }
 
 }  // namespace
+
+void tnav::vReleaseArrivalAlarm(void) {
+  if (NAV_COMPLETE_FUNCTION* pComplete = s_pPendingArrivalComplete.exchange(nullptr)) pComplete();
+}
 
 BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
   NavLock lock;
@@ -261,7 +269,16 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
       s_u32TimeOWT = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
       s_vWriteWaypointItem(FCID_IDWP, u16Next);
       s_vWriteTrack(ptWaypoint(u16Reached), ptWaypoint(u16Next));
-      if (pComplete != nullptr) pComplete();
+      // The arrival alarm is released on the navigation task, before its next leg values:
+      // released here on the alarm task, an update whose arrival flag was worked out on the
+      // leg just left could raise the alarm again and advance a second time.
+      if (pComplete != nullptr) {
+        if (L_TASK_GetID(0) == NAVTASK) {
+          pComplete();
+        } else {
+          s_pPendingArrivalComplete.store(pComplete);
+        }
+      }
       H_DATABASE_bUpdateValueBoolean(FCID_IARO, FALSE, P_NORMAL);
       bAdvanced = TRUE;
     }

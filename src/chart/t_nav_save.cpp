@@ -1,15 +1,27 @@
 // Saving and clearing the current route and track, and wiping the navigation directories
 // (navigation module; the menu actions run on the menu task, the answers of their
 // confirmation boxes on the message-box task, the wipe message on the navigation task).
-// Least bodies until saving is built: saving or clearing the route or track only clicks and
-// starting the track turns recording on. The notices and the wipe are whole.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "chart/t_nav.h"
+#include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_save.h"
 #include "lang_messages.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr_route.h"
+#include "nav/t_nav_twr_track.h"
+#include "nav/t_nav_twr_waypoint.h"
+#include "nav/u_nav_track.h"
+#include "system/menu_priority.h"
+#include "ui/t_info_format.h"
+#include "ui/u_menu.h"
+#include "wptmgr/t_nav_group.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
@@ -52,15 +64,185 @@ void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
 
 TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
 
-void T_NAV_vSaveCurrentRoute(void) { vClickGood(); }
+namespace {
 
-void T_NAV_vSaveCurrentTrack(void) { vClickGood(); }
+// Copies a UI text (8-bit, or UTF-16BE in the wide languages) of at most u32Size bytes,
+// stopping at its end.
+void s_vCopyName(char* pcDest, U32 u32Size, const char* pcSrc) {
+  const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
+  for (U32 i = 0; i < u32Size; i += bWide ? 2 : 1) {
+    if (!bWide) {
+      if ((pcDest[i] = pcSrc[i]) == 0) return;
+    } else if (i + 1 < u32Size) {
+      pcDest[i] = pcSrc[i];
+      pcDest[i + 1] = pcSrc[i + 1];
+      if (pcSrc[i] == 0 && pcSrc[i + 1] == 0) return;
+    }
+  }
+}
 
-void T_NAV_vClearCurrentTrack(void) { vClickGood(); }
+}  // namespace
+
+void T_NAV_vSaveCurrentRoute(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  if (nCount == 0) {
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    vClickGood();
+    return;
+  }
+  ROUTE route = {};
+  if (s_s16UnifiedRouteSave == -1) {
+    const char* pcName = T_NAV_GROUP_pGetDefaultRouteName();
+    if (pcName == nullptr) {
+      L_MUTEX_Unlock(RES_NAV_DATA);
+      T_NAV_vSetNavUIError(Out_Of_Route_Memory);
+      vClickBad();
+      return;
+    }
+    char acName[160] = {};
+    s_vCopyName(acName, sizeof route.sName, pcName);
+    std::memcpy(s_CurrentRoute.sName, acName, sizeof s_CurrentRoute.sName);
+    U_WSTRING_vReplaceNarrowWithWide(acName);
+    std::memcpy(route.sName, acName, sizeof route.sName);
+  } else {
+    std::memcpy(route.sName, s_CurrentRoute.sName, sizeof route.sName);
+    route.u32DateTime = s_CurrentRoute.u32DateTime;
+  }
+  route.nCount = (nCount - 1) & 0x3FFFFFFFu;
+  for (U32 i = 1; i < nCount; ++i) {
+    route.anWaypoint[i - 1] = s_CurrentRoute.anWaypoint[i];
+    T_NAV_vMakeWaypointPermanent(s_CurrentRoute.anWaypoint[i]);
+  }
+  const U16 u16Index = T_NAV_nAddRoute(&route);
+  s_bUpdateHideStatus = TRUE;
+  if (u16Index == NAV_ID_NONE) {
+    T_NAV_vSetNavUIError(Out_Of_Route_Memory);
+    vClickBad();
+  } else {
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(0x8800 | u16Index));
+    char acSaved[sizeof route.sName + 2] = {};
+    if (const ROUTE* p = T_NAV_pGetRoute(u16Index)) std::memcpy(acSaved, p->sName, sizeof p->sName);
+    T_NAV_vSetNavUINote(Route_Saved, acSaved, FALSE);
+    vClickGood();
+    if (s_s16UnifiedRouteSave != -1) T_NAV_bDeleteRoute(static_cast<U16>(s_s16UnifiedRouteSave), FALSE);
+  }
+  s_s16UnifiedRouteSave = -1;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+namespace {
+
+void s_vEmptyCurrentTrack(void) {
+  U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+  T_NAV_NVRAM_vEraseCurrentTrack();
+}
+
+const MENU_TEXT s_apTrackingChoices[4] = {Save, Clear, Appearance, Stop_Tracking};
+MENU_ACTION* const s_apTrackingFunctions[4] = {T_NAV_vSaveCurrentTrack, T_NAV_vClearCurrentTrack,
+                                               T_NAV_vCurrentTrackAppearance, T_NAV_vStopTrack};
+const BOOLEAN s_abTrackingConfirm[4] = {TRUE, TRUE, FALSE, FALSE};
+const MENU_TEXT s_apStoppedChoices[2] = {Appearance, Start_Tracking};
+MENU_ACTION* const s_apStoppedFunctions[2] = {T_NAV_vCurrentTrackAppearance, T_NAV_vStartTrack};
+const BOOLEAN s_abStoppedConfirm[2] = {FALSE, FALSE};
+
+void s_vCounterSettings(void) {
+  for (FOURCHARID id : {FCID_SGID, FCID_SWCN, FCID_SRCN}) {
+    H_DATABASE_bUpdateEverythingS32(id, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  H_DATABASE_bUpdateEverythingS32(FCID_SWID, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+
+}  // namespace
+
+void T_NAV_vSaveCurrentTrack(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  U32 u32Now = 0;
+  BOOLEAN bValid = FALSE;
+  char acName[96] = {};
+  const char* pcName = nullptr;
+  if (H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bValid, nullptr) && bValid) {
+    char acTime[64] = {};
+    char acDate[20] = {};
+    T_INFO_vFormatTimeAscii(static_cast<S32>(u32Now), FALSE, TRUE, acTime, acDate, nullptr, FALSE);
+    std::snprintf(acName, sizeof acName, "%s %s", acDate, acTime);
+    pcName = acName;
+  } else {
+    u32Now = 0;
+  }
+  const U16 u16Index = T_NAV_nAddTrack(&s_CurrentTrack, u32Now, pcName, FALSE);
+  if (u16Index == NAV_ID_NONE) {
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    T_NAV_vSetNavUIError(Out_Of_Track_Memory);
+    vClickBad();
+    return;
+  }
+  const U16 u16Id = u16Index < 50 ? static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Index) : 0xFFFF;
+  T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Id);
+  s_vEmptyCurrentTrack();
+  char acSaved[2 * sizeof(TRACK_HEADER::sName) + 2] = {};
+  T_NAV_vCopyTrackInfo(u16Index, acSaved, sizeof acSaved, nullptr, nullptr);
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_vSetNavUINote(Track_Saved, acSaved, FALSE);
+  vClickGood();
+}
+
+void T_NAV_vClearCurrentTrack(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  s_vEmptyCurrentTrack();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  vClickGood();
+}
+
+void T_NAV_vStopTrack(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  s_vEmptyCurrentTrack();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  vClickGood();
+  U_MENU_bUnregisterMainMenuItem(Current_Track, Nav_Tab);
+  U_MENU_bRegisterMainActionListMenu(Current_Track, Nav_Tab, MENU_CURRENT_TRACK, s_apStoppedChoices,
+                                     s_apStoppedFunctions, 2, M_BASIC, 0, s_abStoppedConfirm);
+  vUnregisterFromNavViews(Clear_Current_Track);
+  vUnregisterFromNavViews(Save_Current_Track);
+  T_NAV_vSetNavUINote(Track_Cleared, nullptr, FALSE);
+  s_bTrackEnable = FALSE;
+  H_DATABASE_bUpdateEverythingBoolean(FCID_CTRE, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  vClickGood();
+}
 
 void T_NAV_vStartTrack(void) {
+  U_MENU_bUnregisterMainMenuItem(Current_Track, Nav_Tab);
+  U_MENU_bRegisterMainActionListMenu(Current_Track, Nav_Tab, MENU_CURRENT_TRACK, s_apTrackingChoices,
+                                     s_apTrackingFunctions, 4, M_BASIC, 0, s_abTrackingConfirm);
+  vRegisterInNavViews(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE);
+  vRegisterInNavViews(Save_Current_Track, nullptr, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
   s_bTrackEnable = TRUE;
-  H_DATABASE_bUpdateValueBoolean(FCID_CTRE, TRUE, P_NORMAL);
+  H_DATABASE_bUpdateEverythingBoolean(FCID_CTRE, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  vClickGood();
+}
+
+void T_NAV_vDeleteAllNavData(void) {
+  s_vCounterSettings();
+  U32 u32Inip = 0;
+  if (H_DATABASE_bFetchU32(FCID_INIP, &u32Inip, nullptr, nullptr) && u32Inip != 0) {
+    T_NAV_vSetNavUINote(Delete_All_Refused, nullptr, FALSE);
+    vClickBad();
+    return;
+  }
+  T_MESSAGEBOX_vSetupConfMessageWithTitle(Delete_All_Saved_Tracks_And_Waypoints[nCurrentLanguage()], nullptr,
+                                          T_NAV_vDoDeleteAllNavData, TRUE, 0);
+  vClickGood();
+}
+
+void T_NAV_vDoDeleteAllNavData(void) {
+  s_vCounterSettings();
+  T_NAV_vSetBusyNotice(TRUE);
+  U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  T_VIEW_vRequestExpeditedViewUpdate();
+  T_NAV_vSleep(1000000);
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  T_NAV_vSetBusyNotice(FALSE);
+  U_VIEW_bUnRegisterLayer(NOTE_LAYER);
   vClickGood();
 }
 

@@ -369,6 +369,7 @@ void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor)
 }
 
 void T_NAV_vHandleUpdateTimer(void) {
+  vReleaseArrivalAlarm();
   POINT boat = {};
   if (!bGetBoatPosition(&boat) || boat.x == 0 || boat.y == 0) return;
 

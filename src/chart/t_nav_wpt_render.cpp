@@ -98,6 +98,7 @@ const SCALE_BAR_LENGTHS* s_pBar(const NAV_VIEW_INFO* pNVI, S64* pnBarMM) {
 }  // namespace
 
 void T_NAV_vClearProximityList(void) { s_u32WPPCount = 0; }
+void T_NAV_vCutProximityList(U32 u32Count) { s_u32WPPCount = std::min(s_u32WPPCount, u32Count); }
 U32 T_NAV_u32GetProximityList(const U16** ppu16Ids) {
   if (ppu16Ids != nullptr) *ppu16Ids = s_ProxTable;
   return s_u32WPPCount;

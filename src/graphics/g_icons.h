@@ -153,3 +153,28 @@ extern const ICON Wpt_Temp1, Wpt_Temp2, Wpt_Temp3, Wpt_Temp4, Wpt_Temp5, Wpt_Tem
 extern const ICON Wpt_Save1, Wpt_Save2, Wpt_Save3, Wpt_Save4, Wpt_Save5, Wpt_Save6, Wpt_Save7, Wpt_Save8,
     Wpt_Save9, Wpt_Save10, Wpt_Save11;
 extern const ICON PBox_R, PBox_L, PBox_End_R, PBox_End_L, PBox_Middle;
+
+// Highway overlay: waypoint pins, 15 x 27 with the tip at the bottom centre (normal palette:
+// plain, start, end; palette 1: dark, start, end); AIS ships by class flattened for the
+// perspective, 30 x 18 (normal, grey, red); the boat arrow turned clockwise in 10-degree
+// steps, 75 x 75 RGBA without runs; compass posts every 5 and every 15 degrees, 10 x 21.
+extern const ICON Wpt_pin_icon, Wpt_pin_start_wht_icon, Wpt_pin_end_wht_icon;
+extern const ICON Wpt_pin_blk_icon, Wpt_pin_start_icon, Wpt_pin_end_icon;
+extern const ICON dredge_boat_birds_eye, dredge_boat_birds_eye_grey, dredge_boat_birds_eye_red;
+extern const ICON cargo_boat_birds_eye, cargo_boat_birds_eye_grey, cargo_boat_birds_eye_red;
+extern const ICON passenger_boat_birds_eye, passenger_boat_birds_eye_grey, passenger_boat_birds_eye_red;
+extern const ICON tug_boat_birds_eye, tug_boat_birds_eye_grey, tug_boat_birds_eye_red;
+extern const ICON law_boat_birds_eye, law_boat_birds_eye_grey, law_boat_birds_eye_red;
+extern const ICON tow_boat_birds_eye, tow_boat_birds_eye_grey, tow_boat_birds_eye_red;
+extern const ICON sail_boat_birds_eye, sail_boat_birds_eye_grey, sail_boat_birds_eye_red;
+extern const ICON unknown_boat_birds_eye, unknown_boat_birds_eye_grey, unknown_boat_birds_eye_red;
+extern const ICON birdseyearrow_0, birdseyearrow_10, birdseyearrow_20, birdseyearrow_30, birdseyearrow_40,
+    birdseyearrow_50, birdseyearrow_60, birdseyearrow_70, birdseyearrow_80, birdseyearrow_90, birdseyearrow_100,
+    birdseyearrow_110, birdseyearrow_120, birdseyearrow_130, birdseyearrow_140, birdseyearrow_150,
+    birdseyearrow_160, birdseyearrow_170, birdseyearrow_180, birdseyearrow_190, birdseyearrow_200,
+    birdseyearrow_210, birdseyearrow_220, birdseyearrow_230, birdseyearrow_240, birdseyearrow_250,
+    birdseyearrow_260, birdseyearrow_270, birdseyearrow_280, birdseyearrow_290, birdseyearrow_300,
+    birdseyearrow_310, birdseyearrow_320, birdseyearrow_330, birdseyearrow_340, birdseyearrow_350;
+extern const ICON PostSm_icon, PostLrg_icon;
+// North-up indicator of the chart panes: the box (75 x 30) and the arrow (46 x 46, north up).
+extern const ICON NupBox, NupArrow;

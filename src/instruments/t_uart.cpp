@@ -104,9 +104,21 @@ int s_nPortOf(const std::array<SEMA, UART_PORT_COUNT>& list, SEMA s) {
 
 bool s_bIsLineEnd(U8 c) { return c == '\r' || c == '\n'; }
 
+// A full receive queue whose owner is only behind gets a short wait for room: a line paces its
+// characters, but a block can arrive in one piece (on the host a pseudo-terminal delivers a whole
+// XMODEM block at once), and a lost character costs the transfer a resend or more. An owner that
+// stops reading loses characters without further waits until it takes one again.
+constexpr TICKS kReceiveRoomWait = 250;
+BOOLEAN s_abReceiveOverflow[UART_PORT_COUNT] = {FALSE, FALSE, FALSE};
+
 void s_vPutReceived(CHANNEL_CONTROL& ctl, U8 c) {
+  BOOLEAN& bOverflow = s_abReceiveOverflow[&ctl - s_sControl];
   const U16 element = c;
-  L_QUEUE_Put(ctl.queueReceive, &element);  // a full queue loses the character
+  if (L_QUEUE_Put(ctl.queueReceive, &element) == 0) {
+    bOverflow = FALSE;
+  } else if (!bOverflow && L_QUEUE_PutWaitTicks(ctl.queueReceive, &element, kReceiveRoomWait) != 0) {
+    bOverflow = TRUE;  // the character is lost
+  }
 }
 
 void s_vPurgeQueues(const CHANNEL_CONTROL& ctl) {

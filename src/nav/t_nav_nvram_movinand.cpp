@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <array>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -61,6 +64,38 @@ void s_vItemPath(char* pcPath, const char* pcDirectory, U16 u16Index) {
   std::snprintf(pcPath, PATH_BYTES, "%s/%d", pcDirectory, static_cast<int>(u16Index));
 }
 
+// Read-through cache of saved tracks: the overlays draw every visible track on every frame,
+// and a track file is 128 KiB. An entry holds a track as it was read together with the
+// identity of its file (device, inode, size, change and modification times); a load whose
+// open file still has that identity is served from the entry. Saving, deleting or erasing a
+// track forgets its entry as well, so a picture never differs from one read from the file.
+struct TrackCacheEntry {
+  bool bValid = false;
+  struct stat st {};
+  std::unique_ptr<TRACK> pTrack;
+};
+std::mutex s_TrackCacheMutex;
+std::array<TrackCacheEntry, NAV_MAX_TRACKS> s_aTrackCache;
+
+bool s_bSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void s_vForgetTrack(U16 u16Index) {
+  if (u16Index >= NAV_MAX_TRACKS) return;
+  std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
+  s_aTrackCache[u16Index].bValid = false;
+}
+
+void s_vForgetAllTracks() {
+  std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
+  for (TrackCacheEntry& e : s_aTrackCache) e.bValid = false;
+}
+
+bool s_bIsTrackDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_TRACKS) == 0; }
+
 // Seconds a storage notice stays on screen.
 constexpr U32 NOTICE_SECONDS = 30;
 // A failed write has been told to the owner; cleared by the next write that succeeds, so
@@ -78,6 +113,7 @@ void s_vWriteFailed(const char* pcWhat, const char* pcPath, int nErrno) {
 // Replaces the item's file with header and record (a temporary file renamed over it): a
 // power cut or a full flash leaves the old item or the new one. FALSE when it failed.
 BOOLEAN s_bWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
+  if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
   const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
@@ -91,6 +127,7 @@ BOOLEAN s_bWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const voi
 
 void s_vRemoveItem(const char* pcDirectory, U16 u16Index, BOOLEAN bOverridePointOfSale) {
   if (!s_bMayChangeFiles(bOverridePointOfSale)) return;
+  if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
   if (PLAT_unlink(acPath) != 0 && errno != ENOENT) {
@@ -393,6 +430,17 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
     s_sTrack.sHeader.u16Count = 0;
     return &s_sTrack;
   }
+  struct stat st {};
+  const bool bIdentity = fstat(fileno(pFile), &st) == 0;
+  if (bIdentity) {
+    std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
+    const TrackCacheEntry& e = s_aTrackCache[u16Index];
+    if (e.bValid && s_bSameFile(e.st, st)) {
+      std::memcpy(&s_sTrack, e.pTrack.get(), sizeof s_sTrack);
+      std::fclose(pFile);
+      return &s_sTrack;
+    }
+  }
   FILE_HEADER header;
   const bool bHeader = s_bReadWhole(pFile, &header, sizeof header);
   if (!bHeader || header.U32FSVersion != NAV_FILE_MAGIC || header.u8Type != NAV_TYPE_TRACK) {
@@ -401,10 +449,19 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
     // A track cut short is refused whole: its missing steps must not read as zero moves.
     s_sTrack.sHeader.u16Count = 0;
     std::fclose(pFile);
+    s_vForgetTrack(u16Index);
     s_vDropFile(acPath, "track record cut short");
     return &s_sTrack;
   } else {
     T_NAV_NVRAM_vSanitizeTrackHeader(&s_sTrack.sHeader);
+    if (bIdentity) {
+      std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
+      TrackCacheEntry& e = s_aTrackCache[u16Index];
+      if (!e.pTrack) e.pTrack = std::make_unique<TRACK>();
+      std::memcpy(e.pTrack.get(), &s_sTrack, sizeof s_sTrack);
+      e.st = st;
+      e.bValid = true;
+    }
   }
   std::fclose(pFile);
   return &s_sTrack;
@@ -425,6 +482,7 @@ void T_NAV_NVRAM_vInit(void) {
 }
 
 void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
+  if (pcDirectory != nullptr && s_bIsTrackDirectory(pcDirectory)) s_vForgetAllTracks();
   DIR* pDir = PLAT_opendir(pcDirectory);
   if (pDir == nullptr) return;
   while (struct dirent* pEntry = readdir(pDir)) {

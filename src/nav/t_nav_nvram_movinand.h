@@ -40,9 +40,10 @@ void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 
 // Takes RES_STATIC_TRACK (waiting) and reads the saved track into the single track buffer;
-// returns the buffer still locked. A missing, foreign or invalid file gives u16Count 0; a
-// short file is refused (u16Count 0) and kept aside as "*.bad". Index 50 and above reads
-// nothing (u16Count 0).
+// returns the buffer still locked. A track whose file is unchanged since it was last read
+// comes from a read-through cache (forgotten by saving, deleting and erasing tracks). A
+// missing, foreign or invalid file gives u16Count 0; a short file is refused (u16Count 0)
+// and kept aside as "*.bad". Index 50 and above reads nothing (u16Count 0).
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
 // Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
 void T_NAV_NVRAM_vReleaseTrack(void);

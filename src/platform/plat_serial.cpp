@@ -34,7 +34,6 @@ struct Port {
   Pty program;
   Pty peer;
   std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
-  speed_t shownSpeed = 0;       // the program side's rate last copied onto the peer's terminal
 };
 
 // Made on first use and never destroyed: the relay thread runs until the process is gone.
@@ -116,19 +115,21 @@ void s_forwardToProgram(Port& port) {
   }
 }
 
-// The peer sees the rate the program set: when the program side's speed changed, it is copied
-// onto the peer's terminal (other settings of the peer stay as the peer made them), where
-// tcgetattr reads it. Bytes still pass whatever the rates.
+// The peer sees the rate the program set: the program side's rate is copied onto the peer's
+// terminal (other settings of the peer stay as the peer made them), where tcgetattr reads it.
+// The peer's own rate is compared, not the rate last copied: a peer that writes back settings
+// it read just before a change (or sets a rate of its own) is put right at the next look.
+// Bytes still pass whatever the rates.
 void s_showSpeed(Port& port) {
   termios program{};
   if (tcgetattr(port.program.heldSlave, &program) != 0) return;
   const speed_t speed = cfgetospeed(&program);
-  if (speed == port.shownSpeed) return;
   termios peer{};
   if (tcgetattr(port.peer.heldSlave, &peer) != 0) return;
+  if (cfgetospeed(&peer) == speed && cfgetispeed(&peer) == speed) return;
   cfsetispeed(&peer, speed);
   cfsetospeed(&peer, speed);
-  if (tcsetattr(port.peer.heldSlave, TCSANOW, &peer) == 0) port.shownSpeed = speed;
+  tcsetattr(port.peer.heldSlave, TCSANOW, &peer);
 }
 
 // How often the relay looks at the program side's rate when no bytes pass.

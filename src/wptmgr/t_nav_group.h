@@ -176,15 +176,27 @@ typedef struct tag_SELECT_EXPORT_DATA {
 // pending); returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);
 
-// Passes a data-store notice of the navigation task to an open popup alarm window and, while
-// the manager is open, re-enters the shown group or route on 'CLWC' and 'CLRT'.
+// A data-store notice of the navigation task: closes the timed note up; while the window
+// is open and no popup takes the keys, 'CLWC' (a new waypoint) re-lists the current
+// directory with that waypoint highlighted.
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg);
-// TRUE when the manager consumed the key.
+// The window's key map (navigation task, under RES_NAV_DATA): closes the timed note, gives
+// the key to an open popup, else handles EXIT, zoom, MARK, GO TO and the cursor pad on the
+// sort bar, the options bar and the list. TRUE when the window consumed the key (always
+// after a redraw request); FALSE while the window is closed.
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
-// The one-second tick that times out the popup alarm window's note.
+// The options bar's keys (key bits and the message's direction); TRUE.
+BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION* peCursor);
+// The navigation task's one-second tick: times out the timed note. Takes no lock.
 void T_NAV_vHandleUpdateNAVUITimer(void);
 // Rebuilds the per-waypoint visibility flags from the group tree.
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+// Walks one group of the rebuild: its members, and the groups below it not yet walked.
+void T_NAV_GROUP_vCheckWPVisible(U16 u16Group);
+// Marks one waypoint slot visible at once (a new mark); 3000 and above are ignored.
+void T_NAV_GROUP_vSetWaypointVisible(int nIndex);
+// The flag of a waypoint slot; FALSE for 3000 and above.
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
 
@@ -303,3 +315,15 @@ S32 T_NAV_GROUP_s32HandleShareLockSelectedItem(U16 u16Item, U16 u16Container, BO
 S32 T_NAV_GROUP_s32ChangeAllItemShareOrHide(U16 u16Group, CHANGE_ITEM_MODE eMode);
 void T_NAV_GROUP_vHideOneItem(U16 u16Item);
 void T_NAV_GROUP_vShowOneItem(U16 u16Item);
+// ---- Forms and item operations the chart calls.
+
+// The waypoint edit form for one item; FALSE when refused.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 u16Slot);
+// The icon choosers of a mark at the cursor (or boat) and at the boat.
+void T_NAV_GROUP_vSelectWaypointIconForMark(void);
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
+// Removes every link to the item below the group.
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item);
+// Opens the Edit Route form of the route (index 0..49) over the current view, outside the
+// waypoint manager window: the chart's "Edit" of a route under the cursor. TRUE.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Index);

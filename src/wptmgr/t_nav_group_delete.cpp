@@ -113,6 +113,8 @@ void vDeleteAllInstances(U16 u16Group, U16 u16Item, std::vector<bool>& abVisited
 }  // namespace nav_group
 
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item) {
+  // The chart's deletes call this too, from the navigation task without the lock.
+  NavDataLock lock;
   std::vector<bool> abVisited(0x4000, false);
   vDeleteAllInstances(u16Group, u16Item, abVisited);
 }

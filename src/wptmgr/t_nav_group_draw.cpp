@@ -33,6 +33,7 @@
 #include "ui/t_info_format.h"
 #include "ui/u_dialog.h"
 #include "util/u_wstring.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
 
 namespace nav_group {

@@ -3,6 +3,7 @@
 // directory; they run on the navigation task under RES_NAV_DATA.
 #pragma once
 
+#include "nav/nav_records.h"
 #include "system/types.h"
 
 // ---- Menu handlers.
@@ -86,3 +87,6 @@ void T_NAV_GROUP_vEditWaypointSettingsDiag(void);
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN bIsUp);
 // Rebuilds the path bar for the highlighted search result.
 void T_NAV_GROUP_vGetRootPath(void);
+// A copy of the route record's content in the region its not-shared bit names, waypoints
+// copied as needed; its route id, 0xFFFF on failure.
+U16 T_NAV_GROUP_u16CopyRouteContent(const ROUTE* pRoute);

@@ -14,6 +14,7 @@
 #include "nav/t_nav_group_data.h"
 #include "system/types.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_popup.h"
 
 namespace nav_group {
@@ -204,3 +205,117 @@ U16 u16RegionCopyOfWaypoint(const WAYPOINT& source, BOOLEAN bNotShared, bool* pb
 void vDeleteAllInstances(U16 u16Group, U16 u16Item, std::vector<bool>& abVisited);
 
 }  // namespace nav_group
+// ---- Search (t_nav_group_search.cpp).
+
+namespace nav_group {
+
+typedef enum tag_SEARCHBY_MENU_MODE {
+  SEARCHBY_NAME = 0,
+  SEARCHBY_DATE = 1,
+  SEARCHBY_DISTANCE = 2,
+  SEARCHBY_ICON = 3,
+  SEARCHBY_ICON_CATEGORY = 4,
+} SEARCHBY_MENU_MODE;
+
+// Candidate icon codes of the items that are not waypoints: no waypoint icon equals them.
+inline constexpr U8 SEARCH_ICON_GROUP = 200;
+inline constexpr U8 SEARCH_ICON_ROUTE = 201;
+inline constexpr U8 SEARCH_ICON_TRACK = 202;
+
+// One search: a form's record, the criteria in force and each candidate tested. Distances
+// in nautical miles; texts in the UI's string kind (the date text is wide enough for a
+// widened "mm/dd/yy").
+typedef struct tag_SEARCHBYMODE {
+  U8 u8Status;
+  double fDistance;
+  double fDistanceMin;
+  double fDistanceMax;
+  U8 u8Icon;
+  U16 u16Depth;
+  char sDateTime[24];
+  POINT pt;
+  char sName[24];
+  U8 u8IconCategory;
+} SEARCHBYMODE;
+
+extern SEARCHBY_MENU_MODE s_SearchbyFlag;
+extern U32 s_SearchbyIconCategoryFlag;
+extern SEARCHBYMODE s_pSearchByMode;
+// Container and the container's parent of each result, by full-list index.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID;
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID;
+// The containers of the results on screen, by list index from the first shown.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID;
+
+}  // namespace nav_group
+
+// Takes the criterion of the kind from the form rows' texts (name, date, the two distance
+// bounds) or values (icon position, category) into the record. Always TRUE.
+BOOLEAN T_NAV_GROUP_bTakeSearchInput(nav_group::SEARCHBYMODE* pRecord, nav_group::SEARCHBY_MENU_MODE eKind,
+                                     const char* pcText0, const char* pcText1, U32 u32Value);
+// Runs the search of the kind with the record's criterion and enters search mode: the save
+// operation of the five search forms.
+void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind);
+// The search forms' update operation: the rows into the form's record. TRUE.
+BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pForm);
+// Gathers the matches inside one group, depth first; a group already walked in this search
+// is not walked again.
+void T_NAV_GROUP_vRecursionGetData(U16 u16Group, U16 u16Parent, nav_group::SEARCHBY_MENU_MODE eKind);
+// TRUE when the candidate meets the criteria in force.
+BOOLEAN T_NAV_GROUP_vComparionData(const nav_group::SEARCHBYMODE* pCandidate, nav_group::SEARCHBY_MENU_MODE eKind);
+// The confirmed deletion of the highlighted result (message-box task, under RES_NAV_DATA).
+void T_NAV_GROUP_vSearchDelete(void);
+// The position in the icon chooser's list of every icon (icon i at i, but icon 0 at 71).
+U16 T_NAV_GROUP_u16SearchIconAt(U32 u32Position);
+// The first category, in chooser order after "All", whose list holds the icon; "All" else.
+U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon);
+
+// ---- Route info popup and reordering (t_nav_group_routeinfo.cpp).
+
+namespace nav_group {
+extern U16 s_u16CurrentGroupIDForRouteInfo;
+extern U16 s_u16ListCountForRouteInfo;
+extern U16 s_u16FirstShowItemIndexInListForRouteInfo;
+extern U16 s_u16ShowItemsCountForRouteInfo;
+extern U16 s_u16HighlightIndexForRouteInfo;
+extern double s_fBRGArray[NAV_MAX_ROUTE_POINTS];  // bearing of leg k, degrees
+extern double s_fDTGArray[NAV_MAX_ROUTE_POINTS];  // length of leg k, metres
+extern U32 s_u32RouteInfoWidth;
+
+}  // namespace nav_group
+
+// Fills the popup's state for the highlighted route and computes its legs; FALSE (state
+// kept) when the highlighted item is no stored route.
+BOOLEAN T_NAV_GROUP_bRouteInfoFill(void);
+// Closes the popup: the item list takes the keys again.
+void T_NAV_GROUP_vCloseRouteInfo(void);
+void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
+// Always TRUE: the window redraws.
+BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
+
+// ---- Route forms (t_nav_group_routeform.cpp).
+// The name and visibility rows into the form's route record; TRUE.
+BOOLEAN T_NAV_GROUP_bUpdateEditDataRoute(POPUP_EDIT_WINDOW* pForm);
+// The new name with the copied route's values; FALSE (the form stays) for the old name.
+BOOLEAN T_NAV_GROUP_bUpdateSaveAsDataRoute(POPUP_EDIT_WINDOW* pForm);
+// Stores the header of a new route (id 0xFFFF: then route-edit mode picks its points) or of
+// an existing one.
+void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index);
+// Adds the copy under its new name to the current group.
+void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16 u16Index);
+
+// ---- Track forms (t_nav_group_trackform.cpp).
+// Edit Track's record: the header copy and the three appearance rows' values.
+typedef struct tag_TRACK_INFO {
+  TRACK_HEADER trackHeader;
+  U8 u8TrackVisible;  // 1 visible
+  U8 u8TrackStyle;    // 0..3: large dots, small dots, thin line, thick line
+  U8 u8TrackColor;    // 0..15
+} TRACK_INFO;
+BOOLEAN T_NAV_GROUP_bUpdateEditDataTrack(POPUP_EDIT_WINDOW* pForm);
+// FALSE (the form stays) for the source track's own name.
+BOOLEAN T_NAV_GROUP_bUpdateEditDataSaveAsTrack(POPUP_EDIT_WINDOW* pForm);
+// Writes each changed property of the track through its own store operation.
+void T_NAV_GROUP_vSaveTrack(void* pData, U16 u16Id);
+// Adds a copy of the whole track under the form's name, with the source's appearance.
+void T_NAV_GROUP_vDoSaveAsTrack(void* pData, U16 u16Id);

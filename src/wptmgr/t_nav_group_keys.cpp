@@ -745,6 +745,8 @@ OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
 
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return FALSE;
+  // The chart's keys while the window is closed: no need to wait for the store.
+  if (s_InputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return FALSE;
   AFTER after;
   L_MUTEX_LockWait(RES_NAV_DATA);
   const OUTCOME eOutcome = s_eHandleLocked(pKey, &after);

@@ -233,8 +233,15 @@ void s_vEnsureTree(void) {
 
 // ---- Opening and closing -----------------------------------------------------------------
 
+// Every entry of the top-level list idle.
+void s_vTopLevelIdle(ITEM* pRoot) {
+  for (ITEM* p = pRoot; p != nullptr; p = p->next) p->status = GROUP_MGR_MENU_ITEM_STATE_IDLE;
+}
+
 void s_vOpen(POPUP_MENU_WINDOW* pWindow, ITEM* pRoot, BOOLEAN bItemMenu) {
   s_vEnsureTree();
+  // A menu left open when the window was shut down opens again with only its root marked.
+  s_vTopLevelIdle(pRoot);
   pWindow->pMenu = pRoot;
   if (bItemMenu) {
     pWindow->parent.ptAnchor = s_PtItemListRightClickMenu;
@@ -243,11 +250,6 @@ void s_vOpen(POPUP_MENU_WINDOW* pWindow, ITEM* pRoot, BOOLEAN bItemMenu) {
   }
   T_NAV_GROUP_vGeneralInitPopupMenu(pWindow);
   pWindow->bVeticalCentered = bItemMenu;
-}
-
-// Every entry of the top-level list idle.
-void s_vTopLevelIdle(ITEM* pRoot) {
-  for (ITEM* p = pRoot; p != nullptr; p = p->next) p->status = GROUP_MGR_MENU_ITEM_STATE_IDLE;
 }
 
 void s_vCloseMenu(POPUP_MENU_WINDOW* pWindow) {

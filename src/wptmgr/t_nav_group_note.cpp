@@ -4,7 +4,10 @@
 //
 // The setters may run on any thread (the store's writers post their errors through them);
 // they copy the text under RES_NAV_DATA, which the window's draw entry holds while it draws
-// the note, so a frame never shows a half-written text.
+// the note, so a frame never shows a half-written text. The tick runs on the navigation
+// task and takes no lock (the task's timed work must not wait for the store): it reads only
+// the note pointer, the countdown and the idle flag, which are atomic.
+#include <atomic>
 #include <cstring>
 
 #include "graphics/g_truetype.h"
@@ -24,10 +27,13 @@ constexpr U32 COUNTDOWN_MAX = 65534;
 POPUP_ALARMWINDOW s_NoteCentre = {};
 POPUP_ALARMWINDOW s_NoteLeft = {};
 
-// Ticks counted since the timing of the note up started (wraps after 65535).
+// Ticks counted since the timing of the note up started (wraps after 65535); the tick's own.
 U32 s_u32NavTimerCount = 0;
-// TRUE while no note is being timed.
-BOOLEAN s_bTimerIdle = TRUE;
+// TRUE while no note is being timed; every setter sets it, so each note is timed from the
+// first tick after it was posted.
+std::atomic<bool> s_bTimerIdle{true};
+// The countdown of the note up, as its setter stored it.
+std::atomic<U32> s_u32Countdown{0};
 
 void s_vSetNote(POPUP_ALARMWINDOW* pNote, POPUP_DRAW_FUNCTION pDraw, const char* pcText, U32 u32Countdown) {
   L_MUTEX_LockWait(RES_NAV_DATA);
@@ -49,9 +55,10 @@ void s_vSetNote(POPUP_ALARMWINDOW* pNote, POPUP_DRAW_FUNCTION pDraw, const char*
   }
   pNote->nUINoteCountdown = u32Countdown;
   pNote->pExitHandleFunc = T_NAV_GROUP_vExitAlarmMessage;
-  s_pPopupAlarmWindow = pNote;
+  s_u32Countdown = u32Countdown;
   // Every new note is timed from the next tick, whatever the timer was doing.
-  s_bTimerIdle = TRUE;
+  s_bTimerIdle = true;
+  s_pPopupAlarmWindow = pNote;
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
@@ -95,24 +102,20 @@ namespace {
 
 void T_NAV_GROUP_vSetNavUIAlarmTimer(void) {
   POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
-  if (pNote == nullptr || pNote->nUINoteCountdown == 0 || pNote->nUINoteCountdown > COUNTDOWN_MAX ||
-      !pNote->parent.bActive) {
-    return;
-  }
-  if (s_bTimerIdle) {
-    s_u32NavTimerCount = 0;
-    s_bTimerIdle = FALSE;
-  } else if (s_u32NavTimerCount >= pNote->nUINoteCountdown) {
-    s_bTimerIdle = TRUE;
-    T_NAV_GROUP_vExitAlarmMessage();
+  const U32 u32Countdown = s_u32Countdown.load();
+  if (pNote == nullptr || u32Countdown == 0 || u32Countdown > COUNTDOWN_MAX) return;
+  if (s_bTimerIdle.exchange(false)) {
+    s_u32NavTimerCount = 0;  // the timing of this note starts
+  } else if (s_u32NavTimerCount >= u32Countdown) {
+    s_bTimerIdle = true;
+    // Closes this note only: a note posted meanwhile stays for its own countdown.
+    s_pPopupAlarmWindow.compare_exchange_strong(pNote, nullptr);
   }
 }
 
 }  // namespace
 
 void T_NAV_vHandleUpdateNAVUITimer(void) {
-  L_MUTEX_LockWait(RES_NAV_DATA);
   s_u32NavTimerCount = s_u32NavTimerCount > COUNTDOWN_MAX ? 0 : s_u32NavTimerCount + 1;
   T_NAV_GROUP_vSetNavUIAlarmTimer();
-  L_MUTEX_Unlock(RES_NAV_DATA);
 }

@@ -190,16 +190,17 @@ TEST_F(Highway, ReferencePictures) {
 TEST_F(Highway, SavedGridReusedForATinyHeadingChangeAndRedrawnForARealOne) {
   Boat(Mm(45.1234, -93.4567), 10.0f);
   Draw();
-  const COLOR before = frame.at(400, 100);
+  // A ground pixel beside the boat arrow, which the overlay draws over the saved background.
+  const COLOR before = frame.at(250, 100);
   const COLOR ground = gCOLOR_pcolColorTable[96];
   const COLOR other = static_cast<COLOR>(ground ^ 0x0841);
   COLOR_vSetColorTableSection(96, 1, &other);
   Boat(Mm(45.1234, -93.4567), 10.00004f);
   Draw();
-  EXPECT_EQ(frame.at(400, 100), before) << "the saved background is reused";
+  EXPECT_EQ(frame.at(250, 100), before) << "the saved background is reused";
   Boat(Mm(45.1234, -93.4567), 10.01f);
   Draw();
-  EXPECT_EQ(frame.at(400, 100), other) << "redrawn after a real heading change";
+  EXPECT_EQ(frame.at(250, 100), other) << "redrawn after a real heading change";
 }
 
 TEST_F(Highway, WithoutAScaleOnlyTheBackground) {

@@ -2,10 +2,11 @@
 // here, whose messages the test reads): the navigation keys follow the view and pane, EXIT
 // answers with a click, the navigation hot menus follow navigation, and the track-memory
 // warning comes and goes.
+#include <algorithm>
 #include <vector>
 
 #include "lang_messages.h"
-#include "nav_task_fixture.h"
+#include "nav_menu_fixture.h"
 #include "screen/t_view.h"
 #include "system/menu_priority.h"
 #include "ui/u_keyboard.h"
@@ -13,79 +14,7 @@
 
 namespace {
 
-class NavStandIns : public NavTask {
- protected:
-  void BeforeStart() override {
-    L_MBOX_DefineSema(M_KEYB, SEMA_MBOX_KEYB);
-    L_MBOX_DefineSema(M_MENU, SEMA_MBOX_MENU);
-    H_DATABASE_bUpdateEverythingU32(FCID_TKBD, M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
-    H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  }
-  void SetUp() override {
-    NavTask::SetUp();
-    Drain(M_KEYB);
-    Drain(M_MENU);
-  }
-
-  struct Message {
-    CMD_ID cmd;
-    MSG_REGISTER_FOR_KEYS reg;
-    MSG_UNREGISTER_FOR_KEYS unreg;
-    MSG_ADD_MENU_ITEM add;
-    MSG_REMOVE_MENU remove;
-  };
-  static std::vector<Message> Drain(MBOX mbox) {
-    std::vector<Message> out;
-    while (void* pv = L_MBOX_Receive(mbox)) {
-      Message m = {};
-      m.cmd = static_cast<GENERIC_MESSAGE*>(pv)->Cmd;
-      if (m.cmd == CMD_ID_REGISTER_FOR_KEYS) m.reg = *static_cast<MSG_REGISTER_FOR_KEYS*>(pv);
-      if (m.cmd == CMD_ID_UNREGISTER_FOR_KEYS) m.unreg = *static_cast<MSG_UNREGISTER_FOR_KEYS*>(pv);
-      if (m.cmd == CMD_ID_REGISTER_MENU_ITEM) m.add = *static_cast<MSG_ADD_MENU_ITEM*>(pv);
-      if (m.cmd == CMD_ID_UNREGISTER_MENU_ITEM) m.remove = *static_cast<MSG_REMOVE_MENU*>(pv);
-      out.push_back(m);
-      H_MEMORY_vDumpMail(pv);
-    }
-    return out;
-  }
-  static void View(LAYER_ID view, S32 nSplit) {
-    H_DATABASE_bUpdateEverythingS32(FCID_CVAS, nSplit, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
-    H_DATABASE_bUpdateEverythingS32(FCID_CVEW, view, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
-    Sync();
-  }
-  static void PressKey(U32 u32Key, KEY_STATE state) {
-    MSG_KEY_CHANGE key = {};
-    key.Header.Cmd = CMD_ID_KEY_CHANGE;
-    key.key = u32Key;
-    key.state = state;
-    key.cursor = CURSOR_UP;
-    auto* pMsg = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof key));
-    *pMsg = key;
-    ASSERT_EQ(L_MBOX_SendWait(M_NAV, pMsg, NORMAL_PRIORITY, kNavTestAck), 0);
-    H_MEMORY_vFree(pMsg);
-  }
-  // The registrations of the navigation keys, without those of EXIT (which follows the
-  // cursor and the track-memory warning).
-  static std::vector<Message> NavKeys(const std::vector<Message>& v) {
-    std::vector<Message> out;
-    for (const Message& m : v) {
-      if (m.cmd == CMD_ID_REGISTER_FOR_KEYS && m.reg.keys != 0x08) out.push_back(m);
-      if (m.cmd == CMD_ID_UNREGISTER_FOR_KEYS && m.unreg.keys != 0x08) out.push_back(m);
-    }
-    return out;
-  }
-  // Menu items registered (or removed) under a label, counted.
-  static int Added(const std::vector<Message>& v, const char* const* pLabel) {
-    int n = 0;
-    for (const Message& m : v) n += m.cmd == CMD_ID_REGISTER_MENU_ITEM && m.add.descriptor.pMenuName == pLabel;
-    return n;
-  }
-  static int Removed(const std::vector<Message>& v, const char* const* pLabel) {
-    int n = 0;
-    for (const Message& m : v) n += m.cmd == CMD_ID_UNREGISTER_MENU_ITEM && m.remove.pMenuName == pLabel;
-    return n;
-  }
-};
+class NavStandIns : public NavMenus {};
 
 TEST_F(NavStandIns, TheNavigationKeysFollowTheViewAndPane) {
   View(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
@@ -127,8 +56,29 @@ TEST_F(NavStandIns, ExitClicksGoodOnlyWhileTheCursorIsActive) {
   PressKey(0x08, KEY_DOWN);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 1000), 0);
   EXPECT_EQ(H_DATABASE_bFetchBooleanOr(FCID_ICAC, TRUE), FALSE);
-  PressKey(0x20, KEY_DOWN);  // no handler of its own yet: refused
+}
+
+// Plus zooms the chart in and minus out by one scale step; the ends of the range refuse.
+TEST_F(NavStandIns, PlusAndMinusZoomTheChart) {
+  View(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+  H_DATABASE_bUpdateValueS32(FCID_SNCS, 10, P_NORMAL);
+  PressKey(0x20, KEY_DOWN);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 1000), 0);
+  EXPECT_EQ(S32Item(FCID_SNCS), 9);
+  PressKey(0x20, KEY_DOWN);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 1000), 0);
+  EXPECT_EQ(S32Item(FCID_SNCS), 9);
+  PressKey(0x40, KEY_UP);  // the release does nothing
+  PressKey(0x40, KEY_DOWN);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 1000), 0);
+  EXPECT_EQ(S32Item(FCID_SNCS), 10);
+  // The bird's-eye pane zooms its own scale.
+  View(BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+  const S32 nBirdsEye = S32Item(FCID_SNBS);
+  PressKey(0x40, KEY_DOWN);
+  Sync();
+  EXPECT_EQ(S32Item(FCID_SNBS), std::min(nBirdsEye + 1, 23));
+  EXPECT_EQ(S32Item(FCID_SNCS), 10);
 }
 
 TEST_F(NavStandIns, TheNavigationHotMenusFollowNavigation) {

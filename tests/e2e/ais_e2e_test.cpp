@@ -1,64 +1,32 @@
 // AIS through the real program: with AIS decoding on (SAIS), the !AIVDM lines of a shared
 // receiver log written to the external port's peer reach the target pool (read through the
 // control channel, tools/unitctl ais), whose targets stand where gpsd's gpsdecode puts them;
-// with decoding off the pool stays empty.
+// with decoding off the pool stays empty; a target reported beside the boat of a GPS feed
+// appears on the chart view.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "ais_reference.h"
 #include "nmea_e2e_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string LogVdm() {
-  std::ifstream in(std::string(UNIT_TEST_DATA) + "/nmea/ais-1.log");
-  std::string all, line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.rfind("!AIVDM", 0) == 0) all += line + "\r\n";
-  }
-  return all;
-}
-
-struct Where {
-  double lat = 0, lon = 0, tolerance = 0;
-};
-
-// The last position gpsdecode gives each MMSI (long-range reports to a tenth of a degree).
-std::map<U32, Where> Gpsdecode(const std::string& lines, const std::string& dir) {
-  const std::string file = dir + "/vdm.log";
-  std::ofstream(file) << lines;
-  std::map<U32, Where> result;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("gpsdecode < '" + file + "'").c_str(), "r"), pclose);
-  char buf[4096];
-  auto field = [](const std::string& j, const std::string& key, double* pd) {
-    const size_t p = j.find("\"" + key + "\":");
-    if (p == std::string::npos) return false;
-    *pd = std::strtod(j.c_str() + p + key.size() + 3, nullptr);
-    return true;
-  };
-  while (pipe && std::fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-    const std::string j = buf;
-    double type = 0, mmsi = 0, lat = 0, lon = 0;
-    if (!field(j, "type", &type) || !field(j, "mmsi", &mmsi) || !field(j, "lat", &lat) || !field(j, "lon", &lon)) continue;
-    if (std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
-    result[static_cast<U32>(mmsi)] = {lat, lon, type == 27 ? 0.05 + 1e-9 : 1e-6};
-  }
-  return result;
-}
-
 // The pool as the unit reports it: MMSI to position; the count from the first line.
-std::map<U32, Where> Pool(const UnitProcess& unit, long* pnCount) {
+std::map<U32, AisWhere> Pool(const UnitProcess& unit, long* pnCount) {
   const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(
       popen(("UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' ais 2>/dev/null").c_str(), "r"), pclose);
@@ -69,11 +37,57 @@ std::map<U32, Where> Pool(const UnitProcess& unit, long* pnCount) {
   *pnCount = -1;
   std::string line;
   if (std::getline(in, line)) *pnCount = std::strtol(line.c_str(), nullptr, 10);
-  std::map<U32, Where> pool;
+  std::map<U32, AisWhere> pool;
   U32 mmsi = 0;
-  Where w;
+  AisWhere w;
   while (in >> mmsi >> w.lat >> w.lon) pool[mmsi] = w;
   return pool;
+}
+
+// A type-1 position report of a target at rest (!AIVDM, one fragment) at lat, lon degrees.
+std::string PositionReport(U32 mmsi, double lat, double lon) {
+  std::vector<int> bits;
+  auto put = [&bits](long long v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back(static_cast<int>((v >> i) & 1));
+  };
+  put(1, 6);                                  // message type
+  put(0, 2);                                  // repeat
+  put(mmsi, 30);
+  put(15, 4);                                 // navigation status: not defined
+  put(-128, 8);                               // no rate of turn
+  put(0, 10);                                 // speed 0
+  put(1, 1);                                  // accurate position
+  put(std::llround(lon * 600000.0), 28);      // 1/10,000 minute
+  put(std::llround(lat * 600000.0), 27);
+  put(0, 12);                                 // course 0
+  put(511, 9);                                // no heading
+  put(30, 6);                                 // second of the report
+  put(0, 2 + 3 + 1 + 19);                     // manoeuvre, spare, RAIM, radio
+  std::string payload;
+  for (size_t i = 0; i < bits.size(); i += 6) {
+    int v = 0;
+    for (size_t k = 0; k < 6; ++k) v = v << 1 | bits[i + k];
+    payload += static_cast<char>(v < 40 ? v + 48 : v + 56);
+  }
+  return NmeaSentence("AIVDM,1,1,,A," + payload + ",0", '!');
+}
+
+// "ddmm.mmmm,H" of a latitude or "dddmm.mmmm,H" of a longitude.
+std::string NmeaAngle(double deg, bool bLat) {
+  const double a = std::fabs(deg);
+  const int d = static_cast<int>(a);
+  char ac[32];
+  std::snprintf(ac, sizeof ac, bLat ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, (a - d) * 60.0,
+                bLat ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));
+  return ac;
+}
+
+// Differing pixels of two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top.
+int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
+  int n = 0;
+  for (int r = r0; r < r1; ++r)
+    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
+  return n;
 }
 
 class AisE2e : public ::testing::Test {
@@ -93,12 +107,12 @@ TEST_F(AisE2e, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) {
     GTEST_SKIP() << "gpsdecode not installed (gpsd-clients, scripts/test-packages)";
   }
   ASSERT_NO_FATAL_FAILURE(start(true));
-  const std::string lines = LogVdm();
-  const std::map<U32, Where> expected = Gpsdecode(lines, u.unit.unitRoot());
+  const std::string lines = AisReference_LogVdm();
+  const std::map<U32, AisWhere> expected = AisReference_Gpsdecode(lines);
   ASSERT_FALSE(expected.empty());
   u.send(lines);
 
-  std::map<U32, Where> pool;
+  std::map<U32, AisWhere> pool;
   long nCount = -1;
   const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
   while (std::chrono::steady_clock::now() < end) {
@@ -118,13 +132,83 @@ TEST_F(AisE2e, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) {
 
 TEST_F(AisE2e, WithAisDecodingOffThePoolStaysEmpty) {
   ASSERT_NO_FATAL_FAILURE(start(false));
-  u.send(LogVdm());
+  u.send(AisReference_LogVdm());
   // A GPS sentence after the log: once it is taken, every line before it has been read.
   u.send(NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K,N"));
   std::this_thread::sleep_for(1s);
   long nCount = -1;
   EXPECT_TRUE(Pool(u.unit, &nCount).empty());
   EXPECT_EQ(nCount, 0);
+}
+
+// A target reported 0.01 degrees north of the boat appears on the chart view above it: the
+// screen changes there, and nowhere else beside the boat.
+TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SAIS, 1);
+  ASSERT_NO_FATAL_FAILURE(u.start(files, {"fake_transducer", "nodisclaimer"}));
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  const double lat = 48.1, lon = 11.5;
+  // The boat at rest, fixed, twice a second for the whole test.
+  std::mutex port;  // one sentence at a time on the port
+  std::atomic<bool> bStop{false};
+  std::thread gps([&] {
+    for (int i = 0; !bStop; ++i) {
+      char acTime[16];
+      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
+      const std::string pos = NmeaAngle(lat, true) + "," + NmeaAngle(lon, false);
+      {
+        std::lock_guard<std::mutex> lock(port);
+        u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",000.0,090.0,140526,,") +
+               NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
+      }
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  struct Join {
+    std::atomic<bool>& b;
+    std::thread& t;
+    ~Join() {
+      b = true;
+      t.join();
+    }
+  } join{bStop, gps};
+
+  bool bChart = false;
+  const auto viewEnd = std::chrono::steady_clock::now() + 60s;
+  while (!bChart && std::chrono::steady_clock::now() < viewEnd) {
+    bChart = u.item("CVEW").integer() == 54;
+    if (!bChart) {
+      Key(u.unit, "VIEW");
+      std::this_thread::sleep_for(700ms);
+    }
+  }
+  ASSERT_TRUE(bChart) << "VIEW never reached the chart view";
+  const long long nScale = u.item("SNCS").integer();
+  ASSERT_GE(nScale, 15);
+  ASSERT_LE(nScale, 18);
+  const Shot before = SettledScreenshot(u.unit, "ais-before.png");
+
+  {
+    std::lock_guard<std::mutex> lock(port);
+    u.send(PositionReport(211000111, lat + 0.01, lon));
+  }
+  long nCount = -1;
+  const auto poolEnd = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (Pool(u.unit, &nCount).count(211000111) == 0 && std::chrono::steady_clock::now() < poolEnd)
+    std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(Pool(u.unit, &nCount).count(211000111), 1u) << "the target never reached the pool";
+  // 0.01 degrees of latitude are about 1,660 Mercator metres here: 52 pixels at step 17.
+  const int dy = static_cast<int>((1660LL << 5) >> (nScale - 12)) >> 5;
+  const int row = 239 - dy;
+  Shot after = Screenshot(u.unit, "ais-after.png");
+  const auto drawEnd = std::chrono::steady_clock::now() + 30s;
+  while (DifferIn(before, after, 370, 520, row - 25, row + 25) <= 150 && std::chrono::steady_clock::now() < drawEnd) {
+    std::this_thread::sleep_for(300ms);
+    after = Screenshot(u.unit, "ais-after.png");
+  }
+  EXPECT_GT(DifferIn(before, after, 370, 520, row - 25, row + 25), 150) << "no target above the boat";
+  EXPECT_EQ(DifferIn(before, after, 200, 340, 260, 400), 0) << "the screen changed beside the boat";
 }
 
 }  // namespace

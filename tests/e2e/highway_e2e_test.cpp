@@ -78,7 +78,8 @@ TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
   EXPECT_EQ(first.top(790, 60), 0x3B51);
   std::this_thread::sleep_for(4s);
   const Shot second = Screenshot(unit, "highway-2.png");
-  EXPECT_EQ(Differ(first, second, 0, 90), 0) << "the sky stays";
+  // The compass posts and their labels stand in the sky's lower rows and turn with the boat.
+  EXPECT_EQ(Differ(first, second, 0, 50), 0) << "the sky above the compass posts stays";
   EXPECT_GT(Differ(first, second, 110, first.h), 200) << "the grid moves with the boat";
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

@@ -332,6 +332,48 @@ TEST(NavGroupE2e, TheCursorPadWalksTheWindowAndExitShowsTheChartAgain) {
   size_t nDiff = 0;
   for (size_t i = 0; i < chart.px.size() && i < window.px.size(); ++i) nDiff += chart.px[i] != window.px[i];
   EXPECT_GT(nDiff, window.px.size() / 3) << "the window is still on the screen";
+}
+
+void Keys(const UnitProcess& unit, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    Key(unit, key);
+    std::this_thread::sleep_for(700ms);
+  }
+}
+
+TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  Keys(unit, {"MENU", "MENU"});
+  ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
+  Keys(unit, {"LEFT", "DOWN", "DOWN", "RIGHT"});
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ItemNumber(unit, "CMNU"), 13) << "the window did not open";
+  // Up from the first row to the options bar; its menu, New, New Route: the form proposes
+  // RT002 (route 0 is taken); down to "Plan Route" and save.
+  Keys(unit, {"UP", "RIGHT", "RIGHT", "DOWN", "DOWN", "RIGHT"});
+  Keys(unit, {"DOWN", "DOWN", "RIGHT"});
+  ASSERT_TRUE(unit.waitForLine("T_NAV_nAddRoute: CLRT updated to 1", 30s)) << "the new route was not added";
+  // Route-edit mode on Home (Across, Dock, Lakes, RT002 with RT002 highlighted): Dock, then
+  // into Lakes and its first waypoint, Bass hole; EXIT to the options bar, whose "Save
+  // RT002" keeps the route (the shop demo writes no files: the screen shows it).
+  Keys(unit, {"UP", "UP", "RIGHT", "DOWN", "RIGHT", "RIGHT", "EXIT", "RIGHT"});
+  // Back up to Home, down to RT002, its menu's "Open": the route lists Dock, Bass hole.
+  Keys(unit, {"LEFT", "DOWN", "RIGHT", "RIGHT"});
+  // A loaded machine may still be working through the keys: wait for the route's list.
+  Shot shot = SettledScreenshot(unit, "route.png");
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") == nullptr &&
+      PLAT_PNG_bReadRgb565(std::string(UNIT_TEST_DATA) + "/wptmgr/e2e_new_route_points.png", expected, w, h)) {
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (shot.px != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shot = SettledScreenshot(unit, "route.png");
+    }
+  }
+  CompareScreen(unit, shot, "e2e_new_route_points");
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e_helpers.h"
 #include "unit_process.h"
@@ -40,12 +41,13 @@ inline std::string NmeaSentence(const std::string& body, char cStart = '$') {
 
 class NmeaUnit {
  public:
-  // Starts a set-up unit (map datum WGS 84) with the settings given and waits for normal run
-  // and the peer of port 2.
-  void start(SettingsFiles files = SettingsFiles::SetUpUnit()) {
+  // Starts a set-up unit (map datum WGS 84) with the settings and program arguments given and
+  // waits for normal run and the peer of port 2.
+  void start(SettingsFiles files = SettingsFiles::SetUpUnit(),
+             const std::vector<std::string>& args = {"fake_transducer"}) {
     files.set(FOURCHARID_MAKE("SDTM"), 0);
     files.write(unit.dataDir());
-    unit.start({"fake_transducer"});
+    unit.start(args);
     ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
     const std::string peerFile = unit.unitRoot() + "/dev/tty2.peer";
     std::string path;

@@ -50,8 +50,13 @@ TEST(NmeaReleaseE2e, ASilentLineIsScannedReleasedAtFourThousandEightHundredAndCl
     listen(10s);
     bReleased = heard.empty() && rates == std::set<speed_t>{speed_t(B4800)};
   }
-  EXPECT_TRUE(bReleased) << "the line was not left quiet at 4800 baud: last heard \"" << heard << "\" at "
-                         << rates.size() << " rate(s)";
+  if (!bReleased) {
+    std::string shown;
+    for (speed_t r : rates) shown += " " + std::to_string(r);
+    ADD_FAILURE() << "the line was not left quiet at 4800 baud (B4800 = " << B4800 << "): last heard \"" << heard
+                  << "\" at speed code(s)" << shown << "\n"
+                  << u.unit.stdoutText();
+  }
 
   // A receiver that starts talking claims the line again: its sentences reach the store.
   const auto claimEnd = std::chrono::steady_clock::now() + UnitProcess::kDeadline;

@@ -8,53 +8,13 @@
 #include <map>
 #include <memory>
 
+#include "ais_reference.h"
 #include "instruments/t_nmea_ais.h"
 #include "nmea_fixture.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 
 namespace {
-
-std::string LogVdm() {
-  std::ifstream in(std::string(UNIT_TEST_DATA) + "/nmea/ais-1.log");
-  std::string all, line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.rfind("!AIVDM", 0) == 0) all += line + "\r\n";
-  }
-  return all;
-}
-
-struct Where {
-  double lat = 0, lon = 0, tolerance = 0;
-};
-
-// The last position gpsdecode gives each MMSI (long-range reports to a tenth of a degree).
-std::map<U32, Where> Gpsdecode(const std::string& lines) {
-  char tmpl[] = "/tmp/ais_handoff_XXXXXX";
-  const int fd = mkstemp(tmpl);
-  EXPECT_GE(fd, 0);
-  std::ofstream(tmpl) << lines;
-  close(fd);
-  std::map<U32, Where> result;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((std::string("gpsdecode < ") + tmpl).c_str(), "r"), pclose);
-  char buf[4096];
-  auto field = [](const std::string& j, const std::string& key, double* pd) {
-    const size_t p = j.find("\"" + key + "\":");
-    if (p == std::string::npos) return false;
-    *pd = std::strtod(j.c_str() + p + key.size() + 3, nullptr);
-    return true;
-  };
-  while (pipe && std::fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-    const std::string j = buf;
-    double type = 0, mmsi = 0, lat = 0, lon = 0;
-    if (!field(j, "type", &type) || !field(j, "mmsi", &mmsi) || !field(j, "lat", &lat) || !field(j, "lon", &lon)) continue;
-    if (std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
-    result[static_cast<U32>(mmsi)] = {lat, lon, type == 27 ? 0.05 + 1e-9 : 1e-6};
-  }
-  std::remove(tmpl);
-  return result;
-}
 
 class NmeaAisHandOff : public NmeaModule {
  protected:
@@ -76,14 +36,14 @@ TEST_F(NmeaAisHandOff, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) 
     GTEST_SKIP() << "gpsdecode not installed";
   }
   H_DATABASE_bUpdateEverythingU32(FCID_SAIS, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  const std::string lines = LogVdm();
+  const std::string lines = AisReference_LogVdm();
   receiveAll(lines);
   EXPECT_TRUE(g_sNmea.bAisMenuSetup);
   EXPECT_TRUE(port->bChannelIsAIS);
-  const std::map<U32, Where> expected = Gpsdecode(lines);
+  const std::map<U32, AisWhere> expected = AisReference_Gpsdecode(lines);
   ASSERT_FALSE(expected.empty());
   L_MUTEX_LockWait(RES_AIS_DATA);
-  std::map<U32, Where> pool;
+  std::map<U32, AisWhere> pool;
   ais_DeviceInfo* p = nullptr;
   for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) pool[p->aisInfo.MMSI] = {p->aisInfo.Latitude, p->aisInfo.Longitude, 0};
   L_MUTEX_Unlock(RES_AIS_DATA);
@@ -98,7 +58,7 @@ TEST_F(NmeaAisHandOff, TheLogsVdmLinesReachThePoolWhereGpsdecodePutsTheTargets) 
 
 TEST_F(NmeaAisHandOff, WithAisDecodingOffThePoolStaysEmpty) {
   H_DATABASE_bUpdateEverythingU32(FCID_SAIS, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  receiveAll(LogVdm());
+  receiveAll(AisReference_LogVdm());
   EXPECT_TRUE(g_sNmea.bAisMenuSetup);
   EXPECT_EQ(T_NMEA_u32GetAisNumOfTargets(), 0u);
 }

@@ -133,6 +133,20 @@ TEST_F(UartTask, ACapturedPortPassesEveryCharacterAtOnce) {
   EXPECT_EQ(receive(kExt, 11), "no line end");
 }
 
+// A block several times the receive queue's size, arriving at once as a pseudo-terminal delivers
+// it, reaches an owner that reads only every few milliseconds whole and in order.
+TEST_F(UartTask, ABlockLargerThanTheQueueReachesASlowReaderWhole) {
+  waitStartUpOver(kExt);
+  ASSERT_TRUE(TEST_bCapture(PCCTASK, kExt, 0, UART_FORCED_CAPTURE));
+  std::string block;
+  for (int i = 0; i < 3 * 1029; ++i) block += static_cast<char>(i * 7 % 251);
+  write(kExt, block);
+  const std::string got = receive(kExt, block.size());
+  EXPECT_EQ(got.size(), block.size());
+  EXPECT_TRUE(got == block) << "the block arrived changed";
+  TEST_vRelease(PCCTASK, kExt, FALSE);
+}
+
 TEST_F(UartTask, AReleaseDropsTheRestOfTheLineEvenAtARegisteredCharacter) {
   waitStartUpOver(kExt);
   ASSERT_TRUE(TEST_bCapture(NMEATASK, kExt, '$', SEMA_NMEA_DETECTED));

@@ -368,3 +368,46 @@ TEST_F(NavStore, FullFlashFailsTheSaveAndKeepsTheOldItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The track cache gives what the file holds: after a save, a rename (a save of the changed
+// record), a delete, an erase and a file replaced by another writer.
+TEST_F(NavStore, CachedTracksFollowTheirFiles) {
+  T_NAV_NVRAM_vInit();
+  auto track = [](S32 x) {
+    auto p = std::make_unique<TRACK>();
+    U_NAV_vClearTrack(&p->sHeader);
+    U_NAV_vAddTrackPoint(p.get(), {x, 200}, 0, FALSE);
+    U_NAV_vAddTrackPoint(p.get(), {x + 50, 260}, 0, FALSE);
+    return p;
+  };
+  auto firstX = [](U16 u16Index) {
+    const TRACK* p = T_NAV_NVRAM_pLoadTrack(u16Index);
+    const S32 x = p->sHeader.u16Count == 0 ? -1 : p->sHeader.ptFirst.x;
+    T_NAV_NVRAM_vReleaseTrack();
+    return x;
+  };
+  T_NAV_NVRAM_vSaveTrack(track(100).get(), 7, FALSE);
+  EXPECT_EQ(firstX(7), 100);
+  EXPECT_EQ(firstX(7), 100) << "served again";
+  T_NAV_NVRAM_vSaveTrack(track(300).get(), 7, FALSE);
+  EXPECT_EQ(firstX(7), 300) << "after a save";
+  // A caller that changes the loaded buffer changes neither the file nor the cache.
+  T_NAV_NVRAM_pLoadTrack(7)->sHeader.ptFirst.x = 999;
+  T_NAV_NVRAM_vReleaseTrack();
+  EXPECT_EQ(firstX(7), 300);
+  // Another writer replaces the file (a new file renamed over it).
+  auto other = track(500);
+  const FILE_HEADER header = {NAV_FILE_MAGIC, NAV_TYPE_TRACK, NAV_RECORD_VERSION, 7};
+  ASSERT_TRUE(U_SAFEFILE_bReplace("/usr/tessil/tracks/7", &header, sizeof header, other.get(), sizeof(TRACK)));
+  EXPECT_EQ(firstX(7), 500) << "after the file was replaced";
+  T_NAV_NVRAM_vDeleteTrack(7, FALSE);
+  EXPECT_EQ(firstX(7), -1) << "after a delete";
+  T_NAV_NVRAM_vSaveTrack(track(700).get(), 7, FALSE);
+  EXPECT_EQ(firstX(7), 700);
+  T_NAV_NVRAM_vErase();
+  EXPECT_EQ(firstX(7), -1) << "after an erase";
+}
+
+}  // namespace

@@ -240,6 +240,13 @@ TEST_F(PlatSerial, ThePeerSeesTheRateTheProgramSetAndBytesStillPass) {
     ASSERT_EQ(tcsetattr(program, TCSANOW, &t), 0);
     EXPECT_TRUE(waitPeerSpeed(speed)) << "the peer's terminal never showed rate " << speed;
   }
+  // A peer that writes back settings read before the last change (a raw-mode set-up racing a
+  // rate change) is put right although the program's rate did not change again.
+  termios stale{};
+  ASSERT_EQ(tcgetattr(peer, &stale), 0);
+  cfsetspeed(&stale, B38400);
+  ASSERT_EQ(tcsetattr(peer, TCSANOW, &stale), 0);
+  EXPECT_TRUE(waitPeerSpeed(B4800)) << "the peer's terminal kept the rate it wrote back";
   // The peer's own settings other than the rate stay; bytes pass at any rate.
   ASSERT_EQ(write(peer, "$A\r\n", 4), 4);
   EXPECT_EQ(s_readExactly(program, 4), "$A\r\n");

@@ -38,8 +38,8 @@ TEST(LangTableTest, EveryMessageHas27Texts) {
   EXPECT_EQ(std::memcmp(Unit_Liters[LANGUAGE_JAPANESE], "\x30\xEA\x30\xC3\x30\xC8\x30\xEB\0\0", 10), 0);
 }
 
-// Runs the generator on a catalogue text; returns its exit status.
-int Generate(const std::string& catalogue) {
+// Runs the generator on a catalogue text (with extra options); returns its exit status.
+int Generate(const std::string& catalogue, const std::string& options = "") {
   const std::string dir = ::testing::TempDir() + "lang_gen_" + std::to_string(::getpid());
   std::string cmd = "mkdir -p '" + dir + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -49,7 +49,7 @@ int Generate(const std::string& catalogue) {
   }
   const std::string root = UNIT_SOURCE_DIR;
   cmd = "'" UNIT_PYTHON "' '" + root + "/tools/gen_lang.py' --catalogue '" + dir + "/messages.tsv' --codepage '" + root +
-        "/data/lang/codepage.tsv' --out-dir '" + dir + "/out' 2>/dev/null";
+        "/data/lang/codepage.tsv' --out-dir '" + dir + "/out' " + options + " 2>/dev/null";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -60,7 +60,7 @@ std::string Header() {
 }
 
 TEST(LangGeneratorTest, AcceptsAGoodCatalogueAndRejectsFaults) {
-  EXPECT_EQ(Generate(Header() + "Hello\tHello\n" + "Bye\tBye\\x03now\t\t\t\t\tTsch\xC3\xBC\xC3\x9F\n"), 0);
+  EXPECT_EQ(Generate(Header() + "Hello\tHello\n" + "Bye\tBye\\x03now\t\t\t\t\tTsch\xC3\xBC\xC3\x9F\\x03jetzt\n"), 0);
   const struct {
     const char* what;
     std::string rows;
@@ -77,6 +77,45 @@ TEST(LangGeneratorTest, AcceptsAGoodCatalogueAndRejectsFaults) {
     EXPECT_EQ(Generate(Header() + fault.rows), 1) << fault.what;
   }
   EXPECT_EQ(Generate("name\ten\nA\ta\n"), 1) << "wrong header";
+}
+
+// A row with a text in every language but en-U: "=" keeps the English text on purpose.
+std::string FullRow(const std::string& name, const std::string& english, const std::string& danish) {
+  std::string row = name + "\t" + english + "\t" + danish;
+  for (int lang = 2; lang < NUMBER_OF_LANGUAGES - 1; ++lang) row += "\t=";
+  return row + "\n";
+}
+
+TEST(LangGeneratorTest, CompleteRequiresEveryLanguageButTheDerivedOne) {
+  const std::string full = FullRow("Depth", "Depth %d ft", "Dybde %d fod") + FullRow("Kts", "kts", "=");
+  EXPECT_EQ(Generate(Header() + full, "--complete"), 0);
+  EXPECT_EQ(Generate(Header() + full + "Gain\tGain\n", "--complete"), 1) << "missing trailing cells";
+  std::string empty = FullRow("Gain", "Gain", "Forst\xC3\xA6rkning");
+  empty.replace(empty.find("\t=\t"), 3, "\t\t");
+  EXPECT_EQ(Generate(Header() + full + empty, "--complete"), 1) << "an empty cell in the middle";
+  EXPECT_EQ(Generate(Header() + full + empty), 0) << "without --complete an empty cell falls back to English";
+}
+
+TEST(LangGeneratorTest, TranslationsKeepConversionsAndLineSeparators) {
+  const struct {
+    const char* english;
+    const char* translation;
+    int status;
+  } cases[] = {
+      {"%d of %s", "%d af %s", 0},
+      {"%3.1f%% full", "%3.1f%% fuld", 0},
+      {"%d of %s", "%s af %d", 1},           // order swapped
+      {"%d of %s", "%d af", 1},              // one dropped
+      {"%d m", "%u m", 1},                   // another conversion
+      {"%5.2f", "%.2f", 1},                  // another width
+      {"One\\x03Two", "En\\x03To", 0},
+      {"One\\x03Two", "En To", 1},         // a line separator dropped
+      {"One Two", "En\\x03To", 1},         // one added
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Generate(Header() + "A\t" + c.english + "\t" + c.translation + "\n"), c.status)
+        << c.english << " / " << c.translation;
+  }
 }
 
 }  // namespace

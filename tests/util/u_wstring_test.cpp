@@ -75,8 +75,9 @@ TEST(LanguageTest, MessagesPickTheTextOfTheLanguage) {
   InitTaskLayerAndDatabase();
   SetLanguage(LANGUAGE_GERMAN);
   EXPECT_STREQ(Shutdown_in_seconds[nCurrentLanguage()], "Abschaltung in {#} Sekunden");
-  SetLanguage(LANGUAGE_DANISH);  // no translation: the English text
-  EXPECT_STREQ(Shutdown_in_seconds[nCurrentLanguage()], "Shutdown in {#} seconds");
+  SetLanguage(LANGUAGE_DANISH);
+  EXPECT_STREQ(Shutdown_in_seconds[nCurrentLanguage()], "Slukker om {#} sekunder");
+  EXPECT_STREQ(Unit_Feet[nCurrentLanguage()], "ft");  // the English text kept on purpose
   SetLanguage(LANGUAGE_ENGLISH_UNICODE);
   EXPECT_EQ(WideIn(Shutdown_in_seconds[nCurrentLanguage()]), W(u"Shutdown in {#} seconds"));
 }

@@ -461,6 +461,24 @@ TEST_F(WptKeys, TheOptionsMenuWrapsExpandsAndCloses) {
   EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);
 }
 
+TEST_F(WptKeys, AMenuLeftOpenByAShutdownIsGoneWhenTheWindowOpensAgain) {
+  wp("A", root);
+  T_NAV_GROUP_vSetup();
+  s_InputState = STATE_OPTIONS_MENU;
+  E();
+  S();
+  E();  // "Select Multiple and . . ." expanded
+  T_NAV_GROUP_vShutdown();  // the menu task clears all menus
+  T_NAV_GROUP_vSetup();
+  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_TRUE(N().good);  // the list takes the key: up to the options bar
+  EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  E();
+  EXPECT_EQ(menuEntry(), "New");
+  S();
+  EXPECT_EQ(menuEntry(), "Select Multiple and . . .");  // nothing else still marked
+}
+
 TEST_F(WptKeys, ALeafClosesTheMenuBeforeItsHandlerAndOnlySomeCollectGarbage) {
   const U16 t = track(0, "T", root);
   const U16 g = group("G", root);

@@ -1,0 +1,178 @@
+// The chart overlay of an 800 x 480 pane over a full store: 3,000 waypoints (proximity flags
+// and declutter on), 50 routes of 50 points, 50 visible saved tracks of full length on
+// flash and 150 AIS targets, at scale steps 12, 16 and 20, with and without the tracks.
+// Each result carries its time as a multiple of one page memcpy (x_memcpy) and in
+// milliseconds (ms_frame); a frame must stay well under the 100 ms frame pacing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "chart/t_chart.h"
+#include "chart/t_nav_kit.h"
+#include "chart/t_nav_overlay.h"
+#include "graphics/g_bitmap.h"
+#include "graphics/g_color.h"
+#include "graphics/g_truetype.h"
+#include "instruments/t_nmea_ais.h"
+#include "nav/nv_math.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_track.h"
+#include "nav/u_nav_track.h"
+#include "platform/chartkit/chartkit.h"
+#include "platform/host_root.h"
+#include "system/data_types.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/layer_id.h"
+#include "system/task_layer_env.h"
+#include "wptmgr/t_nav_group.h"
+
+namespace {
+
+constexpr size_t kPageBytes = 800 * 480 * sizeof(COLOR);
+
+POINT s_ptCentre;
+double s_dMemcpySeconds = 0.0;
+
+double MeasureMemcpy() {
+  std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes);
+  const int n = 2000;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    std::memcpy(dst.data(), src.data(), kPageBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+void BuildStore() {
+  TEST_sUseFreshRoot();
+  InitTaskLayerAndDatabase();
+  G_TRUETYPE_bInit();
+  G_TRUETYPE_vSelectFontSet(0);
+  COLOR_vSetStandardPalette();
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+  T_NAV_bPrepareChartKit();
+  T_NAV_NVRAM_vInit();
+  auto u32 = [](FOURCHARID id, U32 v) { H_DATABASE_bUpdateValueU32(id, v, P_NORMAL); };
+  auto flag = [](FOURCHARID id, BOOLEAN b) { H_DATABASE_bUpdateValueBoolean(id, b, P_NORMAL); };
+  u32(FCID_SUDS, U_KM);
+  u32(FCID_SPAL, 0);
+  flag(FCID_SNWP, TRUE);
+  flag(FCID_SNWD, TRUE);
+  flag(FCID_SAIS, TRUE);
+  flag(FCID_SLBL, TRUE);
+  flag(FCID_ICAC, FALSE);
+  H_DATABASE_bUpdateValueFloat(FCID_ISPD, 0.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_CCRT, -1, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+  const POSITION pos{45.1234, -93.4567};
+  nv_DegrToMeter(&pos, &s_ptCentre);
+
+  std::mt19937 rng(45);
+  auto spread = [&](S32 r) { return std::uniform_int_distribution<S32>(-r, r)(rng); };
+  // Half the waypoints close to the boat, half over a wider area.
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) {
+    WAYPOINT* p = T_NAV_pGetWaypoint(i);
+    std::memset(p, 0, sizeof *p);
+    p->u8Status = WPT_STATUS_WAYPOINT;
+    p->u8Icon = static_cast<U8>(i % 83);
+    p->u32DateTime = 1700000000 + i;
+    const S32 r = i % 2 == 0 ? 1500 : 20000;
+    p->pt = POINT{s_ptCentre.x + spread(r), s_ptCentre.y + spread(r)};
+    std::snprintf(p->sName, sizeof p->sName, "WP%04u", static_cast<unsigned>(i));
+    T_NAV_GROUP_vSetWaypointVisible(i);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) {
+    ROUTE* r = T_NAV_pGetRoute(k);
+    std::memset(r, 0, sizeof *r);
+    r->u32DateTime = 1700000000 + k;
+    std::snprintf(r->sName, sizeof r->sName, "Route %u", static_cast<unsigned>(k));
+    for (U16 j = 0; j < NAV_MAX_ROUTE_POINTS; ++j) r->anWaypoint[r->nCount++] = static_cast<U16>((k * 61 + j * 7) % 3000);
+  }
+  // Full tracks: random walks of the ring's length around the centre, saved on flash.
+  auto pTrack = std::make_unique<TRACK>();
+  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
+    U_NAV_vClearTrack(&pTrack->sHeader);
+    POINT pt{s_ptCentre.x + spread(3000), s_ptCentre.y + spread(3000)};
+    for (U32 j = 0; j < TRACK_RING_SIZE; ++j) {
+      pt.x += spread(6);
+      pt.y += spread(6);
+      U_NAV_vAddTrackPoint(pTrack.get(), pt, 0, FALSE);
+    }
+    pTrack->sHeader.u32DateTime = 1700000000 + k;
+    T_NAV_NVRAM_bSaveTrack(pTrack.get(), k, TRUE);
+    *T_NAV_pGetTrackHeader(k) = pTrack->sHeader;
+    T_NAV_vSetTrackVisibility(k, TRUE);
+  }
+  T_NMEA_vAisInit();
+  AISPOOL* pPool = T_NMEA_pGetAisPool();
+  for (U32 i = 0; i < 150; ++i) {
+    ais_DeviceInfo& t = pPool->TargetStruct[pPool->NumOfTargets++];
+    std::memset(&t, 0, sizeof t);
+    t.aisInfo.MMSI = 366000000 + i;
+    t.aisInfo.ShipType = static_cast<U8>(20 + i % 70);
+    const POINT mm{s_ptCentre.x + spread(4000), s_ptCentre.y + spread(4000)};
+    POSITION p{};
+    nv_MeterToDegr(&mm, &p);
+    t.aisInfo.Latitude = p.lat;
+    t.aisInfo.Longitude = p.lon;
+    t.aisInfo.validityFlag[COG_FLAG_INDEX] = TRUE;
+    t.aisInfo.Cog = (i * 37) % 360;
+    t.aisInfo.Sog = 5;
+  }
+  s_dMemcpySeconds = MeasureMemcpy();
+}
+
+void BM_ChartOverlay(benchmark::State& state) {
+  static const bool s_bBuilt = (BuildStore(), true);
+  (void)s_bBuilt;
+  const S32 nScale = static_cast<S32>(state.range(0));
+  const bool bTracks = state.range(1) != 0;
+  H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
+  T_NAV_TWR_vInitialScan();  // the declutter table at this scale
+  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, bTracks ? TRUE : FALSE);
+
+  BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
+  NAV_VIEW_INFO nvi{};
+  nvi.pBitmap = pFrame;
+  gr_InitGC(&nvi.GrContext, 800, 480, reinterpret_cast<U16*>(pFrame->pBuffer));
+  gr_SetClipArea(&nvi.GrContext, 0, 0, 800, 480);
+  nvi.ptBoatMM = nvi.ptCenterMM = s_ptCentre;
+  nvi.CenterOffset = POINT{400, 240};
+  gr_ResetRotationContext(&nvi.RotContext);
+  nvi.nWindowWidth = 800;
+  nvi.nWindowHeight = 480;
+  nvi.nChartScale = nScale;
+  nvi.nPixelsPerMMM = static_cast<S32>(1u << (32 - nScale));
+  double dSeconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+    benchmark::DoNotOptimize(pFrame->pBuffer);
+    benchmark::ClobberMemory();
+    dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  state.counters["x_memcpy"] = benchmark::Counter(dSeconds / s_dMemcpySeconds, benchmark::Counter::kAvgIterations);
+  state.counters["ms_frame"] = benchmark::Counter(dSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ChartOverlay)
+    ->ArgNames({"scale", "tracks"})
+    ->Args({12, 1})
+    ->Args({16, 1})
+    ->Args({20, 1})
+    ->Args({12, 0})
+    ->Args({16, 0})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Travelling a saved route (navigation module): the route is copied into the current route
+// and its waypoints appended one by one, forward or in reverse, as if each had been chosen
+// with Go To; navigation then starts from the boat towards the first destination or a later
+// one. "Reverse" turns a travel round at the waypoint just left, "Reset XTE" restarts the
+// present leg from the boat. The travel handlers run on the menu task; the store calls
+// T_NAV_vUpdateCurrentRouteArray when it clears a waypoint slot.
+#include <algorithm>
+#include <cstring>
+
+#include "chart/t_nav.h"
+#include "chart/t_nav_alarm.h"
+#include "chart/t_nav_internal.h"
+#include "lang_messages.h"
+#include "nav/nv_math.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_waypoint.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/lm_log.h"
+#include "tasklayer/l_mutex.h"
+#include "tasklayer/l_tables.h"
+#include "ui/u_menu.h"
+
+using namespace tnav;
+
+namespace {
+
+BOOLEAN s_bReverse = FALSE;
+
+class NavLock {
+ public:
+  NavLock() { L_MUTEX_LockWait(RES_NAV_DATA); }
+  ~NavLock() { L_MUTEX_Unlock(RES_NAV_DATA); }
+  NavLock(const NavLock&) = delete;
+  NavLock& operator=(const NavLock&) = delete;
+};
+
+U32 s_u32Inip(void) { return H_DATABASE_u32FetchOr(FCID_INIP, 0); }
+
+void s_vEndAtOnce(void) {
+  s_pEndNavigationComplete = nullptr;
+  T_NAV_vEndNavigationNow();
+  vRestartAutoZoomTimer();
+  vUnregisterFromNavViews(Reverse);
+  s_bCurrentActiveRouteMenuCreated = FALSE;
+}
+
+void s_vNoteRoute(const char* const* pMessage, const ROUTE* pRoute) {
+  char acName[sizeof(ROUTE::sName) + 2] = {};
+  std::memcpy(acName, pRoute->sName, sizeof pRoute->sName);
+  T_NAV_vSetNavUINote(pMessage, acName, FALSE);
+}
+
+}  // namespace
+
+// Ending navigation may remove a pending "Save Current Route" box, whose answers take
+// RES_NAV_DATA under the message-box resource: so navigation is ended without the store's
+// lock, and the stored route is read under it into a copy.
+BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse) {
+  log_me("[%d]%s: start from waypoint %u in list, s_s32MiddleWPIndex = %d, s_bReverse = %d, bReverse = %d, "
+         "initial travel backwards = %d\n",
+         __LINE__, __func__, u32StartAt, s_s32MiddleWPIndex, s_bReverse, bReverse, s_bInitialTravelBackwards);
+  s_vEndAtOnce();
+  NavLock lock;
+  BOOLEAN bFailed = FALSE;
+  const ROUTE stored = *pRoute;
+  const U32 nStored = std::min<U32>(stored.nCount, NAV_MAX_ROUTE_POINTS);
+  if (nStored == 0) {
+    bFailed = TRUE;
+  } else {
+    s_CurrentRoute = stored;
+    s_CurrentRoute.nCount = 0;
+    s_s16UnifiedRouteSave = -1;
+    s_bCurrentRouteIsInReverse = bReverse;
+    s_pCurrentRoute = pRoute;
+    s_nRoutePointTarget = 1;
+    s_nRoutePointUsed = 0;
+    for (U32 k = 0; k < nStored && !bFailed; ++k) {
+      const U16 u16Wp = stored.anWaypoint[bReverse ? nStored - 1 - k : k];
+      if (!T_NAV_bWaypointToCurrentRoute(u16Wp)) bFailed = TRUE;
+    }
+    s_vNoteRoute(bReverse ? Nav_Begun_Route_Reverse : Nav_Begun_Route, &stored);
+    // The start is not checked against the route's length by the callers: it is kept
+    // below the count, so that the destination always exists.
+    const U32 u32Start = std::min(u32StartAt, nStored - 1);
+    if (!bFailed && u32Start != 0) {
+      s_nRoutePointTarget = static_cast<S32>(bReverse ? nStored - u32Start : u32Start + 1);
+      if (!bReverse) {
+        log_me("[%d]%s: start at %u, count = %u, point to target = %d, actual WP in route = %u\n", __LINE__, __func__,
+               u32Start, s_CurrentRoute.nCount, s_nRoutePointTarget, s_CurrentRoute.anWaypoint[s_nRoutePointTarget]);
+      } else {
+        log_me("[%d]%s: start at %u, route WP count = %u, current route WP count = %u, point to target = %d, actual "
+               "WP in route = %u\n",
+               __LINE__, __func__, u32Start, nStored, s_CurrentRoute.nCount, s_nRoutePointTarget,
+               s_CurrentRoute.anWaypoint[s_nRoutePointTarget]);
+      }
+      if (static_cast<U32>(s_nRoutePointTarget) < s_CurrentRoute.nCount) {
+        H_DATABASE_bUpdateEverythingU32(FCID_INIP, static_cast<U32>(s_nRoutePointTarget), P_NORMAL, D_UNSIGNED32,
+                                        nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(FCID_IDWP, s_CurrentRoute.anWaypoint[s_nRoutePointTarget], P_NORMAL,
+                                        D_WAYPOINT, nullptr, DB_NEVER_STALE);
+        T_NAV_vRecalculate();
+      }
+    }
+  }
+  s_bCurrentRouteHasChanged = FALSE;
+  s_bReverse = FALSE;
+  return bFailed;
+}
+
+void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
+  s_vEndAtOnce();
+  BOOLEAN bFailed = TRUE;
+  ROUTE* pRoute = nullptr;
+  {
+    NavLock lock;
+    pRoute = nIndex < NAV_MAX_ROUTES ? T_NAV_pGetRoute(static_cast<U16>(nIndex)) : nullptr;
+  }
+  if (pRoute != nullptr) bFailed = T_NAV_vTravelMemoryRoute(pRoute, u32StartAt, bReverse);
+  if (bFailed) {
+    vClickBad();
+    return;
+  }
+  H_DATABASE_bUpdateEverythingS32(FCID_CCRT, static_cast<S32>(nIndex), P_NORMAL, D_SIGNED32, nullptr,
+                                  DB_NEVER_STALE);
+  vClickGood();
+}
+
+void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
+  T_NAV_vTravelSavedRoute(nIndex, u32StartAt, bReverse);
+}
+
+void T_NAV_vReverseRoute(void) {
+  S32 nRoute = -1;
+  if (!H_DATABASE_bFetchS32(FCID_CCRT, &nRoute, nullptr, nullptr) || nRoute < 0) return;
+  const U32 u32Inip = s_u32Inip();
+  if (s_RouteStartWaypoint.u8Status != WPT_STATUS_FREE) {
+    const U16 u16Start = T_NAV_nAddWaypoint(&s_RouteStartWaypoint, TRUE);
+    if (u16Start != NAV_ID_NONE) s_s16RouteStartWPIndex = static_cast<S16>(u16Start);
+  }
+  s_bReverse = TRUE;
+  log_me("[%d]%s: current stop = %u, start WP index = %d, WP name = %s\n", __LINE__, __func__, u32Inip,
+         s_s16RouteStartWPIndex, s_RouteStartWaypoint.sName);
+  if (u32Inip <= 1) {
+    s_vEndAtOnce();
+    s_bRecalculate = FALSE;
+    return;
+  }
+  U32 nCount = 0;
+  BOOLEAN bInReverse = FALSE;
+  {
+    NavLock lock;
+    nCount = s_CurrentRoute.nCount;
+    bInReverse = s_bCurrentRouteIsInReverse;
+  }
+  log_me("[%d]%s: currently going %s, forward to wp index = %u, total WP = %u\n", __LINE__, __func__,
+         bInReverse ? "reverse" : "forward", u32Inip, nCount);
+  if (bInReverse) {
+    T_NAV_vTravelSavedRoute(static_cast<U32>(nRoute), nCount > u32Inip ? nCount - u32Inip : 0, FALSE);
+  } else {
+    T_NAV_vTravelSavedRoute(static_cast<U32>(nRoute), u32Inip - 2, TRUE);
+  }
+}
+
+void T_NAV_vRecalculate(void) {
+  const U32 u32Inip = s_u32Inip();
+  POINT boat = {};
+  if (u32Inip == 0 || u32Inip >= NAV_MAX_ROUTE_POINTS || !bGetBoatPosition(&boat)) return;
+  NavLock lock;
+  s_ptRecalculateOrigin = boat;
+  s_bRecalculate = TRUE;
+  const POINT dest = ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip]);
+  double dBearing = 0.0;
+  nv_RouteAngle(&boat, &dest, &dBearing);
+  H_DATABASE_bUpdateEverythingFloat(FCID_ITRK, static_cast<float>(dBearing), P_NORMAL, D_HEADING, nullptr,
+                                    DB_NEVER_STALE);
+}
+
+void T_NAV_vResetXTE(void) {
+  U_MENU_vClearMenus();
+  {
+    NavLock lock;
+    T_NAV_vRecalculate();
+    if (s_nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN && s_nRoutePointTarget >= 0 &&
+        s_nRoutePointTarget <= s_nRoutePointUsed) {
+      std::memmove(&s_ptRoutePoint[s_nRoutePointTarget + 1], &s_ptRoutePoint[s_nRoutePointTarget],
+                   static_cast<size_t>(s_nRoutePointUsed - s_nRoutePointTarget) * sizeof(POINT));
+      s_ptRoutePoint[s_nRoutePointTarget] = s_ptRecalculateOrigin;
+      ++s_nRoutePointUsed;
+      if (s_nRoutePointTarget != NAV_MAX_ROUTE_POINTS_DRAWN) ++s_nRoutePointTarget;
+    }
+  }
+  vClickGood();
+}
+
+void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex) {
+  NavLock lock;
+  const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  for (U32 i = 1; i < nCount; ++i) {
+    if (s_CurrentRoute.anWaypoint[i] != uCheckWptIndex) continue;
+    std::memmove(&s_CurrentRoute.anWaypoint[i], &s_CurrentRoute.anWaypoint[i + 1], (nCount - i - 1) * sizeof(U16));
+    s_CurrentRoute.anWaypoint[nCount - 1] = 0;
+    s_CurrentRoute.nCount = (nCount - 1) & 0x3FFFFFFFu;
+    return;
+  }
+}
+
+float T_NAV_vGetTargetBearing(U32 u32Target) {
+  POINT boat = {};
+  if (!bGetBoatPosition(&boat)) return 0.0f;
+  NavLock lock;
+  if (s_CurrentRoute.nCount == 0 || u32Target >= s_CurrentRoute.nCount || u32Target >= NAV_MAX_ROUTE_POINTS)
+    return 0.0f;
+  const WAYPOINT* p = T_NAV_pGetWaypoint(s_CurrentRoute.anWaypoint[u32Target]);
+  if (p == nullptr) return 0.0f;
+  double dBearing = 0.0;
+  nv_RouteAngle(&boat, &p->pt, &dBearing);
+  return static_cast<float>(dBearing);
+}

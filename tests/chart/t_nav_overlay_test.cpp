@@ -1,0 +1,323 @@
+// The whole navigation overlay drawn from a store fixture: the chart overlay's order and its
+// skipped items (hidden and temporary waypoints, the travelled and hidden saved routes, AIS
+// with SAIS off), the ten proximity flags, the cursor waypoint's label with its cut name, the
+// north-up box and orientation text; the highway overlay with its pins, AIS targets and
+// compass posts; and the popup chart with a list of items. Regenerate the pictures with
+// UNIT_REGENERATE_GOLDEN=1; they live in tests/data/chart/.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "chart/t_nav_overlay.h"
+#include "instruments/t_nmea_ais.h"
+#include "nav/nv_math.h"
+#include "nav/t_nav_group_data.h"
+#include "nav/t_nav_twr_track.h"
+#include "nav_lines_fixture.h"
+#include "system/data_types.h"
+#include "system/layer_id.h"
+#include "wptmgr/t_nav_group.h"
+
+using namespace navlines;
+
+namespace {
+
+constexpr U32 kNow = 1700000000;
+
+class Overlay : public LinePane {
+ protected:
+  Overlay(S32 w = 400, S32 h = 300) : LinePane(w, h) {}
+  void SetUp() override {
+    LinePane::SetUp();
+    T_NMEA_vAisInit();
+    for (U16 i = 0; i < 40; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) std::memset(T_NAV_pGetTrackHeader(i), 0, sizeof(TRACK_HEADER));
+    std::memset(&tnav::s_CurrentTrack, 0, sizeof tnav::s_CurrentTrack);
+    H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SNWD, FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SNWP, FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SNUP, FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SAIS, TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SLBL, TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_ICAC, FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID_ISPD, 0.0f, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID_CCRT, -1, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID_ICWP, 0xFFFF, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID_SCUV, 0, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+    nvi.fBoatHeading = 30.0f;
+    nvi.nWindowWidth = kW;
+  }
+  // A waypoint in a visible group (the table is set directly), at a pixel offset.
+  WAYPOINT* Visible(U16 slot, S32 px, S32 py, U8 icon, const char* name) {
+    WAYPOINT* p = Waypoint(slot, px, py, icon, name);
+    T_NAV_GROUP_vSetWaypointVisible(slot);
+    return p;
+  }
+  ROUTE* Route(U16 index, std::initializer_list<U16> points, const char* name) {
+    ROUTE* r = T_NAV_pGetRoute(index);
+    std::memset(r, 0, sizeof *r);
+    r->u32DateTime = kNow;
+    std::strncpy(r->sName, name, sizeof r->sName);
+    for (U16 p : points) r->anWaypoint[r->nCount++] = p;
+    return r;
+  }
+  ais_DeviceInfo& Ais(U32 mmsi, U8 type, POINT mm) {
+    AISPOOL* pPool = T_NMEA_pGetAisPool();
+    ais_DeviceInfo& t = pPool->TargetStruct[pPool->NumOfTargets++];
+    std::memset(&t, 0, sizeof t);
+    t.aisInfo.MMSI = mmsi;
+    t.aisInfo.ShipType = type;
+    POSITION pos{};
+    nv_MeterToDegr(&mm, &pos);
+    t.aisInfo.Latitude = pos.lat;
+    t.aisInfo.Longitude = pos.lon;
+    t.ReceiveLastTime = static_cast<UT_TIMEOFS>(kNow - 30);
+    return t;
+  }
+  std::vector<COLOR> Draw() {
+    T_NAV_TWR_vHashWaypoints();
+    Clear();
+    T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+    std::vector<COLOR> v;
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) v.push_back(bm.at(x, y));
+    return v;
+  }
+  // The store fixture of the chart pictures.
+  void Fixture() {
+    // A name of all 12 bytes: the cursor label shows 10.
+    std::memcpy(Visible(0, -120, 80, 3, "")->sName, "NORTHPOINTXY", 12);
+    Visible(1, -60, -40, 7, "REEF");
+    Visible(2, 90, 60, 12, "BUOY");
+    Visible(5, 150, -90, 5, "DOCK");
+    WAYPOINT* t = Waypoint(6, 40, 110, 9, "TEMP");  // temporary: drawn without a group
+    t->u8Status = WPT_STATUS_TEMPORARY;
+    Route(0, {1, 2, 5}, "HARBOUR");
+    ais_DeviceInfo& a = Ais(366123456, 70, At(-150, -100));
+    a.aisInfo.validityFlag[COG_FLAG_INDEX] = TRUE;
+    a.aisInfo.Cog = 45;
+    a.aisInfo.Sog = 6;
+    std::memcpy(a.aisInfo.CallSign, "WDC1234", 8);
+    H_DATABASE_bUpdateValueFloat(FCID_CNDA, 40.0f, P_NORMAL);  // drift circle round the boat
+    H_DATABASE_bUpdateValueS32(FCID_IDLT, nvi.ptCenterMM.y, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID_IDLN, nvi.ptCenterMM.x, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID_ICWP, 0, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SNUP, TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID_SCUV, 1, P_NORMAL);  // heading up without a compass: "COG"
+  }
+};
+
+TEST_F(Overlay, ChartPictureAndItemsThatAreNotDrawn) {
+  Fixture();
+  const std::vector<COLOR> base = Draw();
+  CompareWithReference(bm, "overlay_chart", "chart");
+  EXPECT_EQ(std::memcmp(T_NAV_pGetWaypoint(0)->sName, "NORTHPOINTXY", 12), 0) << "the store's name is never cut";
+
+  // Items that add nothing to the picture.
+  struct Case {
+    const char* what;
+    std::function<void()> add;
+  } const cases[] = {
+      {"a hidden waypoint in a visible group",
+       [this] { Visible(10, 0, -100, 4, "HIDDEN")->bHide = 1; }},
+      {"a hidden temporary waypoint",
+       [this] {
+         WAYPOINT* p = Waypoint(11, 100, -20, 4, "HTEMP");
+         p->u8Status = WPT_STATUS_TEMPORARY;
+         p->bHide = 1;
+       }},
+      {"a waypoint in no visible group", [this] { Waypoint(12, -20, 20, 4, "NOGROUP"); }},
+      {"the saved route being travelled",
+       [this] {
+         Route(3, {2, 5}, "TRAVEL");
+         H_DATABASE_bUpdateValueS32(FCID_CCRT, 3, P_NORMAL);
+       }},
+      {"a hidden saved route", [this] { Route(4, {5, 1}, "HIDDENRT")->bHide = 1; }},
+      {"an empty saved route",
+       [this] {
+         ROUTE* r = Route(5, {}, "EMPTY");
+         r->anWaypoint[0] = 0;
+         r->anWaypoint[1] = 5;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.add();
+    EXPECT_TRUE(Draw() == base);
+  }
+}
+
+TEST_F(Overlay, AisOffHidesOnlyTheTargets) {
+  Fixture();
+  const std::vector<COLOR> on = Draw();
+  H_DATABASE_bUpdateValueBoolean(FCID_SAIS, FALSE, P_NORMAL);
+  const std::vector<COLOR> off = Draw();
+  EXPECT_FALSE(on == off) << "the target is drawn while SAIS is on";
+  T_NMEA_vAisInit();
+  H_DATABASE_bUpdateValueBoolean(FCID_SAIS, TRUE, P_NORMAL);
+  EXPECT_TRUE(Draw() == off) << "everything else is drawn as without targets";
+}
+
+TEST_F(Overlay, ElevenProximityWaypointsGiveTheTenNearestFlags) {
+  H_DATABASE_bUpdateValueBoolean(FCID_SNWP, TRUE, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SUDS, U_KM, P_NORMAL);
+  const S32 at[11][2] = {{-170, 120}, {20, 30}, {-60, -50}, {110, -20}, {-130, 10}, {60, 90},
+                         {-20, -110}, {150, 60}, {90, -100}, {-90, 100}, {170, -130}};
+  for (U16 i = 0; i < 11; ++i) Visible(i, at[i][0], at[i][1], 1, "");
+  Draw();
+  CompareWithReference(bm, "overlay_proximity", "chart");
+  EXPECT_EQ(T_NAV_u32GetProximityList(nullptr), 10u);
+  // Without proximity flags nothing is listed.
+  H_DATABASE_bUpdateValueBoolean(FCID_SNWP, FALSE, P_NORMAL);
+  Draw();
+  EXPECT_EQ(T_NAV_u32GetProximityList(nullptr), 0u);
+}
+
+// ---- Highway overlay.
+
+class HighwayOverlay : public Overlay {
+ protected:
+  HighwayOverlay() : Overlay(800, 480) {}
+  void SetUp() override {
+    Overlay::SetUp();
+    H_DATABASE_bUpdateValueS32(FCID_CVEW, BIRDS_EYE_VIEW_PRIORITY, P_NORMAL);
+    nvi.nChartScale = 16;
+    nvi.fBoatHeading = nvi.fHeading = 0.0f;
+    gr_ResetRotationContext(&nvi.RotContext);
+    T_CHART_vCalculateHighwayParameters(&nvi, 0, 799, BIRDS_EYE_VIEW_PRIORITY);
+  }
+  WAYPOINT* Ahead(U16 slot, S32 dx, S32 dy, const char* name) {
+    WAYPOINT* p = Visible(slot, 0, 0, 1, name);
+    p->pt = POINT{nvi.ptCenterMM.x + dx, nvi.ptCenterMM.y + dy};
+    return p;
+  }
+  void DrawHighway() {
+    T_NAV_TWR_vHashWaypoints();
+    Clear();
+    T_NAV_vDrawHighwayOverlay(&nvi);
+    T_NAV_vDrawHighwayCompass(&nvi);
+  }
+};
+
+TEST_F(HighwayOverlay, PinsTargetsRingsAndCompassPosts) {
+  const S32 E = nvi.nEyeOffsetMM;
+  Ahead(0, 0, E / 2, "NEAR");
+  Ahead(1, E / 2, 2 * E, "RIGHT");
+  Ahead(2, -E, 3 * E, "FARLEFTXYZW");
+  ais_DeviceInfo& a = Ais(244000111, 36, POINT{nvi.ptCenterMM.x + E / 3, nvi.ptCenterMM.y + E});
+  a.aisInfo.Cog = 90;
+  H_DATABASE_bUpdateValueU32(FCID_ITWP, 1, P_NORMAL);
+  DrawHighway();
+  CompareWithReference(bm, "overlay_highway", "chart");
+  const std::vector<COLOR> base = [&] {
+    std::vector<COLOR> v;
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) v.push_back(bm.at(x, y));
+    return v;
+  }();
+  // A waypoint behind the eye and one beyond the horizon add nothing.
+  Ahead(3, 0, -E, "BEHIND");
+  Ahead(4, 0, 5 * E, "BEYOND");
+  DrawHighway();
+  std::vector<COLOR> now;
+  for (PIXEL y = 0; y < kH; ++y)
+    for (PIXEL x = 0; x < kW; ++x) now.push_back(bm.at(x, y));
+  EXPECT_TRUE(now == base);
+}
+
+TEST_F(HighwayOverlay, ZonesAndTheRouteBeingTravelled) {
+  const S32 E = nvi.nEyeOffsetMM;
+  const COLOR kKit24 = 0x07FF;  // the active leg
+  COLOR_vSetColorTableSection(148 + 24, 1, &kKit24);
+  Ahead(0, -E / 4, -E / 4, "FROM");
+  Ahead(1, E / 3, 2 * E, "TO");
+  ROUTE& route = tnav::s_CurrentRoute;
+  route.nCount = 2;
+  route.anWaypoint[0] = 0;
+  route.anWaypoint[1] = 1;
+  tnav::s_ptRoutePoint[0] = T_NAV_pGetWaypoint(0)->pt;
+  tnav::s_ptRoutePoint[1] = T_NAV_pGetWaypoint(1)->pt;
+  tnav::s_nRoutePointUsed = 2;
+  tnav::s_nRoutePointTarget = 1;
+  H_DATABASE_bUpdateValueU32(FCID_INIP, 1, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_SNAA, 60.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_SNAO, 40.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ITRK, 10.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(FCID_CCNC, FALSE, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_CNDA, 30.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_IDLT, nvi.ptCenterMM.y, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_IDLN, nvi.ptCenterMM.x, P_NORMAL);
+  DrawHighway();
+  CompareWithReference(bm, "overlay_highway_zones", "chart");
+  EXPECT_GT(Count(kKit20), 100u) << "zones drawn";
+  // Once a continuous navigation has ended only the line from the boat to the last waypoint
+  // is left of the route, and no zone.
+  H_DATABASE_bUpdateValueBoolean(FCID_CCNC, TRUE, P_NORMAL);
+  H_DATABASE_vDeleteEntry(FCID_CNDA);
+  DrawHighway();
+  CompareWithReference(bm, "overlay_highway_ended", "chart");
+}
+
+TEST_F(HighwayOverlay, CompassLabelsLettersAtTheCardinalPoints) {
+  // Heading 80: posts from 50 to 115; "E" at 90 and numbers at 60, 75 and 105.
+  nvi.fHeading = 80.0f;
+  gr_SetRotationAngle(&nvi.RotContext, 80.0);
+  Clear();
+  T_NAV_vDrawHighwayCompass(&nvi);
+  CompareWithReference(bm, "overlay_highway_compass_e", "chart");
+  EXPECT_GT(Count(kCol35), 50u) << "labels drawn";
+}
+
+// ---- Popup chart.
+
+class PopupChart : public Overlay {
+ protected:
+  PopupChart() : Overlay(800, 480) {}
+  void SetUp() override {
+    Overlay::SetUp();
+    H_DATABASE_bUpdateEverythingU32(FCID_IPFI, 2, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(FCID_ILAT, nvi.ptCenterMM.y, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(FCID_ILON, nvi.ptCenterMM.x, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingFloat(FCID_IHDG, 0.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateValueS32(FCID_INCN, 15, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID_SUDS, U_KM, P_NORMAL);
+    spec.currentLayer = NAV_GROUP_MAIN_LAYER;
+    spec.drawWindow = WINDOW_LOCATION{300, 349, 699, 50};  // 400 x 300 pane
+  }
+  void DrawPopup(std::vector<U16> ids) {
+    ids.push_back(0xFFFF);
+    T_CHART_vDrawChartInPopupWindow(bm.p, &spec, &centre, ids.data());
+  }
+  WINDOW_SPECIFICATION spec{};
+  POINT centre{};
+};
+
+TEST_F(PopupChart, ListedItemsOnlyAndNothingWhileSwitchedOff) {
+  T_CHART_vEnableChartInPopupWindow(FALSE);
+  centre = nvi.ptCenterMM;
+  DrawPopup({});
+  EXPECT_EQ(Count(kGround), static_cast<size_t>(kW * kH)) << "switched off: not even the background";
+
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  // Pixel offsets at scale 15 from the centre.
+  Visible(0, -100, 60, 3, "ALPHA");
+  Visible(1, 40, -50, 7, "BRAVO");
+  Visible(2, 120, 80, 12, "CHARLIE");
+  Visible(3, -60, -90, 5, "UNLISTED");
+  Route(0, {0, 1, 2}, "LISTED");
+  Route(1, {3, 1}, "OTHER");
+  T_NAV_TWR_vHashWaypoints();
+  centre = At(20, 10);
+  DrawPopup({0, 0x8800, 0x8801 + 40 /* no such route */, 2999});
+  CompareWithReference(bm, "overlay_popup", "chart");
+  EXPECT_EQ(H_DATABASE_s32FetchOr(FCID_ICPM, 0), PixelsPerMMM(15)) << "the pane's scale is published";
+
+  // Only the terminator: background, grid, scale bar and the boat.
+  Clear();
+  DrawPopup({});
+  CompareWithReference(bm, "overlay_popup_empty", "chart");
+  T_CHART_vEnableChartInPopupWindow(FALSE);
+}
+
+}  // namespace

@@ -89,7 +89,7 @@ void WriteStore(const fs::path& wpts) {
 }
 
 // The shop demo, paused by a customer key, in German (the demo's default cycle runs in it);
-// menu entries are found by their texts in that language.
+// the window's log names menu entries by their English texts.
 void StartPausedShopDemoWithStore(UnitProcess& unit) {
   WriteStore(fs::path(unit.unitRoot()) / "usr/tessil/wpts");
   SettingsFiles files;
@@ -223,7 +223,7 @@ class Window {
   void Enter(U16 u16Dir) {
     Highlight(u16Dir);
     w = Reach(
-        m_unit, w, [](const WindowState& s) { return s.menu == "-" || s.menu == Menu_Open[LANGUAGE_GERMAN] ? "RIGHT" : "UP"; },
+        m_unit, w, [](const WindowState& s) { return s.menu == "-" || s.menu == Menu_Open[LANGUAGE_ENGLISH] ? "RIGHT" : "UP"; },
         [&](const WindowState& s) { return s.u16Dir == u16Dir && s.menu == "-"; }, "enter " + std::to_string(u16Dir));
   }
   void Up(U16 u16Parent) {
@@ -238,7 +238,7 @@ class Window {
   }
   // In an open menu: down to the entry and RIGHT on it.
   void Choose(const char* const* ppMessage) {
-    const std::string label = ppMessage[LANGUAGE_GERMAN];
+    const std::string label = ppMessage[LANGUAGE_ENGLISH];
     w = Reach(
         m_unit, w, [](const WindowState&) { return "DOWN"; }, [&](const WindowState& s) { return s.menu == label; },
         "menu entry " + label);

@@ -1910,10 +1910,10 @@ BOOLEAN T_NAV_GROUP_DATA_bDeleteGroupEX(const NAV_DATA_SPACE* pData, U16 u16Grou
 BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkEX(const NAV_DATA_SPACE* pData, U16 u16Route, U16 u16Waypoint) {
   if (pData == nullptr) return T_NAV_GROUP_DATA_bRouteAddLink(u16Route, u16Waypoint);
   ROUTE* pRoute = s_pSpaceRoute(pData, u16Route);
+  // A route may pass one waypoint twice (a round trip ends where it began); as in the live
+  // store, only the same point twice in a row is refused.
   if (pRoute == nullptr || pRoute->nCount >= NAV_MAX_ROUTE_POINTS) return FALSE;
-  for (U32 i = 0; i < pRoute->nCount; ++i) {
-    if (pRoute->anWaypoint[i] == u16Waypoint) return FALSE;
-  }
+  if (pRoute->nCount > 0 && pRoute->anWaypoint[pRoute->nCount - 1] == u16Waypoint) return FALSE;
   pRoute->anWaypoint[pRoute->nCount] = u16Waypoint;
   pRoute->nCount = pRoute->nCount + 1;
   return TRUE;

@@ -187,12 +187,6 @@ U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
   return NAV_ID_NONE;
 }
 
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Item) { return u16Item; }
-
-SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport) {
-  if (pExport != nullptr) pExport->SelectedExportCount = 0;
-  return pExport;
-}
 
 // ---- Waypoint visibility by group --------------------------------------------------------
 //
@@ -724,21 +718,3 @@ void T_NAV_GROUP_vNavConfNo(U32) {
   s_FuncPtr_NavConf_No = nullptr;
 }
 
-// ---- Item operations the chart calls; the group operations replace these ----
-
-// Every link to the item is removed from every group and route, so that no link dangles.
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 u16Item) {
-  if (T_NAV_GROUP_bIsGroupId(u16Item)) return;
-  NavDataLock lock;
-  for (U16 u16Slot = 0; u16Slot <= 2999; ++u16Slot) {
-    const U16 u16Group = static_cast<U16>(0xC000 | u16Slot);
-    if (!T_NAV_GROUP_DATA_bIsGroupId(u16Group)) continue;
-    while (T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Item)) {
-    }
-  }
-  for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
-    while (T_NAV_GROUP_DATA_bRouteRemoveLink(static_cast<U16>(0x8800 | i), u16Item)) {
-    }
-  }
-  T_NAV_vActivateUpdateHideStatus();
-}

@@ -200,6 +200,121 @@ BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
 
+// ---- Operations on the group tree. Menu handlers take one argument they do not read and
+// act on the highlighted row or the current directory; they run on the navigation task with
+// RES_NAV_DATA held by the option menu. The deferred actions run from confirmation answers.
+
+// Clipboard: duplicate and move, paste, and the copies that keep shared and locked items
+// in their own regions.
+void T_NAV_GROUP_vCutSelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vCopySelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vCutHighlightedItem(U32 u32Unused);
+void T_NAV_GROUP_vCopyHighlightedItem(U32 u32Unused);
+// Links the clipboard into the current group or route ("Paste here"); for a move unlinks
+// each pasted item from where it was selected. Ends in browse mode with an empty clipboard.
+void T_NAV_GROUP_vPasteSelectedItems(void);
+// A new route in the record's region with the record's points (a point of the other region
+// replaced by its copy); its id, 0xFFFF without room.
+U16 T_NAV_GROUP_u16CopyRouteContent(const ROUTE* pRoute);
+// Copies the group and everything below it into region bNotShared under the parent (the
+// copy is linked there); the copy's id, 0xFFFF when the source is missing or no room.
+U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 u16Source, U16 u16Parent, BOOLEAN bNotShared);
+
+// Deletes.
+void T_NAV_GROUP_vDeleteWaypointEX(U32 u32Unused);
+void T_NAV_GROUP_vDeleteAllInstancesWaypoint(U32 u32Unused);
+void T_NAV_GROUP_vDeleteRouteEX(U32 u32Unused);
+void T_NAV_GROUP_vDeleteAllInstancesRoute(U32 u32Unused);
+void T_NAV_GROUP_vDeleteTrackEX(U32 u32Unused);
+void T_NAV_GROUP_vDeleteAllInstancesTrack(U32 u32Unused);
+void T_NAV_GROUP_vDeleteGroupEX(U32 u32Unused);
+void T_NAV_GROUP_vRouteEditDelete(U32 u32Unused);
+void T_NAV_GROUP_vSelectAllAndDelete(U32 u32Unused);
+void T_NAV_GROUP_vDeleteWaypoint(void);
+void T_NAV_GROUP_vDeleteRoute(void);
+void T_NAV_GROUP_vDeleteTrack(void);
+void T_NAV_GROUP_vDeleteGroup(void);
+void T_NAV_GROUP_vRemoveItemConfirm(void);
+void T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm(void);
+void T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm(void);
+void T_NAV_GROUP_vDeleteSelectedConfirm(U32 u32Unused);
+void T_NAV_GROUP_vDeleteSelectedItemsEx(void);
+void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void);
+void T_NAV_GROUP_vDeleteSelectedItems(U32 u32Unused);
+// Removes every link to the item below the group (its route points too); nothing for a
+// group item or a group argument that is no group.
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item);
+
+// Multi-selection.
+void T_NAV_GROUP_vSelectMultipleAndDelete(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndExport(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndDuplicate(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndMove(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleItemsStatus(void);
+// Toggles the highlighted item in the selection.
+void T_NAV_GROUP_vSelectItem(U32 u32Unused);
+// Drops removed (0xFFFF) entries, keeping the order.
+void T_NAV_GROUP_vPackList(void);
+// TRUE when the item listed in the directory is covered by the selection.
+BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Directory, U16 u16Item);
+void T_NAV_GROUP_vSelectAllAndDeleteShared(U32 u32Unused);
+// Sets the icon of every selected waypoint (the MOB icon kept); back to browsing.
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord);
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16 u16Unused);
+void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32 u32Unused);
+
+// Item actions.
+void T_NAV_GROUP_vWaypointCursorTo(U32 u32Unused);
+void T_NAV_GROUP_vWaypointGoTo(U32 u32Unused);
+void T_NAV_GROUP_vWaypointTarget(U32 u32Unused);
+void T_NAV_GROUP_vWaypointGrid(U32 u32Unused);
+void T_NAV_GROUP_vTravelRouteForward(U32 u32Unused);
+void T_NAV_GROUP_vTravelRouteReverse(U32 u32Unused);
+void T_NAV_GROUP_vDupicateRoute(U32 u32Unused);
+void T_NAV_GROUP_vDupicateTrack(U32 u32Unused);
+void T_NAV_GROUP_vMoveGroup(U32 u32Unused);
+void T_NAV_GROUP_vMoveRoute(U32 u32Unused);
+void T_NAV_GROUP_vMoveTrack(U32 u32Unused);
+
+// Default group, add/remove modes and the export selection.
+void T_NAV_GROUP_vSetAsDefaultGroup(U32 u32Unused);
+// Resets the default group to the root when it no longer hangs below the root.
+void T_NAV_GROUP_vUpdateDefaultGroup(void);
+void T_NAV_GROUP_vAddRemoveGroup(U32 u32Unused);
+void T_NAV_GROUP_vAddRemoveRoute(U32 u32Unused);
+void T_NAV_GROUP_vExportSelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vCancelExportSelectedItems(void);
+void T_NAV_GROUP_vDoExportSelectedItems(void);
+void T_NAV_GROUP_vSelectAllAndExport(U32 u32Unused);
+
+// Share, lock, hide and show.
+typedef enum tag_CHANGE_ITEM_MODE {
+  CHANGE_ITEM_TO_SHARE = 0,
+  CHANGE_ITEM_TO_LOCK = 1,
+  CHANGE_ITEM_TO_HIDE = 2,
+  CHANGE_ITEM_TO_SHOW = 3,
+} CHANGE_ITEM_MODE;
+void T_NAV_GROUP_vSelectMultipleAndShare(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndLock(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndShow(U32 u32Unused);
+void T_NAV_GROUP_vSelectMultipleAndHide(U32 u32Unused);
+void T_NAV_GROUP_vSelectAllAndShare(U32 u32Unused);
+void T_NAV_GROUP_vSelectAllAndLock(U32 u32Unused);
+void T_NAV_GROUP_vSelectAllAndShow(U32 u32Unused);
+void T_NAV_GROUP_vSelectAllAndHide(U32 u32Unused);
+void T_NAV_GROUP_vShareSelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vNoShareSelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vShowSelectedItems(U32 u32Unused);
+void T_NAV_GROUP_vHideSelectedItems(U32 u32Unused);
+// Moves the item linked in the container into region bDestNotShared (a copy linked in its
+// place); 1 when done or nothing to do, -1 when the store has no room.
+S32 T_NAV_GROUP_s32HandleShareLockSelectedItem(U16 u16Item, U16 u16Container, BOOLEAN bDestNotShared);
+// Shares, locks, hides or shows every item linked directly in the group; -1 when a share
+// or lock ran out of room, else 1.
+S32 T_NAV_GROUP_s32ChangeAllItemShareOrHide(U16 u16Group, CHANGE_ITEM_MODE eMode);
+void T_NAV_GROUP_vHideOneItem(U16 u16Item);
+void T_NAV_GROUP_vShowOneItem(U16 u16Item);
 // ---- Forms and item operations the chart calls.
 
 // The waypoint edit form for one item; FALSE when refused.

@@ -168,6 +168,43 @@ U16 u16WalkBodyChain(U16 u16First, Fn fn) {
 
 }  // namespace nav_group
 
+namespace nav_group {
+
+// ---- Selection, clipboard and pending export (t_nav_group_select.cpp).
+// The directory above each entry's directory when it was selected.
+extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDGrandparents;
+// TRUE: the clipboard is pasted as a move; FALSE: as a duplicate.
+extern BOOLEAN s_bCutSelectedItems;
+// Ids pending for the store's selected export (the first entries of the selection).
+extern U16 s_u16SelectedForExportCount;
+
+// Busy notice around an operation on many items: one level of RES_NAV_DATA is released
+// while the notice starts (the view task draws it under that resource), then taken again
+// when it was held.
+void vStartBusyNotice(void);
+void vStopBusyNotice(void);
+// A bar text (64 bytes) or the instruction line set to a message of the current language.
+void vSetBarMessage(char* pcBar, const char* const* ppMessage);
+// Joins narrow ASCII pieces (separators) and texts of the current language's form.
+void vAppendText(char* pcOut, size_t nOutBytes, const char* pcText);
+void vAppendAscii(char* pcOut, size_t nOutBytes, const char* pcAscii);
+// Re-enters the current group or route with nothing highlighted.
+void vRelist(void);
+// The region bit of a group or route directory (0 when it has no record); the root counts
+// as shared.
+BOOLEAN bDirectoryNotShared(U16 u16Directory);
+// A live record of the id's kind, else NULL.
+const WAYPOINT* pLiveWaypoint(U16 u16Id);
+const GROUP_HEADER* pLiveGroupHeader(U16 u16Id);
+const ROUTE* pLiveRoute(U16 u16Id);
+// The identical waypoint of region bNotShared (found, else added); 0xFFFF without room.
+// *pbAdded (may be NULL) tells whether a new slot was used.
+U16 u16RegionCopyOfWaypoint(const WAYPOINT& source, BOOLEAN bNotShared, bool* pbAdded);
+// Removes every link to the item from the group and everything below it; bVisited guards
+// against groups met twice (a group linked into itself).
+void vDeleteAllInstances(U16 u16Group, U16 u16Item, std::vector<bool>& abVisited);
+
+}  // namespace nav_group
 // ---- Search (t_nav_group_search.cpp).
 
 namespace nav_group {

@@ -780,7 +780,8 @@ TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
   std::strcpy(sp.routes[4].sName, "SR");
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, b));
-  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));  // held anywhere in the route
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));   // a round trip back to its start
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLinkEX(p, 0x8804, a));  // the same point twice in a row
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, 0x8804));
   sp.routes[5] = sp.routes[4];
   std::strcpy(sp.routes[5].sName, "LONER");  // in no group
@@ -807,9 +808,10 @@ TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
     ASSERT_EQ(inTrip.size(), 2u) << nPass;
     EXPECT_EQ(std::string(T_NAV_pGetWaypoint(inTrip[0])->sName, 2), "SA");
     const ROUTE* pRoute = T_NAV_pGetRoute(inTrip[1] - 0x8800);
-    ASSERT_EQ(pRoute->nCount, 2u);
+    ASSERT_EQ(pRoute->nCount, 3u);
     EXPECT_EQ(pRoute->anWaypoint[0], inTrip[0]);
     EXPECT_EQ(std::string(T_NAV_pGetWaypoint(pRoute->anWaypoint[1])->sName, 2), "SB");
+    EXPECT_EQ(pRoute->anWaypoint[2], inTrip[0]);
   }
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(root));
   // Adoption: the unreferenced waypoint and route of the space join the live root, the
@@ -824,8 +826,9 @@ TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
   for (U16 m : membersOf(root)) {
     if (nameOf(m) != "LONER") continue;
     const ROUTE* pRoute = T_NAV_pGetRoute(m - 0x8800);
-    ASSERT_EQ(pRoute->nCount, 2u);
+    ASSERT_EQ(pRoute->nCount, 3u);
     EXPECT_EQ(nameOf(pRoute->anWaypoint[0]), "SA");
+    EXPECT_EQ(nameOf(pRoute->anWaypoint[2]), "SA");
   }
 }
 

@@ -127,6 +127,20 @@ void S_FLASHER_vAScopeExtents(const COLOR* pColors, const S32* pGray, U32 r0, U3
   }
 }
 
+void S_FLASHER_vClearBand(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, COLOR color) {
+  const S32 R = static_cast<S32>(rOuter);
+  const S64 innerSq = static_cast<S64>(rInner) * rInner;
+  const S64 outerSq = static_cast<S64>(rOuter) * rOuter;
+  const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
+  const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  for (S32 y = yLow; y <= yHigh; ++y) {
+    for (S32 x = xLow; x <= xHigh; ++x) {
+      const S64 dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+      if (d2 >= innerSq && d2 < outerSq) *G_PIXEL_pAddress(pBitmap, x, y) = color;
+    }
+  }
+}
+
 void S_FLASHER_vDrawSectors(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r0, U32 r1,
                             const COLOR* pColors, const FLASHER_EXTENT* pExtents) {
   const S32 R1 = static_cast<S32>(r1);
@@ -275,6 +289,8 @@ constexpr COLOR COLOR_ZOOM_TEXT = 0xFFE0;
 constexpr COLOR COLOR_BATTERY_OK = 0x56E1;
 constexpr S32 FULL_X = 800;
 constexpr S32 HALF_X = 496;
+// The dial artwork's outer circle starts about here; the ring's band is open inside it.
+constexpr U32 RING_BAND_OUTER = 242;
 
 // Per-frame buffers (view task only).
 U8 u8LpwValues[FLASHER_SECTORS];
@@ -441,6 +457,11 @@ void s_vRing(BITMAP* pBitmap, const Frame& f) {
   const U32 r1 = d.au32CircleRadii[2];
   const bool bAScope = f.u32Style == LPW_STYLE_COLOR_ASCOPE;
   if (bAScope) S_FLASHER_vAScopeExtents(ColorLPWData, s_FlasherColorLPWIndex, r0, r1, s_aValidPosition);
+  // The dial's artwork leaves the ring's band open up to the outer circle, and the ring stops
+  // short of it: clear the band first, so an earlier frame's cursor wedge or another view's
+  // labels do not stay between the ring and the circle.
+  if (!bAScope)
+    S_FLASHER_vClearBand(pBitmap, f.cx, f.cy, r0 - 2, RING_BAND_OUTER, gCOLOR_pcolColorTable[COLOR_INDEX_ICON_PALETTE]);
   S_FLASHER_vDrawSectors(pBitmap, f.cx, f.cy, r0, r1, ColorLPWData, bAScope ? s_aValidPosition : nullptr);
 }
 

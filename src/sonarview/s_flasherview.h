@@ -39,6 +39,9 @@ void S_FLASHER_vAScopeExtents(const COLOR* pColors, const S32* pGray, U32 r0, U3
 // Draws the ring from radius r0 to r1 about (cx, cy): sector i in pColors[i]; with
 // pExtents only the pixels inside each sector's radial extent. Draws nothing unless the
 // whole circle of radius r1 lies inside the clip rectangle.
+// Sets every pixel at a distance d from (cx, cy) with rInner <= d < rOuter, inside the clip.
+void S_FLASHER_vClearBand(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, COLOR color);
+
 void S_FLASHER_vDrawSectors(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r0, U32 r1,
                             const COLOR* pColors, const FLASHER_EXTENT* pExtents);
 

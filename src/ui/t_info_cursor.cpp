@@ -60,9 +60,17 @@ void vSeparator(const Bar& b, S32 i) { vFill(b.pBitmap, INFO_COLOR_LIGHT_GRAY, n
 void vColumn(const Bar& b, S32 i, const char* const* ppcLabel, FOURCHARID id, bool bShowValue = true) {
   const S32 left = nColumnLeft(b, i);
   T_INFO_vDrawText(b.pBitmap, left + 5, b.y + BAR_HEIGHT - 16, ppcLabel, T_INFO_pFont(14), b.nLang);
-  if (bShowValue)
-    T_INFO_nDrawDigitsInfoBox(b.pBitmap, b.c - 6, BAR_HEIGHT - 16, left + 4, b.y, id, T_INFO_pFont(32),
-                              T_INFO_pFont(14), T_INFO_pFont(32), DONT_FORCE, IBS_NONE, JUSTIFY_RIGHT, b.nLang);
+  if (!bShowValue) return;
+  const FONT_DEF* f32 = T_INFO_pFont(32);
+  if (T_INFO_nDrawDigitsInfoBox(b.pBitmap, b.c - 6, BAR_HEIGHT - 16, left + 4, b.y, id, f32, T_INFO_pFont(14), f32,
+                                DONT_FORCE, IBS_NONE, JUSTIFY_RIGHT, b.nLang) == 0) {
+    // No value (no boat position for distance and bearing): the invalid text, where the
+    // value would stand, so the column does not read as broken.
+    char acWide[16];
+    U_WSTRING_vAscii2Unicode(acWide, "---", 0, FALSE);
+    POINT a = {left + 4 + b.c - 6 - static_cast<S32>(G_STRING_u32GetWidth(f32, acWide)), b.y + 4};
+    G_STRING_vPut(b.pBitmap, T_INFO_colColor(INFO_COLOR_TEXT), &a, f32, acWide);
+  }
 }
 
 // The zoom factor as "%d" in 32 points and "x" in 14 points, in colour 128.

@@ -23,9 +23,12 @@ using namespace std::chrono_literals;
 // Pixels outside the screen's eight commonest colours: the speckle and shading of sonar
 // returns. A pane without returns is a few flat fills and the edges of its labels (under
 // 3,000 such pixels); a view with returns has well over 10,000 once its history has filled.
+// The colour bar at the right edge of the 2-D views is left out: it has as many colours as
+// returns and would pass a view with none.
 size_t ReturnPixels(const Shot& s) {
   std::map<uint16_t, size_t> counts;
-  for (uint16_t p : s.px) ++counts[p];
+  for (size_t i = 0; i < s.px.size(); ++i)
+    if (s.w <= 0 || static_cast<int>(i % static_cast<size_t>(s.w)) < s.w - 40) ++counts[s.px[i]];
   std::vector<size_t> v;
   for (const auto& [colour, n] : counts) v.push_back(n);
   std::sort(v.rbegin(), v.rend());
@@ -79,21 +82,6 @@ void StartWith(UnitProcess& unit, U32 u32Selected, const std::string& plugged) {
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
 }
 
-class TransducerViews : public ::testing::TestWithParam<U32> {};
-
-TEST_P(TransducerViews, EveryViewOfThePluggedTransducerHasAPicture) {
-  UnitProcess unit;
-  ASSERT_NO_FATAL_FAILURE(StartWith(unit, GetParam(), std::to_string(GetParam())));
-  EXPECT_GE(CheckEveryView(unit, std::to_string(GetParam())).size(), 3u);
-  unit.signal(SIGTERM);
-  EXPECT_EQ(unit.waitExit(), 2);
-}
-
-// 1: 2-D 200/83 kHz only; 15: the default, 2-D 200/455 kHz with down imaging; 27: the ice
-// transducer.
-INSTANTIATE_TEST_SUITE_P(Kinds, TransducerViews, ::testing::Values(1u, 15u, 27u),
-                         [](const auto& info) { return "Transducer" + std::to_string(info.param); });
-
 // Whether the unit reads a depth now (IDEP valid) equals bWant within 60 s.
 bool DepthBecomes(const UnitProcess& unit, bool bWant) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -105,6 +93,23 @@ bool DepthBecomes(const UnitProcess& unit, bool bWant) {
     std::this_thread::sleep_for(500ms);
   }
 }
+
+class TransducerViews : public ::testing::TestWithParam<U32> {};
+
+TEST_P(TransducerViews, EveryViewOfThePluggedTransducerHasAPicture) {
+  UnitProcess unit;
+  ASSERT_NO_FATAL_FAILURE(StartWith(unit, GetParam(), std::to_string(GetParam())));
+  // the digital depth comes from the plugged transducer's own pings
+  EXPECT_TRUE(DepthBecomes(unit, true)) << "transducer " << GetParam() << ": no depth";
+  EXPECT_GE(CheckEveryView(unit, std::to_string(GetParam())).size(), 3u);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// 1: 2-D 200/83 kHz only; 15: the default, 2-D 200/455 kHz with down imaging; 27: the ice
+// transducer.
+INSTANTIATE_TEST_SUITE_P(Kinds, TransducerViews, ::testing::Values(1u, 15u, 27u),
+                         [](const auto& info) { return "Transducer" + std::to_string(info.param); });
 
 // Started with nothing plugged in, the unit finds no depth; the transducer plugged in while
 // it runs gives it one and its views their returns, and unplugging it again loses the depth.

@@ -382,3 +382,33 @@ TEST_F(FlasherDraw, ReferencePictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever lay between the ring and the dial's outer circle before (another view's labels,
+// an earlier frame's cursor wedge) is gone once the dial is drawn.
+TEST_F(FlasherDraw, NothingStaleStaysBetweenTheRingAndTheOuterCircle) {
+  Prepare(SONAR_FLASHER_ICE_PRIORITY);
+  SonarHistoryState.bFlasherZoomOn = FALSE;
+  SonarHistoryState.bFlasherCursorOn = TRUE;
+  s_u16FlasherCursorPos = 100;
+  WINDOW_SPECIFICATION s = Spec(SONAR_FLASHER_ICE_PRIORITY, SPLIT_FULL_WINDOW, 799);
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  s_u16FlasherCursorPos = 600;
+  T_N_HISTORY_vDrawCircularFlasher(frame.p, &s);
+  int nStale = 0, nOldWedge = 0;
+  const double a = (100.5 / 1024.0) * 2 * M_PI;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 160; x < 640; ++x) {
+      const double d = std::hypot(x - 400, y - 240);
+      if (d < 243) nStale += frame.at(x, y) == FRAME;
+    }
+  }
+  for (int r = 236; r <= 239; ++r)
+    nOldWedge += frame.at(400 + static_cast<int>(r * std::sin(a)), 240 + static_cast<int>(r * std::cos(a))) == 0xA8EF;
+  EXPECT_EQ(nStale, 0);
+  EXPECT_EQ(nOldWedge, 0);
+  SonarHistoryState.bFlasherCursorOn = FALSE;
+}
+
+}  // namespace

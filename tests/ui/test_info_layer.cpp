@@ -453,3 +453,40 @@ TEST_F(InfoLayer, ReferencePicturesOfTheIceOverlayAndTheLargeDigitClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rightmost pixel of the text colour in the value rows of the sonar cursor bar.
+int RightmostValuePixel(const TestBitmap& t) {
+  int right = -1;
+  for (int y = 424; y < 424 + 40; ++y)
+    for (int x = 0; x < t.p->pixels_wide; ++x)
+      if (t.at(x, y) == T_INFO_colColor(INFO_COLOR_TEXT)) right = std::max(right, x);
+  return right;
+}
+
+// Without a boat position there is no bearing or distance: the cursor bar shows the invalid
+// text where the value stands, not an empty column.
+TEST_F(InfoLayer, SonarCursorBarShowsTheInvalidTextForAMissingBearing) {
+  Start();
+  View(21);
+  for (FOURCHARID id : {FCID_ICAC, FCID_ICLV, FCID_ICCV})
+    H_DATABASE_bUpdateEverythingU32(id, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  Value(FCID_ICDP, 7.5f, D_DEPTH);
+  Value(FCID_ICCD, 5.2f, D_DEPTH);
+  Value(FCID_ICBD, 120.0f, D_DISTANCE);
+  Value(FCID_ICBH, 123.0f, D_HEADING);
+  WINDOW_SPECIFICATION s = Spec(21);
+  TestBitmap withValues(800, 480, BG);
+  T_INFO_vDrawInfoLayer_ActiveCursor(withValues.p, &s, 0, 0);
+  const int expected = RightmostValuePixel(withValues);
+  ASSERT_GT(expected, 0);
+  H_DATABASE_vDeleteEntry(FCID_ICBD);
+  H_DATABASE_vDeleteEntry(FCID_ICBH);
+  TestBitmap without(800, 480, BG);
+  T_INFO_vDrawInfoLayer_ActiveCursor(without.p, &s, 0, 0);
+  // the bearing column is the rightmost: its "---" ends near where the bearing ended
+  EXPECT_NEAR(RightmostValuePixel(without), expected, 24);
+}
+
+}  // namespace

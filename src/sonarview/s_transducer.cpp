@@ -162,19 +162,9 @@ bool s_bIsOneOf(U32 u32Value, std::initializer_list<U32> ids) {
 }
 
 // Calls every row of u8Transducer and of every transducer with bEnable, in table order.
-// Beam bits of the down-looking imaging elements: plumbview at three frequencies and chirp.
-constexpr U32 PLUMBVIEW_BEAMS = (7u << 20) | (1u << 23) | (3u << 29);
-
-// A view of a beam the transducer does not have would stay empty: it is not offered.
-bool s_bViewLacksItsBeam(PVFUNC pfn, U8 u8Transducer) {
-  if (pfn != vViewPlumbview && pfn != vViewPlumbviewPlus2D) return false;
-  return (S_TRANSDUCER_u32GetBeamsForTransducer(u8Transducer) & PLUMBVIEW_BEAMS) == 0;
-}
-
 void s_vWalk(U8 u8Transducer, BOOLEAN bEnable) {
   for (const TRANSDUCER_EVENT& row : TransducerDataBase) {
     if (row.u8TransducerId != u8Transducer && row.u8TransducerId != TRANSDUCER_ANY) continue;
-    if (bEnable && s_bViewLacksItsBeam(row.pvfEnableDisable, u8Transducer)) continue;
     if (s_pfObserver != nullptr) s_pfObserver(row.pvfEnableDisable, bEnable);
     row.pvfEnableDisable(bEnable);
   }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -251,27 +249,4 @@ TEST(Transducer, TableLookupsAndCapabilityQueries) {
   EXPECT_FALSE(S_TRANSDUCER_bIsSupportedTransducer(21));
   EXPECT_FALSE(S_TRANSDUCER_bVoraImagingSupportedByModel());
   EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 200.0f);
-}
-
-// A transducer without a down-looking imaging element is not offered the views of that beam,
-// though its rows list them: they would stay empty. One that has the element gets them.
-TEST(Transducer, ViewsOfAMissingBeamAreNotOffered) {
-  S_TRANSDUCER_vSetSwitchObserver(Record);
-  const struct {
-    U8 id;
-    bool bPlumbview;
-  } cases[] = {{10, false}, {9, false}, {5, false}, {34, false}, {26, true}, {15, true}, {33, true}};
-  for (const auto& c : cases) {
-    S_TRANSDUCER_vEnable(0);
-    g_calls.clear();
-    S_TRANSDUCER_vEnable(c.id);
-    for (const char* view : {"vViewPlumbview", "vViewPlumbviewPlus2D"}) {
-      const bool bOn = std::find(g_calls.begin(), g_calls.end(), Call{view, TRUE}) != g_calls.end();
-      EXPECT_EQ(bOn, c.bPlumbview) << int(c.id) << " " << view;
-    }
-    // the 2-D views every transducer has stay
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Call{"vView2D", TRUE}), g_calls.end()) << int(c.id);
-  }
-  S_TRANSDUCER_vEnable(0);
-  S_TRANSDUCER_vSetSwitchObserver(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,9 +74,16 @@ class LanguageE2e : public ::testing::TestWithParam<int> {};
 
 TEST_P(LanguageE2e, MainMenuShowsTheLanguagesTexts) {
   const LANGUAGE eLang = static_cast<LANGUAGE>(GetParam());
-  // The text engine of this process, in the unit's language.
+  // The text engine of this process: the English tab title first, which must not show where
+  // the language has a text of its own, then the language's texts.
   InitTaskLayerAndDatabase();
   ASSERT_TRUE(G_TRUETYPE_bInit());
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+  G_TRUETYPE_vSelectFontSet(g_eFontSet[LANGUAGE_ENGLISH]);
+  const Pattern english = Render(::Setup[LANGUAGE_ENGLISH], myriad_pro_bold_size17_font_def_ptr);
+  const bool bOwnText = eLang != LANGUAGE_ENGLISH && eLang != LANGUAGE_ENGLISH_UNICODE &&
+                        (eLang >= FIRST_UNICODE_LANGUAGE || std::strcmp(::Setup[eLang], ::Setup[LANGUAGE_ENGLISH]) != 0);
   H_DATABASE_bUpdateValueU32(FCID_SLNG, eLang, P_NORMAL);
   U_WSTRING_vUpdateCurrentLanguage();
   G_TRUETYPE_vSelectFontSet(g_eFontSet[eLang]);
@@ -107,6 +115,9 @@ TEST_P(LanguageE2e, MainMenuShowsTheLanguagesTexts) {
   // The tab strip takes rows 440..479, the first row 385..438.
   EXPECT_TRUE(Shows(main, tab, 440, 479)) << "tab title of language " << eLang << " not on the screen";
   EXPECT_TRUE(Shows(main, row, 385, 438)) << "first row of language " << eLang << " not on the screen";
+  if (bOwnText) {
+    EXPECT_FALSE(Shows(main, english, 440, 479)) << "English tab title in language " << eLang;
+  }
   unit.signal(SIGTERM);
   unit.waitExit();
 }

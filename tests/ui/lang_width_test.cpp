@@ -1,5 +1,5 @@
-// Every text of the western European languages fits where it is drawn: readout labels, main
-// menu tab titles, menu rows and message boxes, measured with the face and size each place
+// Every text of every language fits where it is drawn: readout labels, main menu tab titles,
+// menu rows and message boxes, measured with the language's font set at the size each place
 // draws in, against the room that place has. English is held to the same rooms, so a room
 // that is too tight shows up there first.
 #include <cstring>
@@ -32,10 +32,6 @@ constexpr U16 kNarrowWrap = 326;
 constexpr U16 kWideWrap = 526;
 constexpr U16 kMaxBoxLines = (480 - 110) / 34;
 
-constexpr LANGUAGE kLanguages[] = {LANGUAGE_ENGLISH, LANGUAGE_DANISH,  LANGUAGE_DUTCH,     LANGUAGE_FINNISH,
-                                   LANGUAGE_FRENCH,  LANGUAGE_GERMAN,  LANGUAGE_ITALIAN,   LANGUAGE_NORWEGIAN,
-                                   LANGUAGE_PORTUGUESE, LANGUAGE_SPANISH, LANGUAGE_SWEDISH};
-
 const ARRAY_OF_STRING_PTRS* const kReadoutTitles[] = {
     &Depth, &R_Depth, &Speed, &STW,   &SOG,   &COG,    &Heading, &Bearing, &XTE,    &DTG,
     &TTG,   &ETA,     &CMG,   &SMG,   &VMG,   &TRK,    &DIST,    &Time,    &Timer,  &Battery,
@@ -51,18 +47,28 @@ bool IsMessageBoxText(const char* pcEnglish) {
   return n > 0 && (pcEnglish[n - 1] == '.' || pcEnglish[n - 1] == '!') && std::strstr(pcEnglish, "...") == nullptr;
 }
 
-// The texts that overrun, one per line: language, width, room and text.
+// The texts that overrun, one per line: language, width, room and the message's English text
+// (the row to shorten in the catalogue).
 class Offenders {
  public:
-  void Check(int lang, const char* where, U32 width, U32 room, const char* text) {
+  void Check(int lang, const char* where, U32 width, U32 room, const char* const* message) {
     if (width <= room) return;
-    out_ << "  language " << lang << ", " << where << ": " << width << " > " << room << " px: \"" << text << "\"\n";
+    out_ << "  language " << lang << ", " << where << ": " << width << " > " << room << " px: \""
+         << message[LANGUAGE_ENGLISH] << "\"\n";
   }
   std::string str() const { return out_.str(); }
 
  private:
   std::ostringstream out_;
 };
+
+// The wide languages draw every text in the wide face at the place's size.
+const FONT_DEF* Face17() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+}
+const FONT_DEF* Face14() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
+}
 
 class LangWidthTest : public TextTest {
  protected:
@@ -74,17 +80,18 @@ class LangWidthTest : public TextTest {
 
 TEST_F(LangWidthTest, ReadoutLabelsAndTabTitlesFitTheirRoom) {
   Offenders offenders;
-  for (LANGUAGE eLang : kLanguages) {
+  for (int nLang = 0; nLang < NUMBER_OF_LANGUAGES; ++nLang) {
+    const LANGUAGE eLang = static_cast<LANGUAGE>(nLang);
     Select(eLang);
     for (const auto* pMessage : kReadoutTitles) {
       const char* pc = (*pMessage)[eLang];
       offenders.Check(eLang, "readout label", G_STRING_u32GetWidth(T_INFO_pFont(17), pc),
-                      kReadoutTitleRoom, pc);
+                      kReadoutTitleRoom, *pMessage);
     }
     for (const auto* pMessage : kTabTitles) {
       const char* pc = (*pMessage)[eLang];
-      offenders.Check(eLang, "tab title", G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, pc), kTabTitleRoom,
-                      pc);
+      offenders.Check(eLang, "tab title", G_STRING_u32GetWidth(Face17(), pc), kTabTitleRoom,
+                      *pMessage);
     }
   }
   EXPECT_EQ(offenders.str(), "");
@@ -93,7 +100,8 @@ TEST_F(LangWidthTest, ReadoutLabelsAndTabTitlesFitTheirRoom) {
 TEST_F(LangWidthTest, MenuRowsAndMessageBoxesFitTheScreen) {
   Offenders offenders;
   LINEOFTEXT lines[U_DIALOG_MAX_LINES];
-  for (LANGUAGE eLang : kLanguages) {
+  for (int nLang = 0; nLang < NUMBER_OF_LANGUAGES; ++nLang) {
+    const LANGUAGE eLang = static_cast<LANGUAGE>(nLang);
     Select(eLang);
     for (U32 m = 0; m < LANG_u32MessageCount; ++m) {
       const char* pcEnglish = g_appcLanguageMessages[m][LANGUAGE_ENGLISH];
@@ -101,14 +109,24 @@ TEST_F(LangWidthTest, MenuRowsAndMessageBoxesFitTheScreen) {
       if (std::strchr(pcEnglish, '\x03') != nullptr) continue;  // multi-line texts are laid out by their caller
       if (g_appcLanguageMessages[m] == Alphabet) continue;          // the name editor's letters, never drawn whole
       if (!IsMessageBoxText(pcEnglish)) {
-        offenders.Check(eLang, "menu row", G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, pc),
-                        kMenuRowTitleRoom, pc);
+        offenders.Check(eLang, "menu row", G_STRING_u32GetWidth(Face17(), pc),
+                        kMenuRowTitleRoom, g_appcLanguageMessages[m]);
         continue;
       }
-      offenders.Check(eLang, "message box word", U_DIALOG_u32GetMaxWordLength(pc, myriad_pro_size17_font_def_ptr),
-                      kNarrowWrap, pc);
-      const U16 n = U_DIALOG_u16ExtractTextIntoLines(pc, lines, myriad_pro_size14_font_def_ptr, kWideWrap, FALSE);
-      offenders.Check(eLang, "message box lines", n, kMaxBoxLines, pc);
+      // Languages 22 to 25 wrap character by character, so only the 8-bit texts and the
+      // wide English (narrowed first, it wraps at spaces) have words that must fit a line.
+      if (!U_WSTRING_bIsUnicodeLanguage()) {
+        offenders.Check(eLang, "message box word", U_DIALOG_u32GetMaxWordLength(pc, myriad_pro_size17_font_def_ptr),
+                        kNarrowWrap, g_appcLanguageMessages[m]);
+      } else if (eLang == LANGUAGE_ENGLISH_UNICODE) {
+        char acNarrow[1024];
+        U_WSTRING_vUnicode2Ascii(acNarrow, pc, sizeof acNarrow, FALSE);
+        offenders.Check(eLang, "message box word",
+                        U_DIALOG_u32GetMaxWordLength(acNarrow, myriad_pro_size17_font_def_ptr), kNarrowWrap,
+                        g_appcLanguageMessages[m]);
+      }
+      const U16 n = U_DIALOG_u16ExtractTextIntoLines(pc, lines, Face14(), kWideWrap, FALSE);
+      offenders.Check(eLang, "message box lines", n, kMaxBoxLines, g_appcLanguageMessages[m]);
     }
   }
   EXPECT_EQ(offenders.str(), "");

@@ -16,6 +16,7 @@ import os
 import pty
 import select
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
@@ -27,10 +28,22 @@ import tty
 
 MIB = 1024 * 1024
 SELF_LIMIT = 60  # seconds; lrzsz moves 1 MiB in a few
+RUNS = 3
+
+
+# rx clears its terminal's input right after writing each reply (write, then TCFLSH). A sender
+# that answers within that moment loses the next block's start, and rx then waits out its 5 s
+# block timeout and its 1 s drain before asking again; on a fast pty pair this happens to sx as
+# well, in some runs on most blocks. The unit's sender pauses REPLY_SETTLE (2 ms) after each
+# reply for that reason; the reference relay holds sx's bytes for the same moment after a reply
+# from rx, so both sides are measured without the race.
+REPLY_SETTLE = 0.002
 
 
 def relay(fd_a, fd_b, stop):
-    """Copies bytes both ways between two pseudo-terminal masters until stop is set."""
+    """Copies bytes both ways between two pseudo-terminal masters until stop is set. fd_a is the
+    sender's side: its bytes wait until REPLY_SETTLE has passed since the last bytes from fd_b."""
+    last_reply = 0.0
     while not stop.is_set():
         ready = select.select([fd_a, fd_b], [], [], 0.1)[0]
         for fd in ready:
@@ -38,6 +51,12 @@ def relay(fd_a, fd_b, stop):
                 data = os.read(fd, 65536)
             except OSError:
                 return
+            if fd == fd_b:
+                last_reply = time.monotonic()
+            else:
+                wait = last_reply + REPLY_SETTLE - time.monotonic()
+                if wait > 0:
+                    time.sleep(wait)
             other = fd_b if fd == fd_a else fd_a
             while data:
                 data = data[os.write(other, data):]
@@ -179,23 +198,22 @@ def main():
     tmp = tempfile.mkdtemp(prefix="xmodem-bench-")
     try:
         payload = os.urandom(MIB)
-        receive_rate, export_rate = unit_figures(build, tmp, payload)
-        print(f"unit receiving from sx -k:       {receive_rate / 1024:9.1f} KiB/s")
-        print(f"unit exporting to rx -c:         {export_rate / 1024:9.1f} KiB/s")
-        # lrzsz against itself varies a lot from run to run (it stalls now and then until one of
-        # its time-outs): the best of three runs is the reference.
-        rates = []
-        for n in range(3):
+        receive, export, reference = [], [], []
+        for n in range(RUNS):
+            run_dir = os.path.join(tmp, f"unit{n}")
+            os.mkdir(run_dir)
+            r, e = unit_figures(build, run_dir, payload)
+            receive.append(r)
+            export.append(e)
             run_dir = os.path.join(tmp, f"self{n}")
             os.mkdir(run_dir)
-            try:
-                rates.append(lrzsz_self(run_dir, payload))
-            except (SystemExit, subprocess.TimeoutExpired) as e:
-                print(f"lrzsz to itself, run {n + 1}: {e}")
-        if not rates:
-            raise SystemExit("lrzsz to itself never finished")
-        self_rate = max(rates)
-        print(f"lrzsz sx -k -> rx -c (best of {len(rates)}): {self_rate / 1024:9.1f} KiB/s")
+            reference.append(lrzsz_self(run_dir, payload))
+            print(f"run {n + 1}: receiving {r / 1024:.1f}, exporting {e / 1024:.1f}, "
+                  f"lrzsz to itself {reference[-1] / 1024:.1f} KiB/s")
+        receive_rate, export_rate, self_rate = (statistics.median(v) for v in (receive, export, reference))
+        print(f"unit receiving from sx -k:       {receive_rate / 1024:9.1f} KiB/s (median of {RUNS})")
+        print(f"unit exporting to rx -c:         {export_rate / 1024:9.1f} KiB/s (median of {RUNS})")
+        print(f"lrzsz sx -k -> rx -c:            {self_rate / 1024:9.1f} KiB/s (median of {RUNS})")
         print(f"ratio receiving {receive_rate / self_rate:.2f}, exporting {export_rate / self_rate:.2f} (goal 0.5)")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

@@ -34,16 +34,26 @@ RUNS = 3
 # rx clears its terminal's input right after writing each reply (write, then TCFLSH). A sender
 # that answers within that moment loses the next block's start, and rx then waits out its 5 s
 # block timeout and its 1 s drain before asking again; on a fast pty pair this happens to sx as
-# well, in some runs on most blocks. The unit's sender pauses REPLY_SETTLE (2 ms) after each
-# reply for that reason; the reference relay holds sx's bytes for the same moment after a reply
-# from rx, so both sides are measured without the race.
-REPLY_SETTLE = 0.002
+# well, in some runs on most blocks, and under load whole runs end in sx's time-out (seen with
+# strace on rx: write(1, "\6"), the next block read whole by the kernel, ioctl(TCFLSH), then 5 s of
+# nothing). The reference relay therefore holds sx's bytes after a reply from rx until rx sleeps
+# again (in its read, past the flush), at most REPLY_HOLD: lrzsz is measured without the race.
+REPLY_HOLD = 0.5
 
 
-def relay(fd_a, fd_b, stop):
+def sleeping(pid):
+    """Whether the process sleeps (state S), read from /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
+    except OSError:
+        return True
+
+
+def relay(fd_a, fd_b, stop, receiver=None):
     """Copies bytes both ways between two pseudo-terminal masters until stop is set. fd_a is the
-    sender's side: its bytes wait until REPLY_SETTLE has passed since the last bytes from fd_b."""
-    last_reply = 0.0
+    sender's side: after bytes from fd_b, its bytes wait until the receiver process sleeps."""
+    replied = False
     while not stop.is_set():
         ready = select.select([fd_a, fd_b], [], [], 0.1)[0]
         for fd in ready:
@@ -52,11 +62,12 @@ def relay(fd_a, fd_b, stop):
             except OSError:
                 return
             if fd == fd_b:
-                last_reply = time.monotonic()
-            else:
-                wait = last_reply + REPLY_SETTLE - time.monotonic()
-                if wait > 0:
-                    time.sleep(wait)
+                replied = True
+            elif replied and receiver is not None:
+                end = time.monotonic() + REPLY_HOLD
+                while not sleeping(receiver()) and time.monotonic() < end:
+                    time.sleep(0.0001)
+                replied = False
             other = fd_b if fd == fd_a else fd_a
             while data:
                 data = data[os.write(other, data):]
@@ -74,13 +85,14 @@ def lrzsz_self(tmp, payload):
     for fd in (slave_a, slave_b):
         tty.setraw(fd)
     stop = threading.Event()
-    pump = threading.Thread(target=relay, args=(master_a, master_b, stop), daemon=True)
-    pump.start()
+    procs = {}
+    pump = threading.Thread(target=relay, args=(master_a, master_b, stop, lambda: procs["rx"].pid), daemon=True)
     start = time.monotonic()
-    rx = subprocess.Popen(["rx", "-c", "-q", "out.bin"], stdin=slave_b, stdout=slave_b, stderr=subprocess.DEVNULL,
+    rx = procs["rx"] = subprocess.Popen(["rx", "-c", "-q", "out.bin"], stdin=slave_b, stdout=slave_b, stderr=subprocess.DEVNULL,
                           cwd=out_dir)
     sx = subprocess.Popen(["sx", "-k", "-q", "self.bin"], stdin=slave_a, stdout=slave_a, stderr=subprocess.DEVNULL,
                           cwd=tmp)
+    pump.start()
     try:
         sx.wait(timeout=SELF_LIMIT)
         rx.wait(timeout=SELF_LIMIT)

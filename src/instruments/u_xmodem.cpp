@@ -351,8 +351,11 @@ XMODEM_STAT U_XMODEM_eCompleteTx(void) {
 }
 
 XMODEM_STAT U_XMODEM_vAckEot(void) {
-  if (U_XMODEM_eTransmitCharacter(XMODEM_NAK, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
+  // Senders such as sx clear their input right after sending EOT: the NAK waits a moment, and is
+  // repeated after each silent second in case it was thrown away all the same.
   for (int nRead = 0; nRead < REPLY_READS; ++nRead) {
+    L_CLOCK_Sleep(REPLY_SETTLE);
+    if (U_XMODEM_eTransmitCharacter(XMODEM_NAK, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
     U8 u8Char = 0;
     if (U_XMODEM_eReceiveCharacter(&u8Char, ONE_SECOND) != XMODEM_OK) continue;
     if (u8Char == XMODEM_EOT_CHAR) {

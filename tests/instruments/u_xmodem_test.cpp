@@ -198,6 +198,24 @@ TEST_F(Xmodem, SilenceBetweenBlocksEndsTheTransfer) {
 }
 
 // An EOT that the sender never confirms is not taken as the end of the stream.
+// The NAK that asks to confirm an end is repeated while the line is silent, so a sender that
+// threw the first one away still confirms.
+TEST_F(Xmodem, EndIsAskedForAgainWhenTheNakWasLost) {
+  runPeer([&] {
+    ASSERT_TRUE(await('C'));
+    send(block(1, pattern(1024)));
+    ASSERT_TRUE(await(XMODEM_ACK));
+    send({XMODEM_EOT_CHAR});
+    ASSERT_TRUE(await(XMODEM_NAK));  // ... lost: no answer
+    ASSERT_TRUE(await(XMODEM_NAK, 5000)) << "the NAK was not repeated";
+    send({XMODEM_EOT_CHAR});
+    EXPECT_TRUE(await(XMODEM_ACK));
+  });
+  Bytes got;
+  EXPECT_TRUE(receive(&got));
+  EXPECT_EQ(got.size(), 1024u);
+}
+
 TEST_F(Xmodem, UnconfirmedEndFailsWithCans) {
   runPeer([&] {
     ASSERT_TRUE(await('C'));

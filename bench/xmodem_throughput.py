@@ -31,14 +31,16 @@ SELF_LIMIT = 60  # seconds; lrzsz moves 1 MiB in a few
 RUNS = 3
 
 
-# rx clears its terminal's input right after writing each reply (write, then TCFLSH). A sender
-# that answers within that moment loses the next block's start, and rx then waits out its 5 s
-# block timeout and its 1 s drain before asking again; on a fast pty pair this happens to sx as
-# well, in some runs on most blocks, and under load whole runs end in sx's time-out (seen with
-# strace on rx: write(1, "\6"), the next block read whole by the kernel, ioctl(TCFLSH), then 5 s of
-# nothing). The reference relay therefore holds sx's bytes after a reply from rx until rx sleeps
-# again (in its read, past the flush), at most REPLY_HOLD: lrzsz is measured without the race.
-REPLY_HOLD = 0.5
+# rx clears its terminal's input right after writing each reply (write, then TCFLSH), and sx does
+# the same right after sending EOT. A peer that answers within that moment loses the next block's
+# start (rx then waits out its 5 s block timeout and 1 s drain) or the answer to EOT (sx then waits
+# its 60 s, and in some runs gives up). On a fast pty pair this happens to lrzsz with itself: seen
+# with strace on rx (write(1, "\6"), the next block read whole by the kernel, ioctl(TCFLSH), then
+# 5 s of nothing) and with rx reporting "Transfer complete" while sx sat at its last block. The
+# reference relay therefore holds bytes at each change of direction until the process they go
+# to sleeps again (in its read, past the flush), at most TURN_HOLD: lrzsz is measured without
+# the race. The unit's side pauses briefly at the same points for the same reason.
+TURN_HOLD = 0.5
 
 
 def sleeping(pid):
@@ -50,10 +52,11 @@ def sleeping(pid):
         return True
 
 
-def relay(fd_a, fd_b, stop, receiver=None):
-    """Copies bytes both ways between two pseudo-terminal masters until stop is set. fd_a is the
-    sender's side: after bytes from fd_b, its bytes wait until the receiver process sleeps."""
-    replied = False
+def relay(fd_a, fd_b, stop, pid_at=None):
+    """Copies bytes both ways between two pseudo-terminal masters until stop is set. With pid_at
+    (the process on a master's terminal), bytes that turn the direction wait until that process
+    sleeps."""
+    last_from = None
     while not stop.is_set():
         ready = select.select([fd_a, fd_b], [], [], 0.1)[0]
         for fd in ready:
@@ -61,14 +64,12 @@ def relay(fd_a, fd_b, stop, receiver=None):
                 data = os.read(fd, 65536)
             except OSError:
                 return
-            if fd == fd_b:
-                replied = True
-            elif replied and receiver is not None:
-                end = time.monotonic() + REPLY_HOLD
-                while not sleeping(receiver()) and time.monotonic() < end:
-                    time.sleep(0.0001)
-                replied = False
             other = fd_b if fd == fd_a else fd_a
+            if pid_at is not None and last_from not in (None, fd):
+                end = time.monotonic() + TURN_HOLD
+                while not sleeping(pid_at(other)) and time.monotonic() < end:
+                    time.sleep(0.0001)
+            last_from = fd
             while data:
                 data = data[os.write(other, data):]
 
@@ -86,11 +87,11 @@ def lrzsz_self(tmp, payload):
         tty.setraw(fd)
     stop = threading.Event()
     procs = {}
-    pump = threading.Thread(target=relay, args=(master_a, master_b, stop, lambda: procs["rx"].pid), daemon=True)
+    pump = threading.Thread(target=relay, args=(master_a, master_b, stop, lambda fd: procs["sx" if fd == master_a else "rx"].pid), daemon=True)
     start = time.monotonic()
     rx = procs["rx"] = subprocess.Popen(["rx", "-c", "-q", "out.bin"], stdin=slave_b, stdout=slave_b, stderr=subprocess.DEVNULL,
                           cwd=out_dir)
-    sx = subprocess.Popen(["sx", "-k", "-q", "self.bin"], stdin=slave_a, stdout=slave_a, stderr=subprocess.DEVNULL,
+    sx = procs["sx"] = subprocess.Popen(["sx", "-k", "-q", "self.bin"], stdin=slave_a, stdout=slave_a, stderr=subprocess.DEVNULL,
                           cwd=tmp)
     pump.start()
     try:
@@ -217,9 +218,18 @@ def main():
             r, e = unit_figures(build, run_dir, payload)
             receive.append(r)
             export.append(e)
-            run_dir = os.path.join(tmp, f"self{n}")
-            os.mkdir(run_dir)
-            reference.append(lrzsz_self(run_dir, payload))
+            # lrzsz to itself still stalls in some runs (sx waits out its 60 s at the end): such a
+            # run is reported and repeated, not counted.
+            for attempt in range(3):
+                run_dir = os.path.join(tmp, f"self{n}-{attempt}")
+                os.mkdir(run_dir)
+                try:
+                    reference.append(lrzsz_self(run_dir, payload))
+                    break
+                except (SystemExit, subprocess.TimeoutExpired) as e:
+                    print(f"lrzsz to itself stalled ({e}); run repeated")
+            else:
+                raise SystemExit("lrzsz to itself stalled three times in a row")
             print(f"run {n + 1}: receiving {r / 1024:.1f}, exporting {e / 1024:.1f}, "
                   f"lrzsz to itself {reference[-1] / 1024:.1f} KiB/s")
         receive_rate, export_rate, self_rate = (statistics.median(v) for v in (receive, export, reference))

@@ -16,6 +16,7 @@ import os
 import pty
 import select
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
@@ -27,10 +28,35 @@ import tty
 
 MIB = 1024 * 1024
 SELF_LIMIT = 60  # seconds; lrzsz moves 1 MiB in a few
+RUNS = 3
 
 
-def relay(fd_a, fd_b, stop):
-    """Copies bytes both ways between two pseudo-terminal masters until stop is set."""
+# rx clears its terminal's input right after writing each reply (write, then TCFLSH), and sx does
+# the same right after sending EOT. A peer that answers within that moment loses the next block's
+# start (rx then waits out its 5 s block timeout and 1 s drain) or the answer to EOT (sx then waits
+# its 60 s, and in some runs gives up). On a fast pty pair this happens to lrzsz with itself: seen
+# with strace on rx (write(1, "\6"), the next block read whole by the kernel, ioctl(TCFLSH), then
+# 5 s of nothing) and with rx reporting "Transfer complete" while sx sat at its last block. The
+# reference relay therefore holds bytes at each change of direction until the process they go
+# to sleeps again (in its read, past the flush), at most TURN_HOLD: lrzsz is measured without
+# the race. The unit's side pauses briefly at the same points for the same reason.
+TURN_HOLD = 0.5
+
+
+def sleeping(pid):
+    """Whether the process sleeps (state S), read from /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
+    except OSError:
+        return True
+
+
+def relay(fd_a, fd_b, stop, pid_at=None):
+    """Copies bytes both ways between two pseudo-terminal masters until stop is set. With pid_at
+    (the process on a master's terminal), bytes that turn the direction wait until that process
+    sleeps."""
+    last_from = None
     while not stop.is_set():
         ready = select.select([fd_a, fd_b], [], [], 0.1)[0]
         for fd in ready:
@@ -39,6 +65,11 @@ def relay(fd_a, fd_b, stop):
             except OSError:
                 return
             other = fd_b if fd == fd_a else fd_a
+            if pid_at is not None and last_from not in (None, fd):
+                end = time.monotonic() + TURN_HOLD
+                while not sleeping(pid_at(other)) and time.monotonic() < end:
+                    time.sleep(0.0001)
+            last_from = fd
             while data:
                 data = data[os.write(other, data):]
 
@@ -55,13 +86,14 @@ def lrzsz_self(tmp, payload):
     for fd in (slave_a, slave_b):
         tty.setraw(fd)
     stop = threading.Event()
-    pump = threading.Thread(target=relay, args=(master_a, master_b, stop), daemon=True)
-    pump.start()
+    procs = {}
+    pump = threading.Thread(target=relay, args=(master_a, master_b, stop, lambda fd: procs["sx" if fd == master_a else "rx"].pid), daemon=True)
     start = time.monotonic()
-    rx = subprocess.Popen(["rx", "-c", "-q", "out.bin"], stdin=slave_b, stdout=slave_b, stderr=subprocess.DEVNULL,
+    rx = procs["rx"] = subprocess.Popen(["rx", "-c", "-q", "out.bin"], stdin=slave_b, stdout=slave_b, stderr=subprocess.DEVNULL,
                           cwd=out_dir)
-    sx = subprocess.Popen(["sx", "-k", "-q", "self.bin"], stdin=slave_a, stdout=slave_a, stderr=subprocess.DEVNULL,
+    sx = procs["sx"] = subprocess.Popen(["sx", "-k", "-q", "self.bin"], stdin=slave_a, stdout=slave_a, stderr=subprocess.DEVNULL,
                           cwd=tmp)
+    pump.start()
     try:
         sx.wait(timeout=SELF_LIMIT)
         rx.wait(timeout=SELF_LIMIT)
@@ -179,23 +211,31 @@ def main():
     tmp = tempfile.mkdtemp(prefix="xmodem-bench-")
     try:
         payload = os.urandom(MIB)
-        receive_rate, export_rate = unit_figures(build, tmp, payload)
-        print(f"unit receiving from sx -k:       {receive_rate / 1024:9.1f} KiB/s")
-        print(f"unit exporting to rx -c:         {export_rate / 1024:9.1f} KiB/s")
-        # lrzsz against itself varies a lot from run to run (it stalls now and then until one of
-        # its time-outs): the best of three runs is the reference.
-        rates = []
-        for n in range(3):
-            run_dir = os.path.join(tmp, f"self{n}")
+        receive, export, reference = [], [], []
+        for n in range(RUNS):
+            run_dir = os.path.join(tmp, f"unit{n}")
             os.mkdir(run_dir)
-            try:
-                rates.append(lrzsz_self(run_dir, payload))
-            except (SystemExit, subprocess.TimeoutExpired) as e:
-                print(f"lrzsz to itself, run {n + 1}: {e}")
-        if not rates:
-            raise SystemExit("lrzsz to itself never finished")
-        self_rate = max(rates)
-        print(f"lrzsz sx -k -> rx -c (best of {len(rates)}): {self_rate / 1024:9.1f} KiB/s")
+            r, e = unit_figures(build, run_dir, payload)
+            receive.append(r)
+            export.append(e)
+            # lrzsz to itself still stalls in some runs (sx waits out its 60 s at the end): such a
+            # run is reported and repeated, not counted.
+            for attempt in range(3):
+                run_dir = os.path.join(tmp, f"self{n}-{attempt}")
+                os.mkdir(run_dir)
+                try:
+                    reference.append(lrzsz_self(run_dir, payload))
+                    break
+                except (SystemExit, subprocess.TimeoutExpired) as e:
+                    print(f"lrzsz to itself stalled ({e}); run repeated")
+            else:
+                raise SystemExit("lrzsz to itself stalled three times in a row")
+            print(f"run {n + 1}: receiving {r / 1024:.1f}, exporting {e / 1024:.1f}, "
+                  f"lrzsz to itself {reference[-1] / 1024:.1f} KiB/s")
+        receive_rate, export_rate, self_rate = (statistics.median(v) for v in (receive, export, reference))
+        print(f"unit receiving from sx -k:       {receive_rate / 1024:9.1f} KiB/s (median of {RUNS})")
+        print(f"unit exporting to rx -c:         {export_rate / 1024:9.1f} KiB/s (median of {RUNS})")
+        print(f"lrzsz sx -k -> rx -c:            {self_rate / 1024:9.1f} KiB/s (median of {RUNS})")
         print(f"ratio receiving {receive_rate / self_rate:.2f}, exporting {export_rate / self_rate:.2f} (goal 0.5)")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

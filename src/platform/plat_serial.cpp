@@ -3,6 +3,7 @@
 // the port table while a port is set up.
 #include "platform/plat_serial.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +35,7 @@ struct Port {
   Pty program;
   Pty peer;
   std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
+  std::vector<char> toPeer;     // bytes from the program not yet taken by the peer's side
 };
 
 // Made on first use and never destroyed: the relay thread runs until the process is gone.
@@ -87,17 +89,27 @@ bool s_publish(int port, const std::string& peerPath) {
   return bOk;
 }
 
-// Program -> peer: a line with nobody reading loses what does not fit.
+// Bytes from the program held for a peer whose terminal is full. A peer that reads slowly gets
+// them all; beyond this a line with nobody reading loses what does not fit.
+constexpr size_t kPeerBacklog = 64 * 1024;
+
+void s_flushToPeer(Port& port) {
+  while (!port.toPeer.empty()) {
+    ssize_t w = ::write(port.peer.master, port.toPeer.data(), port.toPeer.size());
+    if (w <= 0) break;
+    port.toPeer.erase(port.toPeer.begin(), port.toPeer.begin() + w);
+  }
+}
+
+// Program -> peer.
 void s_forwardToPeer(Port& port) {
+  s_flushToPeer(port);
   char ac[4096];
   ssize_t n;
   while ((n = ::read(port.program.master, ac, sizeof ac)) > 0) {
-    ssize_t done = 0;
-    while (done < n) {
-      ssize_t w = ::write(port.peer.master, ac + done, static_cast<size_t>(n - done));
-      if (w <= 0) break;
-      done += w;
-    }
+    const size_t room = kPeerBacklog - std::min(kPeerBacklog, port.toPeer.size());
+    port.toPeer.insert(port.toPeer.end(), ac, ac + std::min(room, static_cast<size_t>(n)));
+    s_flushToPeer(port);
   }
 }
 
@@ -155,6 +167,10 @@ void s_relayLoop() {
           fds.push_back({port.program.master, POLLOUT, 0});
           owners.push_back(i);
         }
+        if (!port.toPeer.empty()) {
+          fds.push_back({port.peer.master, POLLOUT, 0});
+          owners.push_back(i);
+        }
       }
     }
     if (::poll(fds.data(), fds.size(), kSpeedPollMs) < 0) {
@@ -173,6 +189,7 @@ void s_relayLoop() {
       if (fds[k].revents == 0) continue;
       Port& port = s_aPorts[owners[k]];
       if (fds[k].fd == port.program.master) s_forwardToPeer(port);
+      s_flushToPeer(port);
       s_forwardToProgram(port);
     }
   }

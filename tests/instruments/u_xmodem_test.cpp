@@ -14,7 +14,16 @@ using namespace xmodem_peer;
 
 class Xmodem : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayer(); }
+  void SetUp() override {
+    InitTaskLayer();
+    // Bytes an earlier test left on the line (the rest of a refused stream) belong to no one.
+    U16 u16 = 0;
+    while (L_QUEUE_Get(Q_RECEIVE_UART2, &u16) == 0) {
+    }
+    U8 u8 = 0;
+    while (L_QUEUE_Get(Q_TRANSMIT_UART2, &u8) == 0) {
+    }
+  }
   void TearDown() override {
     if (peer.joinable()) peer.join();
   }
@@ -189,6 +198,24 @@ TEST_F(Xmodem, SilenceBetweenBlocksEndsTheTransfer) {
 }
 
 // An EOT that the sender never confirms is not taken as the end of the stream.
+// The NAK that asks to confirm an end is repeated while the line is silent, so a sender that
+// threw the first one away still confirms.
+TEST_F(Xmodem, EndIsAskedForAgainWhenTheNakWasLost) {
+  runPeer([&] {
+    ASSERT_TRUE(await('C'));
+    send(block(1, pattern(1024)));
+    ASSERT_TRUE(await(XMODEM_ACK));
+    send({XMODEM_EOT_CHAR});
+    ASSERT_TRUE(await(XMODEM_NAK));  // ... lost: no answer
+    ASSERT_TRUE(await(XMODEM_NAK, 5000)) << "the NAK was not repeated";
+    send({XMODEM_EOT_CHAR});
+    EXPECT_TRUE(await(XMODEM_ACK));
+  });
+  Bytes got;
+  EXPECT_TRUE(receive(&got));
+  EXPECT_EQ(got.size(), 1024u);
+}
+
 TEST_F(Xmodem, UnconfirmedEndFailsWithCans) {
   runPeer([&] {
     ASSERT_TRUE(await('C'));
@@ -260,6 +287,25 @@ TEST_F(Xmodem, SendsABufferInPaddedBlocks) {
   EXPECT_EQ(blocks[1].data[0], data[1024]);
   EXPECT_EQ(blocks[1].data[1], XMODEM_PAD);
   EXPECT_EQ(blocks[1].data[1023], XMODEM_PAD);
+}
+
+// A NAK is answered with the block again straight away, not after the whole reply wait (10 s).
+TEST_F(Xmodem, SenderResendsABlockOnNak) {
+  const Bytes data = pattern(1024, 3);
+  Bytes copy = data;
+  runPeer([&] {
+    send({'C'});
+    ASSERT_TRUE(readBlock());
+    send({XMODEM_NAK});
+    const auto again = readBlock(6000);
+    ASSERT_TRUE(again) << "no resend within 6 s of the NAK";
+    EXPECT_EQ(again->u8Number, 1);
+    EXPECT_EQ(again->data, data);
+    send({XMODEM_ACK});
+    ASSERT_TRUE(await(XMODEM_EOT_CHAR));
+    send({XMODEM_ACK});
+  });
+  EXPECT_TRUE(U_XMODEM_bTransmit(2, copy.data(), static_cast<S32>(copy.size()), nullptr, nullptr));
 }
 
 TEST_F(Xmodem, EmptyBlockSourceGoesStraightToTheEnd) {

@@ -253,6 +253,27 @@ TEST_F(PlatSerial, ThePeerSeesTheRateTheProgramSetAndBytesStillPass) {
   close(peer);
 }
 
+// A peer that reads late still gets a burst larger than its terminal holds, in order.
+TEST_F(PlatSerial, ABurstLargerThanThePeersTerminalArrivesWhole) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  std::string burst(48 * 1024, '\0');
+  for (size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  std::thread writer([&] {
+    size_t done = 0;
+    while (done < burst.size()) {
+      const ssize_t w = write(program, burst.data() + done, burst.size() - done);
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+  });
+  writer.join();  // everything written before the peer reads a byte
+  const std::string got = s_readExactly(peer, burst.size(), 20000ms);
+  EXPECT_EQ(got.size(), burst.size());
+  EXPECT_TRUE(got == burst) << "bytes lost or out of order";
+  close(peer);
+}
+
 TEST_F(PlatSerial, APeerThatClosesCausesNoHangUpOnTheProgramSide) {
   int peer = openPeer();
   ASSERT_GE(peer, 0);

@@ -373,7 +373,8 @@ DeclutterScale s_declutterScale(S32 nScale) {
 }
 
 // Compares slot i with the source slot, both comparable waypoints, and marks their entries.
-void s_vDeclutterPair(U16 u16Source, S32 i, const DeclutterScale& sc) {
+// Inlined: it is the body of the pairwise loop of an added or moved waypoint.
+[[gnu::always_inline]] inline void s_vDeclutterPair(U16 u16Source, S32 i, const DeclutterScale& sc) {
   const POINT ptSource = s_Waypoint[u16Source].pt;
   const POINT ptCentre = {0, 0};
   // In 64 bits: positions are range-checked where they come in, but a difference of two

@@ -155,6 +155,28 @@ double s_dSecondsPerCall(Fn fn) {
   return dSeconds / nRounds;
 }
 
+// The points pick list by name over the same 3,000 waypoints, as a ratio to the waypoint
+// list by name measured in the same run. Goal: within 1.5.
+void BM_SortPointsByName(benchmark::State& state) {
+  s_vUseLayout(Layout::Flat);
+  std::vector<U16> waypoints(NAV_MAX_SLOTS);
+  std::vector<ST_POINT_TYPE_INDEX> points(NAV_MAX_SLOTS + 2 * NAV_MAX_ROUTES);
+  S32 nCount = 0;
+  const auto pointList = [&] {
+    T_NAV_vGetSortedPointsList(NAV_WPT_SORT_BY_NAME, &nCount, points.data(), FALSE, FALSE, FALSE, FALSE);
+  };
+  for (auto _ : state) {
+    pointList();
+    benchmark::DoNotOptimize(points[0]);
+  }
+  state.counters["points"] = nCount;
+  const double dPoints = s_dSecondsPerCall(pointList);
+  const double dWaypoints = s_dSecondsPerCall(
+      [&] { T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_NAME, &nCount, waypoints.data(), FALSE, FALSE); });
+  state.counters["ratio_to_waypoint_list"] = dPoints / dWaypoints;
+}
+BENCHMARK(BM_SortPointsByName)->Unit(benchmark::kMillisecond);
+
 // The store's own sort of the waypoints of the current layout.
 double s_dStoreSortSeconds(U32 u32Order) {
   std::vector<U16> list(NAV_MAX_SLOTS);

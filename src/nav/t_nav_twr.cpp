@@ -5,10 +5,12 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include "chart/t_nav.h"
 #include "nav/nav_icons.h"
@@ -354,11 +356,110 @@ bool s_bComparable(const WAYPOINT& wp) {
          wp.u8Status != WPT_STATUS_GROUP_BODY && wp.u32DateTime != 0;
 }
 
+// The constants of one scale: icon box W x H in pixels, pixel factor F, reach R in metres.
+struct DeclutterScale {
+  S32 nW;
+  S32 nH;
+  S32 nFactor;
+  S32 nReach;
+};
+
+DeclutterScale s_declutterScale(S32 nScale) {
+  nScale = nScale < 9 ? 9 : (nScale > 23 ? 23 : nScale);
+  // The box of the first large icon, half as large again.
+  const ICON* pIcon = g_NAV_Icons_Large[0];
+  const S32 nFactor = static_cast<S32>(1u << (32 - nScale));
+  return {pIcon->nWidth * 3 / 2, pIcon->nHeight * 3 / 2, nFactor, 0x32000000 / nFactor};
+}
+
+// Compares slot i with the source slot, both comparable waypoints, and marks their entries.
+// Inlined: it is the body of the pairwise loop of an added or moved waypoint.
+[[gnu::always_inline]] inline void s_vDeclutterPair(U16 u16Source, S32 i, const DeclutterScale& sc) {
+  const POINT ptSource = s_Waypoint[u16Source].pt;
+  const POINT ptCentre = {0, 0};
+  // In 64 bits: positions are range-checked where they come in, but a difference of two
+  // 32-bit positions may still not fit 32 bits.
+  S64 dx64 = static_cast<S64>(s_Waypoint[i].pt.x) - ptSource.x;
+  if (dx64 > NV_MM_MAX_X) dx64 -= NV_MM_CIRCUMFERENCE;
+  if (dx64 < -NV_MM_MAX_X) dx64 += NV_MM_CIRCUMFERENCE;
+  const S64 dy64 = static_cast<S64>(s_Waypoint[i].pt.y) - ptSource.y;
+  if (dx64 <= -sc.nReach || dx64 >= sc.nReach || dy64 <= -sc.nReach || dy64 >= sc.nReach) return;
+  const S32 dx = static_cast<S32>(dx64);
+  const S32 dy = static_cast<S32>(dy64);
+  POINT px = {dx, dy};
+  U_NAV_vConvertMMToPixelNoRotation(&px, &ptCentre, sc.nFactor);
+  const bool bSameRow = std::abs(px.y) < sc.nH;
+  if (std::abs(px.x) < sc.nW && bSameRow) {
+    s_bDeclutterWaypoints[u16Source] = -1;
+    s_bDeclutterWaypoints[i] = -1;
+  }
+  if (!bSameRow) return;
+  if (dx >= 0 && dx < s_bDeclutterWaypoints[u16Source]) s_bDeclutterWaypoints[u16Source] = dx;
+  if (dx <= 0 && -dx < s_bDeclutterWaypoints[i]) s_bDeclutterWaypoints[i] = -dx;
+}
+
+// One waypoint of a rebuild, bucketed into rows of the band height, and placed along the
+// circle of longitudes so that neighbours across the meridian are adjacent.
+struct DeclutterEntry {
+  S64 nRow;
+  S64 nU;  // x brought into [0, circumference)
+  U16 u16Slot;
+};
+
+S64 s_nFloorDiv(S64 a, S64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Full rebuild with the result of comparing every pair once, lower slot as the source, but
+// only pairs that can change an entry are compared. A pair changes an entry only when its
+// rows overlap (|py| < H, so |dy| is within the band B) and then either its icons overlap
+// (|dx| within the box X) or the right one is nearer than the left one's room so far. The
+// waypoints are sorted by band row and longitude; each walks right along its own and the two
+// adjacent rows until it is past both the box and its room. Each pair in reach has the same
+// dx as its distance along the circle, since the reach is far below half the circumference.
 void s_vDeclutterRebuild(void) {
   for (S32& n : s_bDeclutterWaypoints) n = DECLUTTER_FAR;
-  const S32 nScale = s_nDeclutterScale();
+  const DeclutterScale sc = s_declutterScale(s_nDeclutterScale());
+  // Pixels are (metres * F + 2^19) >> 20: |p| < N pixels needs |metres| <= (N + 1) * 2^20 / F.
+  const S64 nBand = ((static_cast<S64>(sc.nH) + 1) << 20) / sc.nFactor + 1;
+  const S64 nBox = ((static_cast<S64>(sc.nW) + 1) << 20) / sc.nFactor + 1;
+  static std::vector<DeclutterEntry> s_entries;
+  s_entries.clear();
   for (S32 k = 0; k < s_nMaxUsedWaypointIndex && k < NAV_MAX_SLOTS; ++k) {
-    if (s_bComparable(s_Waypoint[k])) T_NAV_TWR_vSetDeclutterFlag(static_cast<U16>(k), static_cast<U16>(k + 1), nScale);
+    const WAYPOINT& wp = s_Waypoint[k];
+    if (!s_bComparable(wp)) continue;
+    S64 nU = static_cast<S64>(wp.pt.x) % NV_MM_CIRCUMFERENCE;
+    if (nU < 0) nU += NV_MM_CIRCUMFERENCE;
+    s_entries.push_back({s_nFloorDiv(wp.pt.y, nBand), nU, static_cast<U16>(k)});
+  }
+  const auto bLess = [](const DeclutterEntry& a, const DeclutterEntry& b) {
+    return a.nRow != b.nRow ? a.nRow < b.nRow : a.nU < b.nU;
+  };
+  std::sort(s_entries.begin(), s_entries.end(), bLess);
+  const auto itBegin = s_entries.begin();
+  const auto itEnd = s_entries.end();
+  for (const DeclutterEntry& e : s_entries) {
+    for (S64 nRow = e.nRow - 1; nRow <= e.nRow + 1; ++nRow) {
+      const auto itRowBegin = std::lower_bound(itBegin, itEnd, DeclutterEntry{nRow, 0, 0}, bLess);
+      const auto itRowEnd = std::lower_bound(itRowBegin, itEnd, DeclutterEntry{nRow + 1, 0, 0}, bLess);
+      if (itRowBegin == itRowEnd) continue;
+      const auto itStart = std::lower_bound(itRowBegin, itRowEnd, DeclutterEntry{nRow, e.nU, 0}, bLess);
+      // Once round the row from the first at or right of e, past the end back to its start.
+      auto it = itStart;
+      for (size_t nStep = static_cast<size_t>(itRowEnd - itRowBegin); nStep > 0; --nStep) {
+        if (it == itRowEnd) it = itRowBegin;
+        S64 nDu = it->nU - e.nU;
+        if (nDu < 0) nDu += NV_MM_CIRCUMFERENCE;
+        if (nDu >= sc.nReach) break;
+        if (nDu > nBox && nDu > s_bDeclutterWaypoints[e.u16Slot]) break;
+        if (it->u16Slot != e.u16Slot) {
+          if (e.u16Slot < it->u16Slot) {
+            s_vDeclutterPair(e.u16Slot, it->u16Slot, sc);
+          } else {
+            s_vDeclutterPair(it->u16Slot, e.u16Slot, sc);
+          }
+        }
+        ++it;
+      }
+    }
   }
 }
 
@@ -366,36 +467,10 @@ void s_vDeclutterRebuild(void) {
 
 void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   if (u16Source >= NAV_MAX_SLOTS) return;
-  nScale = nScale < 9 ? 9 : (nScale > 23 ? 23 : nScale);
-  // The box of the first large icon, half as large again.
-  const ICON* pIcon = g_NAV_Icons_Large[0];
-  const S32 nW = pIcon->nWidth * 3 / 2;
-  const S32 nH = pIcon->nHeight * 3 / 2;
-  const S32 nFactor = static_cast<S32>(1u << (32 - nScale));
-  const S32 nReach = 0x32000000 / nFactor;
-  const POINT ptSource = s_Waypoint[u16Source].pt;
-  const POINT ptCentre = {0, 0};
+  const DeclutterScale sc = s_declutterScale(nScale);
   for (S32 i = u16First; i < s_nMaxUsedWaypointIndex && i < NAV_MAX_SLOTS; ++i) {
     if (i == u16Source || !s_bComparable(s_Waypoint[i])) continue;
-    // In 64 bits: positions are range-checked where they come in, but a difference of two
-    // 32-bit positions may still not fit 32 bits.
-    S64 dx64 = static_cast<S64>(s_Waypoint[i].pt.x) - ptSource.x;
-    if (dx64 > NV_MM_MAX_X) dx64 -= NV_MM_CIRCUMFERENCE;
-    if (dx64 < -NV_MM_MAX_X) dx64 += NV_MM_CIRCUMFERENCE;
-    const S64 dy64 = static_cast<S64>(s_Waypoint[i].pt.y) - ptSource.y;
-    if (dx64 <= -nReach || dx64 >= nReach || dy64 <= -nReach || dy64 >= nReach) continue;
-    const S32 dx = static_cast<S32>(dx64);
-    const S32 dy = static_cast<S32>(dy64);
-    POINT px = {dx, dy};
-    U_NAV_vConvertMMToPixelNoRotation(&px, &ptCentre, nFactor);
-    const bool bSameRow = std::abs(px.y) < nH;
-    if (std::abs(px.x) < nW && bSameRow) {
-      s_bDeclutterWaypoints[u16Source] = -1;
-      s_bDeclutterWaypoints[i] = -1;
-    }
-    if (!bSameRow) continue;
-    if (dx >= 0 && dx < s_bDeclutterWaypoints[u16Source]) s_bDeclutterWaypoints[u16Source] = dx;
-    if (dx <= 0 && -dx < s_bDeclutterWaypoints[i]) s_bDeclutterWaypoints[i] = -dx;
+    s_vDeclutterPair(u16Source, i, sc);
   }
 }
 

@@ -80,6 +80,35 @@ int s_nSameRoute(const ST_POINT_TYPE_INDEX& a, const ST_POINT_TYPE_INDEX& b) {
   return a.nRouteStartEnd != ROUTE_START ? 1 : -1;
 }
 
+// The stored name field of a waypoint or route entry and the field's size; nullptr for any
+// other entry.
+const char* s_pcStoredName(const ST_POINT_TYPE_INDEX& e, size_t* pnField) {
+  if (e.nType == POINT_TYPE_WAYPOINT && e.nIndex < NAV_MAX_SLOTS) {
+    *pnField = NAME_BYTES;
+    return s_Waypoint[e.nIndex].sName;
+  }
+  if (e.nType == POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES) {
+    *pnField = ROUTE_NAME_BYTES;
+    return s_Route[e.nIndex].sName;
+  }
+  return nullptr;
+}
+
+// strcmp of two name fields, each ending at its first zero or at the end of the field.
+int s_nCompareFields(const char* pcA, size_t nA, const char* pcB, size_t nB) {
+  const size_t n = nA < nB ? nA : nB;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char a = static_cast<unsigned char>(pcA[i]);
+    const unsigned char b = static_cast<unsigned char>(pcB[i]);
+    if (a != b) return a < b ? -1 : 1;
+    if (a == 0) return 0;
+  }
+  // The shorter field has ended: the other's name is longer unless it ends here too.
+  if (nA < nB) return pcB[n] != 0 ? -1 : 0;
+  if (nB < nA) return pcA[n] != 0 ? 1 : 0;
+  return 0;
+}
+
 U32 s_u32EntryTime(const ST_POINT_TYPE_INDEX& e) {
   U32 u32Time = 0;
   T_NAV_vGetTwrPointDateTime(&e, &u32Time, nullptr);
@@ -142,8 +171,18 @@ int T_NAV_nCompareTracks(const void* p1, const void* p2) {
 
 int T_NAV_nCompareTwrPointsByName(const void* p1, const void* p2) {
   if (const int n = s_nSameRoute(s_entry(p1), s_entry(p2))) return n;
-  char acA[DISPLAY_NAME_BYTES] = {};
-  char acB[DISPLAY_NAME_BYTES] = {};
+  // Without widening, an entry's display name is its stored field up to the first zero:
+  // compare the fields in place as strcmp would compare the names.
+  const char* pcA = nullptr;
+  const char* pcB = nullptr;
+  size_t nA = 0;
+  size_t nB = 0;
+  if (!U_WSTRING_bIsUnicodeLanguage() && (pcA = s_pcStoredName(s_entry(p1), &nA)) != nullptr &&
+      (pcB = s_pcStoredName(s_entry(p2), &nB)) != nullptr) {
+    return s_nCompareFields(pcA, nA, pcB, nB);
+  }
+  char acA[DISPLAY_NAME_BYTES];
+  char acB[DISPLAY_NAME_BYTES];
   T_NAV_vGetTwrPointName(&s_entry(p1), acA, DISPLAY_NAME_BYTES, FALSE);
   T_NAV_vGetTwrPointName(&s_entry(p2), acB, DISPLAY_NAME_BYTES, FALSE);
   return std::strcmp(acA, acB);

@@ -3,6 +3,7 @@
 // counts; partition bounds, compaction with route renumbering, and route conversion.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "nav/nv_math.h"
 #include "nav/u_nav_track.h"
@@ -126,6 +127,58 @@ TEST_F(NavOps, PointListsFollowTheOrderAndPutARoutesStartBeforeItsEnd) {
   T_NAV_vGetTwrPointDateTime(&end, &u32Time, &pt);
   EXPECT_EQ(u32Time, r.u32DateTime);
   EXPECT_EQ(pt.x, 77);
+}
+
+// Point entries by name compare as the display names do under strcmp: names of the full
+// field without a terminator, prefixes, bytes above 0x7F, waypoints and routes of one name,
+// a route's start and end, and an entry of no known type (an empty name).
+TEST_F(NavOps, PointsByNameCompareAsTheirDisplayNames) {
+  // Waypoint names hold 12 bytes, route names 20.
+  const char* const apcNames[] = {"", "A", "AB", "AB\xE9", "Ab", "ABCDEFGHIJKL", "ABCDEFGHIJKLMNOPQRST", "\x80", "\xFF\x01", "a"};
+  // The last route's name has stale bytes after its end, as a name shortened in place.
+  const char* const apcRouteNames[] = {"A", "ABCDEFGHIJKL", "ABCDEFGHIJKLM", "ABCDEFGHIJKLMNOPQRST",
+                                       "ABCDEFGHIJKLMNOPQRSZ", "AB\0DEFGHIJKLMNOPQRS"};
+  std::vector<ST_POINT_TYPE_INDEX> entries;
+  U16 u16Slot = 0;
+  for (const char* pcName : apcNames) {
+    place(u16Slot, waypoint(pcName, 0, 0));
+    ST_POINT_TYPE_INDEX e = {};
+    e.nIndex = u16Slot++;
+    e.nType = POINT_TYPE_WAYPOINT;
+    entries.push_back(e);
+  }
+  settle();
+  for (U16 r = 0; r < std::size(apcRouteNames); ++r) {
+    ROUTE rt = route(apcRouteNames[r], {0, 1});
+    if (r + 1u == std::size(apcRouteNames)) std::memcpy(rt.sName, apcRouteNames[r], sizeof rt.sName);
+    ASSERT_TRUE(T_NAV_bSaveRoute(r, &rt, FALSE));
+    ST_POINT_TYPE_INDEX e = {};
+    e.nIndex = r;
+    e.nType = POINT_TYPE_ROUTE;
+    e.nRouteStartEnd = r == 0 ? ROUTE_WHOLE : ROUTE_START;
+    entries.push_back(e);
+    if (r != 0) {
+      e.nRouteStartEnd = ROUTE_END;
+      entries.push_back(e);
+    }
+  }
+  ST_POINT_TYPE_INDEX unknown = {};
+  unknown.nType = 9;
+  entries.push_back(unknown);
+  const auto sign = [](int n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); };
+  for (const ST_POINT_TYPE_INDEX& a : entries) {
+    for (const ST_POINT_TYPE_INDEX& b : entries) {
+      char acA[128];
+      char acB[128];
+      T_NAV_vGetTwrPointName(&a, acA, sizeof acA, FALSE);
+      T_NAV_vGetTwrPointName(&b, acB, sizeof acB, FALSE);
+      int nExpected = sign(std::strcmp(acA, acB));
+      if (a.nType == POINT_TYPE_ROUTE && b.nType == POINT_TYPE_ROUTE && a.nIndex == b.nIndex) {
+        nExpected = a.nRouteStartEnd != ROUTE_START ? 1 : -1;
+      }
+      EXPECT_EQ(sign(T_NAV_nCompareTwrPointsByName(&a, &b)), nExpected) << acA << " / " << acB;
+    }
+  }
 }
 
 TEST_F(NavOps, RouteAndTrackListsAreByNameAndCountsByStatus) {

@@ -56,13 +56,17 @@ class RemoteKeysE2e : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
     if (view == kChart) {
       startGps();
-      // The stored view may have been taken before the GPS was known: VIEW steps to it.
+      // The stored view may have been taken before the GPS was known: VIEW steps to it. The
+      // view must stay: a press still on its way would step past it.
       const bool bChart = waitFor([&] {
-        if (u.item("CVEW").integer() == view) return true;
+        if (u.item("CVEW").integer() == view) {
+          std::this_thread::sleep_for(1500ms);
+          if (u.item("CVEW").integer() == view) return true;
+        }
         Key(u.unit, "VIEW");
         std::this_thread::sleep_for(600ms);
         return false;
-      }, 60s);
+      }, 90s);
       ASSERT_TRUE(bChart) << "VIEW never reached the chart view";
       ASSERT_TRUE(waitFor([&] { return u.item("ICPM").bPresent; })) << "the chart never drew";
       return;

@@ -49,7 +49,7 @@ namespace {
 int s_usage() {
   std::fprintf(stderr,
                "usage: unitctl key NAME | hold NAME MS | screenshot FILE.png | serial N [QUIET_MS] | item ID | "
-                "remote KEY [HOLD_MS] | ais | transducer ID|none | first-run [factory-new]\n");
+                "remote KEY [HOLD_MS] | ais | menu NAME | transducer ID|none | first-run [factory-new]\n");
   return 2;
 }
 
@@ -159,6 +159,20 @@ int s_item(const char* pcId) {
 int s_ais() {
   std::string answer;
   if (!s_bAsk("ais", "", &answer)) return 1;
+  std::fputs(answer.c_str(), stdout);
+  return 0;
+}
+
+// Prints the main-menu rows titled NAME (a count) and the rows of the sub-menu NAME, in English
+// (see ui/t_menu.cpp); 1 when the unit did not answer.
+int s_menu(const char* pcName) {
+  const std::string name = pcName;
+  if (name.empty() || name.size() > 64) return s_usage();
+  for (char c : name) {
+    if (c < ' ' || c > '~') return s_usage();
+  }
+  std::string answer;
+  if (!s_bAsk("menu", name, &answer)) return 1;
   std::fputs(answer.c_str(), stdout);
   return 0;
 }
@@ -376,6 +390,7 @@ int main(int argc, char** argv) {
   if (command == "screenshot" && argc == 3) return s_screenshot(argv[2]);
   if (command == "item" && argc == 3) return s_item(argv[2]);
   if (command == "ais" && argc == 2) return s_ais();
+  if (command == "menu" && argc == 3) return s_menu(argv[2]);
   if (command == "transducer" && argc == 3) return s_transducer(argv[2]);
   if (command == "remote" && (argc == 3 || argc == 4)) return s_remote(argv[2], argc == 4 ? s_number(argv[3]) : 100);
   if (command == "serial" && (argc == 3 || argc == 4)) {

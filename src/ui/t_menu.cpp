@@ -8,10 +8,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "system/error.h"
 #include "system/h_database.h"
+#include "system/h_platform.h"
 #include "system/lm_log.h"
 #include "system/model.h"
 #include "system/u_reset.h"
@@ -47,6 +51,32 @@ static MENU_STATE s_state;
 MENU_STATE* T_MENU_pState(void) { return &s_state; }
 
 static BOOLEAN s_bOnMenuTask() { return L_TASK_GetID(pthread_self()) == MENUTASK; }
+
+// ---- The host control channel's "menu NAME" answer (tools/unitctl menu): the count of
+// main-menu rows titled NAME, then the English title of each row of every sub-menu named NAME.
+
+static bool s_bTitled(MENU_TEXT p, const std::string& name) {
+  return p != nullptr && p[LANGUAGE_ENGLISH] != nullptr && name == p[LANGUAGE_ENGLISH];
+}
+
+static std::string s_sDescribeMenu(const std::string& name) {
+  std::string rows;
+  int nTabRows = 0;
+  L_MUTEX_LockWait(RES_MENU);
+  for (const MENU_TAB& t : s_state.mainMenuTabs) {
+    if (t.pTabTitle == nullptr) continue;
+    for (const MENU_ITEM* p = t.pFirstItem; p != nullptr; p = p->pNextMenu) nTabRows += s_bTitled(p->pMenuTitle, name);
+  }
+  for (const SUB_MENU& m : s_state.subMenus) {
+    if (!m.menuRegistered || !s_bTitled(m.pSubMenuName, name)) continue;
+    for (const MENU_ITEM* p = m.pFirstItem; p != nullptr; p = p->pNextMenu) {
+      if (p->pMenuTitle != nullptr && p->pMenuTitle[LANGUAGE_ENGLISH] != nullptr)
+        rows += std::string(p->pMenuTitle[LANGUAGE_ENGLISH]) + "\n";
+    }
+  }
+  L_MUTEX_Unlock(RES_MENU);
+  return std::to_string(nTabRows) + "\n" + rows;
+}
 
 // ---- Closing.
 
@@ -285,6 +315,7 @@ static void s_vStart() {
   s_state.bIceModel = MODEL_bIceModel();
   H_DATABASE_bRegisterForDataWithConditions(FCID_SDBO, M_MENU, TRUE, FALSE, FALSE);
   L_MUTEX_Unlock(RES_MENU);
+  H_PLATFORM_vRegisterControl("menu", s_sDescribeMenu);
 }
 
 static void s_vExitTimerFired() {

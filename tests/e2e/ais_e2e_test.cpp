@@ -1,8 +1,9 @@
 // AIS through the real program: with AIS decoding on (SAIS), the !AIVDM lines of a shared
 // receiver log written to the external port's peer reach the target pool (read through the
 // control channel, tools/unitctl ais), whose targets stand where gpsd's gpsdecode puts them;
-// with decoding off the pool stays empty; a target reported beside the boat of a GPS feed
-// appears on the chart view.
+// with decoding off the pool stays empty; the AIS menus appear with the first AIS sentence and
+// only once however many follow; a target reported beside the boat of a GPS feed appears on the
+// chart view.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 #include "ais_reference.h"
@@ -42,6 +44,24 @@ std::map<U32, AisWhere> Pool(const UnitProcess& unit, long* pnCount) {
   AisWhere w;
   while (in >> mmsi >> w.lat >> w.lon) pool[mmsi] = w;
   return pool;
+}
+
+// The menu task's answer for the menu NAME (tools/unitctl menu): the main-menu rows of that
+// title, and the rows of its sub-menu.
+struct MenuRows {
+  long nMainRows = -1;
+  std::vector<std::string> rows;
+};
+MenuRows Menu(const UnitProcess& unit, const std::string& name) {
+  std::string text;
+  MenuRows m;
+  if (Unitctl(unit, "menu " + name, &text) != 0) return m;
+  std::istringstream in(text);
+  std::string line;
+  if (std::getline(in, line)) m.nMainRows = std::strtol(line.c_str(), nullptr, 10);
+  while (std::getline(in, line))
+    if (!line.empty()) m.rows.push_back(line);
+  return m;
 }
 
 // A type-1 position report of a target at rest (!AIVDM, one fragment) at lat, lon degrees.
@@ -139,6 +159,32 @@ TEST_F(AisE2e, WithAisDecodingOffThePoolStaysEmpty) {
   long nCount = -1;
   EXPECT_TRUE(Pool(u.unit, &nCount).empty());
   EXPECT_EQ(nCount, 0);
+}
+
+// The AIS menus come with the first AIS sentence: one "AIS" row in the main menu and a sub-menu
+// whose rows are each there once, after the whole log and after it a second time.
+TEST_F(AisE2e, TheAisMenusAppearOnce) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  EXPECT_EQ(Menu(u.unit, "AIS").nMainRows, 0) << "AIS menus before any AIS sentence";
+  const std::string lines = AisReference_LogVdm();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    u.send(lines);
+    // A GPS sentence after the log: once it is taken, every line before it has been read.
+    u.send(NmeaSentence("GPVTG,,T,,M,0.0,N,0.0,K,N"));
+    MenuRows m;
+    const auto end = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+      m = Menu(u.unit, "AIS");
+      if (m.nMainRows > 0 && !m.rows.empty()) break;
+      std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(m.nMainRows, 1) << "the main menu's AIS rows";
+    ASSERT_FALSE(m.rows.empty()) << "the AIS sub-menu has no rows";
+    const std::set<std::string> distinct(m.rows.begin(), m.rows.end());
+    EXPECT_EQ(distinct.size(), m.rows.size()) << "a row of the AIS sub-menu is there twice";
+    EXPECT_EQ(distinct.count("Target List"), 1u);
+  }
 }
 
 // A target reported 0.01 degrees north of the boat appears on the chart view above it: the

@@ -70,7 +70,8 @@ ERC s_signalLocked(SEMA s) {
 }
 
 // Among the signalled members (locks held), the one signalled first; the front of the list on
-// equal stamps. Collects its signal and returns its number.
+// equal stamps. Collects its signal and returns its number; 0 when none is signalled (a signal
+// seen without the locks can be set back to pending before it is collected).
 SEMA s_collectEarliest(const SEMA *members, int count) {
   int best = -1;
   for (int i = 0; i < count; ++i) {
@@ -78,6 +79,7 @@ SEMA s_collectEarliest(const SEMA *members, int count) {
     if (!(sema.u8SemaState.load() & SEMA_SIGNALLED)) continue;
     if (best < 0 || sema.u64FireTimestamp < s_semas[members[best]].u64FireTimestamp) best = i;
   }
+  if (best < 0) return 0;
   SEMA_INFO &chosen = s_semas[members[best]];
   chosen.u8SemaState.store(chosen.u8SemaState.load() & ~SEMA_SIGNALLED);
   return members[best];
@@ -107,18 +109,26 @@ S32 s_wait(const SEMA *list, const struct timespec *deadline) {
 
   // A stop request is looked at under the slot lock, the lock its wake-up is sent under.
   bool stop = false;
-  while (result == 0 && !s_anySignalled(members, count)) {
-    if (L_TASK_bMustStop()) {
-      stop = true;
-      break;
+  for (;;) {
+    while (result == 0 && !s_anySignalled(members, count)) {
+      if (L_TASK_bMustStop()) {
+        stop = true;
+        break;
+      }
+      const ERC rc = deadline != nullptr ? L_TASK_WaitConditionalTimed(self, deadline) : L_TASK_WaitConditional(self);
+      if (rc != lsSUCCESS && !s_anySignalled(members, count)) result = rc;
     }
-    const ERC rc = deadline != nullptr ? L_TASK_WaitConditionalTimed(self, deadline) : L_TASK_WaitConditional(self);
-    if (rc != lsSUCCESS && !s_anySignalled(members, count)) result = rc;
-  }
-  if (result != -lsTASK_INVALID) L_TASK_UnlockMutex(self);
+    if (result != -lsTASK_INVALID) L_TASK_UnlockMutex(self);
 
-  s_lockAll(members, count);
-  if (result == 0 && !stop) result = s_collectEarliest(members, count);
+    s_lockAll(members, count);
+    if (result != 0 || stop) break;
+    result = s_collectEarliest(members, count);
+    if (result != 0) break;
+    // The signal seen was set back to pending before it could be collected: wait on, taking
+    // the slot lock before the members' locks are let go, as at the start.
+    result = L_TASK_LockMutex(self);
+    s_unlockAll(members, count);
+  }
   for (int i = 0; i < count; ++i) {
     s_semas[members[i]].WaitingTaskID = 0;
     s_semas[members[i]].u8SemaState.fetch_and(static_cast<U8>(~SEMA_WAITED));

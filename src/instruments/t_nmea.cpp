@@ -32,7 +32,7 @@
 #include "screen/t_view.h"
 
 NMEA_TASK_STATE g_sNmea = {STATE_STARTUP, TRUE, FALSE, NMEA_TALKER_ID_IN, 0, 0, 1, 2, FALSE, FALSE,
-                           FALSE, FALSE, TRUE};
+                           FALSE, FALSE, TRUE, FALSE};
 
 namespace {
 
@@ -502,6 +502,7 @@ void T_NMEA_vMain(void) {
         break;
       case SEMA_NMEA_DETECTED:
         // The UART task handed the external port over (or the run start claimed it).
+        g_sNmea.bExternalReleased = FALSE;
         s_aWaitList[kRxSlotExternal] = SEMA_QUEUE_RX2;
         s_aWaitList[kRxSlotAis] = SEMA_QUEUE_RX3;
         break;

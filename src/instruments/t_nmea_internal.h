@@ -140,6 +140,9 @@ typedef struct tag_NMEA_TASK_STATE {
   BOOLEAN bGPSDetected;  // the GPS diagnostic layers are registered
   BOOLEAN bAisMenuSetup;
   BOOLEAN bcompassIdentified, bCompassMenusOn, balready_disconnected;
+  // The silent external line was given back to the UART task (until a "$" or "!" line claims
+  // it again): its rate is no longer ours to change.
+  BOOLEAN bExternalReleased;
 } NMEA_TASK_STATE;
 
 extern NMEA_TASK_STATE g_sNmea;

@@ -283,6 +283,8 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo)
 
 void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nBaudRate, GPS_TYPE eGPSType) {
   if (pNMEAPortInfo == nullptr || pNMEAPortInfo->pSerialInfo == nullptr) return;
+  // A line given back to the UART task keeps the 4,800 baud it was left at.
+  if (pNMEAPortInfo->pSerialInfo->u8Port == UART_EXTERNAL_PORT && g_sNmea.bExternalReleased) return;
   if (g_sNmea.u32SystemState == STATE_BURN_IN || g_sNmea.u32SystemState == STATE_POINT_OF_SALE) nBaudRate = 4800;
   NMEA_SERIAL_INFO* pSerial = pNMEAPortInfo->pSerialInfo;
   char ac[48];

@@ -38,7 +38,11 @@ void s_vReleaseCheck(void) {
   if (pPort == nullptr || pPort->bSentenceReceived || pPort->bBinaryMsgReceived) return;
   U_UART_bReleaseChannel(UART_EXTERNAL_PORT, TRUE);
   T_NMEA_vRemoveReceiveSemaphores();
+  g_sNmea.bExternalReleased = TRUE;
 }
+
+// TRUE when the port is the external line the task has given back.
+bool s_bReleasedLine(U8 u8Port) { return u8Port == UART_EXTERNAL_PORT && g_sNmea.bExternalReleased; }
 
 void s_vSetState(NMEA_PORT_INFO& port, NMEA_STATE eState) {
   if (port.eState != eState) port.nStateTimeout = 0;
@@ -120,7 +124,7 @@ void s_vScan(NMEA_PORT_INFO& port) {
     NMEA_SERIAL_INFO* pSerial = port.pSerialInfo;
     if (g_sNmea.s8AcquisitionPeriod <= 0 && g_sNmea.bNmeaOutOn && pSerial != nullptr &&
         pSerial->u8Port == UART_EXTERNAL_PORT) {
-      if (pSerial->nBaudRate != 4800) {
+      if (pSerial->nBaudRate != 4800 && !s_bReleasedLine(pSerial->u8Port)) {
         pSerial->nBaudRate = 4800;
         U_UART_bChangeBaudRate(pSerial->u8Port, 4800);
         port.nWarmStarts = 0;
@@ -159,7 +163,7 @@ BOOLEAN T_NMEA_bPollForAisReceiver(NMEA_PORT_INFO* pNMEAPortInfo) {
 void T_NMEA_vHandleScanBaudRate(GPS_SOURCE_ID eSourceID, NMEA_SERIAL_INFO* pSerial, int nMinShift, int nMaxShift) {
   if (pSerial == nullptr) return;
   if (s_bQuietState(g_sNmea.u32SystemState) && eSourceID != ID_INTERNAL_GPS) return;
-  if (T_NMEA_bIsBaudLocked(pSerial->u8Port)) return;
+  if (T_NMEA_bIsBaudLocked(pSerial->u8Port) || s_bReleasedLine(pSerial->u8Port)) return;
   if (pSerial->u8BaudShiftCounter > 0) {
     --pSerial->u8BaudShiftCounter;
     return;

@@ -156,4 +156,24 @@ TEST_F(UartTask, ALineThatStayedSilentIsGivenBackOnTheFortiethTick) {
   }
 }
 
+// Once the silent line is given back, the task's own rate changes (a receiver set-up, the
+// output switched off, the rate scan) leave it at the 4800 baud it was given back at.
+TEST_F(UartTask, ALineGivenBackKeepsFourThousandEightHundredBaud) {
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  ASSERT_NE(pPort, nullptr);
+  pPort->bSentenceReceived = FALSE;
+  g_sNmea.timerCtr = 1;
+  ASSERT_TRUE(TEST_bCapture(MAIN_THREAD_TASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+  for (int tick = 1; tick <= 40; ++tick) T_NMEA_vHandleTimer();
+  TEST_vSyncUart();
+  ASSERT_FALSE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+  ASSERT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B4800));
+  T_NMEA_vChangeBaudRate(pPort, 38400, GPS_TYPE_LEGACY);
+  pPort->pSerialInfo->u8BaudShiftCounter = 0;
+  T_NMEA_vHandleScanBaudRate(ID_EXTERNAL_GPS, pPort->pSerialInfo, 1, 1);
+  TEST_vSyncUart();
+  EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B4800));
+  g_sNmea.bExternalReleased = FALSE;
+}
+
 }  // namespace

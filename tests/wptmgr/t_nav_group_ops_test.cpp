@@ -897,7 +897,8 @@ TEST_F(WptOps, LockingEverythingSkipsAManOverboardWaypointWithAClick) {
 
 // ---- Icons of a selection ----------------------------------------------------------------
 
-// The open form and keys handed to it as the window's key handler does.
+// The open form and keys handed to it as the window's key handler does. The character panel
+// flag follows the drawing of earlier forms: the icon tests start with it clear.
 POPUP_EDIT_WINDOW* openForm() {
   if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return nullptr;
   return reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow);
@@ -931,6 +932,7 @@ U8 iconOf(U16 u16Id) {
 }
 
 TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob) {
+  s_bEditMenuChange = FALSE;
   const U16 g = group("G", root);
   const U16 a = wp("A", false, root, 1);
   const U16 b = wp("B", false, g, 2);
@@ -973,6 +975,7 @@ TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob)
 }
 
 TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChanged) {
+  s_bEditMenuChange = FALSE;
   // An empty selection returns to browsing without a form.
   T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
   complete();
@@ -999,6 +1002,7 @@ TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChange
 }
 
 TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
+  s_bEditMenuChange = FALSE;
   const U16 g = group("G", root);
   const U16 inG = wp("IN", false, g, 1);
   const U16 a = wp("A", false, root, 2);
@@ -1036,6 +1040,7 @@ TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
 }
 
 TEST_F(WptOps, LeavingTheSetIconFormChangesNothing) {
+  s_bEditMenuChange = FALSE;
   const U16 a = wp("A", false, root);
   const U16 g = group("G", root);
   T_NAV_GROUP_vSelectMultipleAndExport(0);

@@ -259,10 +259,18 @@ void T_NAV_GROUP_vPackList(void);
 // TRUE when the item listed in the directory is covered by the selection.
 BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Directory, U16 u16Item);
 void T_NAV_GROUP_vSelectAllAndDeleteShared(U32 u32Unused);
-// Sets the icon of every selected waypoint (the MOB icon kept); back to browsing.
-void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord);
-void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16 u16Unused);
+// Opens the "New Waypoint Icon" chooser for the selected waypoints.
 void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32 u32Unused);
+// Sets the icon (the record's first byte) of every selected waypoint, the MOB icon kept;
+// back to browsing. The index is not used.
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U16 u16Unused);
+// The chooser left without saving: back to selecting.
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16 u16Unused);
+// Opens the "Set Icon" form for the selected waypoints and groups.
+void T_NAV_GROUP_vSetIconOfSelectedItems(U32 u32Unused);
+// Sets the icon (the record's first byte) of every selected waypoint (the MOB icon kept)
+// and group header; routes and tracks are left. Back to browsing. The index is not used.
+void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U16 u16Unused);
 
 // Item actions.
 void T_NAV_GROUP_vWaypointCursorTo(U32 u32Unused);

@@ -124,6 +124,9 @@ extern const void* const ICONCATEGORY_MOB_ARRAY[1];
 inline U16 u16IconOf(const void* pEntry) { return static_cast<U16>(reinterpret_cast<uintptr_t>(pEntry)); }
 // The first index of the icon in the full list; 0 when absent.
 U8 u8DefaultIconIndex(U8 u8Icon);
+// The two rows of the icon chooser: "Icon Category" (its change refills the icon row) and
+// "Icon" (the list of the full category); the values are list indexes.
+void vIconChooserRows(EDIT_FIELD* pFields, char* pcCategory, char* pcIcon);
 // Sets every row's cursor: the first 0, the others -1.
 void vResetFormCursors(EDIT_FIELD* pFields);
 // Centres the window right of the data-box column.

@@ -21,6 +21,7 @@
 #include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
@@ -353,15 +354,59 @@ void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
 
 // ---- Set waypoint icon of a selection -------------------------------------------------------
 
-// The icon chooser needs the window's popup forms, which are not built yet: the completion
-// is refused and the window goes back to browsing with nothing changed.
-void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32) {
-  log_me("%s: not available\n", __func__);
-  T_NAV_GROUP_vReturnToBrowseState();
-  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+namespace {
+
+// The "New Waypoint Icon" chooser: category, icon and Save; the record is the chosen icon.
+struct WAYPOINT_ICON_FORM {
+  POPUP_EDIT_WINDOW form;
+  EDIT_FIELD fields[4];
+  U8 u8Icon;
+  char cCategory;
+  char cIcon;
+};
+WAYPOINT_ICON_FORM s_WaypointIconForm = {};
+
+// The "Set Icon" form: an icon number and Set; the record is the icon itself.
+struct SET_ICON_FORM {
+  POPUP_EDIT_WINDOW form;
+  EDIT_FIELD fields[3];
+  char cIcon;
+};
+SET_ICON_FORM s_SetIconForm = {};
+
+EDIT_FIELD s_ButtonRow(LANGUAGE_MESSAGE name) {
+  EDIT_FIELD f = {};
+  f.name = name;
+  f.type = EDIT_TYPE_SAVE;
+  return f;
 }
 
-void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord) {
+}  // namespace
+
+void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32) {
+  WAYPOINT_ICON_FORM& w = s_WaypointIconForm;
+  w.cCategory = 0;
+  w.cIcon = 0;
+  w.u8Icon = 0;
+  vIconChooserRows(w.fields, &w.cCategory, &w.cIcon);
+  w.fields[2] = s_ButtonRow(Save);
+  w.fields[3] = {};
+  POPUP_EDIT_WINDOW& f = w.form;
+  f = {};
+  vResetFormCursors(w.fields);
+  f.pEditFields = w.fields;
+  f.parent.strTitle = New_Waypoint_Icon;
+  vCentreWindow(&f.parent, 410, 202);
+  f.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
+  f.pUpdateDataFunc = T_NAV_GROUP_vUpdateEditWaypointIcon;
+  f.pSaveFunc = T_NAV_GROUP_vSaveWaypointIconForMultiSelect;
+  f.pCancelFunc = T_NAV_GROUP_vCancelWaypointIconForMultiSelect;
+  f.pData = &w.u8Icon;
+  f.u32Index = NAV_ID_NONE;
+  vOpenForm(&f);
+}
+
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U16) {
   if (pRecord != nullptr) {
     const U8 u8Icon = *static_cast<const U8*>(pRecord);
     for (U16 i = 0; i < s_u16SelectedCount; ++i) {
@@ -379,6 +424,56 @@ void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord) {
 void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16) {
   s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
   s_GroupMultiSelectMode = GROUP_MULTI_SELECT_SETWAYPOINTICON;
+}
+
+// ---- Set icon of selected waypoints and groups ------------------------------------------------
+
+void T_NAV_GROUP_vSetIconOfSelectedItems(U32) {
+  log_me("[%d]%s: in here\n", __LINE__, __func__);
+  SET_ICON_FORM& w = s_SetIconForm;
+  w.cIcon = 0;
+  w.fields[0] = {};
+  w.fields[0].name = Icon_Label;
+  w.fields[0].type = EDIT_TYPE_ICON;
+  w.fields[0].string_len = 1;
+  w.fields[0].candidate_mask = "I";
+  w.fields[0].value_string = &w.cIcon;
+  w.fields[1] = s_ButtonRow(Set_Button);
+  w.fields[2] = {};
+  POPUP_EDIT_WINDOW& f = w.form;
+  f = {};
+  vResetFormCursors(w.fields);
+  f.pEditFields = w.fields;
+  f.parent.strTitle = Set_Icon;
+  vCentreWindow(&f.parent, 410, 148);
+  f.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
+  f.pSaveFunc = T_NAV_GROUP_vDoSetIconOfSelectedItems;
+  f.pData = &w.cIcon;
+  f.u32Index = NAV_ID_NONE;
+  vOpenForm(&f);
+}
+
+void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U16) {
+  if (pRecord != nullptr) {
+    const U8 u8Icon = *static_cast<const U8*>(pRecord);
+    vStartBusyNotice();
+    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
+      const U16 u16Id = s_u16SelectedIDs[i];
+      if (u16Id == NAV_ID_NONE || s_u16SelectedIDParents[i] == NAV_ID_NONE) continue;
+      if (const WAYPOINT* p = pLiveWaypoint(u16Id)) {
+        if (p->u8Icon == MOB_ICON) continue;
+        WAYPOINT copy = *p;
+        copy.u8Icon = u8Icon;
+        T_NAV_vSaveWaypoint(u16Id, &copy, FALSE, FALSE);
+      } else if (const GROUP_HEADER* pHeader = pLiveGroupHeader(u16Id)) {
+        GROUP_HEADER header = *pHeader;
+        header.u8Icon = u8Icon;
+        T_NAV_GROUP_DATA_bModifyGroup(u16Id, &header);
+      }
+    }
+    vStopBusyNotice();
+  }
+  T_NAV_GROUP_vReturnToBrowseState();
 }
 
 // ---- Default group ---------------------------------------------------------------------------

@@ -340,7 +340,7 @@ void s_vOpenIconChooser(BOOLEAN bVessel, const char* pcFunction, int nLine) {
   w.cCategory = 0;
   w.cIcon = static_cast<char>(u8DefaultIconIndex(u8Icon));
   w.u8Icon = u8Icon;
-  s_vIconRows(w.fields, &w.cCategory, &w.cIcon, Icon_Label, 60);
+  vIconChooserRows(w.fields, &w.cCategory, &w.cIcon);
   w.fields[2] = s_SaveRow(Save);
   w.fields[3] = {};
   POPUP_EDIT_WINDOW& f = w.form;
@@ -361,6 +361,10 @@ void s_vOpenIconChooser(BOOLEAN bVessel, const char* pcFunction, int nLine) {
 }
 
 }  // namespace
+
+void nav_group::vIconChooserRows(EDIT_FIELD* pFields, char* pcCategory, char* pcIcon) {
+  s_vIconRows(pFields, pcCategory, pcIcon, Icon_Label, 60);
+}
 
 // ---- Create New Waypoint ------------------------------------------------------------------
 

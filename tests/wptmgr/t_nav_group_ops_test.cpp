@@ -31,6 +31,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
@@ -892,6 +893,164 @@ TEST_F(WptOps, LockingEverythingSkipsAManOverboardWaypointWithAClick) {
   ASSERT_NE(lockedGroup, NONE);
   EXPECT_TRUE(locked(byName(lockedGroup, "A")));
   expectSurvivesRestart();
+}
+
+// ---- Icons of a selection ----------------------------------------------------------------
+
+// The open form and keys handed to it as the window's key handler does. The character panel
+// flag follows the drawing of earlier forms: the icon tests start with it clear.
+POPUP_EDIT_WINDOW* openForm() {
+  if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return nullptr;
+  return reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow);
+}
+void formKey(U32 u32Key, CURSOR_POSITION cursor = CURSOR_UP) {
+  MSG_KEY_CHANGE msg = {};
+  msg.Header.Cmd = CMD_ID_KEY_CHANGE;
+  msg.key = u32Key;
+  msg.state = KEY_DOWN;
+  msg.cursor = cursor;
+  ASSERT_NE(openForm(), nullptr);
+  EXPECT_TRUE(T_NAV_GROUP_bEditWindowHandleKeys(s_pPopupWindow, &msg));
+}
+void down() { formKey(KEY_BIT_CURSOR, CURSOR_SOUTH); }
+void left() { formKey(KEY_BIT_CURSOR, CURSOR_WEST); }
+void right() { formKey(KEY_BIT_CURSOR, CURSOR_EAST); }
+
+U16 mobWaypoint(U16 u16Group) {
+  WAYPOINT w = {};
+  w.u8Status = WPT_STATUS_MOB;
+  w.u8Icon = 30;
+  w.u32DateTime = 1700000000;
+  std::strncpy(w.sName, "MOB", sizeof w.sName);
+  const U16 mob = T_NAV_nAddWaypoint(&w, FALSE);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, mob));
+  return mob;
+}
+U8 iconOf(U16 u16Id) {
+  if (T_NAV_GROUP_bIsGroupId(u16Id)) return T_NAV_pGetGroupSlot(u16Id)->header.u8Icon;
+  return T_NAV_pGetWaypoint(u16Id)->u8Icon;
+}
+
+TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob) {
+  s_bEditMenuChange = FALSE;
+  const U16 g = group("G", root);
+  const U16 a = wp("A", false, root, 1);
+  const U16 b = wp("B", false, g, 2);
+  const U16 c = wp("C", false, g, 3);
+  const U16 mob = mobWaypoint(root);
+  T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
+  select(root, a);
+  select(g, b);
+  select(root, mob);  // refused by the keys; the save must still leave its icon
+  complete();
+  POPUP_EDIT_WINDOW* pForm = openForm();
+  ASSERT_NE(pForm, nullptr);
+  EXPECT_EQ(pForm->parent.strTitle, New_Waypoint_Icon);
+  EXPECT_EQ(pForm->parent.nWidth, 410);
+  EXPECT_EQ(pForm->parent.nHeight, 202);
+  // Category "Fish" refills the icon row; its second icon.
+  left();
+  left();
+  EXPECT_EQ(pForm->pEditFields[1].pDisplayList, s_apIconCategoryLists[ICONCATEGORY_FISH]);
+  down();
+  left();
+  const U8 u8Want = static_cast<U8>(u16IconOf(s_apIconCategoryLists[ICONCATEGORY_FISH][1]));
+  ASSERT_NE(u8Want, 2);
+  down();
+  clicks();
+  right();
+  EXPECT_EQ(openForm(), nullptr);
+  EXPECT_TRUE(clicks().good);
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(iconOf(a), u8Want);
+  EXPECT_EQ(iconOf(b), u8Want);
+  EXPECT_EQ(iconOf(c), 2);
+  EXPECT_EQ(iconOf(mob), 30);
+  expectSurvivesRestart();
+  EXPECT_EQ(iconOf(a), u8Want);
+  EXPECT_EQ(iconOf(b), u8Want);
+  EXPECT_EQ(iconOf(c), 2);
+  EXPECT_EQ(iconOf(mob), 30);
+}
+
+TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChanged) {
+  s_bEditMenuChange = FALSE;
+  // An empty selection returns to browsing without a form.
+  T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
+  complete();
+  EXPECT_EQ(openForm(), nullptr);
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+
+  const U16 a = wp("A", false, root);
+  T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
+  select(root, a);
+  complete();
+  ASSERT_NE(openForm(), nullptr);
+  formKey(KEY_BIT_EXIT);
+  EXPECT_EQ(openForm(), nullptr);
+  EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
+  EXPECT_EQ(s_GroupMultiSelectMode, GROUP_MULTI_SELECT_SETWAYPOINTICON);
+  EXPECT_EQ(s_FuncPtr_MultiSelectDone, T_NAV_GROUP_vSetWaypointIconForSelectedItems);
+  EXPECT_EQ(selection(), (std::vector<std::pair<U16, U16>>{{a, root}}));
+  EXPECT_EQ(iconOf(a), 2);
+  // Completing again opens the chooser afresh.
+  complete();
+  ASSERT_NE(openForm(), nullptr);
+  EXPECT_EQ(openForm()->pEditFields[0].highlight, 0);
+  EXPECT_EQ(openForm()->pEditFields[1].value_string[0], 0);
+}
+
+TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
+  s_bEditMenuChange = FALSE;
+  const U16 g = group("G", root);
+  const U16 inG = wp("IN", false, g, 1);
+  const U16 a = wp("A", false, root, 2);
+  const U16 r = route("R", {a}, root);
+  const U16 mob = mobWaypoint(root);
+  T_NAV_GROUP_vSelectMultipleAndExport(0);
+  select(root, a);
+  select(root, g);
+  select(root, r);
+  select(root, mob);
+  T_NAV_GROUP_vSetIconOfSelectedItems(0);
+  POPUP_EDIT_WINDOW* pForm = openForm();
+  ASSERT_NE(pForm, nullptr);
+  EXPECT_EQ(pForm->parent.strTitle, Set_Icon);
+  EXPECT_EQ(pForm->parent.nHeight, 148);
+  EXPECT_EQ(pForm->pEditFields[0].type, EDIT_TYPE_ICON);
+  for (int i = 0; i < 5; ++i) left();
+  const U8 u8Want = static_cast<U8>(pForm->pEditFields[0].value_string[0]);
+  ASSERT_NE(u8Want, 0);
+  ASSERT_NE(u8Want, 2);
+  ASSERT_NE(u8Want, 3);
+  down();
+  right();
+  EXPECT_EQ(openForm(), nullptr);
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(iconOf(a), u8Want);
+  EXPECT_EQ(iconOf(g), u8Want);
+  EXPECT_EQ(iconOf(inG), 2);  // the group's own icon, not its members'
+  EXPECT_EQ(iconOf(mob), 30);
+  expectSurvivesRestart();
+  EXPECT_EQ(iconOf(a), u8Want);
+  EXPECT_EQ(iconOf(g), u8Want);
+  EXPECT_EQ(iconOf(inG), 2);
+}
+
+TEST_F(WptOps, LeavingTheSetIconFormChangesNothing) {
+  s_bEditMenuChange = FALSE;
+  const U16 a = wp("A", false, root);
+  const U16 g = group("G", root);
+  T_NAV_GROUP_vSelectMultipleAndExport(0);
+  select(root, a);
+  select(root, g);
+  T_NAV_GROUP_vSetIconOfSelectedItems(0);
+  formKey(KEY_BIT_EXIT);
+  EXPECT_EQ(openForm(), nullptr);
+  EXPECT_EQ(iconOf(a), 2);
+  EXPECT_EQ(iconOf(g), 3);
 }
 
 }  // namespace

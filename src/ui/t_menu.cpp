@@ -59,7 +59,29 @@ static bool s_bTitled(MENU_TEXT p, const std::string& name) {
   return p != nullptr && p[LANGUAGE_ENGLISH] != nullptr && name == p[LANGUAGE_ENGLISH];
 }
 
+// "menu @highlight": the open menu (ACTIVE_MENU), the main menu's tab and the highlighted row,
+// in English ("-" for none), so that a test walks to a row by its title, not by a position.
+static std::string s_sDescribeHighlight() {
+  const MENU_STATE& s = s_state;
+  const auto english = [](MENU_TEXT p) {
+    return p != nullptr && p[LANGUAGE_ENGLISH] != nullptr ? std::string(p[LANGUAGE_ENGLISH]) : std::string("-");
+  };
+  std::string tab = "-";
+  if (s.activeTab >= 0 && s.activeTab < NUM_TAB_PRIORITIES) tab = english(s.mainMenuTabs[s.activeTab].pTabTitle);
+  std::string row = "-";
+  if (s.bMenuItemActive && s.activeMenuItemIndex >= 0 && s.activeMenuItemIndex < s.numActiveMenuItems) {
+    row = english(s.activeMenuList[s.activeMenuItemIndex]->pMenuTitle);
+  }
+  return std::to_string(static_cast<int>(s.activeMenu)) + "\n" + tab + "\n" + row + "\n";
+}
+
 static std::string s_sDescribeMenu(const std::string& name) {
+  if (name == "@highlight") {
+    L_MUTEX_LockWait(RES_MENU);
+    std::string answer = s_sDescribeHighlight();
+    L_MUTEX_Unlock(RES_MENU);
+    return answer;
+  }
   std::string rows;
   int nTabRows = 0;
   L_MUTEX_LockWait(RES_MENU);

@@ -12,6 +12,7 @@
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav_menu_fixture.h"
 #include "system/menu_priority.h"
+#include "wptmgr/t_nav_edit.h"
 
 namespace {
 
@@ -281,6 +282,37 @@ TEST_F(NavCursor, GoToTheCursorPosition) {
   bool bInfo = false;
   for (const Message& m : Drain(M_MENU)) bInfo |= m.cmd == CMD_ID_ACTIVATE_INFO_MENU;
   EXPECT_TRUE(bInfo);
+}
+
+// "Cursor To Waypoint" and "Nav Data" open their select lists, or refuse with no waypoint;
+// the waypoint chosen in the first takes the cursor.
+TEST_F(NavCursor, CursorToWaypointAndNavDataOpenTheirLists) {
+  ClearClicks();
+  T_NAV_vSelectWaypointToCursorTo();
+  EXPECT_TRUE(Clicked(SEMA_KEYCLICK_BAD));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  T_NAV_vHandleGoTo_NavData();
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+
+  const U16 a = AddWaypoint(kBoat + 800, kBoat + 900);
+  ClearClicks();
+  T_NAV_vSelectWaypointToCursorTo();
+  EXPECT_TRUE(Clicked(SEMA_KEYCLICK_GOOD));
+  ASSERT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_WAYPOINT);
+  Cursor(CURSOR_SOUTH, 1, KEY_DOWN);  // from the sort row to the only entry
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_WAYPOINT);
+  Cursor(CURSOR_EAST, 1, KEY_DOWN);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  EXPECT_EQ(U32Item(FCID_ICWP), a);
+  EXPECT_EQ(CursorAt().x, kBoat + 800);
+  EXPECT_EQ(CursorAt().y, kBoat + 900);
+
+  ClearClicks();
+  T_NAV_vHandleGoTo_NavData();
+  EXPECT_TRUE(Clicked(SEMA_KEYCLICK_GOOD));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_TWR_POINT);
+  PressKey(0x08, KEY_DOWN);  // EXIT closes the list
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
 }  // namespace

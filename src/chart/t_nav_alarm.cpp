@@ -265,7 +265,10 @@ void T_NAV_vUpdateAisAlarm(BOOLEAN bAisAlarm, ais_DeviceInfo* pTarget) {
       U_WSTRING_vw_strncpy(pTarget->sAlarmString, pcText, sizeof pTarget->sAlarmString - 3, TRUE);
     } else {
       std::snprintf(pcText, kAisTextSize, "%s%s", pcLead, acSuffix);
-      std::snprintf(pTarget->sAlarmString, sizeof pTarget->sAlarmString, "%s", pcText);
+      // The record keeps a cut copy.
+      const size_t nCopy = strnlen(pcText, sizeof pTarget->sAlarmString - 1);
+      std::memcpy(pTarget->sAlarmString, pcText, nCopy);
+      pTarget->sAlarmString[nCopy] = '\0';
     }
     pTarget->bAisAlarmActive = TRUE;
     T_NAV_vSetAlarm(AIS_CPA_ALARM, pcText);

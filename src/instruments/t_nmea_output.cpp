@@ -146,8 +146,13 @@ void T_NMEA_vPrintPosition(POSITION pos, char* string) {
   long long latDeg = 0, latMin = 0, latFrac = 0, lonDeg = 0, lonMin = 0, lonFrac = 0;
   part(pos.lat, &latDeg, &latMin, &latFrac);
   part(pos.lon, &lonDeg, &lonMin, &lonFrac);
-  std::snprintf(string, 26, "%02lld%02lld.%04lld,%c,%03lld%02lld.%04lld,%c,", latDeg % 100, latMin, latFrac,
+  // Formatted in room to spare and copied into the caller's 26 bytes (25 characters).
+  char ac[64];
+  std::snprintf(ac, sizeof ac, "%02lld%02lld.%04lld,%c,%03lld%02lld.%04lld,%c,", latDeg % 100, latMin, latFrac,
                 pos.lat < 0 ? 'S' : 'N', lonDeg % 1000, lonMin, lonFrac, pos.lon < 0 ? 'W' : 'E');
+  const size_t nCopy = strnlen(ac, 25);
+  std::memcpy(string, ac, nCopy);
+  string[nCopy] = '\0';
 }
 
 namespace {

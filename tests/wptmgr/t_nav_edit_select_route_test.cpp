@@ -41,7 +41,7 @@ class SelectRouteTrack : public NavEditTest {
       auto pTrack = std::make_unique<TRACK>();
       U_NAV_vClearTrack(&pTrack->sHeader);
       for (S32 j = 0; j < 3; ++j) U_NAV_vAddTrackPoint(pTrack.get(), {100 + 40 * j, 200 + 30 * j}, 0, FALSE);
-      char ac[8];
+      char ac[16];
       std::snprintf(ac, sizeof ac, "T%d", i);
       ASSERT_GE(T_NAV_nAddTrack(pTrack.get(), 1700003600, ac, FALSE), 0);
     }

@@ -478,6 +478,39 @@ void vTrimName(char* pcName, U32 u32Bytes) {
   while (n > 1 && pcName[n - 1] == ' ') pcName[--n] = '\0';
 }
 
+bool bBlankNameUnit(const char* pc, size_t nUnit, bool bWide) {
+  if (!bWide) return pc[nUnit] == ' ';
+  const U16 u = static_cast<U16>((static_cast<U8>(pc[2 * nUnit]) << 8) | static_cast<U8>(pc[2 * nUnit + 1]));
+  return u == 0x0020 || u == 0x3000;
+}
+
+size_t nNameUnits(const char* pc, size_t nBytes, bool bWide) {
+  size_t n = 0;
+  if (bWide) {
+    while (2 * n + 1 < nBytes && (pc[2 * n] != 0 || pc[2 * n + 1] != 0)) ++n;
+  } else {
+    while (n < nBytes && pc[n] != 0) ++n;
+  }
+  return n;
+}
+
+void vTakeRowName(char* pcDest, size_t nBytes, const char* pcRow, size_t nNarrowCells, size_t nWideCells) {
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  std::memset(pcDest, 0, nBytes);
+  const size_t nCells = bWide ? nWideCells : nNarrowCells;
+  const size_t nRowUnits = nNameUnits(pcRow, bWide ? 2 * nCells : nCells, bWide);
+  std::memcpy(pcDest, pcRow, std::min(nBytes, bWide ? 2 * nRowUnits : nRowUnits));
+  size_t n = nNameUnits(pcDest, nBytes, bWide);
+  while (n > 1 && bBlankNameUnit(pcDest, n - 1, bWide)) {
+    --n;
+    if (bWide) {
+      pcDest[2 * n] = pcDest[2 * n + 1] = 0;
+    } else {
+      pcDest[n] = 0;
+    }
+  }
+}
+
 }  // namespace nav_group
 
 // ---- Engine ------------------------------------------------------------------------------

@@ -145,6 +145,13 @@ void vQueueFormConfirmation(void);
 void vOutsideWindowSteps(void);
 // Trims trailing blanks of a 12-byte name (UI string), keeping its first character.
 void vTrimName(char* pcName, U32 u32Bytes);
+// Name units of a UI string in nBytes (16-bit big-endian units when bWide), and whether unit
+// nUnit is a blank (U+0020, or U+3000 in a wide string).
+size_t nNameUnits(const char* pc, size_t nBytes, bool bWide);
+bool bBlankNameUnit(const char* pc, size_t nUnit, bool bWide);
+// A name row of nNarrowCells (8-bit) or nWideCells (wide language) cells into a name field
+// of nBytes, trailing blanks removed but never its first character.
+void vTakeRowName(char* pcDest, size_t nBytes, const char* pcRow, size_t nNarrowCells, size_t nWideCells);
 // The default group name ("GP%03d" of 'SGID', widened in wide languages): remembers the
 // counter and advances 'SGID'.
 char* pGetDefaultGroupName(void);

@@ -130,47 +130,17 @@ void s_vLoadEdit(ROUTE_FORM& g, U16 u16Id) {
   vMakeCreateFooter(pRoute->u32DateTime);
 }
 
-// A blank as a whole character: the 8-bit blank, or U+0020 or U+3000 in a wide name.
-bool s_bBlankUnit(const char* pc, size_t nUnit, bool bWide) {
-  if (!bWide) return pc[nUnit] == ' ';
-  const U16 u = static_cast<U16>((static_cast<U8>(pc[2 * nUnit]) << 8) | static_cast<U8>(pc[2 * nUnit + 1]));
-  return u == 0x0020 || u == 0x3000;
-}
-
-size_t s_nUnits(const char* pc, size_t nBytes, bool bWide) {
-  size_t n = 0;
-  if (bWide) {
-    while (2 * n + 1 < nBytes && (pc[2 * n] != 0 || pc[2 * n + 1] != 0)) ++n;
-  } else {
-    while (n < nBytes && pc[n] != 0) ++n;
-  }
-  return n;
-}
-
 // The name row into a 20-byte name field, trailing blanks removed but never its first
 // character.
 void s_vTakeName(char* pcDest, size_t nBytes, const char* pcRow) {
-  const bool bWide = s_bWide();
-  std::memset(pcDest, 0, nBytes);
-  const size_t nCells = bWide ? NAME_CELLS_WIDE : NAME_CELLS;
-  const size_t nRowUnits = s_nUnits(pcRow, bWide ? 2 * nCells : nCells, bWide);
-  std::memcpy(pcDest, pcRow, std::min(nBytes, bWide ? 2 * nRowUnits : nRowUnits));
-  size_t n = s_nUnits(pcDest, nBytes, bWide);
-  while (n > 1 && s_bBlankUnit(pcDest, n - 1, bWide)) {
-    --n;
-    if (bWide) {
-      pcDest[2 * n] = pcDest[2 * n + 1] = 0;
-    } else {
-      pcDest[n] = 0;
-    }
-  }
+  vTakeRowName(pcDest, nBytes, pcRow, NAME_CELLS, NAME_CELLS_WIDE);
 }
 
 // A name that is not empty and ends in a blank: after trimming, a name of blanks only.
 bool s_bBlankName(const char* pcName, size_t nBytes) {
   const bool bWide = s_bWide();
-  const size_t n = s_nUnits(pcName, nBytes, bWide);
-  return n > 0 && s_bBlankUnit(pcName, n - 1, bWide);
+  const size_t n = nNameUnits(pcName, nBytes, bWide);
+  return n > 0 && bBlankNameUnit(pcName, n - 1, bWide);
 }
 
 // The record to store: r's count, visibility, region, time, name and points.

@@ -88,38 +88,9 @@ void s_vLoadName(char* pcDest, size_t nBytes, const TRACK_HEADER* p) {
   }
 }
 
-bool s_bBlankUnit(const char* pc, size_t nUnit, bool bWide) {
-  if (!bWide) return pc[nUnit] == ' ';
-  const U16 u = static_cast<U16>((static_cast<U8>(pc[2 * nUnit]) << 8) | static_cast<U8>(pc[2 * nUnit + 1]));
-  return u == 0x0020 || u == 0x3000;
-}
-
-size_t s_nUnits(const char* pc, size_t nBytes, bool bWide) {
-  size_t n = 0;
-  if (bWide) {
-    while (2 * n + 1 < nBytes && (pc[2 * n] != 0 || pc[2 * n + 1] != 0)) ++n;
-  } else {
-    while (n < nBytes && pc[n] != 0) ++n;
-  }
-  return n;
-}
-
 // The name row into a 20-byte name, trailing blanks removed but never the first character.
 void s_vTakeName(char* pcDest, size_t nBytes, const char* pcRow) {
-  const bool bWide = s_bWide();
-  std::memset(pcDest, 0, nBytes);
-  const size_t nCells = bWide ? NAME_CELLS_WIDE : NAME_CELLS;
-  const size_t nRow = s_nUnits(pcRow, bWide ? 2 * nCells : nCells, bWide);
-  std::memcpy(pcDest, pcRow, std::min(nBytes, bWide ? 2 * nRow : nRow));
-  size_t n = s_nUnits(pcDest, nBytes, bWide);
-  while (n > 1 && s_bBlankUnit(pcDest, n - 1, bWide)) {
-    --n;
-    if (bWide) {
-      pcDest[2 * n] = pcDest[2 * n + 1] = 0;
-    } else {
-      pcDest[n] = 0;
-    }
-  }
+  vTakeRowName(pcDest, nBytes, pcRow, NAME_CELLS, NAME_CELLS_WIDE);
 }
 
 bool s_bSameName(const char* pcA, const char* pcB) {

@@ -63,6 +63,24 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
 
 void NAV_EDIT_vClick(bool bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
+bool NAV_EDIT_bStepList(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S32 nRows, const MSG_KEY_CHANGE* pKey) {
+  if (pKey->cursor == CURSOR_NORTH) {
+    if (*pnPosition <= nFirst) {
+      NAV_EDIT_vClick(false);
+      return false;
+    }
+    if (--*pnPosition < *pnTop) --*pnTop;
+  } else {
+    if (*pnPosition >= static_cast<S32>(u32Count) - 1) {
+      NAV_EDIT_vClick(false);
+      return false;
+    }
+    if (*pnTop + nRows - 1 < ++*pnPosition) ++*pnTop;
+  }
+  if (pKey->count <= 1) NAV_EDIT_vClick(true);
+  return true;
+}
+
 const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang) {
   if (pMessage == nullptr) return "";
   return pMessage[u32Lang < static_cast<U32>(NUMBER_OF_LANGUAGES) ? u32Lang : static_cast<U32>(LANGUAGE_ENGLISH)];

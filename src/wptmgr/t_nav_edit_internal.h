@@ -30,6 +30,11 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
                     void (*pfRender)(BITMAP*, WINDOW_SPECIFICATION_POINTER) = T_NAV_EDIT_vRender);
 // The accepted or refused key click.
 void NAV_EDIT_vClick(bool bGood);
+// One step of a pick list's highlight on NORTH or SOUTH: rows nFirst (the sort or direction row
+// when it is -1) to u32Count - 1, nRows shown from *pnTop, which follows the highlight. The good
+// click only on the first event of a press; a refused step clicks bad on every event. Returns
+// whether it moved.
+bool NAV_EDIT_bStepList(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S32 nRows, const MSG_KEY_CHANGE* pKey);
 // The message's text in language u32Lang (English when the language is out of range).
 const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang);
 // Appends pcAdd (in the current language's string form) to the UI string pcDest of

@@ -123,30 +123,6 @@ U32 s_u32BuildPoints(U32 u32Sort, BOOLEAN bIncludeNetworked) {
   return static_cast<U32>(std::clamp<S32>(nCount, 0, NAV_EDIT_MAX_LIST));
 }
 
-// Up and down through a list whose row -1 is the sort row. The good click only on the first
-// event of a press; a refused move clicks bad on every event.
-bool s_bListUp(S32& nPosition, S32& nTop, const MSG_KEY_CHANGE* pKey) {
-  if (nPosition <= -1) {
-    NAV_EDIT_vClick(false);
-    return false;
-  }
-  --nPosition;
-  if (nPosition < nTop) --nTop;
-  if (pKey->count <= 1) NAV_EDIT_vClick(true);
-  return true;
-}
-
-bool s_bListDown(S32& nPosition, S32& nTop, U32 nCount, const MSG_KEY_CHANGE* pKey) {
-  if (nPosition >= static_cast<S32>(nCount) - 1) {
-    NAV_EDIT_vClick(false);
-    return false;
-  }
-  ++nPosition;
-  if (nPosition > nTop + kRowsShown - 1) ++nTop;
-  if (pKey->count <= 1) NAV_EDIT_vClick(true);
-  return true;
-}
-
 void s_vAskConfirmation(LANGUAGE_MESSAGE pConfirmation, MESSAGEBOX_ACTION* pYes) {
   T_MESSAGEBOX_vSetupConfMessageWithTitle(NAV_EDIT_pcText(pConfirmation, nCurrentLanguage()), T_NAV_vSWCancel, pYes,
                                           TRUE, 0);
@@ -390,10 +366,8 @@ BOOLEAN NAV_EDIT_bSelectWaypointKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey->key != KEY_BIT_CURSOR) return FALSE;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
-      s_bListUp(s.nPosition, s.nTop, pKey);
-      break;
     case CURSOR_SOUTH:
-      s_bListDown(s.nPosition, s.nTop, s.nCount, pKey);
+      NAV_EDIT_bStepList(&s.nPosition, &s.nTop, -1, s.nCount, kRowsShown, pKey);
       break;
     case CURSOR_EAST:
       if (s.nPosition < 0) {
@@ -437,10 +411,8 @@ BOOLEAN NAV_EDIT_bSelectPointKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey->key != KEY_BIT_CURSOR) return FALSE;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
-      s_bListUp(s.nPosition, s.nTop, pKey);
-      break;
     case CURSOR_SOUTH:
-      s_bListDown(s.nPosition, s.nTop, s.nCount, pKey);
+      NAV_EDIT_bStepList(&s.nPosition, &s.nTop, -1, s.nCount, kRowsShown, pKey);
       break;
     case CURSOR_EAST:
       if (s.nPosition < 0) {

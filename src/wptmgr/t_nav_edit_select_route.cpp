@@ -54,24 +54,6 @@ TRK_SEL s_TrkSel = {};
 const MENU_TEXT aDirectionChoices[] = {Forward, Reverse};
 const U32 aDirectionValues[] = {0, 1};
 
-// North and south in a list of nRows shown rows; the top row is nFirst.
-void s_vStep(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S32 nRows, const MSG_KEY_CHANGE* pKey) {
-  if (pKey->cursor == CURSOR_NORTH) {
-    if (*pnPosition <= nFirst) {
-      NAV_EDIT_vClick(false);
-      return;
-    }
-    if (--*pnPosition < *pnTop) --*pnTop;
-  } else {
-    if (*pnPosition >= static_cast<S32>(u32Count) - 1) {
-      NAV_EDIT_vClick(false);
-      return;
-    }
-    if (*pnTop + nRows - 1 < ++*pnPosition) ++*pnTop;
-  }
-  if (pKey->count <= 1) NAV_EDIT_vClick(true);
-}
-
 void s_vSelectedRow(BITMAP* pBitmap, S32 x, S32 y, S32 w, S32 xArrow) {
   RoundedOutline(pBitmap, 130, x, y - 3, w, 29, 2);
   RoundedFill(pBitmap, 128, x + 1, y - 2, w - 2, 27, 2);
@@ -172,7 +154,7 @@ BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey) {
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:
-      s_vStep(&r.nPosition, &r.nTop, r.bAskDirection ? -1 : 0, r.nCount, 8, pKey);
+      NAV_EDIT_bStepList(&r.nPosition, &r.nTop, r.bAskDirection ? -1 : 0, r.nCount, 8, pKey);
       break;
     case CURSOR_EAST:
       if (r.nPosition == -1) {
@@ -211,7 +193,7 @@ BOOLEAN T_NAV_vSelectTrackHandleKeys(const MSG_KEY_CHANGE* pKey) {
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:
-      s_vStep(&t.nPosition, &t.nTop, 0, t.nCount, 6, pKey);
+      NAV_EDIT_bStepList(&t.nPosition, &t.nTop, 0, t.nCount, 6, pKey);
       break;
     case CURSOR_EAST:
       if (t.pConfirmation != nullptr) {

@@ -101,6 +101,16 @@ S32 s_nFetchS32(FOURCHARID id, S32 nDefault, bool* pbExists = nullptr) {
 
 void s_vWriteFloat(FOURCHARID id, float f) { H_DATABASE_bUpdateValueFloat(id, f, P_NORMAL); }
 
+// The frame as a pane sees it: its clip, also for full-screen drawing, is the pane's window.
+BITMAP s_bmClippedTo(const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+  BITMAP bm = *pBitmap;
+  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
+  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
+  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
+  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  return bm;
+}
+
 // Fill of the pane rectangle in colour-table entry nIndex.
 void s_vFillPane(BITMAP* pBitmap, const WINDOW_LOCATION& w, U32 nIndex) {
   BITMAP bm = *pBitmap;
@@ -549,11 +559,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
   }
   nvi.nChartScale = T_CHART_nClampScale(nScale);
 
-  BITMAP bm = *pBitmap;
-  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
-  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
-  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
-  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  BITMAP bm = s_bmClippedTo(pBitmap, w);
   nvi.pBitmap = &bm;
 
   s_vCentre(&nvi, layer, psWindowSpec->activeWindow);
@@ -657,11 +663,7 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   float fCompass = 0.0f;
   if (H_DATABASE_bFetchFloat(FCID_IHDC, &fCompass, nullptr, nullptr)) nvi.fBoatHeading = fCompass;
 
-  BITMAP bm = *pBitmap;
-  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
-  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
-  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
-  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  BITMAP bm = s_bmClippedTo(pBitmap, w);
   nvi.pBitmap = &bm;
 
   S32 nCurLat = 0, nCurLon = 0;
@@ -740,11 +742,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWi
   }
   nvi.nChartScale = T_CHART_nClampScale(nScale);
 
-  BITMAP bm = *pBitmap;
-  bm.s32ClipLeft = bm.s32ClipLeft_full_screen = w.s32ClipLeft;
-  bm.s32ClipRight = bm.s32ClipRight_full_screen = w.s32ClipRight;
-  bm.s32ClipBottom = bm.s32ClipBottom_full_screen = w.s32ClipBottom;
-  bm.s32ClipTop = bm.s32ClipTop_full_screen = w.s32ClipTop;
+  BITMAP bm = s_bmClippedTo(pBitmap, w);
   nvi.pBitmap = &bm;
   nvi.ptCenterMM = *pChartCenterPosition;
   nvi.fHeading = nvi.fBoatHeading;

@@ -14,6 +14,7 @@
 #include "system/h_database.h"
 #include "system/layer_id.h"
 #include "system/menu_priority.h"
+#include "system/t_startup_menus.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_info.h"
@@ -41,20 +42,6 @@ const MENU_LIMITS s_RingLimits[3] = {{U_METRES, 0, 50, 1}, {U_FEET, 0, 150, 1}, 
 const MENU_LIMITS s_GridRotationLimits[1] = {{U_NONE, 0, 89, 1}};
 const MENU_LIMITS s_TrackDistanceLimits[3] = {{U_METRES, 1, 100, 1}, {U_FEET, 1, 300, 1}, {U_NONE, 1, 100, 1}};
 
-const MENU_TEXT s_pTimeZones[35] = {
-    Timezone_UTC_11, Timezone_HST,    Timezone_AKST,   Timezone_PST,    Timezone_MST,    Timezone_CST,
-    Timezone_EST,    Timezone_AST,    Timezone_NST,    Timezone_UTC_3,  Timezone_UTC_2,  Timezone_UTC_1,
-    Timezone_GMT,    Timezone_CET,    Timezone_EET,    Timezone_MSK,    Timezone_UTC330, Timezone_UTC4,
-    Timezone_UTC430, Timezone_UTC5,   Timezone_UTC530, Timezone_UTC545, Timezone_UTC6,   Timezone_UTC630,
-    Timezone_UTC7,   Timezone_AWST,   Timezone_UTC9,   Timezone_ACST,   Timezone_AEST,   Timezone_UTC11,
-    Timezone_NFT,    Timezone_NZST,   Timezone_CHAST,  Timezone_UTC13,  Timezone_UTC14,
-};
-const U32 s_au32TimeZones[35] = {
-    static_cast<U32>(-660), static_cast<U32>(-600), static_cast<U32>(-540), static_cast<U32>(-480),
-    static_cast<U32>(-420), static_cast<U32>(-360), static_cast<U32>(-300), static_cast<U32>(-240),
-    static_cast<U32>(-210), static_cast<U32>(-180), static_cast<U32>(-120), static_cast<U32>(-60),
-    0, 60, 120, 180, 210, 240, 270, 300, 330, 345, 360, 390, 420, 480, 540, 570, 600, 660, 690, 720, 765, 780, 840,
-};
 const MENU_TEXT s_apDateFormats[3] = {Date_MMDDYY, Date_DDMMYY, Date_YYMMDD};
 const U32 s_au32DateFormats[3] = {0, 1, 2};
 const MENU_TEXT s_apTimeFormats[2] = {Hour_12, Hour_24};
@@ -120,7 +107,8 @@ void s_vMainMenus(void) {
   s_vSelector(Vessel_Offset, Nav_Tab, MENU_VESSEL_OFFSET, FCID_SVOS, 2, s_apOffOn, s_au32OffOn, M_ADVANCED);
   U_MENU_bRegisterMainSliderMenu(Offset_Speed, Nav_Tab, MENU_OFFSET_SPEED, FCID_SNOS, s_OffsetSpeedLimits, nullptr,
                                  nullptr, nullptr, M_ADVANCED);
-  s_vSelector(Local_Time_Zone, Setup, MENU_TIME_ZONE, FCID_SLTZ, 35, s_pTimeZones, s_au32TimeZones, M_BASIC);
+  s_vSelector(Local_Time_Zone, Setup, MENU_TIME_ZONE, FCID_SLTZ, TIME_ZONE_COUNT, g_apTimeZones,
+              g_au32TimeZoneMinutes, M_BASIC);
   s_vSelector(Date_Format, Setup, MENU_DATE_FORMAT, FCID_SIDF, 3, s_apDateFormats, s_au32DateFormats, M_ADVANCED);
   s_vSelector(Time_Format, Setup, MENU_TIME_FORMAT, FCID_SITF, 2, s_apTimeFormats, s_au32TimeFormats, M_ADVANCED);
   s_vSelector(Daylight_Saving_Time, Setup, MENU_DST, FCID_SDST, 2, s_apOffOn, s_au32OffOn, M_BASIC);

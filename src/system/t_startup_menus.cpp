@@ -63,21 +63,6 @@ constexpr MENU_STEP_LEVELS StepLevels[4] = {
     {U_NONE, 15, 45},
 };
 
-// Time zones: offsets in minutes from UTC.
-const MENU_TEXT s_pTimeZones[35] = {
-    Timezone_UTC_11, Timezone_HST,    Timezone_AKST,   Timezone_PST,    Timezone_MST,    Timezone_CST,
-    Timezone_EST,    Timezone_AST,    Timezone_NST,    Timezone_UTC_3,  Timezone_UTC_2,  Timezone_UTC_1,
-    Timezone_GMT,    Timezone_CET,    Timezone_EET,    Timezone_MSK,    Timezone_UTC330, Timezone_UTC4,
-    Timezone_UTC430, Timezone_UTC5,   Timezone_UTC530, Timezone_UTC545, Timezone_UTC6,   Timezone_UTC630,
-    Timezone_UTC7,   Timezone_AWST,   Timezone_UTC9,   Timezone_ACST,   Timezone_AEST,   Timezone_UTC11,
-    Timezone_NFT,    Timezone_NZST,   Timezone_CHAST,  Timezone_UTC13,  Timezone_UTC14,
-};
-constexpr U32 s_pTimeZoneValues[35] = {
-    static_cast<U32>(-660), static_cast<U32>(-600), static_cast<U32>(-540), static_cast<U32>(-480),
-    static_cast<U32>(-420), static_cast<U32>(-360), static_cast<U32>(-300), static_cast<U32>(-240),
-    static_cast<U32>(-210), static_cast<U32>(-180), static_cast<U32>(-120), static_cast<U32>(-60),
-    0, 60, 120, 180, 210, 240, 270, 300, 330, 345, 360, 390, 420, 480, 540, 570, 600, 660, 690, 720, 765, 780, 840,
-};
 
 // The quick-configuration menu is open. Set on the start-up task's thread, cleared on the
 // menu task's.
@@ -98,6 +83,21 @@ BOOLEAN s_bIsInLanguageList(U32 u32Language, const U32* pu32List, U32 u32Count) 
 }
 
 }  // namespace
+
+const MENU_TEXT g_apTimeZones[TIME_ZONE_COUNT] = {
+    Timezone_UTC_11, Timezone_HST,    Timezone_AKST,   Timezone_PST,    Timezone_MST,    Timezone_CST,
+    Timezone_EST,    Timezone_AST,    Timezone_NST,    Timezone_UTC_3,  Timezone_UTC_2,  Timezone_UTC_1,
+    Timezone_GMT,    Timezone_CET,    Timezone_EET,    Timezone_MSK,    Timezone_UTC330, Timezone_UTC4,
+    Timezone_UTC430, Timezone_UTC5,   Timezone_UTC530, Timezone_UTC545, Timezone_UTC6,   Timezone_UTC630,
+    Timezone_UTC7,   Timezone_AWST,   Timezone_UTC9,   Timezone_ACST,   Timezone_AEST,   Timezone_UTC11,
+    Timezone_NFT,    Timezone_NZST,   Timezone_CHAST,  Timezone_UTC13,  Timezone_UTC14,
+};
+const U32 g_au32TimeZoneMinutes[TIME_ZONE_COUNT] = {
+    static_cast<U32>(-660), static_cast<U32>(-600), static_cast<U32>(-540), static_cast<U32>(-480),
+    static_cast<U32>(-420), static_cast<U32>(-360), static_cast<U32>(-300), static_cast<U32>(-240),
+    static_cast<U32>(-210), static_cast<U32>(-180), static_cast<U32>(-120), static_cast<U32>(-60),
+    0, 60, 120, 180, 210, 240, 270, 300, 330, 345, 360, 390, 420, 480, 540, 570, 600, 660, 690, 720, 765, 780, 840,
+};
 
 BOOLEAN T_STARTUP_bIsRegionLanguage(U32 u32Region, U32 u32Language) {
   if (u32Region == 1) return s_bIsInLanguageList(u32Language, s_pLanguageNumsAsian, 5);
@@ -138,8 +138,8 @@ void T_STARTUP_vRegisterQuickConfigMenus(BOOLEAN bIceModel) {
                                     s_pTransducers, s_pTransducerValues, M_BASIC);
   s_bIceModelMenus = bIceModel;
   if (!bIceModel) return;
-  U_MENU_bRegisterQuickSelectorMenu(Local_Time_Zone, MENU_TIME_ZONE, FOURCHARID_MAKE("SLTZ"), 35, s_pTimeZones,
-                                    s_pTimeZoneValues, M_BASIC);
+  U_MENU_bRegisterQuickSelectorMenu(Local_Time_Zone, MENU_TIME_ZONE, FOURCHARID_MAKE("SLTZ"), TIME_ZONE_COUNT,
+                                    g_apTimeZones, g_au32TimeZoneMinutes, M_BASIC);
   U_MENU_bRegisterQuickSelectorMenu(Daylight_Saving_Time, MENU_DST, FOURCHARID_MAKE("SDST"), 2, s_pOffOn,
                                     s_pOffOnValues, M_BASIC);
 }

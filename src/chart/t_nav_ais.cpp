@@ -25,31 +25,21 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerKnotSecond = 0.5144444444444445;
 constexpr double kMetresPerKnotMinute = 30.866666666666667;
-constexpr U32 kStaleMinutes = 10;
 constexpr S32 kKitColorBlack = 0;  // kit palette entries
 constexpr S32 kKitColorRed = 9;
 constexpr U32 kLabelColor = 101;  // colour-table entry
 
-struct ShipIcons {
-  const ICON* pNormal;
-  const ICON* pGrey;
-  const ICON* pRed;
+// The chart's ship icons by class (AIS_SHIP_CLASS order).
+const AIS_TARGET_ICONS s_aShipIcons[AIS_SHIP_CLASS_COUNT] = {
+    {&dredge_boat_0, &dredge_boat_grey0, &dredge_boat_red0},
+    {&cargo_boat_0, &cargo_boat_grey0, &cargo_boat_red0},
+    {&passenger_boat_0, &passenger_boat_grey0, &passenger_boat_red0},
+    {&tug_boat_0, &tug_boat_grey0, &tug_boat_red0},
+    {&law_boat_0, &law_boat_grey0, &law_boat_red0},
+    {&tow_boat_0, &tow_boat_grey0, &tow_boat_red0},
+    {&sail_boat_0, &sail_boat_grey0, &sail_boat_red0},
+    {&unknown_boat_0, &unknown_boat_grey0, &unknown_boat_red0},
 };
-
-// Ship class by the ITU-R M.1371 ship-and-cargo type.
-ShipIcons s_Icons(U8 u8Type) {
-  const int t = u8Type;
-  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59))
-    return {&dredge_boat_0, &dredge_boat_grey0, &dredge_boat_red0};
-  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89)) return {&cargo_boat_0, &cargo_boat_grey0, &cargo_boat_red0};
-  if (t == 30 || t == 37 || (t >= 60 && t <= 69))
-    return {&passenger_boat_0, &passenger_boat_grey0, &passenger_boat_red0};
-  if (t == 50 || t == 52) return {&tug_boat_0, &tug_boat_grey0, &tug_boat_red0};
-  if (t == 35) return {&law_boat_0, &law_boat_grey0, &law_boat_red0};
-  if (t == 31 || t == 32) return {&tow_boat_0, &tow_boat_grey0, &tow_boat_red0};
-  if (t == 36) return {&sail_boat_0, &sail_boat_grey0, &sail_boat_red0};
-  return {&unknown_boat_0, &unknown_boat_grey0, &unknown_boat_red0};
-}
 
 // Pixels covered by m metres at the pane's scale: (((ppm x m + 512) >> 10) x S + 2^19) >> 20
 // with S the Mercator scaling at the pane centre; 64-bit, so that close scales and long
@@ -90,12 +80,6 @@ double s_dRelativeCourse(const NAV_VIEW_INFO* pNVI, double dCourse) {
   return pNVI->nChartRotation == 0 ? dCourse : std::fmod(dCourse + 360.0 - pNVI->nChartRotation, 360.0);
 }
 
-bool s_bStale(const ais_DeviceInfo* p) {
-  U32 u32Now = 0;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bValid, nullptr) || !bValid) return false;
-  return H_TICK_u32ElapsedTime(static_cast<U32>(p->ReceiveLastTime), u32Now) / 60 > kStaleMinutes;
-}
 
 // The own boat's vector to the closest approach, for a target in alarm.
 void s_vOwnCpaVector(NAV_VIEW_INFO* pNVI, const ais_DeviceInfo* p, double dOwnKnots, S32 L) {
@@ -145,8 +129,7 @@ void T_NAV_vRenderAisTargets(NAV_VIEW_INFO* pNVI) {
 
   ais_DeviceInfo* p = nullptr;
   for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) {
-    const ShipIcons icons = s_Icons(p->aisInfo.ShipType);
-    const ICON* pIcon = p->bAisAlarmActive ? icons.pRed : (s_bStale(p) ? icons.pGrey : icons.pNormal);
+    const ICON* pIcon = T_NAV_pAisTargetIcon(s_aShipIcons[T_NAV_eAisShipClass(p->aisInfo.ShipType)], p);
     const POSITION pos{p->aisInfo.Latitude, p->aisInfo.Longitude};
     POINT mm{0, 0};
     if (nv_DegrToMeter(&pos, &mm) != NV_OK) continue;
@@ -177,4 +160,26 @@ void T_NAV_vRenderAisTargets(NAV_VIEW_INFO* pNVI) {
     if (p->bAisAlarmActive) s_vOwnCpaVector(pNVI, p, dOwnKnots, L);
     if (bLabel) s_vLabel(pNVI, p, P, pIcon);
   }
+}
+
+AIS_SHIP_CLASS T_NAV_eAisShipClass(U8 u8Type) {
+  const int t = u8Type;
+  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59)) return AIS_SHIP_DREDGE;
+  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89)) return AIS_SHIP_CARGO;
+  if (t == 30 || t == 37 || (t >= 60 && t <= 69)) return AIS_SHIP_PASSENGER;
+  if (t == 50 || t == 52) return AIS_SHIP_TUG;
+  if (t == 35) return AIS_SHIP_LAW;
+  if (t == 31 || t == 32) return AIS_SHIP_TOW;
+  if (t == 36) return AIS_SHIP_SAIL;
+  return AIS_SHIP_UNKNOWN;
+}
+
+const ICON* T_NAV_pAisTargetIcon(const AIS_TARGET_ICONS& icons, const ais_DeviceInfo* pTarget) {
+  if (pTarget->bAisAlarmActive) return icons.pRed;
+  constexpr U32 kStaleMinutes = 10;
+  U32 u32Now = 0;
+  BOOLEAN bValid = FALSE;
+  const bool bStale = H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bValid, nullptr) && bValid &&
+                      H_TICK_u32ElapsedTime(static_cast<U32>(pTarget->ReceiveLastTime), u32Now) / 60 > kStaleMinutes;
+  return bStale ? icons.pGrey : icons.pNormal;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 
 #include "chart/t_chart.h"
+#include "graphics/g_icon.h"
+#include "instruments/t_nmea_ais.h"
 #include "nav/nav_records.h"
 #include "system/types.h"
 
@@ -19,6 +21,20 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
 // Every target of the AIS pool near the pane: ship icon by class and state, course line,
 // CPA vectors of a target in alarm, label. The caller holds RES_AIS_DATA (after RES_NAV_DATA).
 void T_NAV_vRenderAisTargets(NAV_VIEW_INFO* pNVI);
+// The eight classes of AIS target icons, by the ITU-R M.1371 ship-and-cargo type.
+enum AIS_SHIP_CLASS : U8 {
+  AIS_SHIP_DREDGE, AIS_SHIP_CARGO, AIS_SHIP_PASSENGER, AIS_SHIP_TUG,
+  AIS_SHIP_LAW, AIS_SHIP_TOW, AIS_SHIP_SAIL, AIS_SHIP_UNKNOWN, AIS_SHIP_CLASS_COUNT
+};
+AIS_SHIP_CLASS T_NAV_eAisShipClass(U8 u8Type);
+// An AIS target's icon as received, stale (not heard for over ten minutes) and in alarm.
+struct AIS_TARGET_ICONS {
+  const ICON* pNormal;
+  const ICON* pGrey;
+  const ICON* pRed;
+};
+// The icon for the target's state: red in alarm, grey when stale, else the normal one.
+const ICON* T_NAV_pAisTargetIcon(const AIS_TARGET_ICONS& icons, const ais_DeviceInfo* pTarget);
 
 // The three labelled range rings around the position *pptWaypointMM.
 void T_NAV_vRenderRangeRings(NAV_VIEW_INFO* pNVI, const POINT* pptWaypointMM);

@@ -603,33 +603,17 @@ void s_vHighwayWaypoints(NAV_VIEW_INFO* pNVI) {
   }
 }
 
-struct BirdsEyeIcons {
-  const ICON* pNormal;
-  const ICON* pGrey;
-  const ICON* pRed;
+// The highway's ship icons by class (AIS_SHIP_CLASS order).
+const AIS_TARGET_ICONS s_aBirdsEyeIcons[AIS_SHIP_CLASS_COUNT] = {
+    {&dredge_boat_birds_eye, &dredge_boat_birds_eye_grey, &dredge_boat_birds_eye_red},
+    {&cargo_boat_birds_eye, &cargo_boat_birds_eye_grey, &cargo_boat_birds_eye_red},
+    {&passenger_boat_birds_eye, &passenger_boat_birds_eye_grey, &passenger_boat_birds_eye_red},
+    {&tug_boat_birds_eye, &tug_boat_birds_eye_grey, &tug_boat_birds_eye_red},
+    {&law_boat_birds_eye, &law_boat_birds_eye_grey, &law_boat_birds_eye_red},
+    {&tow_boat_birds_eye, &tow_boat_birds_eye_grey, &tow_boat_birds_eye_red},
+    {&sail_boat_birds_eye, &sail_boat_birds_eye_grey, &sail_boat_birds_eye_red},
+    {&unknown_boat_birds_eye, &unknown_boat_birds_eye_grey, &unknown_boat_birds_eye_red},
 };
-
-BirdsEyeIcons s_BirdsEyeIcons(U8 u8Type) {
-  const int t = u8Type;
-  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59))
-    return {&dredge_boat_birds_eye, &dredge_boat_birds_eye_grey, &dredge_boat_birds_eye_red};
-  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89))
-    return {&cargo_boat_birds_eye, &cargo_boat_birds_eye_grey, &cargo_boat_birds_eye_red};
-  if (t == 30 || t == 37 || (t >= 60 && t <= 69))
-    return {&passenger_boat_birds_eye, &passenger_boat_birds_eye_grey, &passenger_boat_birds_eye_red};
-  if (t == 50 || t == 52) return {&tug_boat_birds_eye, &tug_boat_birds_eye_grey, &tug_boat_birds_eye_red};
-  if (t == 35) return {&law_boat_birds_eye, &law_boat_birds_eye_grey, &law_boat_birds_eye_red};
-  if (t == 31 || t == 32) return {&tow_boat_birds_eye, &tow_boat_birds_eye_grey, &tow_boat_birds_eye_red};
-  if (t == 36) return {&sail_boat_birds_eye, &sail_boat_birds_eye_grey, &sail_boat_birds_eye_red};
-  return {&unknown_boat_birds_eye, &unknown_boat_birds_eye_grey, &unknown_boat_birds_eye_red};
-}
-
-bool s_bAisStale(const ais_DeviceInfo* p) {
-  U32 u32Now = 0;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bValid, nullptr) || !bValid) return false;
-  return H_TICK_u32ElapsedTime(static_cast<U32>(p->ReceiveLastTime), u32Now) / 60 > 10;
-}
 
 void s_vHighwayAis(NAV_VIEW_INFO* pNVI) {
   ais_DeviceInfo* p = nullptr;
@@ -639,8 +623,7 @@ void s_vHighwayAis(NAV_VIEW_INFO* pNVI) {
     if (nv_DegrToMeter(&pos, &mm) != NV_OK) continue;
     const POINT rel = ptRelative(pNVI, mm);
     if (!s_bHighwayVisible(pNVI, rel)) continue;
-    const BirdsEyeIcons icons = s_BirdsEyeIcons(p->aisInfo.ShipType);
-    const ICON* pIcon = p->bAisAlarmActive ? icons.pRed : (s_bAisStale(p) ? icons.pGrey : icons.pNormal);
+    const ICON* pIcon = T_NAV_pAisTargetIcon(s_aBirdsEyeIcons[T_NAV_eAisShipClass(p->aisInfo.ShipType)], p);
     char acText[24] = {};
     if (p->aisInfo.CallSign[0] != 0) {
       std::memcpy(acText, p->aisInfo.CallSign, std::min(sizeof p->aisInfo.CallSign, sizeof acText - 1));

@@ -5,6 +5,8 @@
 // bottom; the 4-bit data begin with the top row.
 #pragma once
 
+#include <array>
+
 #include "graphics/g_bitmap.h"
 
 // A fixed 32-bit type: a record may carry any value, and unknown ones draw nothing.
@@ -24,6 +26,26 @@ typedef struct tag_ICON {
   S32 nHeight;
   ICON_COMPRESSION eCompression;
 } ICON;
+
+// Small white pictures built at compile time from a shape: pixel (x, y), y from the bottom, is
+// icon-palette index 4 (white) where inside(x, y) holds and the transparent index elsewhere;
+// top row first, two pixels a byte. G_ICON_ShapeIcon makes the ICON that draws them.
+inline constexpr U8 G_ICON_u8ShapeTransparent = 0xF;
+
+template <int W, int H, typename Shape>
+constexpr std::array<U8, (W * H + 1) / 2> G_ICON_aShapeNibbles(Shape inside) {
+  std::array<U8, (W * H + 1) / 2> a{};
+  for (int i = 0; i < W * H; ++i) {
+    const int x = i % W, yFromTop = i / W;
+    const U8 v = inside(x, H - 1 - yFromTop) ? 4 : G_ICON_u8ShapeTransparent;
+    a[i / 2] = static_cast<U8>(i % 2 == 0 ? (v << 4) | 0xF : (a[i / 2] & 0xF0) | v);
+  }
+  return a;
+}
+
+constexpr ICON G_ICON_ShapeIcon(const U8* pData, S32 w, S32 h) {
+  return ICON{pData, &G_ICON_u8ShapeTransparent, w, h, ICON_TRANSPARENT_COLOR};
+}
 
 // Quarter-turn rotations of 4-bit icons (clockwise).
 typedef enum : U32 {

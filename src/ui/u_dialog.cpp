@@ -12,6 +12,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_color.h"
 #include "graphics/g_fonts.h"
+#include "graphics/g_icon.h"
 #include "graphics/g_line.h"
 #include "graphics/g_string.h"
 #include "lang_messages.h"
@@ -31,49 +32,37 @@ constexpr U32 MAX_ENGLISH_UNICODE = 511;
 // ---- Pictures: small arrows and notification marks in the icon palette (index 4 white,
 // 0xF transparent), drawn from a few shapes at compile time. ---------------------------
 
-template <int W, int H, typename Shape>
-constexpr std::array<U8, (W * H + 1) / 2> s_nibbles(Shape inside) {
-  std::array<U8, (W * H + 1) / 2> a{};
-  for (int i = 0; i < W * H; ++i) {
-    const int x = i % W, yFromTop = i / W;
-    const U8 v = inside(x, H - 1 - yFromTop) ? 4 : 0xF;
-    a[i / 2] = static_cast<U8>(i % 2 == 0 ? (v << 4) | 0xF : (a[i / 2] & 0xF0) | v);
-  }
-  return a;
-}
-
-constexpr U8 s_u8Transparent = 0xF;
-constexpr auto s_arrowLeft = s_nibbles<20, 22>([](int x, int y) {
+constexpr auto s_arrowLeft = G_ICON_aShapeNibbles<20, 22>([](int x, int y) {
   return x >= 3 && 2 * (x - 3) >= (y > 10 ? y - 11 : 11 - y) * 3 / 2 && x <= 17;
 });
-constexpr auto s_arrowRight = s_nibbles<20, 22>([](int x, int y) {
+constexpr auto s_arrowRight = G_ICON_aShapeNibbles<20, 22>([](int x, int y) {
   return x <= 16 && 2 * (16 - x) >= (y > 10 ? y - 11 : 11 - y) * 3 / 2 && x >= 2;
 });
-constexpr auto s_footerUp = s_nibbles<20, 12>([](int x, int y) {
+constexpr auto s_footerUp = G_ICON_aShapeNibbles<20, 12>([](int x, int y) {
   return y >= 1 && y <= 10 && (x > 9 ? x - 10 : 9 - x) <= 10 - y;
 });
-constexpr auto s_footerDown = s_nibbles<20, 12>([](int x, int y) {
+constexpr auto s_footerDown = G_ICON_aShapeNibbles<20, 12>([](int x, int y) {
   return y >= 1 && y <= 10 && (x > 9 ? x - 10 : 9 - x) <= y - 1;
 });
-constexpr auto s_footerBoth = s_nibbles<20, 12>([](int x, int y) {
+constexpr auto s_footerBoth = G_ICON_aShapeNibbles<20, 12>([](int x, int y) {
   return (x >= 1 && x <= 8 && y >= 1 && y <= 10 && (x > 4 ? x - 5 : 4 - x) <= 10 - y) ||
          (x >= 11 && x <= 18 && y >= 1 && y <= 10 && (x > 14 ? x - 15 : 14 - x) <= y - 1);
 });
-constexpr auto s_phone = s_nibbles<22, 22>([](int x, int y) {
+constexpr auto s_phone = G_ICON_aShapeNibbles<22, 22>([](int x, int y) {
   return (x >= 3 && x <= 8 && y >= 3 && y <= 18) || (y >= 3 && y <= 7 && x >= 3 && x <= 18) ||
          (y >= 14 && y <= 18 && x >= 3 && x <= 18);
 });
-constexpr auto s_missed = s_nibbles<22, 22>([](int x, int y) {
+constexpr auto s_missed = G_ICON_aShapeNibbles<22, 22>([](int x, int y) {
   return ((x >= 3 && x <= 8 && y >= 3 && y <= 18) || (y >= 3 && y <= 6 && x >= 3 && x <= 14)) ||
          (x >= 12 && y >= 10 && (x - y == 2 || x - y == 3 || x + y == 39 || x + y == 40));
 });
-constexpr auto s_message = s_nibbles<22, 16>([](int x, int y) {
+constexpr auto s_message = G_ICON_aShapeNibbles<22, 16>([](int x, int y) {
   const bool border = (x == 1 || x == 20) && y >= 1 && y <= 14;
   const bool edge = (y == 1 || y == 14) && x >= 1 && x <= 20;
   const bool flap = y > 1 && y < 14 && (14 - y) == (x < 11 ? x - 1 : 20 - x);
   return border || edge || flap;
 });
-constexpr auto s_attachment = s_nibbles<22, 16>([](int x, int y) {
+constexpr auto s_attachment = G_ICON_aShapeNibbles<22, 16>([](int x, int y) {
   const bool envelope = (x >= 1 && x <= 15 && (y == 1 || y == 11)) ||
                         ((x == 1 || x == 15) && y >= 1 && y <= 11) ||
                         (y > 1 && y < 11 && (11 - y) == (x < 8 ? x - 1 : 15 - x));
@@ -81,17 +70,14 @@ constexpr auto s_attachment = s_nibbles<22, 16>([](int x, int y) {
   return envelope || clip || (y == 14 && x >= 17 && x <= 20) || (y == 3 && x >= 17 && x <= 20);
 });
 
-constexpr ICON s_icon(const U8* data, S32 w, S32 h) {
-  return ICON{data, &s_u8Transparent, w, h, ICON_TRANSPARENT_COLOR};
-}
 
-const ICON s_FooterUp = s_icon(s_footerUp.data(), 20, 12);
-const ICON s_FooterDown = s_icon(s_footerDown.data(), 20, 12);
-const ICON s_FooterBoth = s_icon(s_footerBoth.data(), 20, 12);
-const ICON s_IncomingCall = s_icon(s_phone.data(), 22, 22);
-const ICON s_MissedCall = s_icon(s_missed.data(), 22, 22);
-const ICON s_Message = s_icon(s_message.data(), 22, 16);
-const ICON s_MessageAttachment = s_icon(s_attachment.data(), 22, 16);
+const ICON s_FooterUp = G_ICON_ShapeIcon(s_footerUp.data(), 20, 12);
+const ICON s_FooterDown = G_ICON_ShapeIcon(s_footerDown.data(), 20, 12);
+const ICON s_FooterBoth = G_ICON_ShapeIcon(s_footerBoth.data(), 20, 12);
+const ICON s_IncomingCall = G_ICON_ShapeIcon(s_phone.data(), 22, 22);
+const ICON s_MissedCall = G_ICON_ShapeIcon(s_missed.data(), 22, 22);
+const ICON s_Message = G_ICON_ShapeIcon(s_message.data(), 22, 16);
+const ICON s_MessageAttachment = G_ICON_ShapeIcon(s_attachment.data(), 22, 16);
 
 // ---- Module state ----------------------------------------------------------------------
 
@@ -168,7 +154,7 @@ void s_bevel(BITMAP* pBitmap, S32 x, S32 y, S32 w, S32 h, U32 u32LeftTop, U32 u3
   s_hline(pBitmap, u32LeftTop, x, x + w - 1, y + h - 1);
 }
 
-void s_icon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y) {
+void G_ICON_ShapeIcon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y) {
   if (pIcon == nullptr) return;
   const POINT pt{x, y};
   G_ICON_vPut(pBitmap, pIcon, &pt);
@@ -335,11 +321,11 @@ void s_choices(BITMAP* pBitmap, S32 x, S32 y, S32 E, const char* pLeft, const ch
                BOOLEAN NoOption, BOOLEAN YesOption) {
   const FONT_DEF* pFont = s_choiceFont();
   if (NoOption) {
-    s_icon(pBitmap, &U_DIALOG_ActionArrowLeft, x + 10, y + 7);
+    G_ICON_ShapeIcon(pBitmap, &U_DIALOG_ActionArrowLeft, x + 10, y + 7);
     s_text(pBitmap, pLeft, x + 42, y + 15, WHITE, pFont);
   }
   if (YesOption) {
-    s_icon(pBitmap, &U_DIALOG_ActionArrowRight, x + E - U_DIALOG_ActionArrowRight.nWidth - 10, y + 7);
+    G_ICON_ShapeIcon(pBitmap, &U_DIALOG_ActionArrowRight, x + E - U_DIALOG_ActionArrowRight.nWidth - 10, y + 7);
     s_text(pBitmap, pRight, x + E - static_cast<S32>(s_width(pFont, pRight)) - 42, y + 15, WHITE,
            pFont);
   }
@@ -369,8 +355,8 @@ void s_bannerLines(BITMAP* pBitmap, const LINEOFTEXT* pLines, U16 n, S32 X0, S32
 
 }  // namespace
 
-const ICON U_DIALOG_ActionArrowLeft = s_icon(s_arrowLeft.data(), 20, 22);
-const ICON U_DIALOG_ActionArrowRight = s_icon(s_arrowRight.data(), 20, 22);
+const ICON U_DIALOG_ActionArrowLeft = G_ICON_ShapeIcon(s_arrowLeft.data(), 20, 22);
+const ICON U_DIALOG_ActionArrowRight = G_ICON_ShapeIcon(s_arrowRight.data(), 20, 22);
 
 // ---- Word wrap ---------------------------------------------------------------------------
 
@@ -533,7 +519,7 @@ void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
   U_DIALOG_vDrawGenericDialog(pBitmap, pTitle, s_aLines, u32Width, pFont, pLeftString,
                               pRightString, eTextJustification, eBoxJustification, NoOption,
                               YesOption, n, FALSE, u32Width, static_cast<U32>(s32IconW), u32Height);
-  s_icon(pBitmap, pIcon, (pBitmap->pixels_wide - static_cast<S32>(u32Width)) / 2 + 8,
+  G_ICON_ShapeIcon(pBitmap, pIcon, (pBitmap->pixels_wide - static_cast<S32>(u32Width)) / 2 + 8,
          (pBitmap->pixels_high - s32IconH) / 2);
 }
 
@@ -591,7 +577,7 @@ void U_DIALOG_vDrawGenericDialogWithImage(
     s_text(pBitmap, pLine, s32X, s32Y, WHITE, pFont);
   }
   if (pIcon != nullptr) {
-    s_icon(pBitmap, pIcon, x + (s32Box - pIcon->nWidth) / 2, y + (bChoice ? 59 : 44));
+    G_ICON_ShapeIcon(pBitmap, pIcon, x + (s32Box - pIcon->nWidth) / 2, y + (bChoice ? 59 : 44));
   }
   s_choices(pBitmap, x, y, E, pLeftString, pRightString, NoOption, YesOption);
 }
@@ -712,7 +698,7 @@ void U_DIALOG_vDrawLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle,
                                bTrailer);
   if (bNoStatement) {
     if (pStatementIcon != nullptr) {
-      s_icon(pBitmap, pStatementIcon, x + 47 + (s32Box - 94 - pStatementIcon->nWidth) / 2,
+      G_ICON_ShapeIcon(pBitmap, pStatementIcon, x + 47 + (s32Box - 94 - pStatementIcon->nWidth) / 2,
              y + M - T - pStatementIcon->nHeight + 8);
     }
   } else {
@@ -726,14 +712,14 @@ void U_DIALOG_vDrawLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle,
   }
   const FONT_DEF* pChoice = s_choiceFont();
   if (NoOption) {
-    s_icon(pBitmap, &U_DIALOG_ActionArrowLeft, x + 10, y + 7);
-    s_icon(pBitmap, pLeftIcon, x + 42, y + 13);
+    G_ICON_ShapeIcon(pBitmap, &U_DIALOG_ActionArrowLeft, x + 10, y + 7);
+    G_ICON_ShapeIcon(pBitmap, pLeftIcon, x + 42, y + 13);
     s_text(pBitmap, pLeftString, x + 42 + (pLeftIcon ? pLeftIcon->nWidth : 0), y + 15, WHITE, pChoice);
   }
   if (YesOption) {
     const S32 s32Arrow = U_DIALOG_ActionArrowRight.nWidth;
-    s_icon(pBitmap, &U_DIALOG_ActionArrowRight, x + s32Box - s32Arrow - 10, y + 7);
-    if (pRightIcon) s_icon(pBitmap, pRightIcon, x + s32Box - s32Arrow - pRightIcon->nWidth - 15, y + 13);
+    G_ICON_ShapeIcon(pBitmap, &U_DIALOG_ActionArrowRight, x + s32Box - s32Arrow - 10, y + 7);
+    if (pRightIcon) G_ICON_ShapeIcon(pBitmap, pRightIcon, x + s32Box - s32Arrow - pRightIcon->nWidth - 15, y + 13);
     S32 s32X = x + s32Box - static_cast<S32>(s_width(pChoice, pRightString)) - 42;
     if (pRightIcon) s32X -= pRightIcon->nWidth + 5;
     s_text(pBitmap, pRightString, s32X, y + 15, WHITE, pChoice);
@@ -873,11 +859,11 @@ void U_DIALOG_vDrawDialogGenericNotificationWithIcon(BITMAP* pBitmap, const char
   if (eIcon == ICON_INCOMING_PHONE_CALL || eIcon == ICON_MISSED_PHONE_CALL) {
     const ICON* pIcon = eIcon == ICON_INCOMING_PHONE_CALL ? &s_IncomingCall : &s_MissedCall;
     const S32 s32X = X0 + (W - s32Text) / 2 + 5;  // the pair stays centred
-    s_icon(pBitmap, pIcon, s32X - 5 - pIcon->nWidth, (s32Banner - pIcon->nHeight) / 2);
+    G_ICON_ShapeIcon(pBitmap, pIcon, s32X - 5 - pIcon->nWidth, (s32Banner - pIcon->nHeight) / 2);
     s_text(pBitmap, pLine, s32X, 8, WHITE, pFont);
   } else {
     const ICON* pIcon = eIcon == ICON_ATTACTMENT_MESSAGE ? &s_MessageAttachment : &s_Message;
-    s_icon(pBitmap, pIcon, X0 + 9, (s32Banner - pIcon->nHeight) / 2);
+    G_ICON_ShapeIcon(pBitmap, pIcon, X0 + 9, (s32Banner - pIcon->nHeight) / 2);
     s_text(pBitmap, pLine, X0 + 36, 8, WHITE, pFont);
   }
 }
@@ -996,12 +982,12 @@ void U_DIALOG_vDrawTextMsgPopup(BITMAP* pBitmap, const char* pTitle,
   s_bIsPopupBox = FALSE;
   const S32 bx = s_ptPopupBox.x, by = s_ptPopupBox.y;
   const S32 bh = static_cast<S32>(s_u32PopupBoxHeight);
-  s_icon(pBitmap, u8Attachment ? &s_MessageAttachment : &s_Message, bx + 17, by + bh - 37);
+  G_ICON_ShapeIcon(pBitmap, u8Attachment ? &s_MessageAttachment : &s_Message, bx + 17, by + bh - 37);
   if (u32UpDownArrow != 0) {
     s_hline(pBitmap, 35, bx + 16, bx + 404, by + 69);
     const ICON* pFooter = u32UpDownArrow == 1 ? &s_FooterUp
                         : u32UpDownArrow == 2 ? &s_FooterDown
                         : u32UpDownArrow == 3 ? &s_FooterBoth : nullptr;
-    if (pFooter) s_icon(pBitmap, pFooter, bx + (420 - pFooter->nWidth) / 2, by + 45);
+    if (pFooter) G_ICON_ShapeIcon(pBitmap, pFooter, bx + (420 - pFooter->nWidth) / 2, by + 45);
   }
 }

@@ -57,34 +57,17 @@ namespace {
 // ---- Pictures of the window: the item kinds and the arrows, in the icon palette (index 4
 // white, 0xF transparent), drawn from shapes at compile time. --------------------------------
 
-template <int W, int H, typename Shape>
-constexpr std::array<U8, (W * H + 1) / 2> s_nibbles(Shape inside) {
-  std::array<U8, (W * H + 1) / 2> a{};
-  for (int i = 0; i < W * H; ++i) {
-    const int x = i % W, yFromTop = i / W;
-    const U8 v = inside(x, H - 1 - yFromTop) ? 4 : 0xF;
-    a[i / 2] = static_cast<U8>(i % 2 == 0 ? (v << 4) | 0xF : (a[i / 2] & 0xF0) | v);
-  }
-  return a;
-}
-
-constexpr U8 s_u8Transparent = 0xF;
-
-constexpr ICON s_icon(const U8* pData, S32 w, S32 h) {
-  return ICON{pData, &s_u8Transparent, w, h, ICON_TRANSPARENT_COLOR};
-}
-
 constexpr int abs_(int v) { return v < 0 ? -v : v; }
 
 // A folder.
-constexpr auto s_groupPixels = s_nibbles<40, 34>([](int x, int y) {
+constexpr auto s_groupPixels = G_ICON_aShapeNibbles<40, 34>([](int x, int y) {
   const bool bTab = y >= 26 && y <= 29 && x >= 4 && x <= 16;
   const bool bBody = y >= 4 && y <= 26 && x >= 4 && x <= 35;
   const bool bInside = y >= 6 && y <= 24 && x >= 6 && x <= 33;
   return bTab || (bBody && !bInside) || (bInside && y == 20);
 });
 // Three marks joined by legs.
-constexpr auto s_routePixels = s_nibbles<40, 34>([](int x, int y) {
+constexpr auto s_routePixels = G_ICON_aShapeNibbles<40, 34>([](int x, int y) {
   auto near = [&](int cx, int cy) { return abs_(x - cx) <= 3 && abs_(y - cy) <= 3; };
   auto leg = [&](int x1, int y1, int x2, int y2) {
     if (x < std::min(x1, x2) || x > std::max(x1, x2)) return false;
@@ -94,24 +77,24 @@ constexpr auto s_routePixels = s_nibbles<40, 34>([](int x, int y) {
   return near(6, 6) || near(20, 27) || near(34, 10) || leg(6, 6, 20, 27) || leg(20, 27, 34, 10);
 });
 // A dotted curve.
-constexpr auto s_trackPixels = s_nibbles<40, 34>([](int x, int y) {
+constexpr auto s_trackPixels = G_ICON_aShapeNibbles<40, 34>([](int x, int y) {
   if (x < 3 || x > 36 || (x / 3) % 2 == 1) return false;
   const int cy = 17 + ((x - 20) * (x - 20)) / 30 - 6;
   return abs_(y - cy) <= 1;
 });
 // Selection arrows of the sort bar and the separator of the path bar.
-constexpr auto s_leftPixels = s_nibbles<10, 18>([](int x, int y) { return x >= 1 && 2 * (x - 1) >= abs_(y - 9) * 2 - 1; });
-constexpr auto s_rightPixels = s_nibbles<10, 18>([](int x, int y) { return x <= 8 && 2 * (8 - x) >= abs_(y - 9) * 2 - 1; });
-constexpr auto s_pathPixels = s_nibbles<14, 16>([](int x, int y) {
+constexpr auto s_leftPixels = G_ICON_aShapeNibbles<10, 18>([](int x, int y) { return x >= 1 && 2 * (x - 1) >= abs_(y - 9) * 2 - 1; });
+constexpr auto s_rightPixels = G_ICON_aShapeNibbles<10, 18>([](int x, int y) { return x <= 8 && 2 * (8 - x) >= abs_(y - 9) * 2 - 1; });
+constexpr auto s_pathPixels = G_ICON_aShapeNibbles<14, 16>([](int x, int y) {
   return x >= 3 && x <= 10 && abs_(y - 8) <= 10 - x && abs_(y - 8) >= 7 - x;
 });
 
-const ICON wpt_mngmnt_group_icon = s_icon(s_groupPixels.data(), 40, 34);
-const ICON wpt_mngmnt_route_icon = s_icon(s_routePixels.data(), 40, 34);
-const ICON wpt_mngmnt_track_icon = s_icon(s_trackPixels.data(), 40, 34);
-const ICON s_SelectionArrowLeft = s_icon(s_leftPixels.data(), 10, 18);
-const ICON s_SelectionArrowRight = s_icon(s_rightPixels.data(), 10, 18);
-const ICON s_PathSeparatorArrow = s_icon(s_pathPixels.data(), 14, 16);
+const ICON wpt_mngmnt_group_icon = G_ICON_ShapeIcon(s_groupPixels.data(), 40, 34);
+const ICON wpt_mngmnt_route_icon = G_ICON_ShapeIcon(s_routePixels.data(), 40, 34);
+const ICON wpt_mngmnt_track_icon = G_ICON_ShapeIcon(s_trackPixels.data(), 40, 34);
+const ICON s_SelectionArrowLeft = G_ICON_ShapeIcon(s_leftPixels.data(), 10, 18);
+const ICON s_SelectionArrowRight = G_ICON_ShapeIcon(s_rightPixels.data(), 10, 18);
+const ICON s_PathSeparatorArrow = G_ICON_ShapeIcon(s_pathPixels.data(), 14, 16);
 const ICON* const s_pActionArrow = &U_DIALOG_ActionArrowRight;
 
 // ---- Layout ------------------------------------------------------------------------------

@@ -55,6 +55,10 @@ int s_usage() {
 
 // Opens a FIFO of the running unit for writing without blocking: with no unit holding it
 // open the open fails with ENXIO.
+// How long a screenshot or an answer may take: the unit's tasks run at their own pace, and on
+// a busy machine (or under a sanitizer) a frame can take seconds.
+constexpr auto kAnswerWait = std::chrono::seconds(30);
+
 int s_openUnitFifo(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -102,7 +106,7 @@ int s_screenshot(const char* pcFile) {
   std::string line = "screenshot " + file + "\n";
   bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
   while (bSent && std::chrono::steady_clock::now() < deadline) {
     if (::access(file.c_str(), F_OK) == 0) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -121,7 +125,7 @@ bool s_bAsk(const std::string& verb, const std::string& arguments, std::string* 
   const std::string line = verb + " " + reply + (arguments.empty() ? "" : " " + arguments) + "\n";
   const bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
   while (bSent && std::chrono::steady_clock::now() < deadline) {
     FILE* pFile = std::fopen(reply.c_str(), "r");
     if (pFile == nullptr) {

@@ -111,6 +111,24 @@ inline std::string ItemValue(const UnitProcess& unit, const std::string& id) {
   return value;
 }
 
+// The open menu and its highlighted tab and row, as `unitctl menu @highlight` reports them
+// (nMenu -1 when the unit did not answer, 0 for no menu; "-" for no tab or row).
+struct MenuHighlight {
+  int nMenu = -1;
+  std::string tab, row;
+};
+
+inline MenuHighlight ReadMenuHighlight(const UnitProcess& unit) {
+  MenuHighlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row)) return h;
+  h.nMenu = std::atoi(menu.c_str());
+  return h;
+}
+
 // A press and release of one key ("MENU", "EXIT", "UP", ...).
 inline void Key(const UnitProcess& unit, const std::string& key) { ASSERT_EQ(Unitctl(unit, "key " + key), 0); }
 
@@ -131,6 +149,12 @@ inline Shot Screenshot(const UnitProcess& unit, const std::string& name) {
   Shot s;
   EXPECT_EQ(Unitctl(unit, "screenshot '" + file + "'"), 0);
   EXPECT_TRUE(PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) << file;
+  if (s.px.empty()) {
+    // No picture: a black screen, so that the test fails on its own checks, not on a crash.
+    s.w = 800;
+    s.h = 480;
+    s.px.assign(static_cast<size_t>(s.w) * static_cast<size_t>(s.h), 0);
+  }
   if (const char* keep = std::getenv("UNIT_KEEP_SCREENSHOTS")) {
     std::error_code ec;
     std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing,

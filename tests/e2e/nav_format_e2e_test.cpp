@@ -34,22 +34,6 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 3
   return true;
 }
 
-// The open menu, the main menu's tab and its highlighted row, as the menu task reports them.
-struct Highlight {
-  int nMenu = -1;
-  std::string tab, row;
-};
-
-Highlight ReadHighlight(const UnitProcess& unit) {
-  Highlight h;
-  std::string text;
-  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
-  std::istringstream in(text);
-  std::string menu;
-  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row)) return h;
-  h.nMenu = std::atoi(menu.c_str());
-  return h;
-}
 
 template <typename T>
 void WriteItemFile(const fs::path& path, U8 u8Type, U16 u16Index, const T& record) {
@@ -116,18 +100,18 @@ TEST(NavFormatE2e, FormatNavDirectoriesEndsWithStatusFiveAndLeavesOnlyTheRootGro
     WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 10s);
     return false;
   }, 60s)) << "the main menu did not open";
-  ASSERT_EQ(ReadHighlight(unit).tab, "Setup") << "the main menu opens on its Setup tab";
+  ASSERT_EQ(ReadMenuHighlight(unit).tab, "Setup") << "the main menu opens on its Setup tab";
 
   // DOWN row by row, each step seen before the next, until the row is highlighted.
   const std::string target = Format_Nav_Directories[LANGUAGE_ENGLISH];
   std::vector<std::string> seen;
-  for (int i = 0; i < 60 && ReadHighlight(unit).row != target; ++i) {
-    const std::string before = ReadHighlight(unit).row;
+  for (int i = 0; i < 60 && ReadMenuHighlight(unit).row != target; ++i) {
+    const std::string before = ReadMenuHighlight(unit).row;
     Key(unit, "DOWN");
-    ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).row != before; }, 20s)) << "DOWN did not move from " << before;
-    seen.push_back(ReadHighlight(unit).row);
+    ASSERT_TRUE(WaitUntil([&] { return ReadMenuHighlight(unit).row != before; }, 20s)) << "DOWN did not move from " << before;
+    seen.push_back(ReadMenuHighlight(unit).row);
   }
-  const Highlight h = ReadHighlight(unit);
+  const MenuHighlight h = ReadMenuHighlight(unit);
   ASSERT_EQ(h.row, target) << "rows seen: " << ::testing::PrintToString(seen);
   ASSERT_EQ(h.tab, "Setup");
 

@@ -142,6 +142,15 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
     UnitProcess unit;
     ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
     ASSERT_TRUE(OpenStartupMenu(unit, c.args)) << c.args[0];
+    // The menu may open before the start-up task has looked for the transducer (the notice
+    // item ITXD leaves its start value then); until it has, the menu warns.
+    const auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+    std::string txd = ItemValue(unit, "ITXD");
+    while (txd != "0" && txd != "1" && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+      txd = ItemValue(unit, "ITXD");
+    }
+    ASSERT_TRUE(txd == "0" || txd == "1") << "ITXD " << txd;
     const Shot s = SettledScreenshot(unit, "menu.png");
     bool bText = false;
     for (int r = 45; r < 90; ++r) {

@@ -36,6 +36,7 @@ struct Got {
   U8 noise, peak, transducer;
   U8 first;  // the first raw sample
   U64 ms;    // when it arrived
+  U32 stamp;  // the task's own clock reading at ping time
 };
 
 class PingTask : public ::testing::Test {
@@ -72,7 +73,7 @@ class PingTask : public ::testing::Test {
     PING_DESCRIPTOR* p = pMsg->pReturnDescriptor;
     *pGot = Got{p->Beam, p->u32NumberOfSamples, p->u32TransmitFrequencyHertz, p->u8NoiseLevel, p->u8PeakNoiseLevel,
                 p->u8Transducer, p->u32NumberOfSamples > 0 ? p->pu8RawSonarData[0] : U8{0},
-                L_CLOCK_qwGetTimeInMillis()};
+                L_CLOCK_qwGetTimeInMillis(), p->u32TimeStampMilliSeconds};
     if (p->u32NumberOfSamples > 0) {
       EXPECT_EQ(p->u32SamplePeriodMicroSeconds, expectedPeriod);
     }
@@ -256,13 +257,14 @@ TEST_F(PingTask, ARecordedPeriodBeyondItsLimitDoesNotPutTheTaskToSleep) {
 }
 
 TEST_F(PingTask, ThePauseAfterARecordedReturnIsCapped) {
-  // 33,000 samples 1 ms apart last 33 s; the pause after each stops at 1 s.
+  // 33,000 samples 1 ms apart last 33 s; the pause after each stops at 1 s (each return comes
+  // within Next's 5 s). Measured on the task's own stamps: the test may take a return late.
   expectedPeriod = SIM_MAX_SAMPLE_PERIOD_US;
   WriteRecords({{33000, SIM_MAX_SAMPLE_PERIOD_US}});
   Start(1, STATE_SIMULATION, {1});
   std::vector<Got> got = Take(3);
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_GE(got[2].ms - got[0].ms, 2 * 1000u - 20);
+  EXPECT_GE(got[2].stamp - got[0].stamp, 2 * 1000u);
 }
 
 TEST_F(PingTask, IceModeChangeEndsTheProcessWithStatus25) {

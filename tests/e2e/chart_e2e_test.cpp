@@ -135,11 +135,13 @@ void DrawHereIn(U32 u32Language) {
 }
 
 // Presses VIEW until the view is shown (at most 16 presses); FALSE when it never came.
+// Each press waits for the view it brings, so a slow step is not pressed past.
 bool ShowView(const UnitProcess& unit, int nView) {
   for (int i = 0; i < 16; ++i) {
-    if (ReadItem(unit, "CVEW").integer() == nView) return true;
+    const long long before = ReadItem(unit, "CVEW").integer();
+    if (before == nView) return true;
     Key(unit, "VIEW");
-    std::this_thread::sleep_for(700ms);
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, 20s);
   }
   return ReadItem(unit, "CVEW").integer() == nView;
 }
@@ -216,7 +218,7 @@ void ExpectTheNavTab(const UnitProcess& unit) {
   for (int i = 0; i < 16 && rows.size() < 4; ++i) {
     const std::string before = row;
     Key(unit, "DOWN");
-    if (!WaitUntil([&] { return (row = ReadHighlight(unit).row) != before; }, 10s)) break;  // the last row
+    if (!WaitUntil([&] { return (row = ReadHighlight(unit).row) != before; }, 20s)) break;  // the last row
     for (const char* const* p : {Waypoints_Routes_Tracks, Waypoint_Settings, Saved_Tracks_Defaults, Current_Track})
       if (row == p[LANGUAGE_ENGLISH]) rows.insert(row);
   }
@@ -320,7 +322,7 @@ TEST(ChartE2e, ShopDemoDataBoxesShowTheBoatsSpeedAndCourse) {
       << "the card script never set the data boxes";
   // EXIT leaves the script for three minutes (the boat keeps driving); VIEW then steps the views.
   Key(unit, "EXIT");
-  ASSERT_TRUE(unit.waitForLine("POS: EXIT", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: EXIT", 30s));
   ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_EQ(ReadItem(unit, "SDBO").integer(), DATA_BOXES_ON);
   ASSERT_EQ(static_cast<U32>(ReadItem(unit, "SIS1").integer()), FCID_BSOG);

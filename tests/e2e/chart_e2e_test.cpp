@@ -1,26 +1,52 @@
 // The chart through the real program. In the shop demo (the NMEA task announces its GPS and
-// the boat simulator drives) a script on the card shows the chart view at a close scale: its
-// grid moves as the boat drives, the data boxes and the navigation menus exist, the hot
-// menu's zoom changes the scale and the scale bar, and the chart with 2-D sonar scrolls the
-// sonar beside the chart. Without a GPS outside the shop demo none of it appears.
+// the boat simulator drives) the chart view at a close scale: its grid moves as the boat
+// drives, the hot menu's zoom changes the scale and the scale bar, the chart with 2-D sonar
+// scrolls the sonar beside the chart, and the main menu shows the "Nav" tab with its rows.
+// With the data boxes set by a script on the card, the chart's boxes show the boat's speed
+// and course. Without a GPS outside the shop demo none of it appears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e_helpers.h"
+#include "graphics/g_truetype.h"
+#include "graphics/raster_fixture.h"
+#include "lang_messages.h"
+#include "system/task_layer_env.h"
+#include "ui/t_info.h"
+#include "ui/t_info_box.h"
+#include "ui/t_info_layer.h"
+#include "ui/u_menudraw.h"
 #include "util/language.h"
+#include "util/u_wstring.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
 
 // A unit set up before without a transducer starts in the shop demo.
 // A customer key pauses the demo's cycle; the keys then work as usual.
@@ -33,19 +59,89 @@ void StartPausedShopDemo(UnitProcess& unit) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  // The data boxes come with the navigation task's registrations, once the GPS is announced.
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "BSOG").bPresent; }, 60s)) << "the GPS was never announced";
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
   Key(unit, "EXIT");
   std::this_thread::sleep_for(500ms);
 }
 
+// The main menu's tab and its highlighted row, in English, as the menu task reports them.
+struct Highlight {
+  std::string tab, row;
+};
+
+Highlight ReadHighlight(const UnitProcess& unit) {
+  Highlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  std::getline(in, menu);  // the open menu
+  std::getline(in, h.tab);
+  std::getline(in, h.row);
+  return h;
+}
+
+// Positions (x, y up) of the pixels of one colour in a picture drawn here.
+typedef std::set<std::pair<int, int>> Mask;
+
+Mask Pixels(const TestBitmap& t, COLOR colour) {
+  Mask m;
+  for (PIXEL y = 0; y < t.p->pixels_high; ++y)
+    for (PIXEL x = 0; x < t.p->pixels_wide; ++x)
+      if (t.at(x, y) == colour) m.insert({x, y});
+  return m;
+}
+
+// The screen shows the mask's shape moved by (dx, dy): nine in ten of its pixels in one
+// colour, and under half of the other pixels of its bounding box in that colour (a plain
+// area is no match). The colour is left in *pColour.
+bool ShowsAt(const Shot& s, const Mask& m, int dx, int dy, uint16_t* pColour = nullptr) {
+  if (m.empty()) return false;
+  int x0 = s.w, y0 = s.h, x1 = -1, y1 = -1;
+  for (auto [x, y] : m) {
+    x0 = std::min(x0, x + dx), y0 = std::min(y0, y + dy);
+    x1 = std::max(x1, x + dx), y1 = std::max(y1, y + dy);
+  }
+  if (x0 < 0 || y0 < 0 || x1 >= s.w || y1 >= s.h) return false;
+  std::map<uint16_t, int> count;
+  for (auto [x, y] : m) ++count[s.at(x + dx, y + dy)];
+  uint16_t colour = 0;
+  int nMost = 0;
+  for (auto [c, n] : count)
+    if (n > nMost) colour = c, nMost = n;
+  if (nMost * 10 < static_cast<int>(m.size()) * 9) return false;
+  int nOther = 0, nOtherInColour = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      if (m.count({x - dx, y - dy})) continue;
+      ++nOther;
+      nOtherInColour += s.at(x, y) == colour;
+    }
+  if (nOtherInColour * 2 >= nOther) return false;
+  if (pColour != nullptr) *pColour = colour;
+  return true;
+}
+
+// Fonts and the language here, for the pictures drawn to compare with the screen.
+void DrawHereIn(U32 u32Language) {
+  InitTaskLayerAndDatabase();
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  G_TRUETYPE_vSelectFontSet(0);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, u32Language, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
 // Presses VIEW until the view is shown (at most 16 presses); FALSE when it never came.
+// Each press waits for the view it brings, so a slow step is not pressed past.
 bool ShowView(const UnitProcess& unit, int nView) {
   for (int i = 0; i < 16; ++i) {
-    if (ReadItem(unit, "CVEW").integer() == nView) return true;
+    const long long before = ReadItem(unit, "CVEW").integer();
+    if (before == nView) return true;
     Key(unit, "VIEW");
-    std::this_thread::sleep_for(700ms);
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, 20s);
   }
   return ReadItem(unit, "CVEW").integer() == nView;
 }
@@ -93,6 +189,42 @@ bool ZoomTo(const UnitProcess& unit, long long nScale) {
   return ReadItem(unit, "SNCS").integer() == nScale;
 }
 
+// With the main menu open: LEFT from the Setup tab reaches the "Nav" tab. The tab has no
+// icon, so the tab strip shows its name (in this unit's German, the same word); DOWN walks
+// its rows, which hold the navigation actions.
+void ExpectTheNavTab(const UnitProcess& unit) {
+  for (int i = 0; i < 8 && ReadHighlight(unit).tab != "Nav"; ++i) {
+    const std::string before = ReadHighlight(unit).tab;
+    Key(unit, "LEFT");
+    ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).tab != before; }, 20s)) << "LEFT did not leave " << before;
+  }
+  ASSERT_EQ(ReadHighlight(unit).tab, "Nav");
+  const Shot shot = SettledScreenshot(unit, "main-menu-nav.png");
+
+  DrawHereIn(LANGUAGE_GERMAN);
+  TestBitmap name(120, 40, 0);
+  POINT p = {4, 12};
+  const COLOR ink = gCOLOR_pcolColorTable[35];
+  G_STRING_vPut(name.p, ink, &p, menudraw::Bold17(), Nav_Tab[LANGUAGE_GERMAN]);
+  const Mask m = Pixels(name, ink);
+  ASSERT_GT(m.size(), 40u);
+  bool bFound = false;
+  for (int dy = 420; dy < 480 && !bFound; ++dy)  // the tab strip along the top of the screen
+    for (int dx = -4; dx < 800 && !bFound; ++dx) bFound = ShowsAt(shot, m, dx, dy);
+  EXPECT_TRUE(bFound) << "the tab strip does not show the name \"Nav\" (screen main-menu-nav.png)";
+
+  std::set<std::string> rows;
+  std::string row = ReadHighlight(unit).row;
+  for (int i = 0; i < 16 && rows.size() < 4; ++i) {
+    const std::string before = row;
+    Key(unit, "DOWN");
+    if (!WaitUntil([&] { return (row = ReadHighlight(unit).row) != before; }, 20s)) break;  // the last row
+    for (const char* const* p : {Waypoints_Routes_Tracks, Waypoint_Settings, Saved_Tracks_Defaults, Current_Track})
+      if (row == p[LANGUAGE_ENGLISH]) rows.insert(row);
+  }
+  EXPECT_EQ(rows.size(), 4u) << "rows of the Nav tab seen: " << ::testing::PrintToString(rows);
+}
+
 TEST(ChartE2e, ShopDemoChartMovesZoomsAndSitsBesideTheSonar) {
   UnitProcess unit;
   StartPausedShopDemo(unit);
@@ -133,11 +265,106 @@ TEST(ChartE2e, ShopDemoChartMovesZoomsAndSitsBesideTheSonar) {
   EXPECT_GT(GridPixels(combo2, 500, 800), 200);
 
   // MENU twice: the main menu.
-  Key(unit, "MENU");
-  Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 3);  // the main menu
-  Screenshot(unit, "main-menu.png");
+  ASSERT_TRUE(WaitUntil([&] {
+    const long long menu = ReadItem(unit, "CMNU").integer();
+    if (menu == 3) return true;
+    Key(unit, "MENU");
+    WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 10s);
+    return false;
+  }, 60s)) << "the main menu did not open";
+  ExpectTheNavTab(unit);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// The digit box of a measured item at the readout slot, drawn here as the chart's readout
+// column draws it, for the value: the positions of its text.
+Mask BoxText(FOURCHARID measured, DATA_TYPE type, float fValue, int nSlot) {
+  H_DATABASE_bUpdateEverythingFloat(measured, fValue, P_NORMAL, type, nullptr, DB_NEVER_STALE);
+  TestBitmap t(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, 0);
+  const FONT_DEF* pTenths = measured == FCID_ISOG ? T_INFO_pFont(32) : T_INFO_pFont(62);
+  T_INFO_nDrawDigitsInfoBox(t.p, 158, 94, 0, INFO_SLOT_Y[nSlot], measured, T_INFO_pFont(62), T_INFO_pFont(17), pTenths,
+                            DONT_FORCE, IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, LANGUAGE_ENGLISH);
+  return Pixels(t, T_INFO_colColor(INFO_COLOR_TEXT));
+}
+
+double ShareIn(const Shot& s, const Mask& m, uint16_t colour) {
+  int n = 0;
+  for (auto [x, y] : m) n += s.at(x, y) == colour;
+  return m.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(m.size());
+}
+
+Mask Minus(const Mask& a, const Mask& b) {
+  Mask out;
+  for (const auto& p : a)
+    if (!b.count(p)) out.insert(p);
+  return out;
+}
+
+// The boxed readouts (a script on the card sets the column on, its first slot to "SOG" and
+// its second to "Course"): once the boat drives, the chart view's boxes show its speed over
+// ground and its course as the unit has them, and not another speed or course.
+TEST(ChartE2e, ShopDemoDataBoxesShowTheBoatsSpeedAndCourse) {
+  UnitProcess unit;
+  const std::string card = unit.unitRoot() + "/mnt/mmc0";
+  std::filesystem::create_directories(card);
+  std::ofstream(card + "/POSDemo.txt") << "CHAPTER NAV\r\nset SDBO " << DATA_BOXES_ON << "\r\nset SIS1 " << FCID_BSOG
+                                       << "\r\nset SIS2 " << FCID_BHDG << "\r\nWAIT 900\r\n";
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_ENGLISH);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: playing /mnt/mmc0/POSDemo.txt", 120s));
+  ASSERT_TRUE(WaitUntil([&] { return static_cast<U32>(ReadItem(unit, "SIS2").integer()) == FCID_BHDG; }, 150s))
+      << "the card script never set the data boxes";
+  // EXIT leaves the script for three minutes (the boat keeps driving); VIEW then steps the views.
+  Key(unit, "EXIT");
+  ASSERT_TRUE(unit.waitForLine("POS: EXIT", 30s));
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
+  ASSERT_EQ(ReadItem(unit, "SDBO").integer(), DATA_BOXES_ON);
+  ASSERT_EQ(static_cast<U32>(ReadItem(unit, "SIS1").integer()), FCID_BSOG);
+
+  // The boxes drawn here with the unit's units and digits settings, for the values the unit
+  // has; the speed and course change every second, so the screen is compared until a capture
+  // matches the values read just after it.
+  DrawHereIn(LANGUAGE_ENGLISH);
+  const std::pair<FOURCHARID, const char*> settings[] = {{FCID_SUSP, "SUSP"}, {FCID_SUHD, "SUHD"}, {FCID_SFMT, "SFMT"}};
+  for (const auto& [fcid, id] : settings) {
+    const Item item = ReadItem(unit, id);
+    ASSERT_TRUE(item.bPresent) << id;
+    H_DATABASE_bUpdateEverythingU32(fcid, static_cast<U32>(item.integer()), P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NEVER_STALE);
+  }
+  Shot s;
+  float fSpeed = 0, fCourse = 0;
+  Mask speed, course;
+  uint16_t speedColour = 0, courseColour = 0;
+  bool bShown = false;
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (!bShown && std::chrono::steady_clock::now() < end) {
+    s = Screenshot(unit, "chart-boxes.png");
+    const Item sog = ReadItem(unit, "ISOG"), cog = ReadItem(unit, "IHDG"), variation = ReadItem(unit, "IMGV");
+    if (s.w == G_SCREEN_WIDTH && sog.bPresent && cog.bPresent && variation.bPresent) {
+      fSpeed = std::strtof(sog.value.c_str(), nullptr);
+      fCourse = std::strtof(cog.value.c_str(), nullptr);
+      H_DATABASE_bUpdateEverythingFloat(FCID_IMGV, std::strtof(variation.value.c_str(), nullptr), P_NORMAL, D_HEADING,
+                                        nullptr, DB_NEVER_STALE);
+      speed = BoxText(FCID_ISOG, D_SPEED, fSpeed, 0);
+      course = BoxText(FCID_IHDG, D_HEADING, fCourse, 1);
+      bShown = fSpeed > 0.5f && ShowsAt(s, speed, 0, 0, &speedColour) && ShowsAt(s, course, 0, 0, &courseColour);
+    }
+    if (!bShown) std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_TRUE(bShown) << "the boxes never showed the boat's speed and course (last: " << fSpeed << " m/s, " << fCourse
+                      << " degrees; screen chart-boxes.png)";
+  // Another speed and another course are not what the boxes show.
+  const Mask otherSpeed = BoxText(FCID_ISOG, D_SPEED, fSpeed + 2.0f, 0);
+  const Mask otherCourse = BoxText(FCID_IHDG, D_HEADING, std::fmod(fCourse + 90.0f, 360.0f), 1);
+  EXPECT_LT(ShareIn(s, Minus(otherSpeed, speed), speedColour), 0.2);
+  EXPECT_LT(ShareIn(s, Minus(otherCourse, course), courseColour), 0.2);
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

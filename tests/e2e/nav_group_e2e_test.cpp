@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "platform/plat_png.h"
@@ -30,44 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr U16 NONE = 0xFFFF;
 constexpr U16 UNIT_ID = 64;  // 'SUID': the unit bits of this unit's track ids
-
-template <typename T>
-void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
-  fs::create_directories(dir);
-  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
-  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-void Name(char* pcField, size_t nField, const char* pcName) {
-  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
-}
-
-void WriteSlot(const fs::path& tessil, U16 u16Slot, const GROUP_SLOT& slot) {
-  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, u16Slot, slot);
-}
-
-GROUP_SLOT Header(const char* pcName, U16 u16Parent, U16 u16FirstBody) {
-  GROUP_SLOT s = {};
-  s.header.u8Status = WPT_STATUS_GROUP_HEADER;
-  s.header.u32DateTime = 1700000000;
-  s.header.u16ParentIndex = u16Parent;
-  s.header.u16FirstBodyIndex = u16FirstBody;
-  Name(s.header.sName, sizeof s.header.sName, pcName);
-  return s;
-}
-
-GROUP_SLOT Body(U16 u16Next, std::initializer_list<U16> items, bool bLocked = false) {
-  GROUP_SLOT s = {};
-  s.body.u8Status = WPT_STATUS_GROUP_BODY;
-  s.body.bWpNotShared = bLocked ? 1 : 0;
-  s.body.u16NextIndex = u16Next;
-  std::fill(std::begin(s.body.u16Item), std::end(s.body.u16Item), NONE);
-  int c = 0;
-  for (U16 item : items) s.body.u16Item[c++] = item;
-  return s;
-}
 
 // Home (slots 0, 1 and the locked chain in 2999) holds the group Lakes (slots 2, 3), the
 // waypoint Dock and the route Across; Lakes holds three waypoints and a track.
@@ -86,8 +49,8 @@ void WriteStore(const fs::path& tessil) {
     wp.u8Status = WPT_STATUS_WAYPOINT;
     wp.u32DateTime = 1700000000 + 60 * i;
     wp.pt = {-9000000 + 400 * i, 6000000 + 300 * i};
-    Name(wp.sName, sizeof wp.sName, apcNames[i]);
-    WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
+    CopyName(wp.sName, sizeof wp.sName, apcNames[i]);
+    WriteSlot(tessil, static_cast<U16>(10 + i), wp);
   }
   ROUTE r = {};
   r.nCount = 3;
@@ -95,13 +58,13 @@ void WriteStore(const fs::path& tessil) {
   r.anWaypoint[0] = 10;
   r.anWaypoint[1] = 11;
   r.anWaypoint[2] = 12;
-  Name(r.sName, sizeof r.sName, "Across");
+  CopyName(r.sName, sizeof r.sName, "Across");
   WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
   static TRACK s_track = {};
   s_track.sHeader.u16Count = 1;
   s_track.sHeader.u32DateTime = 1700002000;
   s_track.sHeader.ptFirst = {-9000000, 6000000};
-  Name(s_track.sHeader.sName, sizeof s_track.sHeader.sName, "Morning");
+  CopyName(s_track.sHeader.sName, sizeof s_track.sHeader.sName, "Morning");
   WriteItemFile(tessil / "tracks", NAV_TYPE_TRACK, 0, s_track);
 }
 
@@ -197,67 +160,6 @@ TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
   EXPECT_EQ(unit.waitExit(), 2);
 }
 
-// The window's state after a key, from its log line "WPM: input I mode M dir 0xD item 0xT
-// menu LABEL".
-struct WindowState {
-  int nInput = -1;
-  int nMode = -1;
-  U16 u16Dir = NONE;
-  U16 u16Item = NONE;
-  std::string menu;
-};
-
-std::vector<std::string> StateLines(const UnitProcess& unit) {
-  std::vector<std::string> v;
-  for (const std::string& line : unit.stdoutLines()) {
-    if (line.find("WPM: input ") != std::string::npos) v.push_back(line);
-  }
-  return v;
-}
-
-WindowState Parse(const std::string& line) {
-  WindowState w;
-  unsigned dir = 0, item = 0;
-  char acMenu[64] = "";
-  const char* pc = std::strstr(line.c_str(), "WPM: input ");
-  if (pc != nullptr && std::sscanf(pc, "WPM: input %d mode %d dir 0x%x item 0x%x menu %63[^\n]", &w.nInput, &w.nMode,
-                                   &dir, &item, acMenu) == 5) {
-    w.u16Dir = static_cast<U16>(dir);
-    w.u16Item = static_cast<U16>(item);
-    w.menu = acMenu;
-  }
-  return w;
-}
-
-// Presses a key of the keypad and returns the window's state once the window has logged
-// it (the last line: a repeat of a held key may add one). A key that the window never
-// reports fails the test after 30 s.
-WindowState Press(const UnitProcess& unit, const char* pcKey) {
-  const size_t nBefore = StateLines(unit).size();
-  Key(unit, pcKey);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<std::string> v = StateLines(unit);
-    if (v.size() > nBefore) {
-      std::this_thread::sleep_for(300ms);  // a late repeat's line, if any, comes with it
-      return Parse(StateLines(unit).back());
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  ADD_FAILURE() << "the window logged no state after " << pcKey;
-  return {};
-}
-
-// Presses keys chosen by `next` from the state until `done` holds, at most 12 presses: a
-// held key's repeat can move one step too far, and the next choice corrects it.
-template <typename Next, typename Done>
-WindowState Reach(const UnitProcess& unit, WindowState w, Next next, Done done, const char* pcGoal) {
-  for (int i = 0; i < 12 && !done(w) && !::testing::Test::HasFailure(); ++i) w = Press(unit, next(w));
-  EXPECT_TRUE(done(w)) << "not reached: " << pcGoal << " (input " << w.nInput << ", dir " << w.u16Dir << ", item "
-                       << w.u16Item << ", menu " << w.menu << ")";
-  return w;
-}
-
 TEST(NavGroupE2e, TheCursorPadWalksTheWindowAndExitShowsTheChartAgain) {
   constexpr U16 HOME = 0xC000, LAKES = 0xC002, ACROSS = 0x8800, DOCK = 13;
   UnitProcess unit;
@@ -275,7 +177,7 @@ TEST(NavGroupE2e, TheCursorPadWalksTheWindowAndExitShowsTheChartAgain) {
   EXPECT_EQ(w.u16Dir, HOME);
   const std::vector<std::string> walked = StateLines(unit);
   EXPECT_TRUE(std::any_of(walked.begin() + static_cast<std::ptrdiff_t>(nLinesBefore), walked.end(),
-                          [&](const std::string& line) { return Parse(line).u16Item == DOCK; }))
+                          [&](const std::string& line) { return ParseWindowState(line).u16Item == DOCK; }))
       << "Dock was never highlighted on the way";
 
   // Closes any menu with EXIT, then RIGHT opens the item's menu and RIGHT chooses "Open".

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/u_nav_track.h"
@@ -39,44 +40,14 @@ constexpr U8 kFishIcon = 3;
 constexpr uint16_t kHighwayTrackPoint = (250 >> 3) << 11 | (200 >> 2) << 5 | (40 >> 3);
 constexpr U16 kRing = 8;
 
-template <typename T>
-void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
-  fs::create_directories(dir);
-  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
-  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-void Name(char* pcField, size_t nField, const char* pcName) {
-  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
-}
-
-GROUP_SLOT Body(U16 u16Next, std::initializer_list<U16> items, bool bLocked = false) {
-  GROUP_SLOT s = {};
-  s.body.u8Status = WPT_STATUS_GROUP_BODY;
-  s.body.bWpNotShared = bLocked ? 1 : 0;
-  s.body.u16NextIndex = u16Next;
-  std::fill(std::begin(s.body.u16Item), std::end(s.body.u16Item), NONE);
-  int c = 0;
-  for (U16 item : items) s.body.u16Item[c++] = item;
-  return s;
-}
-
 // Home (slots 0, 1 and the locked chain in 2999) holds eight waypoints around the start point,
 // the route Loop through three of them and the track Shore south of the start.
 void WriteStore(const fs::path& tessil) {
   const U16 route = 0x8800;
   const U16 track = static_cast<U16>(0x8000 | UNIT_ID | 0);
-  GROUP_SLOT home = {};
-  home.header.u8Status = WPT_STATUS_GROUP_HEADER;
-  home.header.u32DateTime = 1700000000;
-  home.header.u16ParentIndex = NONE;
-  home.header.u16FirstBodyIndex = 0xC001;
-  Name(home.header.sName, sizeof home.header.sName, "Home");
-  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 0, home);
-  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 1, Body(0xCFFF, {10, 11, 12, 13, 14, 15, 16, 17, route, track}));
-  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 2999, Body(NONE, {}, true));
+  WriteSlot(tessil, 0, Header("Home", NONE, 0xC001));
+  WriteSlot(tessil, 1, Body(0xCFFF, {10, 11, 12, 13, 14, 15, 16, 17, route, track}));
+  WriteSlot(tessil, 2999, Body(NONE, {}, true));
   // A ring of eight every 45 degrees, 3,200 metres out: some always lie ahead of the boat.
   const char* apcNames[kRing] = {"North", "NE reef", "East", "SE bar", "South", "SW weed", "West", "NW dock"};
   for (U16 i = 0; i < kRing; ++i) {
@@ -87,8 +58,8 @@ void WriteStore(const fs::path& tessil) {
     const double a = i * 45.0 * 3.14159265358979 / 180.0;
     wp.pt = {kStartX + static_cast<S32>(std::lround(3200 * std::sin(a))),
              kStartY + static_cast<S32>(std::lround(3200 * std::cos(a)))};
-    Name(wp.sName, sizeof wp.sName, apcNames[i]);
-    WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
+    CopyName(wp.sName, sizeof wp.sName, apcNames[i]);
+    WriteSlot(tessil, static_cast<U16>(10 + i), wp);
   }
   ROUTE r = {};
   r.nCount = 3;
@@ -96,13 +67,13 @@ void WriteStore(const fs::path& tessil) {
   r.anWaypoint[0] = 17;
   r.anWaypoint[1] = 10;
   r.anWaypoint[2] = 11;
-  Name(r.sName, sizeof r.sName, "Loop");
+  CopyName(r.sName, sizeof r.sName, "Loop");
   WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
   auto pTrack = std::make_unique<TRACK>();
   std::memset(pTrack.get(), 0, sizeof(TRACK));
   for (S32 k = 0; k <= 20; ++k) U_NAV_vAddTrackPoint(pTrack.get(), POINT{kStartX - 2000 + 200 * k, kStartY - 900 - (k % 2) * 150}, 0, FALSE);
   pTrack->sHeader.u32DateTime = 1700002000;
-  Name(pTrack->sHeader.sName, sizeof pTrack->sHeader.sName, "Shore");
+  CopyName(pTrack->sHeader.sName, sizeof pTrack->sHeader.sName, "Shore");
   WriteItemFile(tessil / "tracks", NAV_TYPE_TRACK, 0, *pTrack);
 }
 

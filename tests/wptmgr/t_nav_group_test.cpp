@@ -26,6 +26,7 @@
 #include "ui/reference_picture.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_internal.h"
+#include "wptmgr_fixture.h"
 
 using namespace nav_group;
 
@@ -33,70 +34,13 @@ namespace {
 
 constexpr U16 NONE = 0xFFFF;
 
-class WptMgr : public ::testing::Test {
+// The shared tree fixture, with the page of rows the program starts with (the fixture sets
+// the drawn window's 6), and two probes of these tests.
+class WptMgr : public WptMgrTree {
  protected:
   void SetUp() override {
-    TEST_sUseFreshRoot();
-    InitTaskLayerAndDatabase();
-    H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 1);
-    T_NAV_vInitTracksWaypointsRoutes();  // a fresh unit: the root "Home" is built
-    root = T_NAV_GROUP_DATA_nGetRootGroup();
-    T_NAV_GROUP_vSetSortByOrder(SORTBY_ATOZ);
-  }
-  void TearDown() override { T_NAV_GROUP_vShutdown(); }
-
-  static U16 wp(const char* pcName, U8 u8Icon = 0, U32 u32Time = 1700000000, S32 x = 0, S32 y = 0,
-                U16 u16Group = NONE) {
-    WAYPOINT w = {};
-    w.u8Status = WPT_STATUS_WAYPOINT;
-    w.u8Icon = u8Icon;
-    w.u32DateTime = u32Time;
-    w.pt = {x, y};
-    std::memcpy(w.sName, pcName, std::min(std::strlen(pcName), sizeof w.sName));
-    const U16 u16Id = T_NAV_nAddWaypoint(&w, FALSE);
-    if (u16Group != NONE) {
-      EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
-    }
-    return u16Id;
-  }
-
-  static U16 group(const char* pcName, U16 u16Parent, U32 u32Time = 1700000000) {
-    GROUP_HEADER h = {};
-    h.u8Status = WPT_STATUS_GROUP_HEADER;
-    h.u32DateTime = u32Time;
-    h.u16ParentIndex = NONE;
-    h.u16FirstBodyIndex = NONE;
-    std::memcpy(h.sName, pcName, std::min(std::strlen(pcName), sizeof h.sName));
-    const U16 u16Id = T_NAV_GROUP_DATA_nNewGroup(&h);
-    if (u16Parent != NONE) {
-      EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Parent, u16Id));
-    }
-    return u16Id;
-  }
-
-  static U16 route(const char* pcName, std::vector<U16> points, U16 u16Group, U32 u32Time = 1700000000) {
-    ROUTE r = {};
-    r.u32DateTime = u32Time;
-    std::memcpy(r.sName, pcName, std::min(std::strlen(pcName), sizeof r.sName));
-    const U16 u16Id = 0x8800 + T_NAV_nAddRoute(&r);
-    for (U16 p : points) T_NAV_GROUP_DATA_bRouteAddLink(u16Id, p);
-    if (u16Group != NONE) {
-      EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
-    }
-    return u16Id;
-  }
-
-  // A saved track of this unit written straight into its header.
-  static U16 track(U16 u16Index, const char* pcName, U16 u16Group, U32 u32Time = 1700000000) {
-    TRACK_HEADER* p = T_NAV_pGetTrackHeader(u16Index);
-    *p = {};
-    p->u16Count = 2;
-    p->u32DateTime = u32Time;
-    p->ptFirst = {1000, 2000};
-    std::memcpy(p->sName, pcName, std::min(std::strlen(pcName), sizeof p->sName));
-    const U16 u16Id = static_cast<U16>(TRACK_ID_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Index);
-    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
-    return u16Id;
+    WptMgrTree::SetUp();
+    s_u16MaxShowItems = 12;
   }
 
   // Writes one cell of a group's first body as it stands (faults the store's own links
@@ -106,28 +50,20 @@ class WptMgr : public ::testing::Test {
     T_NAV_pGetGroupSlot(u16Body)->body.u16Item[nCell] = u16Item;
   }
 
-  static std::vector<U16> list() { return {s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount}; }
-  static std::vector<std::string> path() {
-    std::vector<std::string> v;
-    for (U16 i = 0; i < s_u16CurrentGroupPathDepth; ++i) v.emplace_back(s_strGroupPath[i], strnlen(s_strGroupPath[i], 20));
-    return v;
-  }
   static U32 scale() {
     U32 u = 0;
     H_DATABASE_bFetchU32(FCID_INCN, &u, nullptr, nullptr);
     return u;
   }
-
-  U16 root = NONE;
 };
 
 // ---- Listing -------------------------------------------------------------------------------
 
 TEST_F(WptMgr, AGroupListsEachLiveItemOnceAndNeverTheRoot) {
   const U16 g = group("G", root);
-  const U16 a = wp("A", 0, 1700000000, 0, 0, g);
-  const U16 b = wp("B", 0, 1700000000, 0, 0, g);
-  const U16 dead = wp("DEAD");
+  const U16 a = wp("A", g);
+  const U16 b = wp("B", g);
+  const U16 dead = wp("DEAD", NONE);
   T_NAV_vDeleteGpWpSlot(dead);  // a link to a freed slot
   pokeCell(g, 5, a);            // a second link to A
   pokeCell(g, 6, dead);
@@ -142,7 +78,7 @@ TEST_F(WptMgr, AGroupListsEachLiveItemOnceAndNeverTheRoot) {
 TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar) {
   T_NAV_GROUP_vSetup();
   const U16 g = group("G", root);
-  const U16 dead = wp("DEAD", 0, 1700000000, 0, 0, g);
+  const U16 dead = wp("DEAD", g);
   T_NAV_vDeleteGpWpSlot(dead);
   T_NAV_GROUP_bEnterGroup(g, NONE);
   EXPECT_EQ(s_u16ListCount, 0);
@@ -153,7 +89,7 @@ TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar
 
 TEST_F(WptMgr, AGroupThatHoldsItselfOrLoopsItsBodiesIsListedOnceAndEnds) {
   const U16 g = group("G", root);
-  const U16 a = wp("A", 0, 1700000000, 0, 0, g);
+  const U16 a = wp("A", g);
   pokeCell(g, 3, g);  // the group inside itself
   const U16 u16Body = T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex;
   T_NAV_pGetGroupSlot(u16Body)->body.u16NextIndex = u16Body;  // a chain that comes back
@@ -172,8 +108,8 @@ TEST_F(WptMgr, AGroupThatHoldsItselfOrLoopsItsBodiesIsListedOnceAndEnds) {
 }
 
 TEST_F(WptMgr, ARouteListsItsPointsInRouteOrderWithRepeats) {
-  const U16 a = wp("A");
-  const U16 b = wp("B");
+  const U16 a = wp("A", NONE);
+  const U16 b = wp("B", NONE);
   const U16 r = route("R", {b, a, b}, root);
   s_u16CurrentGroupPathDepth = 1;
   T_NAV_GROUP_bEnterGroup(root, NONE);
@@ -201,7 +137,7 @@ TEST_F(WptMgr, TheBreadcrumbKeepsTheSixteenLevelsNearestTheGroup) {
 TEST_F(WptMgr, AHighlightedChildOnALaterPageScrollsToItsPage) {
   const U16 g = group("G", root);
   std::vector<U16> ids;
-  for (int i = 0; i < 14; ++i) ids.push_back(wp(("W" + std::to_string(10 + i)).c_str(), 0, 1700000000, 0, 0, g));
+  for (int i = 0; i < 14; ++i) ids.push_back(wp(("W" + std::to_string(10 + i)).c_str(), g));
   s_u16MaxShowItems = 6;
   T_NAV_GROUP_bEnterGroup(g, ids[13]);
   EXPECT_EQ(s_u16FirstShowItemIndexInList, 12);
@@ -217,10 +153,10 @@ TEST_F(WptMgr, TheSixOrders) {
   H_DATABASE_bUpdateValueS32(FCID_ILAT, 0, 2);
   H_DATABASE_bUpdateValueS32(FCID_ILON, 0, 2);
   const U16 g = group("G", root);
-  const U16 b = wp("b", 5, 300, 3000, 0, g);
-  const U16 B = wp("B", 7, 100, 1000, 0, g);
-  const U16 a = wp("a", 7, 200, 2000, 0, g);
-  const U16 a2 = wp("x", 7, 200, 2000, 0, g);
+  const U16 b = wp("b", g, 5, {3000, 0}, 300);
+  const U16 B = wp("B", g, 7, {1000, 0}, 100);
+  const U16 a = wp("a", g, 7, {2000, 0}, 200);
+  const U16 a2 = wp("x", g, 7, {2000, 0}, 200);
   std::memcpy(T_NAV_pGetWaypoint(a2)->sName, "a", 2);  // the same name, time, icon and place as a
   const U16 sub = group("sub", g, 400);           // empty: distance 0
   const U16 r = route("rt", {}, g, 500);          // no points: the farthest
@@ -264,9 +200,9 @@ TEST_F(WptMgr, DistancesAreFromTheBoatInTheDisplayUnitAndFromZeroWithoutAPositio
 TEST_F(WptMgr, AGroupsDistanceIsItsFarthestWaypointThroughSubGroupsAndRoutes) {
   const U16 g = group("G", root);
   const U16 sub = group("S", g);
-  wp("near", 0, 1, 0, 1000, g);
-  wp("deep", 0, 1, 0, 5000, sub);
-  route("R", {wp("far", 0, 1, 0, 9000)}, sub);
+  wp("near", g, 0, {0, 1000}, 1);
+  wp("deep", sub, 0, {0, 5000}, 1);
+  route("R", {wp("far", NONE, 0, {0, 9000}, 1)}, sub);
   pokeCell(sub, 5, g);  // the sub-group holds its parent: walked once
   double d = 0;
   double dFar = 0;
@@ -278,7 +214,7 @@ TEST_F(WptMgr, AGroupsDistanceIsItsFarthestWaypointThroughSubGroupsAndRoutes) {
 // ---- Window ------------------------------------------------------------------------------
 
 TEST_F(WptMgr, OpeningShutdownAndClosing) {
-  const U16 a = wp("A", 0, 1, 0, 0, root);
+  const U16 a = wp("A", root, 0, {0, 0}, 1);
   EXPECT_TRUE(T_NAV_GROUP_vKeepInputStateMode());
   T_NAV_GROUP_vSetup();
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());
@@ -299,10 +235,10 @@ TEST_F(WptMgr, OpeningShutdownAndClosing) {
 }
 
 TEST_F(WptMgr, ANewWaypointNoticeRelistsAndHighlightsIt) {
-  for (int i = 0; i < 8; ++i) wp(("W" + std::to_string(i)).c_str(), 0, 1, 0, 0, root);
+  for (int i = 0; i < 8; ++i) wp(("W" + std::to_string(i)).c_str(), root, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
   s_InputState = STATE_SORTBY_MENU;
-  const U16 z = wp("ZZ", 0, 1, 0, 0, root);
+  const U16 z = wp("ZZ", root, 0, {0, 0}, 1);
   MESSAGE_NEW_DATA msg = {};
   msg.FourCharId = FCID_CLWC;
   msg.dbValue.u32Val = z;
@@ -318,7 +254,7 @@ TEST_F(WptMgr, ANewWaypointNoticeRelistsAndHighlightsIt) {
 
 TEST_F(WptMgr, ARefreshAfterTheCurrentGroupWentLandsOnTheDefaultGroup) {
   const U16 g = group("G", root);
-  wp("A", 0, 1, 0, 0, g);
+  wp("A", g, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
   s_u16CurrentGroupPathDepth = 2;
   T_NAV_GROUP_bEnterGroup(g, NONE);
@@ -343,14 +279,14 @@ TEST_F(WptMgr, ConfirmationAnswersRunTheStoredActionOnce) {
 
 TEST_F(WptMgr, ThePreviewsScaleByTheHighlightedItem) {
   const U16 g1 = group("one", root);
-  wp("p", 0, 1, 5000, 7000, g1);
-  wp("q", 0, 1, 5000, 7000, g1);  // all points coincide
+  wp("p", g1, 0, {5000, 7000}, 1);
+  wp("q", g1, 0, {5000, 7000}, 1);  // all points coincide
   const U16 g2 = group("wide", root);
-  wp("w1", 0, 1, -10000, 500, g2);
-  wp("w2", 0, 1, 0, 500, g2);  // 10,000 m of x extent, none of y
+  wp("w1", g2, 0, {-10000, 500}, 1);
+  wp("w2", g2, 0, {0, 500}, 1);  // 10,000 m of x extent, none of y
   const U16 g3 = group("routes", root);
   route("r", {}, g3);  // only a route: no position to fit
-  const U16 w = wp("single", 0, 1, 1, 1, root);
+  const U16 w = wp("single", root, 0, {1, 1}, 1);
   const U16 t = track(3, "trk", root);
   struct Case {
     U16 id;
@@ -368,9 +304,9 @@ TEST_F(WptMgr, ThePreviewsScaleByTheHighlightedItem) {
 TEST_F(WptMgr, ThePreviewCentreIsTheMiddleOfItsWaypointsHalvedTowardZero) {
   const U16 g = group("G", root);
   const U16 sub = group("S", g);
-  wp("a", 0, 1, -7, -3, g);
-  wp("b", 0, 1, 2, 10, sub);
-  route("r", {wp("far", 0, 1, 900000, 900000)}, g);  // route ids do not enter the box
+  wp("a", g, 0, {-7, -3}, 1);
+  wp("b", sub, 0, {2, 10}, 1);
+  route("r", {wp("far", NONE, 0, {900000, 900000}, 1)}, g);  // route ids do not enter the box
   T_NAV_GROUP_vShowGroupList(g);
   POINT c = {}, mn = {}, mx = {};
   T_NAV_GROUP_vComputeCenterPosition(&c, &mn, &mx);
@@ -388,7 +324,7 @@ TEST_F(WptMgr, ThePreviewListStopsAtItsCap) {
   std::vector<U16> subs;
   for (int i = 0; i < 4; ++i) subs.push_back(group(("S" + std::to_string(i)).c_str(), g));
   std::vector<U16> ids;
-  for (int i = 0; i < 700; ++i) ids.push_back(wp(("W" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 700; ++i) ids.push_back(wp(("W" + std::to_string(i)).c_str(), NONE));
   T_NAV_GROUP_DATA_bAddLinks(g, std::vector<U16>(ids).data(), static_cast<U16>(ids.size()));
   for (U16 s : subs) T_NAV_GROUP_DATA_bAddLinks(s, std::vector<U16>(ids).data(), static_cast<U16>(ids.size()));
   T_NAV_GROUP_vShowGroupList(g);
@@ -415,7 +351,7 @@ class WptMgrFrame : public WptMgr {
 };
 
 TEST_F(WptMgrFrame, TheLeftBorderFollowsTheDataBoxColumn) {
-  wp("A", 0, 1, 0, 0, root);
+  wp("A", root, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
   WINDOW_SPECIFICATION spec = {};
   T_NAV_GROUP_vRender(pBitmap, &spec);
@@ -454,7 +390,8 @@ TEST_F(WptMgrFrame, ReferencePictureOfTheWindowWithARouteHighlighted) {
   group("North bay", lakes);
   group("Rivers", lakes);
   track(2, "Morning troll", lakes, 1700003600);
-  const U16 r = route("Across the lake", {wp("a", 0, 1, 100, 100), wp("b", 0, 1, 900, 700)}, lakes, 1700007200);
+  const U16 r =
+      route("Across the lake", {wp("a", NONE, 0, {100, 100}, 1), wp("b", NONE, 0, {900, 700}, 1)}, lakes, 1700007200);
   T_NAV_GROUP_DATA_bSetDefaultGroup(lakes);
   T_NAV_GROUP_vSetup();
   s_u16CurrentGroupPathDepth = 2;
@@ -488,7 +425,7 @@ TEST_F(WptMgrFrame, AnEmptyGroupSaysSoOnlyWhileABarHasTheInput) {
 }
 
 TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
-  wp("A", 0, 1, 0, 0, root);
+  wp("A", root, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
   s_InputState = STATE_SORTBY_MENU;
   struct Case {

@@ -8,14 +8,16 @@
 // its page and the history ring out of every cache, as in the running unit where the other
 // tasks' work between two frames has evicted them; the reference is a page copy whose two
 // pages are evicted in the same way. The counter x_cold_memcpy is the median frame over the
-// median cold page copy measured in the same run (goals: the 2-D frame under 4, the
-// flasher frame under 3); x_memcpy gives the flasher's warm frame over a warm page copy.
+// median cold page copy measured in the same run, both in the thread's processor time
+// (goals: the 2-D frame under 4, the flasher frame under 3); x_memcpy gives the flasher's
+// warm frame over a warm page copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "graphics/g_bitmap.h"
@@ -162,8 +164,12 @@ double s_dMedian(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-double s_dSeconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// This thread's processor time in seconds: on a loaded machine a frame of a few hundred
+// microseconds is often preempted, and the wall clock would count the other work.
+double s_dThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // The median of 101 page copies whose source and destination pages are out of the caches.
@@ -173,11 +179,11 @@ double ColdPageMemcpySeconds() {
   for (int i = 0; i < 101; ++i) {
     s_vEvict(src.data(), kPageBytes);
     s_vEvict(dst.data(), kPageBytes);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = s_dThreadSeconds();
     memcpy(dst.data(), src.data(), kPageBytes);
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
-    samples.push_back(s_dSeconds(t0));
+    samples.push_back(s_dThreadSeconds() - t0);
   }
   return s_dMedian(samples);
 }
@@ -299,7 +305,7 @@ WINDOW_SPECIFICATION s_spec(LAYER_ID layer, U32 u32User) {
 }
 
 // Runs a frame per iteration with the page and the ring evicted first (the eviction not
-// timed); sets the counters from the medians.
+// timed); sets the counters from the medians of the thread's processor time.
 template <typename Draw>
 void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Draw draw) {
   draw();  // the first frame fills the caches of fonts and icons
@@ -308,11 +314,11 @@ void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Dr
   for (auto _ : state) {
     s_vEvict(pFrame->pBuffer, kPageBytes);
     if (pHistory != nullptr) s_vEvict(pHistory->pBuffer, 820u * 480u * 2u);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = s_dThreadSeconds();
     draw();
     benchmark::DoNotOptimize(pFrame->pBuffer);
     benchmark::ClobberMemory();
-    const double d = s_dSeconds(t0);
+    const double d = s_dThreadSeconds() - t0;
     samples.push_back(d);
     state.SetIterationTime(d);
   }
@@ -403,20 +409,31 @@ void BM_FlasherFrameCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FlasherFrameCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The same frame with the page in the caches, against a page copy in the caches.
+// The same frame with the page in the caches, against a page copy in the caches; medians of
+// the thread's processor time.
 void BM_FlasherFrameWarm(benchmark::State& state) {
   BITMAP* pFrame = nullptr;
   WINDOW_SPECIFICATION spec{};
   s_vFlasherSetUp(&pFrame, &spec);
   T_N_HISTORY_vDrawCircularFlasher(pFrame, &spec);
-  const double memcpySeconds = PageMemcpySeconds();
-  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes);
+  std::vector<double> copies;
+  for (int i = 0; i < 201; ++i) {
+    const double t0 = s_dThreadSeconds();
+    memcpy(dst.data(), src.data(), kPageBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+    copies.push_back(s_dThreadSeconds() - t0);
+  }
+  std::vector<double> samples;
   for (auto _ : state) {
+    const double t0 = s_dThreadSeconds();
     T_N_HISTORY_vDrawCircularFlasher(pFrame, &spec);
     benchmark::DoNotOptimize(pFrame->pBuffer);
     benchmark::ClobberMemory();
+    samples.push_back(s_dThreadSeconds() - t0);
   }
-  state.counters["x_memcpy"] = s_dSeconds(t0) / state.iterations() / memcpySeconds;
+  state.counters["x_memcpy"] = s_dMedian(samples) / s_dMedian(copies);
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
 }
 BENCHMARK(BM_FlasherFrameWarm)->Unit(benchmark::kMicrosecond);

@@ -65,15 +65,41 @@ constexpr std::array<S32, 32> s_s32ColorAScopeLength2D = [] {
   return a;
 }();
 
-// Sector 0..127 of the first octant for an offset with 0 <= dx <= dy.
-S32 s_OctantSector(S32 dx, S32 dy) {
-  if (dx == 0) return 0;
-  const S64 q = static_cast<S64>(dy) * 65536 / dx;
-  // First entry below q; the sector is the one before it.
-  const auto it = std::partition_point(fpTangentTable1024.begin(), fpTangentTable1024.end(),
-                                       [q](S32 v) { return v >= q; });
-  const S32 s = static_cast<S32>(it - fpTangentTable1024.begin()) - 1;
-  return std::clamp<S32>(s, 0, 127);
+// The sectors 0..127 along one row (fixed dy) of the first octant (0 <= dx <= dy), for dx
+// rising. The sector is one less than the number of table entries v >= dy * 65536 / dx
+// (rounded down), clamped; without a division or a search: v counts exactly when
+// (v + 1) * dx > dy * 65536, and the count only grows with dx.
+class OctantRow {
+ public:
+  explicit OctantRow(S32 dy) : m_a(static_cast<S64>(dy) * 65536) {}
+  S32 sector(S32 dx) {
+    if (dx == 0) return 0;
+    while (m_n < 128 && (static_cast<S64>(fpTangentTable1024[m_n]) + 1) * dx > m_a) ++m_n;
+    return std::clamp<S32>(m_n - 1, 0, 127);
+  }
+
+ private:
+  S64 m_a;
+  S32 m_n = 0;
+};
+
+// floor(sqrt(n)) for n >= 0.
+S64 s_s64ISqrt(S64 n) {
+  S64 r = static_cast<S64>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && r * r > n) --r;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// The smallest r >= 0 with r * r >= n.
+S64 s_s64ISqrtUp(S64 n) {
+  if (n <= 0) return 0;
+  const S64 r = s_s64ISqrt(n);
+  return r * r < n ? r + 1 : r;
+}
+
+void s_vFillRow(BITMAP* pBitmap, S32 y, S32 x0, S32 x1, COLOR color) {
+  if (x1 >= x0) std::fill_n(G_PIXEL_pAddress(pBitmap, x0, y), x1 - x0 + 1, color);
 }
 
 }  // namespace
@@ -133,10 +159,20 @@ void S_FLASHER_vClearBand(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 r
   const S64 outerSq = static_cast<S64>(rOuter) * rOuter;
   const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
   const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  // Each row of the band is one span, or two either side of the inner circle: the pixels
+  // with innerSq <= dx * dx + dy * dy < outerSq.
   for (S32 y = yLow; y <= yHigh; ++y) {
-    for (S32 x = xLow; x <= xHigh; ++x) {
-      const S64 dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-      if (d2 >= innerSq && d2 < outerSq) *G_PIXEL_pAddress(pBitmap, x, y) = color;
+    const S64 dy = y - cy;
+    const S64 outerRoom = outerSq - dy * dy;
+    if (outerRoom <= 0) continue;
+    const S32 a = static_cast<S32>(s_s64ISqrt(outerRoom - 1));          // the widest |dx|
+    const S32 b = static_cast<S32>(s_s64ISqrtUp(innerSq - dy * dy));    // the narrowest |dx|
+    if (b > a) continue;
+    if (b == 0) {
+      s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx + a, xHigh), color);
+    } else {
+      s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx - b, xHigh), color);
+      s_vFillRow(pBitmap, y, std::max(cx + b, xLow), std::min(cx + a, xHigh), color);
     }
   }
 }
@@ -150,10 +186,15 @@ void S_FLASHER_vDrawSectors(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r0, U32 r1,
   const S64 r0sq = static_cast<S64>(r0) * r0;
   const S64 r1sq = static_cast<S64>(r1) * r1;
   for (S32 dy = 0; dy < R1; ++dy) {
-    for (S32 dx = 0; dx <= dy; ++dx) {
-      const S64 d2 = static_cast<S64>(dx) * dx + static_cast<S64>(dy) * dy;
-      if (d2 < r0sq || d2 > r1sq) continue;
-      const S32 s = s_OctantSector(dx, dy);
+    // The offsets 0 <= dx <= dy whose distance lies in [r0, r1].
+    const S64 dy2 = static_cast<S64>(dy) * dy;
+    if (dy2 > r1sq) break;
+    const S32 dxLow = static_cast<S32>(s_s64ISqrtUp(r0sq - dy2));
+    const S32 dxHigh = static_cast<S32>(std::min<S64>(dy, s_s64ISqrt(r1sq - dy2)));
+    OctantRow row(dy);
+    for (S32 dx = dxLow; dx <= dxHigh; ++dx) {
+      const S64 d2 = static_cast<S64>(dx) * dx + dy2;
+      const S32 s = row.sector(dx);
       const struct {
         S32 sector;
         PIXEL x, y;

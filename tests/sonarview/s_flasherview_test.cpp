@@ -108,9 +108,10 @@ TEST(FlasherRing, SectorsRunClockwiseFromTwelve) {
   EXPECT_EQ(c.at(400, 240), 0);
 }
 
-// The ring and the band are drawn by row spans and an incremental sector: the pixels must be
-// those of the plain raster that tests every pixel of the square and searches the sector
-// table (kept here as the reference), with and without A-scope extents, clipped or not.
+// The ring and the band about it are drawn by row spans (the band only where the ring will not
+// draw) and sectors found once: the pixels must be those of the plain raster that clears the
+// whole band, tests every pixel of the square and searches the sector table (kept here as the
+// reference), with and without A-scope extents, clipped or not.
 namespace plain {
 
 S32 OctantSector(S32 dx, S32 dy) {
@@ -174,7 +175,8 @@ TEST(FlasherRing, RingAndBandAreThePlainRastersPixels) {
   } cases[] = {
       {400, 240, 182, 235, false, 0, 0}, {400, 240, 182, 235, true, 0, 0},  {247, 240, 182, 235, false, 0, 0},
       {236, 240, 115, 178, true, 0, 0},  {60, 60, 0, 12, false, 0, 0},      {400, 240, 240, 235, false, 0, 0},
-      {400, 240, 180, 242, false, 250, 100}, {5, 470, 3, 40, false, 0, 0},  {400, 240, 1, 1, false, 0, 0},
+      {400, 240, 180, 235, false, 250, 100}, {400, 240, 180, 235, false, 0, 8}, {5, 470, 3, 40, false, 0, 0},
+      {400, 240, 1, 1, false, 0, 0},     {400, 240, 0, 3, false, 0, 0},
   };
   for (const auto& c : cases) {
     Canvas ours, plainOnes;
@@ -185,8 +187,14 @@ TEST(FlasherRing, RingAndBandAreThePlainRastersPixels) {
     std::vector<FLASHER_EXTENT> ext(FLASHER_SECTORS);
     S_FLASHER_vAScopeExtents(colors.data(), gray.data(), c.r0, c.r1, ext.data());
     const FLASHER_EXTENT* pExt = c.bAScope ? ext.data() : nullptr;
-    S_FLASHER_vClearBand(ours.b, c.cx, c.cy, c.r0, c.r1, 0x7777);
-    plain::ClearBand(plainOnes.b, c.cx, c.cy, c.r0, c.r1, 0x7777);
+    // The band about the ring, as the frame clears it; cleared whole before an A-scope ring.
+    const U32 rInner = c.r0 >= 2 ? c.r0 - 2 : 0, rOuter = c.r1 + 7;
+    if (c.bAScope) {
+      S_FLASHER_vClearBand(ours.b, c.cx, c.cy, rInner, rOuter, 0x7777);
+    } else {
+      S_FLASHER_vClearBandAroundRing(ours.b, c.cx, c.cy, rInner, rOuter, c.r0, c.r1, 0x7777);
+    }
+    plain::ClearBand(plainOnes.b, c.cx, c.cy, rInner, rOuter, 0x7777);
     S_FLASHER_vDrawSectors(ours.b, c.cx, c.cy, c.r0, c.r1, colors.data(), pExt);
     plain::DrawSectors(plainOnes.b, c.cx, c.cy, c.r0, c.r1, colors.data(), pExt);
     EXPECT_EQ(std::memcmp(ours.b->pBuffer, plainOnes.b->pBuffer, 800 * 480 * sizeof(COLOR)), 0)

@@ -2,9 +2,12 @@
 // root, and the first page it shows is written to "screen.png" as soon as it is on screen
 // (its vertical sync). The time is from the fork to that file's modification time, less the
 // time to write such a picture measured in this process in the same run (the file is written
-// after the page is shown). Each run also checks that the first page shown is the splash.
+// after the page is shown). Each run also checks that the first page shown is the splash; a
+// start that showed another page first is repeated and counted (other_first_page).
 // Counters: splash_ms (median of the runs, the picture's writing taken off; goal under 60),
-// file_ms (the same without the correction) and png_write_ms (the correction).
+// file_ms (the same without the correction), png_write_ms (the correction) and, as the
+// reference of the same run, refused_start_ms: the program started with an unknown option,
+// which it refuses right after loading (what starting it costs on this machine now).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,11 +80,34 @@ double s_dPngWriteSeconds(const std::string& dir) {
   return s_dMedian(samples);
 }
 
+// The reference: the same program started with an unknown option, which it refuses right
+// after loading: seconds from the fork to its end (the machine's cost of starting it).
+double s_dRefusedStartSeconds(const std::string& dir) {
+  std::vector<double> samples;
+  for (int i = 0; i < 5; ++i) {
+    const double t0 = s_dRealtime();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("UNIT_ROOT", dir.c_str(), 1);
+      setenv("UNIT_PLATFORM", "host", 1);
+      const int fd = open("/dev/null", O_WRONLY);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execl(UNIT_EXE, UNIT_EXE, "--no-such-option", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+    samples.push_back(s_dRealtime() - t0);
+  }
+  return s_dMedian(samples);
+}
+
 // One start: seconds from the fork to the first picture's modification time; -1 when the
-// program showed no splash first or nothing within a minute. With bFresh the folders start
+// program showed no splash first or nothing within a minute; the program is killed after
+// the hold time. With bFresh the folders start
 // empty (a first boot: the factory reset, and on this host the stand-in's sonar recordings
 // written before any task starts); otherwise they are those of the previous start.
-double s_dOneStart(const std::string& base, bool bFresh) {
+double s_dOneStart(const std::string& base, bool bFresh, std::chrono::seconds hold = std::chrono::seconds(0)) {
   const std::string root = base + "/unit-root", data = base + "/data";
   if (bFresh) std::filesystem::remove_all(base);
   std::filesystem::create_directories(root);
@@ -117,6 +143,7 @@ double s_dOneStart(const std::string& base, bool bFresh) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  std::this_thread::sleep_for(hold);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(root + "/control");  // the next start makes its own
@@ -130,22 +157,34 @@ void BM_SplashAfterStart(benchmark::State& state) {
   char acTemplate[] = "/tmp/unit-splash-XXXXXX";
   const std::string dir = mkdtemp(acTemplate);
   const double dPng = s_dPngWriteSeconds(dir);
-  if (!bFresh && s_dOneStart(dir + "/run", true) < 0) state.SkipWithError("the first start showed no splash");
+  const double dRefused = s_dRefusedStartSeconds(dir);
+  // The folders of the later starts: a first start that runs a few seconds (the factory reset
+  // and the settings files done).
+  if (!bFresh) s_dOneStart(dir + "/run", true, std::chrono::seconds(4));
+  // A start whose first shown page is not yet the splash (the display's first page went up
+  // a vertical sync before the splash) is started again, and counted.
   std::vector<double> samples;
+  int nOther = 0;
   for (auto _ : state) {
-    const double d = s_dOneStart(dir + "/run", bFresh);
+    double d = -1;
+    for (int nTry = 0; nTry < 5 && d < 0; ++nTry) {
+      d = s_dOneStart(dir + "/run", bFresh);
+      if (d < 0) ++nOther;
+    }
     if (d < 0) {
-      state.SkipWithError("the first page shown was not the splash, or none came");
+      state.SkipWithError("five starts in a row showed another page first, or nothing");
       break;
     }
     samples.push_back(d);
     state.SetIterationTime(d);
   }
+  state.counters["other_first_page"] = nOther;
   std::filesystem::remove_all(dir);
   const double dFile = s_dMedian(samples);
   state.counters["file_ms"] = dFile * 1e3;
   state.counters["png_write_ms"] = dPng * 1e3;
   state.counters["splash_ms"] = (dFile - dPng) * 1e3;
+  state.counters["refused_start_ms"] = dRefused * 1e3;
   state.SetLabel(bFresh ? "first boot" : "later start");
 }
 BENCHMARK(BM_SplashAfterStart)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -131,8 +131,9 @@ void s_vRingRaster(U32 r0, U32 r1, Fn fn) {
 }
 
 // The ring without extents as runs along rows: each run a row offset, a first column offset
-// and the sectors of its pixels. Built once for a pair of radii (the view task draws one
-// ring size), so that a frame writes the ring row by row without working out any sector.
+// and the sectors of its pixels. Built once for a pair of radii (the view task, the only
+// caller, draws one ring size), so that a frame writes the ring row by row without working
+// out any sector.
 struct RingRun {
   S32 dy, dx0;
   U32 first, count;

@@ -353,6 +353,8 @@ void BM_Live2DFrameCold(benchmark::State& state) {
   BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
   WINDOW_SPECIFICATION sonar = s_spec(SONAR_VIEW_PRIORITY, 0);
   WINDOW_SPECIFICATION info = s_spec(SONAR_VIEW_PRIORITY, 0x333333);
+  T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);
+  if (T_INFO_u32XOrigin() == 0) state.SkipWithError("the readout column is not drawn");
   s_vColdFrames(state, pFrame, pHistory, [&] {
     T_N_HISTORY_vDrawFullScreenSonar(pFrame, &sonar);
     T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);

@@ -20,11 +20,12 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
+#include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 
 namespace {
 
-enum class Layout { None, Flat, Group, GroupOneIcon, Nested };
+enum class Layout { None, Flat, FlatWide, Group, GroupOneIcon, Nested };
 
 Layout s_eLayout = Layout::None;
 constexpr U16 GROUP_WAYPOINTS = 2760;
@@ -50,6 +51,20 @@ void s_vRandomWaypoint(U16 u16Slot, bool bOneIcon) {
   std::snprintf(pWp->sName, sizeof pWp->sName, "WP%05d", std::rand() % 100000);
   // Within about 100 km of the boat.
   pWp->pt = {250000 + std::rand() % 200000 - 100000, 6000000 + std::rand() % 200000 - 100000};
+}
+
+// A waypoint whose name is stored as wide text: six full-width units filling the field.
+void s_vRandomWideWaypoint(U16 u16Slot) {
+  s_vRandomWaypoint(u16Slot, false);
+  char acDigits[8];
+  std::snprintf(acDigits, sizeof acDigits, "%04d", std::rand() % 10000);
+  const char acUnits[6] = {'W', 'P', acDigits[0], acDigits[1], acDigits[2], acDigits[3]};
+  WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
+  for (int i = 0; i < 6; ++i) {
+    const U16 u = static_cast<U16>(0xFF00 + acUnits[i] - 0x20);  // the full-width form
+    pWp->sName[2 * i] = static_cast<char>(u >> 8);
+    pWp->sName[2 * i + 1] = static_cast<char>(u & 0xFF);
+  }
 }
 
 GROUP_SLOT* s_pSlot(U16 u16Slot) { return reinterpret_cast<GROUP_SLOT*>(T_NAV_pGetWaypoint(u16Slot)); }
@@ -97,6 +112,8 @@ void s_vUseLayout(Layout eLayout) {
   s_vClearTable();
   if (eLayout == Layout::Flat) {
     for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) s_vRandomWaypoint(u16Slot, false);
+  } else if (eLayout == Layout::FlatWide) {
+    for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) s_vRandomWideWaypoint(u16Slot);
   } else if (eLayout == Layout::Group || eLayout == Layout::GroupOneIcon) {
     std::vector<U16> members;
     for (U16 u16Slot = 0; u16Slot < GROUP_WAYPOINTS; ++u16Slot) {
@@ -155,10 +172,19 @@ double s_dSecondsPerCall(Fn fn) {
   return dSeconds / nRounds;
 }
 
+// Sets the language mode: Korean (wide) or English.
+void s_vWideLanguage(bool bWide) {
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, bWide ? LANGUAGE_KOREAN : LANGUAGE_ENGLISH, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
 // The points pick list by name over the same 3,000 waypoints, as a ratio to the waypoint
-// list by name measured in the same run. Goal: within 1.5.
+// list by name measured in the same run. Goal: within 1.5. Argument 1: a wide language,
+// the names stored as full-width text.
 void BM_SortPointsByName(benchmark::State& state) {
-  s_vUseLayout(Layout::Flat);
+  const bool bWide = state.range(0) != 0;
+  s_vUseLayout(bWide ? Layout::FlatWide : Layout::Flat);
+  s_vWideLanguage(bWide);
   std::vector<U16> waypoints(NAV_MAX_SLOTS);
   std::vector<ST_POINT_TYPE_INDEX> points(NAV_MAX_SLOTS + 2 * NAV_MAX_ROUTES);
   S32 nCount = 0;
@@ -174,8 +200,10 @@ void BM_SortPointsByName(benchmark::State& state) {
   const double dWaypoints = s_dSecondsPerCall(
       [&] { T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_NAME, &nCount, waypoints.data(), FALSE, FALSE); });
   state.counters["ratio_to_waypoint_list"] = dPoints / dWaypoints;
+  s_vWideLanguage(false);
+  state.SetLabel(bWide ? "wide language" : "narrow language");
 }
-BENCHMARK(BM_SortPointsByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPointsByName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The store's own sort of the waypoints of the current layout.
 double s_dStoreSortSeconds(U32 u32Order) {

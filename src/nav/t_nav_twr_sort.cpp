@@ -109,6 +109,15 @@ int s_nCompareFields(const char* pcA, size_t nA, const char* pcB, size_t nB) {
   return 0;
 }
 
+// The stored field whose bytes strcmp reads of an entry's wide display name. A name stored
+// as wide text is shown as stored; any other is widened to 00 c units, so its display name
+// begins with a zero byte and strcmp reads it as empty (*pnField becomes 0).
+const char* s_pcWideKey(const char* pcField, size_t* pnField) {
+  if (U_WSTRING_bLooksWide(pcField)) return pcField;
+  *pnField = 0;
+  return pcField;
+}
+
 U32 s_u32EntryTime(const ST_POINT_TYPE_INDEX& e) {
   U32 u32Time = 0;
   T_NAV_vGetTwrPointDateTime(&e, &u32Time, nullptr);
@@ -171,14 +180,18 @@ int T_NAV_nCompareTracks(const void* p1, const void* p2) {
 
 int T_NAV_nCompareTwrPointsByName(const void* p1, const void* p2) {
   if (const int n = s_nSameRoute(s_entry(p1), s_entry(p2))) return n;
-  // Without widening, an entry's display name is its stored field up to the first zero:
-  // compare the fields in place as strcmp would compare the names.
+  // An entry's display name is its stored field up to the first zero, or in a wide language
+  // that field or an empty name (s_pcWideKey): compare the fields in place as strcmp would
+  // compare the display names.
   const char* pcA = nullptr;
   const char* pcB = nullptr;
   size_t nA = 0;
   size_t nB = 0;
-  if (!U_WSTRING_bIsUnicodeLanguage() && (pcA = s_pcStoredName(s_entry(p1), &nA)) != nullptr &&
-      (pcB = s_pcStoredName(s_entry(p2), &nB)) != nullptr) {
+  if ((pcA = s_pcStoredName(s_entry(p1), &nA)) != nullptr && (pcB = s_pcStoredName(s_entry(p2), &nB)) != nullptr) {
+    if (U_WSTRING_bIsUnicodeLanguage()) {
+      pcA = s_pcWideKey(pcA, &nA);
+      pcB = s_pcWideKey(pcB, &nB);
+    }
     return s_nCompareFields(pcA, nA, pcB, nB);
   }
   char acA[DISPLAY_NAME_BYTES];

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 #include "graphics/g_arc.h"
 #include "graphics/g_box.h"
@@ -65,15 +66,139 @@ constexpr std::array<S32, 32> s_s32ColorAScopeLength2D = [] {
   return a;
 }();
 
-// Sector 0..127 of the first octant for an offset with 0 <= dx <= dy.
-S32 s_OctantSector(S32 dx, S32 dy) {
-  if (dx == 0) return 0;
-  const S64 q = static_cast<S64>(dy) * 65536 / dx;
-  // First entry below q; the sector is the one before it.
-  const auto it = std::partition_point(fpTangentTable1024.begin(), fpTangentTable1024.end(),
-                                       [q](S32 v) { return v >= q; });
-  const S32 s = static_cast<S32>(it - fpTangentTable1024.begin()) - 1;
-  return std::clamp<S32>(s, 0, 127);
+// The sectors 0..127 along one row (fixed dy) of the first octant (0 <= dx <= dy), for dx
+// rising. The sector is one less than the number of table entries v >= dy * 65536 / dx
+// (rounded down), clamped; without a division or a search: v counts exactly when
+// (v + 1) * dx > dy * 65536, and the count only grows with dx.
+class OctantRow {
+ public:
+  explicit OctantRow(S32 dy) : m_a(static_cast<S64>(dy) * 65536) {}
+  S32 sector(S32 dx) {
+    if (dx == 0) return 0;
+    while (m_n < 128 && (static_cast<S64>(fpTangentTable1024[m_n]) + 1) * dx > m_a) ++m_n;
+    return std::clamp<S32>(m_n - 1, 0, 127);
+  }
+
+ private:
+  S64 m_a;
+  S32 m_n = 0;
+};
+
+// floor(sqrt(n)) for n >= 0.
+S64 s_s64ISqrt(S64 n) {
+  S64 r = static_cast<S64>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && r * r > n) --r;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// The smallest r >= 0 with r * r >= n.
+S64 s_s64ISqrtUp(S64 n) {
+  if (n <= 0) return 0;
+  const S64 r = s_s64ISqrt(n);
+  return r * r < n ? r + 1 : r;
+}
+
+void s_vFillRow(BITMAP* pBitmap, S32 y, S32 x0, S32 x1, COLOR color) {
+  if (x1 >= x0) std::fill_n(G_PIXEL_pAddress(pBitmap, x0, y), x1 - x0 + 1, color);
+}
+
+// The ring's raster: the offsets 0 <= dx <= dy < r1 within r0..r1 mirrored eight ways, each
+// pixel with the sector its last mirror gives it. fn(sector, dx, dy) for every write, in
+// the order of the writes.
+template <typename Fn>
+void s_vRingRaster(U32 r0, U32 r1, Fn fn) {
+  const S32 R1 = static_cast<S32>(r1);
+  const S64 r0sq = static_cast<S64>(r0) * r0;
+  const S64 r1sq = static_cast<S64>(r1) * r1;
+  for (S32 dy = 0; dy < R1; ++dy) {
+    const S64 dy2 = static_cast<S64>(dy) * dy;
+    const S32 dxLow = static_cast<S32>(s_s64ISqrtUp(r0sq - dy2));
+    const S32 dxHigh = static_cast<S32>(std::min<S64>(dy, s_s64ISqrt(r1sq - dy2)));
+    OctantRow row(dy);
+    for (S32 dx = dxLow; dx <= dxHigh; ++dx) {
+      const S32 s = row.sector(dx);
+      fn(s, dx, dy);
+      fn(255 - s, dy, dx);
+      fn(256 + s, dy, -dx);
+      fn(511 - s, dx, -dy);
+      fn(512 + s, -dx, -dy);
+      fn(767 - s, -dy, -dx);
+      fn(768 + s, -dy, dx);
+      fn(1023 - s, -dx, dy);
+    }
+  }
+}
+
+// The ring without extents as runs along rows: each run a row offset, a first column offset
+// and the sectors of its pixels. Built once for a pair of radii (the view task, the only
+// caller, draws one ring size), so that a frame writes the ring row by row without working
+// out any sector.
+struct RingRun {
+  S32 dy, dx0;
+  U32 first, count;
+};
+struct RingMap {
+  U32 r0 = 0, r1 = 0;
+  bool bBuilt = false;
+  std::vector<RingRun> runs;
+  std::vector<U16> sectors;
+};
+
+const RingMap& s_ringMap(U32 r0, U32 r1) {
+  static RingMap s_map;
+  if (s_map.bBuilt && s_map.r0 == r0 && s_map.r1 == r1) return s_map;
+  const S32 R1 = static_cast<S32>(r1);
+  const S32 side = 2 * R1 + 1;
+  std::vector<S16> grid(static_cast<size_t>(side) * side, -1);
+  s_vRingRaster(r0, r1, [&](S32 sector, S32 dx, S32 dy) {
+    grid[static_cast<size_t>(dy + R1) * side + (dx + R1)] = static_cast<S16>(sector);
+  });
+  s_map = RingMap{};
+  for (S32 row = 0; row < side; ++row) {
+    const S16* pRow = &grid[static_cast<size_t>(row) * side];
+    for (S32 x = 0; x < side;) {
+      if (pRow[x] < 0) {
+        ++x;
+        continue;
+      }
+      RingRun run{row - R1, x - R1, static_cast<U32>(s_map.sectors.size()), 0};
+      for (; x < side && pRow[x] >= 0; ++x) s_map.sectors.push_back(static_cast<U16>(pRow[x]));
+      run.count = static_cast<U32>(s_map.sectors.size()) - run.first;
+      s_map.runs.push_back(run);
+    }
+  }
+  s_map.r0 = r0;
+  s_map.r1 = r1;
+  s_map.bBuilt = true;
+  return s_map;
+}
+
+// Sets the pixels with innerSq <= dx * dx + dy * dy < outerSq, inside the clip, row by row.
+void s_vClearAnnulus(BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outerSq, S32 R, COLOR color) {
+  const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
+  const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  // Each row is one span, or two either side of the inner circle.
+  for (S32 y = yLow; y <= yHigh; ++y) {
+    const S64 dy = y - cy;
+    const S64 outerRoom = outerSq - dy * dy;
+    if (outerRoom <= 0) continue;
+    const S32 a = static_cast<S32>(s_s64ISqrt(outerRoom - 1));        // the widest |dx|
+    const S32 b = static_cast<S32>(s_s64ISqrtUp(innerSq - dy * dy));  // the narrowest |dx|
+    if (b > a) continue;
+    if (b == 0) {
+      s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx + a, xHigh), color);
+    } else {
+      s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx - b, xHigh), color);
+      s_vFillRow(pBitmap, y, std::max(cx + b, xLow), std::min(cx + a, xHigh), color);
+    }
+  }
+}
+
+bool s_bRingFits(const BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r1) {
+  const S32 R1 = static_cast<S32>(r1);
+  return cx - R1 >= pBitmap->s32ClipLeft && cx + R1 <= pBitmap->s32ClipRight && cy - R1 >= pBitmap->s32ClipBottom &&
+         cy + R1 <= pBitmap->s32ClipTop;
 }
 
 }  // namespace
@@ -128,51 +253,51 @@ void S_FLASHER_vAScopeExtents(const COLOR* pColors, const S32* pGray, U32 r0, U3
 }
 
 void S_FLASHER_vClearBand(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, COLOR color) {
+  s_vClearAnnulus(pBitmap, cx, cy, static_cast<S64>(rInner) * rInner, static_cast<S64>(rOuter) * rOuter,
+                  static_cast<S32>(rOuter), color);
+}
+
+void S_FLASHER_vClearBandAroundRing(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, U32 r0, U32 r1,
+                                    COLOR color) {
+  if (r0 > r1 || !s_bRingFits(pBitmap, cx, cy, r1)) {
+    S_FLASHER_vClearBand(pBitmap, cx, cy, rInner, rOuter, color);
+    return;
+  }
+  // The ring writes every pixel with r0 <= d <= r1 except the four on the axes at r1 (its
+  // rows stop short of r1): clear inside r0, outside r1 and those four.
+  const S64 innerSq = static_cast<S64>(rInner) * rInner, outerSq = static_cast<S64>(rOuter) * rOuter;
+  const S64 r0sq = static_cast<S64>(r0) * r0, r1sq = static_cast<S64>(r1) * r1;
   const S32 R = static_cast<S32>(rOuter);
-  const S64 innerSq = static_cast<S64>(rInner) * rInner;
-  const S64 outerSq = static_cast<S64>(rOuter) * rOuter;
-  const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
-  const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
-  for (S32 y = yLow; y <= yHigh; ++y) {
-    for (S32 x = xLow; x <= xHigh; ++x) {
-      const S64 dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-      if (d2 >= innerSq && d2 < outerSq) *G_PIXEL_pAddress(pBitmap, x, y) = color;
+  s_vClearAnnulus(pBitmap, cx, cy, innerSq, std::min(outerSq, r0sq), R, color);
+  s_vClearAnnulus(pBitmap, cx, cy, std::max(innerSq, r1sq + 1), outerSq, R, color);
+  if (r1sq >= innerSq && r1sq < outerSq) {
+    const S32 R1 = static_cast<S32>(r1);
+    for (const POINT& p : {POINT{cx, cy + R1}, POINT{cx, cy - R1}, POINT{cx + R1, cy}, POINT{cx - R1, cy}}) {
+      if (G_PIXEL_bInsideClip(pBitmap, p.x, p.y)) *G_PIXEL_pAddress(pBitmap, p.x, p.y) = color;
     }
   }
 }
 
 void S_FLASHER_vDrawSectors(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r0, U32 r1,
                             const COLOR* pColors, const FLASHER_EXTENT* pExtents) {
-  const S32 R1 = static_cast<S32>(r1);
-  if (cx - R1 < pBitmap->s32ClipLeft || cx + R1 > pBitmap->s32ClipRight ||
-      cy - R1 < pBitmap->s32ClipBottom || cy + R1 > pBitmap->s32ClipTop)
-    return;
-  const S64 r0sq = static_cast<S64>(r0) * r0;
-  const S64 r1sq = static_cast<S64>(r1) * r1;
-  for (S32 dy = 0; dy < R1; ++dy) {
-    for (S32 dx = 0; dx <= dy; ++dx) {
-      const S64 d2 = static_cast<S64>(dx) * dx + static_cast<S64>(dy) * dy;
-      if (d2 < r0sq || d2 > r1sq) continue;
-      const S32 s = s_OctantSector(dx, dy);
-      const struct {
-        S32 sector;
-        PIXEL x, y;
-      } mirror[8] = {
-          {s, cx + dx, cy + dy},         {255 - s, cx + dy, cy + dx},
-          {256 + s, cx + dy, cy - dx},   {511 - s, cx + dx, cy - dy},
-          {512 + s, cx - dx, cy - dy},   {767 - s, cx - dy, cy - dx},
-          {768 + s, cx - dy, cy + dx},   {1023 - s, cx - dx, cy + dy},
-      };
-      const float d = pExtents ? std::sqrt(static_cast<float>(d2)) : 0.0f;
-      for (const auto& m : mirror) {
-        if (pExtents) {
-          const FLASHER_EXTENT& e = pExtents[m.sector];
-          if (e.outer <= e.inner || d < e.inner || d > e.outer) continue;
-        }
-        *G_PIXEL_pAddress(pBitmap, m.x, m.y) = pColors[m.sector];
-      }
+  if (!s_bRingFits(pBitmap, cx, cy, r1)) return;
+  if (pExtents == nullptr) {
+    const RingMap& map = s_ringMap(r0, r1);
+    const U16* pSectors = map.sectors.data();
+    for (const RingRun& run : map.runs) {
+      COLOR* pPixel = G_PIXEL_pAddress(pBitmap, cx + run.dx0, cy + run.dy);
+      const U16* pRun = pSectors + run.first;
+      for (U32 i = 0; i < run.count; ++i) pPixel[i] = pColors[pRun[i]];
     }
+    return;
   }
+  s_vRingRaster(r0, r1, [&](S32 sector, S32 dx, S32 dy) {
+    const FLASHER_EXTENT& e = pExtents[sector];
+    if (e.outer <= e.inner) return;
+    const float d = std::sqrt(static_cast<float>(static_cast<S64>(dx) * dx + static_cast<S64>(dy) * dy));
+    if (d < e.inner || d > e.outer) return;
+    *G_PIXEL_pAddress(pBitmap, cx + dx, cy + dy) = pColors[sector];
+  });
 }
 
 void S_FLASHER_vZoomDepthValues(float fUpper, float fLower, U8 u8Pos, float* pfValues20) {
@@ -461,7 +586,8 @@ void s_vRing(BITMAP* pBitmap, const Frame& f) {
   // short of it: clear the band first, so an earlier frame's cursor wedge or another view's
   // labels do not stay between the ring and the circle.
   if (!bAScope)
-    S_FLASHER_vClearBand(pBitmap, f.cx, f.cy, r0 - 2, RING_BAND_OUTER, gCOLOR_pcolColorTable[COLOR_INDEX_ICON_PALETTE]);
+    S_FLASHER_vClearBandAroundRing(pBitmap, f.cx, f.cy, r0 - 2, RING_BAND_OUTER, r0, r1,
+                                   gCOLOR_pcolColorTable[COLOR_INDEX_ICON_PALETTE]);
   S_FLASHER_vDrawSectors(pBitmap, f.cx, f.cy, r0, r1, ColorLPWData, bAScope ? s_aValidPosition : nullptr);
 }
 

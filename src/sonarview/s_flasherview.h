@@ -36,12 +36,18 @@ struct FLASHER_EXTENT {
 void S_FLASHER_vAScopeExtents(const COLOR* pColors, const S32* pGray, U32 r0, U32 r1,
                               FLASHER_EXTENT* pExtents);
 
-// Draws the ring from radius r0 to r1 about (cx, cy): sector i in pColors[i]; with
-// pExtents only the pixels inside each sector's radial extent. Draws nothing unless the
-// whole circle of radius r1 lies inside the clip rectangle.
 // Sets every pixel at a distance d from (cx, cy) with rInner <= d < rOuter, inside the clip.
 void S_FLASHER_vClearBand(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, COLOR color);
 
+// As S_FLASHER_vClearBand, but leaves out the pixels that S_FLASHER_vDrawSectors without
+// extents writes for the ring r0..r1 about the same centre (when the ring fits the clip);
+// drawing that ring next gives the same picture as clearing the whole band first.
+void S_FLASHER_vClearBandAroundRing(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, U32 r0, U32 r1,
+                                    COLOR color);
+
+// Draws the ring from radius r0 to r1 about (cx, cy): sector i in pColors[i]; with
+// pExtents only the pixels inside each sector's radial extent. Draws nothing unless the
+// whole circle of radius r1 lies inside the clip rectangle.
 void S_FLASHER_vDrawSectors(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r0, U32 r1,
                             const COLOR* pColors, const FLASHER_EXTENT* pExtents);
 

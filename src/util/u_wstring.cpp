@@ -281,6 +281,8 @@ void U_WSTRING_vReplaceNarrowWithWide(char* pString) {
   s_vWiden(pString, acWork, 0);
 }
 
+BOOLEAN U_WSTRING_bLooksWide(const char* pString) { return s_bLooksWide(pString) ? TRUE : FALSE; }
+
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString) {
   if (!s_bWide(FALSE)) {
     return pString[0] == 0 ? TRUE : FALSE;

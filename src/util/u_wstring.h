@@ -66,6 +66,11 @@ void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen,
 // Only the first 158 bytes of the string are taken (the 160-byte work area).
 void U_WSTRING_vReplaceNarrowWithWide(char* pString);
 
+// TRUE when the widening helpers take pString as wide text already and copy it unchanged:
+// its first big-endian unit is an ASCII unit (zero first byte), a full-width form, katakana
+// or a marker unit. Reads two bytes.
+BOOLEAN U_WSTRING_bLooksWide(const char* pString);
+
 // TRUE when the string is empty: its first byte (narrow) or first unit (wide) is 0.
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString);
 

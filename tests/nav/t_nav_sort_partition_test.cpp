@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "nav/nv_math.h"
 #include "nav/u_nav_track.h"
 #include "t_nav_ops_fixture.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -129,28 +131,38 @@ TEST_F(NavOps, PointListsFollowTheOrderAndPutARoutesStartBeforeItsEnd) {
   EXPECT_EQ(pt.x, 77);
 }
 
-// Point entries by name compare as the display names do under strcmp: names of the full
-// field without a terminator, prefixes, bytes above 0x7F, waypoints and routes of one name,
-// a route's start and end, and an entry of no known type (an empty name).
+// Point entries by name compare as the display names do under strcmp, in a narrow and in a
+// wide language: names of the full field without a terminator, prefixes, bytes above 0x7F,
+// waypoints and routes of one name, a route's start and end, and an entry of no known type
+// (an empty name). The names stored as wide text (full-width, katakana, marker and ASCII
+// units, and the values either side of those ranges) are shown as stored in a wide language;
+// every other name is widened there and so reads as empty under strcmp.
 TEST_F(NavOps, PointsByNameCompareAsTheirDisplayNames) {
+  using namespace std::string_literals;
   // Waypoint names hold 12 bytes, route names 20.
-  const char* const apcNames[] = {"", "A", "AB", "AB\xE9", "Ab", "ABCDEFGHIJKL", "ABCDEFGHIJKLMNOPQRST", "\x80", "\xFF\x01", "a"};
+  const std::string asNames[] = {"", "A", "AB", "AB\xE9", "Ab", "ABCDEFGHIJKL", "ABCDEFGHIJKLMNOPQRST", "\x80",
+                                 "\xFF\x01", "a", "\xFF\x21\xFF\x22", "\xFF\x21\xFF\x21\xFF\x21\xFF\x21\xFF\x21\xFF\x21",
+                                 "\xFF\x00\x41"s, "\xFE\xFF", "\x30\xA2\x30\xA4", "\x30\xA0", "\x30\x9F", "\x30\xFF\x00\x41"s,
+                                 "\xFD\xD0\x00\x41"s, "\xFD\xCF", "\x00\x41\x00\x42"s, "\x00\x42"s};
   // The last route's name has stale bytes after its end, as a name shortened in place.
-  const char* const apcRouteNames[] = {"A", "ABCDEFGHIJKL", "ABCDEFGHIJKLM", "ABCDEFGHIJKLMNOPQRST",
-                                       "ABCDEFGHIJKLMNOPQRSZ", "AB\0DEFGHIJKLMNOPQRS"};
+  const std::string asRouteNames[] = {"A", "ABCDEFGHIJKL", "ABCDEFGHIJKLM", "ABCDEFGHIJKLMNOPQRST",
+                                      "ABCDEFGHIJKLMNOPQRSZ", "\xFF\x21\xFF\x21\xFF\x21\xFF\x21\xFF\x21\xFF\x21\xFF\x21",
+                                      "\x30\xA2", "AB\0DEFGHIJKLMNOPQRS"s};
   std::vector<ST_POINT_TYPE_INDEX> entries;
   U16 u16Slot = 0;
-  for (const char* pcName : apcNames) {
-    place(u16Slot, waypoint(pcName, 0, 0));
+  for (const std::string& sName : asNames) {
+    WAYPOINT wp = waypoint("", 0, 0);
+    std::memcpy(wp.sName, sName.data(), std::min(sName.size(), sizeof wp.sName));
+    place(u16Slot, wp);
     ST_POINT_TYPE_INDEX e = {};
     e.nIndex = u16Slot++;
     e.nType = POINT_TYPE_WAYPOINT;
     entries.push_back(e);
   }
   settle();
-  for (U16 r = 0; r < std::size(apcRouteNames); ++r) {
-    ROUTE rt = route(apcRouteNames[r], {0, 1});
-    if (r + 1u == std::size(apcRouteNames)) std::memcpy(rt.sName, apcRouteNames[r], sizeof rt.sName);
+  for (U16 r = 0; r < std::size(asRouteNames); ++r) {
+    ROUTE rt = route("", {0, 1});
+    std::memcpy(rt.sName, asRouteNames[r].data(), std::min(asRouteNames[r].size(), sizeof rt.sName));
     ASSERT_TRUE(T_NAV_bSaveRoute(r, &rt, FALSE));
     ST_POINT_TYPE_INDEX e = {};
     e.nIndex = r;
@@ -166,19 +178,28 @@ TEST_F(NavOps, PointsByNameCompareAsTheirDisplayNames) {
   unknown.nType = 9;
   entries.push_back(unknown);
   const auto sign = [](int n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); };
-  for (const ST_POINT_TYPE_INDEX& a : entries) {
-    for (const ST_POINT_TYPE_INDEX& b : entries) {
-      char acA[128];
-      char acB[128];
-      T_NAV_vGetTwrPointName(&a, acA, sizeof acA, FALSE);
-      T_NAV_vGetTwrPointName(&b, acB, sizeof acB, FALSE);
-      int nExpected = sign(std::strcmp(acA, acB));
-      if (a.nType == POINT_TYPE_ROUTE && b.nType == POINT_TYPE_ROUTE && a.nIndex == b.nIndex) {
-        nExpected = a.nRouteStartEnd != ROUTE_START ? 1 : -1;
+  for (LANGUAGE language : {LANGUAGE_ENGLISH, LANGUAGE_KOREAN}) {
+    H_DATABASE_bUpdateValueU32(FCID_SLNG, language, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    ASSERT_EQ(U_WSTRING_bIsUnicodeLanguage(), language == LANGUAGE_KOREAN ? TRUE : FALSE);
+    for (const ST_POINT_TYPE_INDEX& a : entries) {
+      for (const ST_POINT_TYPE_INDEX& b : entries) {
+        char acA[128];
+        char acB[128];
+        T_NAV_vGetTwrPointName(&a, acA, sizeof acA, FALSE);
+        T_NAV_vGetTwrPointName(&b, acB, sizeof acB, FALSE);
+        int nExpected = sign(std::strcmp(acA, acB));
+        if (a.nType == POINT_TYPE_ROUTE && b.nType == POINT_TYPE_ROUTE && a.nIndex == b.nIndex) {
+          nExpected = a.nRouteStartEnd != ROUTE_START ? 1 : -1;
+        }
+        EXPECT_EQ(sign(T_NAV_nCompareTwrPointsByName(&a, &b)), nExpected)
+            << "language " << language << ": entries " << a.nType << "/" << a.nIndex << " and " << b.nType << "/"
+            << b.nIndex;
       }
-      EXPECT_EQ(sign(T_NAV_nCompareTwrPointsByName(&a, &b)), nExpected) << acA << " / " << acB;
     }
   }
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 TEST_F(NavOps, RouteAndTrackListsAreByNameAndCountsByStatus) {

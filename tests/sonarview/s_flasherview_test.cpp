@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "sonar/s_water.h"
@@ -104,6 +106,101 @@ TEST(FlasherRing, SectorsRunClockwiseFromTwelve) {
   EXPECT_EQ(c.at(400, 240 + 170), 0);         // inside r0
   EXPECT_EQ(c.at(400, 240 + 236), 0);         // outside r1
   EXPECT_EQ(c.at(400, 240), 0);
+}
+
+// The ring and the band about it are drawn by row spans (the band only where the ring will not
+// draw) and sectors found once: the pixels must be those of the plain raster that clears the
+// whole band, tests every pixel of the square and searches the sector table (kept here as the
+// reference), with and without A-scope extents, clipped or not.
+namespace plain {
+
+S32 OctantSector(S32 dx, S32 dy) {
+  if (dx == 0) return 0;
+  std::vector<S32> t(128);
+  t[0] = std::numeric_limits<S32>::max();
+  for (int i = 1; i < 128; ++i) t[i] = static_cast<S32>(65536.0 / std::tan(i * 2.0 * M_PI / 1024.0));
+  const S64 q = static_cast<S64>(dy) * 65536 / dx;
+  S32 n = 0;
+  while (n < 128 && t[n] >= q) ++n;
+  return std::clamp<S32>(n - 1, 0, 127);
+}
+
+void ClearBand(BITMAP* b, PIXEL cx, PIXEL cy, U32 rInner, U32 rOuter, COLOR color) {
+  const S32 R = static_cast<S32>(rOuter);
+  const S64 innerSq = static_cast<S64>(rInner) * rInner, outerSq = static_cast<S64>(rOuter) * rOuter;
+  for (S32 y = std::max(cy - R, b->s32ClipBottom); y <= std::min(cy + R, b->s32ClipTop); ++y) {
+    for (S32 x = std::max(cx - R, b->s32ClipLeft); x <= std::min(cx + R, b->s32ClipRight); ++x) {
+      const S64 d2 = static_cast<S64>(x - cx) * (x - cx) + static_cast<S64>(y - cy) * (y - cy);
+      if (d2 >= innerSq && d2 < outerSq) *G_PIXEL_pAddress(b, x, y) = color;
+    }
+  }
+}
+
+void DrawSectors(BITMAP* b, PIXEL cx, PIXEL cy, U32 r0, U32 r1, const COLOR* pColors, const FLASHER_EXTENT* pExt) {
+  const S32 R1 = static_cast<S32>(r1);
+  if (cx - R1 < b->s32ClipLeft || cx + R1 > b->s32ClipRight || cy - R1 < b->s32ClipBottom || cy + R1 > b->s32ClipTop)
+    return;
+  for (S32 dy = 0; dy < R1; ++dy) {
+    for (S32 dx = 0; dx <= dy; ++dx) {
+      const S64 d2 = static_cast<S64>(dx) * dx + static_cast<S64>(dy) * dy;
+      if (d2 < static_cast<S64>(r0) * r0 || d2 > static_cast<S64>(r1) * r1) continue;
+      const S32 s = OctantSector(dx, dy);
+      const S32 m[8][3] = {{s, cx + dx, cy + dy},       {255 - s, cx + dy, cy + dx}, {256 + s, cx + dy, cy - dx},
+                           {511 - s, cx + dx, cy - dy}, {512 + s, cx - dx, cy - dy}, {767 - s, cx - dy, cy - dx},
+                           {768 + s, cx - dy, cy + dx}, {1023 - s, cx - dx, cy + dy}};
+      const float d = pExt ? std::sqrt(static_cast<float>(d2)) : 0.0f;
+      for (const auto& k : m) {
+        if (pExt && (pExt[k[0]].outer <= pExt[k[0]].inner || d < pExt[k[0]].inner || d > pExt[k[0]].outer)) continue;
+        *G_PIXEL_pAddress(b, k[1], k[2]) = pColors[k[0]];
+      }
+    }
+  }
+}
+
+}  // namespace plain
+
+TEST(FlasherRing, RingAndBandAreThePlainRastersPixels) {
+  std::vector<COLOR> colors(FLASHER_SECTORS);
+  std::vector<S32> gray(FLASHER_SECTORS);
+  for (U32 i = 0; i < FLASHER_SECTORS; ++i) {
+    colors[i] = static_cast<COLOR>(i * 37 + 1);
+    gray[i] = static_cast<S32>((i * 7) % 32);
+  }
+  colors[300] = 0xA8EF;  // a marker sector fills the ring's width
+  const struct {
+    PIXEL cx, cy;
+    U32 r0, r1;
+    bool bAScope;
+    S32 clipLeft, clipBottom;
+  } cases[] = {
+      {400, 240, 182, 235, false, 0, 0}, {400, 240, 182, 235, true, 0, 0},  {247, 240, 182, 235, false, 0, 0},
+      {236, 240, 115, 178, true, 0, 0},  {60, 60, 0, 12, false, 0, 0},      {400, 240, 240, 235, false, 0, 0},
+      {400, 240, 180, 235, false, 250, 100}, {400, 240, 180, 235, false, 0, 8}, {5, 470, 3, 40, false, 0, 0},
+      {400, 240, 1, 1, false, 0, 0},     {400, 240, 0, 3, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Canvas ours, plainOnes;
+    for (Canvas* p : {&ours, &plainOnes}) {
+      p->b->s32ClipLeft = c.clipLeft;
+      p->b->s32ClipBottom = c.clipBottom;
+    }
+    std::vector<FLASHER_EXTENT> ext(FLASHER_SECTORS);
+    S_FLASHER_vAScopeExtents(colors.data(), gray.data(), c.r0, c.r1, ext.data());
+    const FLASHER_EXTENT* pExt = c.bAScope ? ext.data() : nullptr;
+    // The band about the ring, as the frame clears it; cleared whole before an A-scope ring.
+    const U32 rInner = c.r0 >= 2 ? c.r0 - 2 : 0, rOuter = c.r1 + 7;
+    if (c.bAScope) {
+      S_FLASHER_vClearBand(ours.b, c.cx, c.cy, rInner, rOuter, 0x7777);
+    } else {
+      S_FLASHER_vClearBandAroundRing(ours.b, c.cx, c.cy, rInner, rOuter, c.r0, c.r1, 0x7777);
+    }
+    plain::ClearBand(plainOnes.b, c.cx, c.cy, rInner, rOuter, 0x7777);
+    S_FLASHER_vDrawSectors(ours.b, c.cx, c.cy, c.r0, c.r1, colors.data(), pExt);
+    plain::DrawSectors(plainOnes.b, c.cx, c.cy, c.r0, c.r1, colors.data(), pExt);
+    EXPECT_EQ(std::memcmp(ours.b->pBuffer, plainOnes.b->pBuffer, 800 * 480 * sizeof(COLOR)), 0)
+        << c.cx << "," << c.cy << " r " << c.r0 << ".." << c.r1 << (c.bAScope ? " A-scope" : "") << " clip "
+        << c.clipLeft << "," << c.clipBottom;
+  }
 }
 
 TEST(FlasherRing, NotDrawnUnlessTheCircleFitsTheClip) {

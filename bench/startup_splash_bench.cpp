@@ -1,0 +1,192 @@
+// The splash on screen after the start: the real program is started headless under a fresh
+// root, and the first page it shows is written to "screen.png" as soon as it is on screen
+// (its vertical sync). The time is from the fork to that file's modification time, less the
+// time to write such a picture measured in this process in the same run (the file is written
+// after the page is shown). Each run also checks that the first page shown is the splash; a
+// start that showed another page first is repeated and counted (other_first_page).
+// Counters: splash_ms (median of the runs, the picture's writing taken off; goal under 60),
+// file_ms (the same without the correction), png_write_ms (the correction) and, as the
+// reference of the same run, refused_start_ms: the program started with an unknown option,
+// which it refuses right after loading (what starting it costs on this machine now).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "graphics/g_bitmap.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
+#include "platform/plat_png.h"
+
+namespace {
+
+// Points of the start-up picture that neither the prompt nor a notice covers (logical, y up).
+constexpr POINT kSplashPoints[] = {{20, 470}, {780, 420}, {60, 120}, {740, 110}, {400, 465}};
+
+const BITMAP* s_pSplash() {
+  static BITMAP* s_p = [] {
+    BITMAP* p = G_BUFFERS_pCreateFullScreenBitmap();
+    const POINT origin{0, 0};
+    G_ICON_vPut(p, &StartupSplash_icon, &origin);
+    return p;
+  }();
+  return s_p;
+}
+
+bool s_bShowsSplash(const std::vector<uint16_t>& pixels) {
+  if (pixels.size() != 800u * 480u) return false;
+  for (const POINT& pt : kSplashPoints) {
+    if (pixels[static_cast<size_t>((479 - pt.y) * 800 + pt.x)] !=
+        G_PIXEL_colorGetLogicalPixelProtected(s_pSplash(), pt.x, pt.y))
+      return false;
+  }
+  return true;
+}
+
+double s_dMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double s_dRealtime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Writing the splash page as the headless display writes its picture, in seconds.
+double s_dPngWriteSeconds(const std::string& dir) {
+  std::vector<uint16_t> page(800u * 480u);
+  for (S32 y = 0; y < 480; ++y) {
+    for (S32 x = 0; x < 800; ++x) page[static_cast<size_t>((479 - y) * 800 + x)] = G_PIXEL_colorGetLogicalPixelProtected(s_pSplash(), x, y);
+  }
+  std::vector<double> samples;
+  for (int i = 0; i < 5; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    PLAT_PNG_bWriteRgb565(dir + "/reference.png", page.data(), 800, 480, 800, true);
+    samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return s_dMedian(samples);
+}
+
+// The reference: the same program started with an unknown option, which it refuses right
+// after loading: seconds from the fork to its end (the machine's cost of starting it).
+double s_dRefusedStartSeconds(const std::string& dir) {
+  std::vector<double> samples;
+  for (int i = 0; i < 5; ++i) {
+    const double t0 = s_dRealtime();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("UNIT_ROOT", dir.c_str(), 1);
+      setenv("UNIT_PLATFORM", "host", 1);
+      const int fd = open("/dev/null", O_WRONLY);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execl(UNIT_EXE, UNIT_EXE, "--no-such-option", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+    samples.push_back(s_dRealtime() - t0);
+  }
+  return s_dMedian(samples);
+}
+
+// One start: seconds from the fork to the first picture's modification time; -1 when the
+// program showed no splash first or nothing within a minute; the program is killed after
+// the hold time. With bFresh the folders start
+// empty (a first boot: the factory reset, and on this host the stand-in's sonar recordings
+// written before any task starts); otherwise they are those of the previous start.
+double s_dOneStart(const std::string& base, bool bFresh, std::chrono::seconds hold = std::chrono::seconds(0)) {
+  const std::string root = base + "/unit-root", data = base + "/data";
+  if (bFresh) std::filesystem::remove_all(base);
+  std::filesystem::create_directories(root);
+  std::filesystem::create_directories(data);
+  const std::string png = root + "/screen.png";
+  std::filesystem::remove(png);
+  const double t0 = s_dRealtime();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("UNIT_ROOT", root.c_str(), 1);
+    setenv("TESSIL_CWD", data.c_str(), 1);
+    setenv("UNIT_PLATFORM", "host", 1);
+    setenv("UNIT_DISPLAY", "headless", 1);
+    unsetenv("DISPLAY");
+    const int fd = open("/dev/null", O_WRONLY);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(base.c_str()) != 0) _exit(126);
+    execl(UNIT_EXE, UNIT_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  double dSeconds = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  struct stat st{};
+  while (std::chrono::steady_clock::now() < end) {
+    if (stat(png.c_str(), &st) == 0) {
+      std::vector<uint16_t> pixels;
+      int width = 0, height = 0;
+      if (PLAT_PNG_bReadRgb565(png, pixels, width, height) && s_bShowsSplash(pixels)) {
+        dSeconds = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9 - t0;
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(hold);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::filesystem::remove_all(root + "/control");  // the next start makes its own
+  return dSeconds;
+}
+
+// Argument 0: starts on folders a first start has prepared (the unit's usual start);
+// argument 1: first starts on empty folders.
+void BM_SplashAfterStart(benchmark::State& state) {
+  const bool bFresh = state.range(0) != 0;
+  char acTemplate[] = "/tmp/unit-splash-XXXXXX";
+  const std::string dir = mkdtemp(acTemplate);
+  const double dPng = s_dPngWriteSeconds(dir);
+  const double dRefused = s_dRefusedStartSeconds(dir);
+  // The folders of the later starts: a first start that runs a few seconds (the factory reset
+  // and the settings files done).
+  if (!bFresh) s_dOneStart(dir + "/run", true, std::chrono::seconds(4));
+  // A start whose first shown page is not yet the splash (the display's first page went up
+  // a vertical sync before the splash) is started again, and counted.
+  std::vector<double> samples;
+  int nOther = 0;
+  for (auto _ : state) {
+    double d = -1;
+    for (int nTry = 0; nTry < 5 && d < 0; ++nTry) {
+      d = s_dOneStart(dir + "/run", bFresh);
+      if (d < 0) ++nOther;
+    }
+    if (d < 0) {
+      state.SkipWithError("five starts in a row showed another page first, or nothing");
+      break;
+    }
+    samples.push_back(d);
+    state.SetIterationTime(d);
+  }
+  state.counters["other_first_page"] = nOther;
+  std::filesystem::remove_all(dir);
+  const double dFile = s_dMedian(samples);
+  state.counters["file_ms"] = dFile * 1e3;
+  state.counters["png_write_ms"] = dPng * 1e3;
+  state.counters["splash_ms"] = (dFile - dPng) * 1e3;
+  state.counters["refused_start_ms"] = dRefused * 1e3;
+  state.SetLabel(bFresh ? "first boot" : "later start");
+}
+BENCHMARK(BM_SplashAfterStart)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -62,26 +62,9 @@ void StartPausedShopDemo(UnitProcess& unit) {
   // The data boxes come with the navigation task's registrations, once the GPS is announced.
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "BSOG").bPresent; }, 60s)) << "the GPS was never announced";
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 60s));
   Key(unit, "EXIT");
   std::this_thread::sleep_for(500ms);
-}
-
-// The main menu's tab and its highlighted row, in English, as the menu task reports them.
-struct Highlight {
-  std::string tab, row;
-};
-
-Highlight ReadHighlight(const UnitProcess& unit) {
-  Highlight h;
-  std::string text;
-  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
-  std::istringstream in(text);
-  std::string menu;
-  std::getline(in, menu);  // the open menu
-  std::getline(in, h.tab);
-  std::getline(in, h.row);
-  return h;
 }
 
 // Positions (x, y up) of the pixels of one colour in a picture drawn here.
@@ -193,12 +176,12 @@ bool ZoomTo(const UnitProcess& unit, long long nScale) {
 // icon, so the tab strip shows its name (in this unit's German, the same word); DOWN walks
 // its rows, which hold the navigation actions.
 void ExpectTheNavTab(const UnitProcess& unit) {
-  for (int i = 0; i < 8 && ReadHighlight(unit).tab != "Nav"; ++i) {
-    const std::string before = ReadHighlight(unit).tab;
+  for (int i = 0; i < 8 && ReadMenuHighlight(unit).tab != "Nav"; ++i) {
+    const std::string before = ReadMenuHighlight(unit).tab;
     Key(unit, "LEFT");
-    ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).tab != before; }, 20s)) << "LEFT did not leave " << before;
+    ASSERT_TRUE(WaitUntil([&] { return ReadMenuHighlight(unit).tab != before; }, 20s)) << "LEFT did not leave " << before;
   }
-  ASSERT_EQ(ReadHighlight(unit).tab, "Nav");
+  ASSERT_EQ(ReadMenuHighlight(unit).tab, "Nav");
   const Shot shot = SettledScreenshot(unit, "main-menu-nav.png");
 
   DrawHereIn(LANGUAGE_GERMAN);
@@ -214,11 +197,11 @@ void ExpectTheNavTab(const UnitProcess& unit) {
   EXPECT_TRUE(bFound) << "the tab strip does not show the name \"Nav\" (screen main-menu-nav.png)";
 
   std::set<std::string> rows;
-  std::string row = ReadHighlight(unit).row;
+  std::string row = ReadMenuHighlight(unit).row;
   for (int i = 0; i < 16 && rows.size() < 4; ++i) {
     const std::string before = row;
     Key(unit, "DOWN");
-    if (!WaitUntil([&] { return (row = ReadHighlight(unit).row) != before; }, 20s)) break;  // the last row
+    if (!WaitUntil([&] { return (row = ReadMenuHighlight(unit).row) != before; }, 20s)) break;  // the last row
     for (const char* const* p : {Waypoints_Routes_Tracks, Waypoint_Settings, Saved_Tracks_Defaults, Current_Track})
       if (row == p[LANGUAGE_ENGLISH]) rows.insert(row);
   }

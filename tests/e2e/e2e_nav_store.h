@@ -1,6 +1,7 @@
 // End-to-end helpers of the navigation store and the waypoint manager's window: item files
 // written under usr/tessil before the program starts (group headers and bodies built here),
-// and the window's state read from its log line after a key.
+// the window opened from the main menu, its state read from its log line after a key, and
+// walks to an item, a directory, the options bar or a menu entry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "lang_messages.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
+#include "util/language.h"
 
 // One record in its own item file, DIR/INDEX, behind the store's file header.
 template <typename T>
@@ -132,3 +136,149 @@ WindowState Reach(const UnitProcess& unit, WindowState w, Next next, Done done, 
                        << w.u16Dir << ", item " << w.u16Item << ", menu " << w.menu << ")";
   return w;
 }
+
+// TRUE once the data-store item holds `value`, within 30 s.
+inline bool WaitItem(const UnitProcess& unit, const char* pcId, long long value) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ReadItem(unit, pcId).integer() == value) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+// Opens the window from the main menu's row "Waypoints, Routes, Tracks" on its Nav tab and
+// waits until the menu task works in the window's menu state. The main menu opens where it
+// was last left, so the walk goes by the tab and row it reports, each key's effect seen
+// before the next (LEFT wraps round the tabs).
+inline void OpenWindow(const UnitProcess& unit) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (ReadItem(unit, "CMNU").integer() != 3 && std::chrono::steady_clock::now() < deadline) {
+    const long long menu = ReadItem(unit, "CMNU").integer();
+    Key(unit, "MENU");
+    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
+    while (ReadItem(unit, "CMNU").integer() == menu && std::chrono::steady_clock::now() < keyDeadline)
+      std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_EQ(ReadItem(unit, "CMNU").integer(), 3) << "the main menu did not open";
+  const std::string tab = Nav_Tab[LANGUAGE_ENGLISH], row = Waypoints_Routes_Tracks[LANGUAGE_ENGLISH];
+  for (int i = 0; i < 40; ++i) {
+    const MenuHighlight h = ReadMenuHighlight(unit);
+    if (h.tab == tab && h.row == row) break;
+    const char* pcKey = h.tab != tab ? (h.row != "-" ? "UP" : "LEFT") : "DOWN";
+    // The menu takes no LEFT or RIGHT for half a second after it opened or moved up or down.
+    if (std::strcmp(pcKey, "LEFT") == 0) std::this_thread::sleep_for(700ms);
+    Key(unit, pcKey);
+    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
+    MenuHighlight after = ReadMenuHighlight(unit);
+    while (after.tab == h.tab && after.row == h.row && std::chrono::steady_clock::now() < keyDeadline) {
+      std::this_thread::sleep_for(200ms);
+      after = ReadMenuHighlight(unit);
+    }
+  }
+  const MenuHighlight h = ReadMenuHighlight(unit);
+  ASSERT_TRUE(h.tab == tab && h.row == row) << "the main menu is on " << h.tab << " / " << h.row;
+  // RIGHT opens the window; a press that the menu did not take (it came within its hold-off
+  // after the last step) is pressed again while the row stays highlighted.
+  const auto openDeadline = std::chrono::steady_clock::now() + 60s;
+  bool bOpen = false;
+  while (!bOpen && std::chrono::steady_clock::now() < openDeadline) {
+    std::this_thread::sleep_for(700ms);
+    const MenuHighlight now = ReadMenuHighlight(unit);
+    if (ReadItem(unit, "CMNU").integer() == 13) break;
+    if (now.nMenu == 3 && now.tab == tab && now.row == row) Key(unit, "RIGHT");
+    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
+    while (!(bOpen = ReadItem(unit, "CMNU").integer() == 13) && std::chrono::steady_clock::now() < keyDeadline)
+      std::this_thread::sleep_for(200ms);
+  }
+  if (!WaitItem(unit, "CMNU", 13)) {
+    Screenshot(unit, "window-not-open.png");
+    const MenuHighlight after = ReadMenuHighlight(unit);
+    FAIL() << "the window did not open: menu " << after.nMenu << " " << after.tab << " / " << after.row;
+  }
+}
+
+// Walks of the window by keys, each key's effect read from the window's log line. The walks
+// are long, and a note of the window (the totals of a paste) takes the first key that comes
+// while it is shown: a walk takes up to 16 keys, and a key the window has not logged after
+// 15 s is pressed once more.
+class WptWindow {
+ public:
+  static constexpr int kMaxPresses = 16;
+  static constexpr bool kPressAgain = true;
+  explicit WptWindow(const UnitProcess& unit) : m_unit(unit) {}
+  WindowState w;
+
+  // The item highlighted in the list, the menus closed; found by walking down from the top.
+  void Highlight(U16 u16Item) {
+    // Down the list; at its end (the row did not change) up again.
+    bool bDown = true;
+    U16 u16Last = NAV_ID_NONE;
+    w = Reach(
+        m_unit, w,
+        [&](const WindowState& s) {
+          if (s.menu != "-") return "EXIT";
+          if (s.nInput != 1) return "DOWN";
+          if (s.u16Item == u16Last) bDown = !bDown;
+          u16Last = s.u16Item;
+          return bDown ? "DOWN" : "UP";
+        },
+        [&](const WindowState& s) { return s.nInput == 1 && s.menu == "-" && s.u16Item == u16Item; },
+        "highlight " + std::to_string(u16Item), kMaxPresses, kPressAgain);
+  }
+  // A directory listed in the current one, entered by its menu's "Open" (or, while pasting,
+  // at once).
+  void Enter(U16 u16Dir) {
+    Highlight(u16Dir);
+    w = Reach(
+        m_unit, w, [](const WindowState& s) { return s.menu == "-" || s.menu == Menu_Open[LANGUAGE_ENGLISH] ? "RIGHT" : "UP"; },
+        [&](const WindowState& s) { return s.u16Dir == u16Dir && s.menu == "-"; }, "enter " + std::to_string(u16Dir),
+        kMaxPresses, kPressAgain);
+  }
+  void Up(U16 u16Parent) {
+    w = Reach(
+        m_unit, w, [](const WindowState& s) { return s.menu != "-" ? "EXIT" : s.nInput == 1 ? "LEFT" : "DOWN"; },
+        [&](const WindowState& s) { return s.u16Dir == u16Parent && s.menu == "-"; }, "up", kMaxPresses, kPressAgain);
+  }
+  void OptionsBar() {
+    w = Reach(
+        m_unit, w, [](const WindowState& s) { return s.menu != "-" ? "EXIT" : s.nInput == 3 ? "DOWN" : "UP"; },
+        [](const WindowState& s) { return s.nInput == 2 && s.menu == "-"; }, "the options bar", kMaxPresses,
+        kPressAgain);
+  }
+  // In an open menu: down to the entry and RIGHT on it.
+  void Choose(const char* const* ppMessage) {
+    const std::string label = ppMessage[LANGUAGE_ENGLISH];
+    w = Reach(
+        m_unit, w, [](const WindowState&) { return "DOWN"; }, [&](const WindowState& s) { return s.menu == label; },
+        "menu entry " + label, kMaxPresses, kPressAgain);
+    w = Press(m_unit, "RIGHT", kPressAgain);
+  }
+  // The ids listed in the current directory.
+  std::set<U16> Listed() {
+    OptionsBar();
+    std::set<U16> ids;
+    w = Press(m_unit, "DOWN", kPressAgain);
+    for (int i = 0; i < 6 && w.nInput == 1; ++i) {
+      ids.insert(w.u16Item);
+      const U16 u16Before = w.u16Item;
+      w = Press(m_unit, "DOWN", kPressAgain);
+      if (w.u16Item == u16Before) break;
+    }
+    if (w.nInput == 1) ids.insert(w.u16Item);
+    return ids;
+  }
+
+  // Closes the window from the options bar in browse mode (EXIT) and waits until no menu is
+  // open.
+  void Close() {
+    OptionsBar();
+    w = Press(m_unit, "EXIT", kPressAgain);
+    EXPECT_TRUE(WaitItem(m_unit, "CMNU", 0)) << "the window did not close";
+  }
+
+ private:
+  const UnitProcess& m_unit;
+};

@@ -130,23 +130,6 @@ void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string&
   EXPECT_EQ(nDiff, 0u) << name << ": screen kept as " << unit.unitRoot() << "/" << name << "-actual.png";
 }
 
-// Opens the window from the main menu's "Nav" tab and waits until the menu task works in
-// the waypoint manager's menu state.
-void OpenWindow(const UnitProcess& unit) {
-  // MENU twice: the main menu on its Setup tab; LEFT the Nav tab; its second row.
-  Key(unit, "MENU");
-  Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
-  ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
-  for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
-    Key(unit, key);
-    std::this_thread::sleep_for(600ms);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(ItemNumber(unit, "CMNU"), 13) << "the window did not open";
-}
-
 TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
   UnitProcess unit;
   StartPausedShopDemoWithStore(unit);

@@ -31,11 +31,6 @@ namespace fs = std::filesystem;
 constexpr U16 NONE = 0xFFFF;
 constexpr U16 HOME = 0xC000, SHARED = 0xC002, LOCKED = 0xCBB6;  // Locked: slot 2998
 constexpr U16 BASS = 10, WEED = 11, DOCK = 13, REEF = 2996;
-// The walks here are long, and a note of the window (the totals of a paste) takes the first
-// key that comes while it is shown: a walk takes up to 16 keys, and a key the window has not
-// logged after 15 s is pressed once more.
-constexpr int kMaxPresses = 16;
-constexpr bool kPressAgain = true;
 
 WAYPOINT Waypoint(const char* pcName, int n, bool bLocked) {
   WAYPOINT wp = {};
@@ -86,98 +81,6 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
   std::this_thread::sleep_for(500ms);
 }
 
-bool WaitItem(const UnitProcess& unit, const char* pcId, long long value) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadItem(unit, pcId).integer() == value) return true;
-    std::this_thread::sleep_for(200ms);
-  }
-  return false;
-}
-
-void OpenWindow(const UnitProcess& unit) {
-  // MENU twice: the main menu on its Setup tab; LEFT the Nav tab; its second row.
-  Key(unit, "MENU");
-  Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(WaitItem(unit, "CMNU", 3)) << "the main menu did not open";
-  for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
-    Key(unit, key);
-    std::this_thread::sleep_for(600ms);
-  }
-  ASSERT_TRUE(WaitItem(unit, "CMNU", 13)) << "the window did not open; the unit's output ends:\n"
-                                          << unit.stdoutText().substr(unit.stdoutText().size() > 6000 ? unit.stdoutText().size() - 6000 : 0);
-}
-
-class Window {
- public:
-  explicit Window(const UnitProcess& unit) : m_unit(unit) {}
-  WindowState w;
-
-  // The item highlighted in the list, the menus closed; found by walking down from the top.
-  void Highlight(U16 u16Item) {
-    // Down the list; at its end (the row did not change) up again.
-    bool bDown = true;
-    U16 u16Last = NONE;
-    w = Reach(
-        m_unit, w,
-        [&](const WindowState& s) {
-          if (s.menu != "-") return "EXIT";
-          if (s.nInput != 1) return "DOWN";
-          if (s.u16Item == u16Last) bDown = !bDown;
-          u16Last = s.u16Item;
-          return bDown ? "DOWN" : "UP";
-        },
-        [&](const WindowState& s) { return s.nInput == 1 && s.menu == "-" && s.u16Item == u16Item; },
-        "highlight " + std::to_string(u16Item), kMaxPresses, kPressAgain);
-  }
-  // A directory listed in the current one, entered by its menu's "Open" (or, while pasting,
-  // at once).
-  void Enter(U16 u16Dir) {
-    Highlight(u16Dir);
-    w = Reach(
-        m_unit, w, [](const WindowState& s) { return s.menu == "-" || s.menu == Menu_Open[LANGUAGE_ENGLISH] ? "RIGHT" : "UP"; },
-        [&](const WindowState& s) { return s.u16Dir == u16Dir && s.menu == "-"; }, "enter " + std::to_string(u16Dir),
-        kMaxPresses, kPressAgain);
-  }
-  void Up(U16 u16Parent) {
-    w = Reach(
-        m_unit, w, [](const WindowState& s) { return s.menu != "-" ? "EXIT" : s.nInput == 1 ? "LEFT" : "DOWN"; },
-        [&](const WindowState& s) { return s.u16Dir == u16Parent && s.menu == "-"; }, "up", kMaxPresses, kPressAgain);
-  }
-  void OptionsBar() {
-    w = Reach(
-        m_unit, w, [](const WindowState& s) { return s.menu != "-" ? "EXIT" : s.nInput == 3 ? "DOWN" : "UP"; },
-        [](const WindowState& s) { return s.nInput == 2 && s.menu == "-"; }, "the options bar", kMaxPresses,
-        kPressAgain);
-  }
-  // In an open menu: down to the entry and RIGHT on it.
-  void Choose(const char* const* ppMessage) {
-    const std::string label = ppMessage[LANGUAGE_ENGLISH];
-    w = Reach(
-        m_unit, w, [](const WindowState&) { return "DOWN"; }, [&](const WindowState& s) { return s.menu == label; },
-        "menu entry " + label, kMaxPresses, kPressAgain);
-    w = Press(m_unit, "RIGHT", kPressAgain);
-  }
-  // The ids listed in the current directory.
-  std::set<U16> Listed() {
-    OptionsBar();
-    std::set<U16> ids;
-    w = Press(m_unit, "DOWN", kPressAgain);
-    for (int i = 0; i < 6 && w.nInput == 1; ++i) {
-      ids.insert(w.u16Item);
-      const U16 u16Before = w.u16Item;
-      w = Press(m_unit, "DOWN", kPressAgain);
-      if (w.u16Item == u16Before) break;
-    }
-    if (w.nInput == 1) ids.insert(w.u16Item);
-    return ids;
-  }
-
- private:
-  const UnitProcess& m_unit;
-};
-
 // A waypoint id of the locked region (the high slots) or of the shared one.
 bool LockedSlot(U16 u16Id) { return u16Id < 3000 && u16Id > 1500; }
 bool SharedSlot(U16 u16Id) { return u16Id < 1500; }
@@ -187,19 +90,19 @@ TEST(NavGroupOpsE2e, DuplicateMoveDeleteHideAndShowInTheShopDemo) {
   StartPausedShopDemoWithStore(unit);
   OpenWindow(unit);
   if (::testing::Test::HasFatalFailure()) return;
-  Window win(unit);
-  win.w = Press(unit, "DOWN", kPressAgain);
+  WptWindow win(unit);
+  win.w = Press(unit, "DOWN", WptWindow::kPressAgain);
 
   // Duplicate Bass hole from Shared into Locked: Locked gets a locked copy.
   win.Enter(SHARED);
   win.Highlight(BASS);
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   win.Choose(Menu_Duplicate);
   EXPECT_EQ(win.w.nMode, 6) << "not pasting";
   win.Up(HOME);
   win.Enter(LOCKED);
   win.OptionsBar();
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   ASSERT_TRUE(unit.waitForLine("WPM: copied 1 items into 0xCBB6", 30s));
   EXPECT_EQ(win.w.nMode, 1);
   std::set<U16> locked = win.Listed();
@@ -210,13 +113,13 @@ TEST(NavGroupOpsE2e, DuplicateMoveDeleteHideAndShowInTheShopDemo) {
   // Move Reef from Locked into Shared: Shared gets a shared copy, Locked keeps the copy of
   // Bass hole only.
   win.Highlight(REEF);
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   win.Choose(Menu_Move);
   EXPECT_EQ(win.w.nMode, 6);
   win.Up(HOME);
   win.Enter(SHARED);
   win.OptionsBar();
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   ASSERT_TRUE(unit.waitForLine("WPM: moved 1 items into 0xC002", 30s));
   std::set<U16> shared = win.Listed();
   EXPECT_EQ(shared.size(), 3u);
@@ -231,21 +134,21 @@ TEST(NavGroupOpsE2e, DuplicateMoveDeleteHideAndShowInTheShopDemo) {
   // Select Dock in Home and Weed bed in Shared, and delete them.
   win.Up(HOME);
   win.OptionsBar();
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   win.Choose(Select_Multiple_And);
   win.Choose(Delete_Item);
   EXPECT_EQ(win.w.nMode, 4) << "not selecting";
   win.Highlight(DOCK);
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   win.Enter(SHARED);
   win.Highlight(WEED);
-  win.w = Press(unit, "RIGHT", kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
   win.OptionsBar();
-  win.w = Press(unit, "RIGHT", kPressAgain);  // Done: "Confirm deletion"
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);  // Done: "Confirm deletion"
   std::this_thread::sleep_for(1s);
   Key(unit, "RIGHT");  // Yes
   ASSERT_TRUE(unit.waitForLine("WPM: deleting 2 selected items", 30s));
-  win.w = Press(unit, "DOWN", kPressAgain);
+  win.w = Press(unit, "DOWN", WptWindow::kPressAgain);
   shared = win.Listed();
   EXPECT_EQ(shared.size(), 2u);
   EXPECT_FALSE(shared.count(WEED));
@@ -257,14 +160,14 @@ TEST(NavGroupOpsE2e, DuplicateMoveDeleteHideAndShowInTheShopDemo) {
   for (const char* const* ppAction : {Menu_Hide, Menu_Show}) {
     const bool bHide = ppAction == Menu_Hide;
     win.OptionsBar();
-    win.w = Press(unit, "RIGHT", kPressAgain);
+    win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
     win.Choose(Select_Multiple_And);
     win.Choose(ppAction);
     win.Highlight(SHARED);
-    win.w = Press(unit, "RIGHT", kPressAgain);  // the group's menu: Open, Select
+    win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);  // the group's menu: Open, Select
     win.Choose(Select);
     win.OptionsBar();
-    win.w = Press(unit, "RIGHT", kPressAgain);  // Done
+    win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);  // Done
     ASSERT_TRUE(unit.waitForLine(std::string("WPM: ") + (bHide ? "hiding" : "showing") +
                                      " 1 selected items",
                                  30s));

@@ -16,17 +16,16 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "lang_messages.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "system/version.h"
 #include "util/language.h"
-#include "wptmgr_window.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace wptmgr_e2e;
 namespace fs = std::filesystem;
 
 constexpr U16 NONE = 0xFFFF;
@@ -35,40 +34,6 @@ constexpr U16 RING = 0xC002, LOOP = 0x8800, NW_DOCK = 17;
 // The fish icon's ground (30, 130, 80) in RGB565: only the waypoints show it.
 constexpr uint16_t kFishGround = (30 >> 3) << 11 | (130 >> 2) << 5 | (80 >> 3);
 constexpr U8 kFishIcon = 3;
-
-template <typename T>
-void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
-  fs::create_directories(dir);
-  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
-  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-void Name(char* pcField, size_t nField, const char* pcName) {
-  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
-}
-
-GROUP_SLOT Header(const char* pcName, U16 u16Parent, U16 u16FirstBody) {
-  GROUP_SLOT s = {};
-  s.header.u8Status = WPT_STATUS_GROUP_HEADER;
-  s.header.u32DateTime = 1700000000;
-  s.header.u16ParentIndex = u16Parent;
-  s.header.u16FirstBodyIndex = u16FirstBody;
-  Name(s.header.sName, sizeof s.header.sName, pcName);
-  return s;
-}
-
-GROUP_SLOT Body(U16 u16Next, std::initializer_list<U16> items, bool bLocked = false) {
-  GROUP_SLOT s = {};
-  s.body.u8Status = WPT_STATUS_GROUP_BODY;
-  s.body.bWpNotShared = bLocked ? 1 : 0;
-  s.body.u16NextIndex = u16Next;
-  std::fill(std::begin(s.body.u16Item), std::end(s.body.u16Item), NONE);
-  int c = 0;
-  for (U16 item : items) s.body.u16Item[c++] = item;
-  return s;
-}
 
 // Eight waypoints in a ring 3,200 metres around the start point, every 45 degrees: the
 // northern half (slots 10 to 13) in the group Ring, the southern half (14 to 17) directly in
@@ -88,7 +53,7 @@ void WriteStore(const fs::path& tessil) {
     const double a = i * 45.0 * 3.14159265358979 / 180.0;
     wp.pt = {kStartX + static_cast<S32>(std::lround(3200 * std::sin(a))),
              kStartY + static_cast<S32>(std::lround(3200 * std::cos(a)))};
-    Name(wp.sName, sizeof wp.sName, apcNames[i]);
+    CopyName(wp.sName, sizeof wp.sName, apcNames[i]);
     WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
   }
   ROUTE r = {};
@@ -97,7 +62,7 @@ void WriteStore(const fs::path& tessil) {
   r.anWaypoint[0] = 14;
   r.anWaypoint[1] = 15;
   r.anWaypoint[2] = 16;
-  Name(r.sName, sizeof r.sName, "Loop");
+  CopyName(r.sName, sizeof r.sName, "Loop");
   WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
 }
 
@@ -216,7 +181,7 @@ TEST(NavHideE2e, HiddenGroupWaypointAndRouteLeaveTheChartAndComeBackWhenShown) {
   // Hide Ring, NW dock and Loop in one selection.
   OpenWindow(unit);
   if (::testing::Test::HasFatalFailure()) return;
-  Window win(unit);
+  WptWindow win(unit);
   win.w = Press(unit, "DOWN");
   win.OptionsBar();
   win.w = Press(unit, "RIGHT");

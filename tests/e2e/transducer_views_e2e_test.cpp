@@ -108,7 +108,7 @@ TEST_P(TransducerViews, EveryViewOfThePluggedTransducerHasAPicture) {
 
 // 1: 2-D 200/83 kHz only; 15: the default, 2-D 200/455 kHz with down imaging; 27: the ice
 // transducer.
-INSTANTIATE_TEST_SUITE_P(Kinds, TransducerViews, ::testing::Values(1u, 15u, 27u),
+INSTANTIATE_TEST_SUITE_P(Kinds, TransducerViews, ::testing::Values(1u, 10u, 15u, 26u, 27u),
                          [](const auto& info) { return "Transducer" + std::to_string(info.param); });
 
 // Started with nothing plugged in, the unit finds no depth; the transducer plugged in while

@@ -124,12 +124,18 @@ std::vector<std::pair<std::string, U32>> LabelsOf(U32 u32Transducer, const std::
   const bool bWideBand = u32Transducer >= 27 && u32Transducer <= 35 && u32Transducer != 32;
   const std::string high = std::string(bWideBand ? "210" : "200") + " kHz";
   const std::string low = u32Transducer == 15 ? "455 kHz" : "83 kHz";
+  // The wide-band imaging transducers' label may read as the sweep band of the element,
+  // by the ping-mode transducer items; their imaging labels are not checked here.
+  const bool bWideBandImaging = u32Transducer == 30 || u32Transducer == 31 || u32Transducer == 35;
   const std::string imaging = "455 kHz";
   const std::pair<std::string, U32> scale = {"0", 21};
   if (view == "21") return {{high, 17}, scale};
   if (view == "22") return {scale};  // no frequency label without the A-scope column
   if (view == "32") return {{high, 17}};
   if (view == "33") return {{low, 14}, {"200 kHz", 14}, scale};  // the dual-beam view's small top labels
+  if (bWideBandImaging && view == "23") return {scale};
+  if (bWideBandImaging && view == "24") return {};
+  if (bWideBandImaging && view == "26") return {{high, 17}, scale};
   if (view == "23") return {{imaging, 17}, scale};
   if (view == "24") return {{imaging, 17}};
   if (view == "26") return {{high, 17}, {imaging, 17}, scale};
@@ -205,7 +211,8 @@ bool DepthBecomes(const UnitProcess& unit, bool bWant) {
 
 // One transducer of each kind with the views the unit registers for it: 1, 2-D 200/83 kHz
 // only; 10, 2-D with side imaging (its plumbview drawn from the sides); 15, the default, 2-D
-// 200/455 kHz with down imaging; 26, 2-D with side and down imaging; 27, the ice transducer.
+// 200/455 kHz with down imaging; 26, 2-D with side and down imaging; 27, the ice transducer;
+// 31, wide-band 2-D with side and down imaging.
 // The 2-D views are the full view (21), zoom (32), large digits (22) and, with a second 2-D
 // beam, the dual beam (33); the imaging views are plumbview (23), plumbview beside 2-D (26)
 // and flankview (24).
@@ -216,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TransducerViews,
                                            std::pair<U32, ViewSet>{10, {"21", "32", "22", "33", "23", "26", "24"}},
                                            std::pair<U32, ViewSet>{15, {"21", "32", "22", "33", "23", "26"}},
                                            std::pair<U32, ViewSet>{26, {"21", "32", "22", "33", "23", "26", "24"}},
-                                           std::pair<U32, ViewSet>{27, {"21", "32", "22"}}),
+                                           std::pair<U32, ViewSet>{27, {"21", "32", "22"}},
+                                           std::pair<U32, ViewSet>{31, {"21", "32", "22", "23", "26", "24"}}),
                          [](const auto& info) { return "Transducer" + std::to_string(info.param.first); });
 
 TEST_P(TransducerViews, EveryViewOfThePluggedTransducerHasAPicture) {

@@ -153,7 +153,11 @@ void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16
   std::vector<uint8_t> raw(u16Samples);
   for (size_t c = 0; c < 3; ++c) {
     if (aBeams[c] == 255) continue;
-    PLAT_COPROC_vRenderBeam(aBeams[c], u16kHz * 1000u, u8Cycles, u32Count, u16Samples, raw.data(), &s_u32Random);
+    // Receivers that hear the beam of the receiver before take its samples: one rendering
+    // per element and ping.
+    if (c == 0 || aBeams[c] != aBeams[c - 1]) {
+      PLAT_COPROC_vRenderBeam(aBeams[c], u16kHz * 1000u, u8Cycles, u32Count, u16Samples, raw.data(), &s_u32Random);
+    }
     uint8_t* pSample = pFrames + 3 * static_cast<size_t>(u16Noise) + c;
     for (size_t i = 0; i < u16Samples; ++i) pSample[3 * i] = raw[i];
   }

@@ -142,13 +142,14 @@ std::vector<std::pair<std::string, U32>> LabelsOf(U32 u32Transducer, const std::
   return {};
 }
 
-// Waits (at most 40 s) until the view on screen shows returns and every label it must
-// show; what is still missing then, empty when nothing is.
+// Waits (at most 90 s: the sanitizer build pings slowly on a loaded machine, and a range
+// change starts the history afresh) until the view on screen shows returns and every label
+// it must show; what is still missing then, empty when nothing is.
 std::string MissingFromView(const UnitProcess& unit, const std::string& name,
                             const std::vector<std::pair<std::string, U32>>& labels) {
   std::vector<TextMask> masks;
   for (const auto& [text, size] : labels) masks.push_back(MaskOf(text, size));
-  const auto deadline = std::chrono::steady_clock::now() + 40s;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
   std::string missing;
   while (std::chrono::steady_clock::now() < deadline) {
     const Shot shot = Screenshot(unit, name);

@@ -108,22 +108,34 @@ void s_vCheckPlugFile() {
 // Beam bits of the elements (see sonarview/s_transducer.h).
 constexpr uint32_t s_kLowBeams = (1u << 1) | (1u << 2) | (1u << 16);  // 83, 50 kHz, 3-D
 constexpr uint32_t s_k200Beams = 1u << 0;                             // 200 kHz
-// 455 kHz 2-D, side elements, 3-D, down elements, rotating.
-constexpr uint32_t s_kImagingBeams = (1u << 3) | (0x3Fu << 8) | (1u << 16) | (7u << 20) | (3u << 24);
+// Down-looking imaging elements: 455 kHz 2-D, plumbview (and its chirp), 3-D, rotating.
+constexpr uint32_t s_kDownImagingBeams = (1u << 3) | (0xFu << 20) | (3u << 29) | (1u << 16) | (3u << 24);
+// Side-looking elements: four-beam, wide, flankview (and its chirp), 3-D, rotating.
+constexpr uint32_t s_kSideBeams = (0x7Fu << 8) | (7u << 26) | (1u << 16) | (3u << 24);
+constexpr uint8_t s_kRxEnableSecond = 0x04;  // receive enable bit of the second imaging receiver
 
-// What each receive channel of a ping hears: a beam of the scene, or noise only (255). The
-// transducer plugged in answers only the pings of the elements it has: a 2-D-only one no
-// imaging ping, an imaging one on the channels the ping's receive enable routes.
+// What each receive channel of a ping hears: a beam of the scene, or noise only (255). A
+// ping drives one element of the transducer plugged in, and all three receivers hear it: the
+// engine reads one, or three returns of the one beam. Which element an imaging ping reaches
+// follows its receive enable: with the second receiver on, the down imaging element (beam
+// 4) of a transducer that has one, else the right side (3); without it the 455 kHz down
+// beam (0) of a down imaging transducer, else the left side (2). A transducer with down and
+// side imaging elements hears its sides on receivers 1 and 2 while its down element pings,
+// so one imaging ping feeds all its imaging views. Pings of elements the transducer lacks
+// hear water noise only.
 std::array<uint8_t, 3> s_aChannelBeams(uint16_t u16FrequencykHz, uint8_t u8RxEnable) {
   const uint32_t u32Beams = s_pfBeams != nullptr ? s_pfBeams(s_u8Transducer) : 0xFFFFFFFFu;
-  constexpr std::array<uint8_t, 3> s_aNone = {255, 255, 255};
-  if (u16FrequencykHz == 0) return s_aNone;
+  constexpr uint8_t s_kNone = 255;
+  auto all = [](uint8_t u8Beam) { return std::array<uint8_t, 3>{u8Beam, u8Beam, u8Beam}; };
+  if (u16FrequencykHz == 0) return all(s_kNone);
   // The wide-band 2-D element sweeps 140-240 kHz: it counts as the 200 kHz beam.
-  if (u16FrequencykHz < 140) return (u32Beams & s_kLowBeams) != 0 ? std::array<uint8_t, 3>{0, 255, 255} : s_aNone;
-  if (u16FrequencykHz < 300) return (u32Beams & s_k200Beams) != 0 ? std::array<uint8_t, 3>{1, 255, 255} : s_aNone;
-  if ((u32Beams & s_kImagingBeams) == 0) return s_aNone;
-  const uint8_t u8Down = (u8RxEnable & 0x04) != 0 ? 4 : 0;
-  return {u8Down, 2, 3};
+  if (u16FrequencykHz < 140) return all((u32Beams & s_kLowBeams) != 0 ? 0 : s_kNone);
+  if (u16FrequencykHz < 300) return all((u32Beams & s_k200Beams) != 0 ? 1 : s_kNone);
+  const bool bDown = (u32Beams & s_kDownImagingBeams) != 0;
+  const bool bSide = (u32Beams & s_kSideBeams) != 0;
+  if ((u8RxEnable & s_kRxEnableSecond) == 0) return all(bDown ? 0 : bSide ? 2 : s_kNone);
+  if (!bDown) return all(bSide ? 3 : s_kNone);
+  return bSide ? std::array<uint8_t, 3>{4, 2, 3} : all(4);
 }
 
 // The simulated water column of one ping into its frames (under s_mutex).
@@ -141,7 +153,11 @@ void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16
   std::vector<uint8_t> raw(u16Samples);
   for (size_t c = 0; c < 3; ++c) {
     if (aBeams[c] == 255) continue;
-    PLAT_COPROC_vRenderBeam(aBeams[c], u16kHz * 1000u, u8Cycles, u32Count, u16Samples, raw.data(), &s_u32Random);
+    // Receivers that hear the beam of the receiver before take its samples: one rendering
+    // per element and ping.
+    if (c == 0 || aBeams[c] != aBeams[c - 1]) {
+      PLAT_COPROC_vRenderBeam(aBeams[c], u16kHz * 1000u, u8Cycles, u32Count, u16Samples, raw.data(), &s_u32Random);
+    }
     uint8_t* pSample = pFrames + 3 * static_cast<size_t>(u16Noise) + c;
     for (size_t i = 0; i < u16Samples; ++i) pSample[3 * i] = raw[i];
   }

@@ -461,8 +461,11 @@ void s_vGiveBack(PING_DESCRIPTOR* const* ap, int n) {
 
 // Live path of the three-return pings: receives the block and hands each return of receive
 // channels 0, 1 and 2 to the processing task; a missing block gives the three descriptors
-// back and pauses, a return without a beam or with a failed transmit goes back alone.
-void s_vReceiveThreeReturns(PathState& path, PING_DESCRIPTOR* const* ap, U8 u8ListSize) {
+// back and pauses, a return without a beam or with a failed transmit goes back alone. Each
+// return takes the beam of the echo; with bSideChannels an imaging ping through the down
+// imaging element (beam 4) brings the left and right side elements on channels 1 and 2
+// (swapped by the flankview orientation).
+void s_vReceiveThreeReturns(PathState& path, PING_DESCRIPTOR* const* ap, U8 u8ListSize, BOOLEAN bSideChannels) {
   const S32 s32Got = (u8ListSize == 0 || path.u8LastSequences == 0) ? 0 : s_s32Receive();
   if (s32Got < 1) {
     s_vGiveBack(ap, 3);
@@ -477,6 +480,10 @@ void s_vReceiveThreeReturns(PathState& path, PING_DESCRIPTOR* const* ap, U8 u8Li
   s_vCounts(echo, s32Got, &u16Noise, &u32Samples);
   for (U8 c = 0; c < 3; ++c) {
     vConvertSideScanTxSequenceToPingDescriptor(&echo, ap[c]);
+    if (bSideChannels && c > 0 && ap[c]->Beam == BEAM_PLUMBVIEW) {
+      const BOOLEAN bLeft = (c == 1) == (s_u32FlankviewOrientation != 1);
+      ap[c]->Beam = bLeft ? BEAM_FLANKVIEW_LEFT : BEAM_FLANKVIEW_RIGHT;
+    }
     if (ap[c]->Beam == BEAM_NONE || echo.bTxFail != 0) {
       T_N_PING_vReturnDescriptor(ap[c]);
       continue;
@@ -586,13 +593,19 @@ float s_fImagingAcquireRange() {
 }
 
 // ---- The all-beams path: three returns per ping (transducers 26 and 31).
+// A down beam of the ping list gets its own 2-D ping, whose three returns are that beam. An
+// imaging beam (2, 3 or 4) gets one imaging ping through the down imaging element, at the
+// plumbview frequency for beam 4 and the flankview frequency for the sides, long enough for
+// the listen depth and the side range: the transducer hears its down element on receive
+// channel 0 and its left and right elements on channels 1 and 2, so one ping feeds the
+// plumbview and both side views.
 void vPerformAllBeamsPing() {
   PathState& path = s_PathAllBeams;
   const ThreeBandwidths bw = s_ThreeReturnBandwidths();
   U8 u8ListSize = 0;
-  T_N_PING_beamNextFromPingList(&u8ListSize);
+  const BEAM beam = T_N_PING_beamNextFromPingList(&u8ListSize);
   const U32 u32Flankview = s_u32ImagingFrequency(FCID_SFVF);
-  s_u32ImagingFrequency(FCID_SPVF);
+  const U32 u32Plumbview = s_u32ImagingFrequency(FCID_SPVF);
   const float fAcquire = s_fImagingAcquireRange();
   const U32 u32High = H_DATABASE_u32FetchOr(FCID_CSF2, 200);
   const U32 u32Low = H_DATABASE_u32FetchOr(FCID_CSFL, 83);
@@ -605,22 +618,32 @@ void vPerformAllBeamsPing() {
 
   if (path.u8CountDown == 0) {
     s_Command = MULTI_TX{};
-    const COPROC_PULSE high{static_cast<U16>(u32High), s_u8Cycles(BEAM_HIGH_FREQUENCY, fPing), s_eDownPower(fPing),
-                            bw.u8High, T_N_PING_u32SampleCountForBeam(1, fListen, g_u32SpeedOfSoundInWater)};
-    const COPROC_PULSE low{static_cast<U16>(u32Low), s_u8Cycles(BEAM_LOW_FREQUENCY, fPing), s_eDownPower(fPing),
-                           bw.u8Low, T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater)};
-    const COPROC_PULSE imaging{static_cast<U16>(u32Flankview), s_u8Cycles(BEAM_FLANKVIEW_LEFT, fPing),
-                               s_eImagingPower(), bw.u8Imaging,
-                               T_N_PING_u32SampleCount(fAcquire, g_u32SpeedOfSoundInWater)};
+    const TXPOWER downPower = s_eDownPower(fPing);
     s_vWritePlannedDepths(fPing, fAcquire);
-    S_COPROC_vBuildTxSequenceForAllBeams(&s_Command, &high, &low, &imaging, s_bSimulateCoprocessor);
+    if (beam == BEAM_LOW_FREQUENCY) {
+      S_COPROC_vBuildTxSequenceForSingleDown(&s_Command, s_u8Cycles(BEAM_LOW_FREQUENCY, fPing), downPower, bw.u8Low,
+                                             T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater),
+                                             static_cast<U16>(u32Low), 0, s_bSimulateCoprocessor, BASEBAND_POWER, 0);
+    } else if (beam == BEAM_HIGH_FREQUENCY) {
+      S_COPROC_vBuildTxSequenceForSingleDown(
+          &s_Command, s_u8Cycles(BEAM_HIGH_FREQUENCY, fPing), downPower, bw.u8High,
+          T_N_PING_u32SampleCountForBeam(BEAM_HIGH_FREQUENCY, fListen, g_u32SpeedOfSoundInWater),
+          static_cast<U16>(u32High), 1, s_bSimulateCoprocessor, BASEBAND_POWER, 0);
+    } else if (beam >= BEAM_FLANKVIEW_LEFT && beam <= BEAM_PLUMBVIEW) {
+      const U32 u32Samples = std::max(T_N_PING_u32SampleCount(fAcquire, g_u32SpeedOfSoundInWater),
+                                      T_N_PING_u32SampleCount(fListen, g_u32SpeedOfSoundInWater));
+      S_COPROC_vBuildSingleBeamSSPing455kHzLR(
+          &s_Command, BEAM_PLUMBVIEW, s_u8Cycles(BEAM_FLANKVIEW_LEFT, fPing), s_eImagingPower(), bw.u8Imaging,
+          std::min<U32>(u32Samples, COPROC_MAX_SAMPLES),
+          static_cast<U16>(beam == BEAM_PLUMBVIEW ? u32Plumbview : u32Flankview), s_bSimulateCoprocessor);
+    }
     s_vSendCommand(path);
   }
   s_vCountDown(path);
   for (PING_DESCRIPTOR* p : ap) s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    s_vReceiveThreeReturns(path, ap, u8ListSize);
+    s_vReceiveThreeReturns(path, ap, u8ListSize, TRUE);
     return;
   }
   U64 u64Delay = 0;
@@ -679,7 +702,7 @@ void vPerformSideScanPing() {
   for (PING_DESCRIPTOR* p : ap) s_vStamp(p);
 
   if (!s_bSimulateCoprocessor) {
-    s_vReceiveThreeReturns(path, ap, u8ListSize);
+    s_vReceiveThreeReturns(path, ap, u8ListSize, FALSE);
     return;
   }
   U64 u64Delay = 0;

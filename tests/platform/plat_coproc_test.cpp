@@ -72,10 +72,12 @@ U32 SampleAt(float metres) { return static_cast<U32>(metres * 2000000.0f / g_u32
 TEST_F(CoprocColumn, DownPingRingsThenShowsTheSceneUnderTheEnginesGain) {
   g_u32SpeedOfSoundInWater = 1463;
   Ping(200, 253, 2000);
-  for (int c = 0; c < 3; ++c) EXPECT_TRUE(IsNoise(noiseFrames[c])) << c;
-  EXPECT_TRUE(IsNoise(channel[1]));
-  EXPECT_TRUE(IsNoise(channel[2]));
-  EXPECT_GE(channel[0][0], 240);  // the ring-down of the transmit pulse
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_TRUE(IsNoise(noiseFrames[c])) << c;
+    // every receiver hears the down element, from the ring-down of the transmit pulse on:
+    // the three returns of a side-imaging transducer's down ping are all that beam
+    EXPECT_GE(channel[c][0], 240) << c;
+  }
 
   // The engine's gain gives the scene's levels back away from the surface.
   std::vector<U8> gained(2000), scene(2000);
@@ -111,6 +113,64 @@ TEST_F(CoprocColumn, ImagingPingGivesTheSideElementsOnChannelsOneAndTwo) {
   EXPECT_GT(channel[1][SampleAt(left) + 8], 150);
   EXPECT_GT(channel[2][SampleAt(right) + 8], 150);
   EXPECT_GT(channel[0][SampleAt(4.8f) + 8], 150);  // the plumbview element
+}
+
+// Share of the strong samples of a beam's scene (raw level 200 or more, past the ring-down)
+// that are strong (150 or more) in a channel.
+double Strong(const std::vector<U8>& channel, const std::vector<U8>& scene) {
+  size_t n = 0, hit = 0;
+  for (size_t s = 60; s < scene.size() && s < channel.size(); ++s) {
+    if (scene[s] < 200) continue;
+    ++n;
+    hit += channel[s] >= 150;
+  }
+  return n != 0 ? static_cast<double>(hit) / static_cast<double>(n) : 0.0;
+}
+
+// An imaging ping reaches the element its receive enable routes, as the engine classifies
+// its returns: a side-imaging transducer's left (2) or right (3) side on every receiver; a
+// down-imaging one its plumbview (4); one with both hears its sides
+// on receivers 1 and 2 while its down element pings. Each channel is compared with the scene
+// of each imaging beam at the ping's scene time: it carries the expected beam's echoes and
+// not those of a beam whose echoes lie elsewhere.
+TEST_F(CoprocColumn, ImagingPingReachesTheElementItsReceiveEnableRoutes) {
+  g_u32SpeedOfSoundInWater = 1463;
+  PLAT_COPROC_vSetTransducerTable(S_TRANSDUCER_u32GetBeamsForTransducer);
+  constexpr U32 kSamples = 1500;
+  std::vector<U8> scene[5];
+  for (U8 b : {0, 2, 3, 4}) {
+    scene[b].resize(kSamples);
+    U32 random = 7;
+    S_SYNTHSIM_vRenderRawBeam(b, 462000, 0, kSamples, scene[b].data(), &random);
+  }
+  struct Case {
+    U8 u8Transducer, u8RxEnable;
+    int aBeams[3];  // -1: water noise
+  };
+  const Case kCases[] = {
+      {10, 251, {2, 2, 2}}, {10, 239, {3, 3, 3}}, {15, 239, {4, 4, 4}},
+      {26, 239, {4, 2, 3}}, {1, 239, {-1, -1, -1}},
+  };
+  for (const Case& c : kCases) {
+    PLAT_COPROC_vPlugTransducer(c.u8Transducer);
+    PLAT_COPROC_vRestartScene(42);
+    Ping(462, c.u8RxEnable, kSamples);
+    for (int ch = 0; ch < 3; ++ch) {
+      SCOPED_TRACE(::testing::Message() << "transducer " << int(c.u8Transducer) << " rx " << int(c.u8RxEnable)
+                                        << " channel " << ch);
+      const int want = c.aBeams[ch];
+      if (want < 0) {
+        EXPECT_TRUE(IsNoise(channel[ch]));
+        continue;
+      }
+      EXPECT_GT(Strong(channel[ch], scene[want]), 0.8);
+      for (int other : {0, 2, 3, 4}) {
+        if (Strong(scene[other], scene[want]) < 0.5) {
+          EXPECT_LT(Strong(channel[ch], scene[other]), 0.5) << other;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CoprocColumn, WithoutATransducerEverythingIsNoise) {

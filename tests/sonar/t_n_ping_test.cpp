@@ -182,6 +182,22 @@ TEST_F(PingTask, FlankviewPingGivesThreeReturnsFromTheThreeChannels) {
   }
 }
 
+// Transducer 26 pings each down beam of its list on its own and all its imaging beams at
+// once: the imaging ping's three returns are the plumbview and the left and right sides.
+TEST_F(PingTask, AllBeamsTransducerPingsItsDownBeamsAndAllItsImagingBeams) {
+  Start(26, STATE_NORMAL_RUN, {1, 4});
+  std::vector<Got> got = Take(6);
+  ASSERT_EQ(got.size(), 6u);
+  const BEAM kBeams[] = {1, 1, 1, 4, 2, 3};
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].beam, kBeams[i]);
+    EXPECT_EQ(got[i].hz, i < 3 ? 200000u : 462000u);
+    EXPECT_EQ(got[i].transducer, 26);
+    EXPECT_GT(got[i].samples, 0u);
+  }
+}
+
 TEST_F(PingTask, PlumbviewTransducer15SendsBeamTwoAt462kHzAndGetsBeamZeroBack) {
   Start(15, STATE_NORMAL_RUN, {2});
   Got g{};

@@ -54,6 +54,9 @@ int Differing(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
   return n;
 }
 
+// The inside of the cursor waypoint's icon disc, centred on the screen, rows from the top.
+constexpr int kIconX0 = 384, kIconX1 = 414, kIconR0 = 225, kIconR1 = 256;
+
 constexpr int X0 = 0, X1 = 396, R0 = 148, R1 = 192;  // the window list's first row
 
 std::vector<uint16_t> Row(const Shot& shot) {
@@ -129,17 +132,19 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2; })) << "no hot menu on the waypoint";
   std::this_thread::sleep_for(1s);  // the menu is drawn and takes keys
   KeyAndWait(unit, "RIGHT", "waypoint-menu.png");
-  const Shot form = KeyAndWait(unit, "RIGHT", "edit-form.png");
+  KeyAndWait(unit, "RIGHT", "edit-form.png");
   // DOWN twice to the icon row, LEFT takes the next icon, DOWN four times to Save, RIGHT saves.
   for (const char* key : {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN"}) KeyAndWait(unit, key, "form.png");
   Key(unit, "RIGHT");
   ASSERT_TRUE(ExitUntil(unit, "CMNU", 0)) << "the menus did not close";
   EXPECT_EQ(ReadItem(unit, "ICWP").integer(), wp) << "the cursor left the waypoint";
 
-  // The chart around the cursor (at the waypoint, near the boat) redraws with the new icon.
+  // The chart keeps the cursor, and with it the waypoint, in the middle of the screen: the
+  // inside of the icon's disc there (clear of the name, the bearing line and the data boxes,
+  // which change as the boat moves) shows the new icon.
   const Shot chartAfter = SettledScreenshot(unit, "chart-after.png");
-  (void)form;
-  EXPECT_GT(Differing(chartBefore, chartAfter, 0, chartAfter.w, 0, chartAfter.h), 0);
+  EXPECT_GT(Differing(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1), 50)
+      << "the icon on the chart did not change";
 
   // The window lists it with the new icon.
   ASSERT_TRUE(WaitUntil([&] {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -374,6 +375,75 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
     }
   }
   CompareScreen(unit, shot, "e2e_new_route_points");
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until the predicate holds, polling; FALSE when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 40s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  OpenWindow(unit);
+  // New Route RT002 planned in the form, built in route-edit mode from Dock and Bass hole and
+  // saved (as in the test above).
+  Keys(unit, {"UP", "RIGHT", "RIGHT", "DOWN", "DOWN", "RIGHT"});
+  Keys(unit, {"DOWN", "DOWN", "RIGHT"});
+  ASSERT_TRUE(unit.waitForLine("T_NAV_nAddRoute: CLRT updated to 1", 30s)) << "the new route was not added";
+  // Each key of route-edit mode waits for the window's state line; "Save RT002" on the bar
+  // ends the mode and the window browses again.
+  const auto lastMode = [&] {
+    const std::vector<std::string> v = StateLines(unit);
+    return v.empty() ? -1 : Parse(v.back()).nMode;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return lastMode() == 3; })) << "route-edit mode did not start";
+  for (const char* key : {"UP", "UP", "RIGHT", "DOWN", "RIGHT", "RIGHT", "EXIT", "RIGHT"}) Press(unit, key);
+  ASSERT_TRUE(WaitUntil([&] { return lastMode() == 1; })) << "route-edit mode did not end with the route saved";
+  // EXIT until the window is closed and the chart shows.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ItemNumber(unit, "CMNU") == 0) return true;
+    Key(unit, "EXIT");
+    std::this_thread::sleep_for(700ms);
+    return false;
+  })) << "the window did not close";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ItemNumber(unit, "CVEW") == 54) return true;
+    Key(unit, "VIEW");
+    std::this_thread::sleep_for(500ms);
+    return false;
+  })) << "VIEW never reached the chart view";
+  EXPECT_EQ(ItemNumber(unit, "CLRT"), 1) << "the last saved route is not the new one";
+  EXPECT_NE(ItemNumber(unit, "INIP"), 1) << "navigating before the route was travelled";
+
+  // The hot menu: Mark, Zoom, Go To, Save Current Track, Delete Current Track, then the last
+  // saved route RT002; its menu opens on "Travel Forward".
+  Key(unit, "MENU");
+  ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "CMNU") == 2; })) << "no hot menu";
+  for (const char* key : {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT"}) {
+    const Shot before = SettledScreenshot(unit, "hot-menu.png");
+    Key(unit, key);
+    ChangedScreenshot(unit, "hot-menu.png", before);
+  }
+  Key(unit, "RIGHT");
+  // Navigation follows the route from its first point, Dock (slot 13), with the leg's values.
+  ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "INIP") == 1; })) << "navigation did not start";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "CCRT") == 1; })) << "the travelled route is not RT002";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "IDWP") == 13; })) << "the leg does not lead to Dock";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "IDTG") >= 0; })) << "no leg values";
+  Screenshot(unit, "route-travelled.png");
+
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

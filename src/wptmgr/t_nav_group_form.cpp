@@ -16,6 +16,7 @@
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "system/layer_id.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
@@ -444,6 +445,8 @@ void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
   pForm->bDirty = FALSE;
   pForm->parent.bActive = TRUE;
   s_pPopupWindow = &pForm->parent;
+  // With the window's state lines, this tells the log (and a test) the form takes keys now.
+  log_me("WPM: form open\n");
 }
 
 void vQueueFormConfirmation(void) {

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,21 +31,95 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 4
   return true;
 }
 
-// A key, then the screen once the key's effect has come and settled.
-Shot KeyAndWait(const UnitProcess& unit, const char* key, const std::string& name) {
-  const Shot before = SettledScreenshot(unit, name);
-  Key(unit, key);
-  return ChangedScreenshot(unit, name, before);
+// The open menu (CMNU), the main menu's tab, its highlighted row and the highlighted choice of
+// the row's open list, as the menu task reports them (unitctl menu @highlight).
+struct Highlight {
+  long long nMenu = -1;
+  std::string tab, row, choice;
+  bool operator==(const Highlight&) const = default;
+};
+
+Highlight ReadHighlight(const UnitProcess& unit) {
+  Highlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row) || !std::getline(in, h.choice))
+    return h;
+  h.nMenu = std::atoll(menu.c_str());
+  return h;
 }
 
-// Presses EXIT until the item holds the value (a note on the screen may take a press).
-bool ExitUntil(const UnitProcess& unit, const char* id, long long value) {
-  return WaitUntil([&] {
-    if (ReadItem(unit, id).integer() == value) return true;
-    Key(unit, "EXIT");
-    std::this_thread::sleep_for(700ms);
-    return false;
-  });
+// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the
+// PC's) after a menu opened or its highlight moved: a sideways key comes 0.6 s after the
+// last change was seen, which is surely later.
+void SidewaysKey(const UnitProcess& unit, const char* key) {
+  std::this_thread::sleep_for(600ms);
+  Key(unit, key);
+}
+
+// A key of the menus, then the menu's answer: the open menu or its highlighted row changes.
+// FALSE when nothing changed within the deadline.
+bool MenuKey(const UnitProcess& unit, const char* key) {
+  const Highlight before = ReadHighlight(unit);
+  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
+    SidewaysKey(unit, key);
+  } else {
+    Key(unit, key);
+  }
+  return WaitUntil([&] { return !(ReadHighlight(unit) == before); }, 30s);
+}
+
+// The window's state lines ("WPM: input ..."), logged once for each key it takes, also while
+// one of its forms is open over the chart.
+size_t StateLines(const UnitProcess& unit) {
+  size_t n = 0;
+  for (const std::string& line : unit.stdoutLines()) n += line.find("WPM: input ") != std::string::npos ? 1 : 0;
+  return n;
+}
+
+std::string LastStateLine(const UnitProcess& unit) {
+  std::string last;
+  for (const std::string& line : unit.stdoutLines()) {
+    if (line.find("WPM: input ") != std::string::npos) last = line;
+  }
+  return last;
+}
+
+// A key of a form: the window has logged that it took it.
+bool FormKey(const UnitProcess& unit, const char* key) {
+  const size_t n = StateLines(unit);
+  Key(unit, key);
+  return WaitUntil([&] { return StateLines(unit) > n; }, 30s);
+}
+
+// The unit's last log lines, for a failure's message.
+std::string Tail(const UnitProcess& unit, size_t n = 30) {
+  const std::vector<std::string> lines = unit.stdoutLines();
+  std::string out;
+  for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
+}
+
+// EXIT, one press at a time and each seen to act, until no menu is open.
+bool ExitMenus(const UnitProcess& unit) {
+  for (int i = 0; i < 8; ++i) {
+    if (ReadItem(unit, "CMNU").integer() == 0) return true;
+    MenuKey(unit, "EXIT");
+  }
+  return ReadItem(unit, "CMNU").integer() == 0;
+}
+
+// VIEW, each press seen to change the view, until the chart (view 54) shows.
+bool ViewChart(const UnitProcess& unit) {
+  for (int i = 0; i < 12; ++i) {
+    const long long view = ReadItem(unit, "CVEW").integer();
+    if (view == 54) return true;
+    Key(unit, "VIEW");
+    if (!WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != view; }, 30s)) return false;
+  }
+  return ReadItem(unit, "CVEW").integer() == 54;
 }
 
 // Pixels that differ between two screens inside the box [x0, x1) x [r0, r1) (rows from the top).
@@ -101,59 +178,82 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  // The simulated GPS has given the boat's position: the chart's menus work with it.
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ILAT").bPresent; })) << "no boat position";
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
-  Key(unit, "EXIT");
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "CVEW").integer() == 54) return true;
-    Key(unit, "VIEW");
-    std::this_thread::sleep_for(500ms);
-    return false;
-  })) << "VIEW never reached the chart view";
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 30s));
+  ASSERT_TRUE(ExitMenus(unit)) << "the menu the demo's pause opened did not close";
+  ASSERT_TRUE(ViewChart(unit)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
 
-  // The cursor, then "Mark": a waypoint at the cursor, which becomes the cursor waypoint.
+  // The cursor, then the hot menu's "Mark": a waypoint at the cursor, which becomes the
+  // cursor waypoint.
   Key(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1; })) << "no cursor";
   Key(unit, "MENU");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2; })) << "no hot menu";
-  std::this_thread::sleep_for(1s);  // the menu is drawn and takes keys
-  Key(unit, "RIGHT");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint";
+  ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).row == "Mark"; }))
+      << "no hot menu on Mark (highlighted: " << ReadHighlight(unit).row << ")";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint; menu " << ReadHighlight(unit).nMenu << " on " << ReadHighlight(unit).row << "\n"
+      << Tail(unit);
   const long long wp = ReadItem(unit, "CLWC").integer();
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == wp; }));
-  ASSERT_TRUE(ExitUntil(unit, "CMNU", 0)) << "the hot menu did not close";
-  const Shot chartBefore = SettledScreenshot(unit, "chart-before.png");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == wp; })) << "not the cursor waypoint";
+  ASSERT_TRUE(ExitMenus(unit)) << "the hot menu did not close";
+  Shot chartBefore;
+  ASSERT_TRUE(WaitUntil([&] {
+    chartBefore = SettledScreenshot(unit, "chart-before.png");
+    return ReadItem(unit, "CMNU").integer() == 0;
+  })) << "a menu came back over the chart";
 
   // The hot menu's first row is now the cursor waypoint's menu: RIGHT opens it on "Edit",
   // RIGHT opens the form.
   Key(unit, "MENU");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2; })) << "no hot menu on the waypoint";
-  std::this_thread::sleep_for(1s);  // the menu is drawn and takes keys
-  KeyAndWait(unit, "RIGHT", "waypoint-menu.png");
-  KeyAndWait(unit, "RIGHT", "edit-form.png");
-  // DOWN twice to the icon row, LEFT takes the next icon, DOWN four times to Save, RIGHT saves.
-  for (const char* key : {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN"}) KeyAndWait(unit, key, "form.png");
-  Key(unit, "RIGHT");
-  ASSERT_TRUE(ExitUntil(unit, "CMNU", 0)) << "the menus did not close";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2 && ReadHighlight(unit).row != "-"; }))
+      << "no hot menu on the waypoint";
+  const std::string waypointRow = ReadHighlight(unit).row;
+  ASSERT_TRUE(MenuKey(unit, "RIGHT")) << "the waypoint's menu " << waypointRow << " did not open";
+  ASSERT_EQ(ReadHighlight(unit).choice, "Edit") << "the waypoint's menu does not open on Edit";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(unit.waitForLine("WPM: form open", 30s)) << "Edit opened no form";
+  // The form over the chart: DOWN twice to the icon row, LEFT takes the next icon, DOWN four
+  // times to Save, RIGHT saves; the window logs every key the form takes.
+  for (const char* key : {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN"}) {
+    ASSERT_TRUE(FormKey(unit, key)) << "the form did not take " << key;
+    ASSERT_NE(LastStateLine(unit).find("menu form"), std::string::npos) << LastStateLine(unit);
+  }
+  ASSERT_TRUE(FormKey(unit, "RIGHT")) << "the form did not take Save";
+  ASSERT_TRUE(WaitUntil([&] { return LastStateLine(unit).find("menu form") == std::string::npos; }))
+      << "the form did not close: " << LastStateLine(unit);
+  ASSERT_TRUE(ExitMenus(unit)) << "the menus did not close";
   EXPECT_EQ(ReadItem(unit, "ICWP").integer(), wp) << "the cursor left the waypoint";
 
   // The chart keeps the cursor, and with it the waypoint, in the middle of the screen: the
   // inside of the icon's disc there (clear of the name, the bearing line and the data boxes,
-  // which change as the boat moves) shows the new icon.
-  const Shot chartAfter = SettledScreenshot(unit, "chart-after.png");
-  EXPECT_GT(Differing(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1), 50)
-      << "the icon on the chart did not change";
+  // which change as the boat moves) comes to show the new icon.
+  Shot chartAfter;
+  EXPECT_TRUE(WaitUntil([&] {
+    chartAfter = SettledScreenshot(unit, "chart-after.png");
+    return Differing(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1) > 50;
+  })) << "the icon on the chart did not change";
 
-  // The window lists it with the new icon.
+  // The window lists it with the new icon: the main menu (a second MENU past the hot menu),
+  // its "Nav" tab, the row "Waypoints, Routes, Tracks".
   ASSERT_TRUE(WaitUntil([&] {
     if (ReadItem(unit, "CMNU").integer() == 3) return true;
-    Key(unit, "MENU");
-    std::this_thread::sleep_for(700ms);
+    MenuKey(unit, "MENU");
     return false;
   })) << "the main menu did not open";
-  for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) KeyAndWait(unit, key, "menu.png");
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).tab == "Nav") return true;
+    MenuKey(unit, "LEFT");
+    return false;
+  })) << "no Nav tab (on " << ReadHighlight(unit).tab << ")";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
+    MenuKey(unit, "DOWN");
+    return false;
+  })) << "no window row (on " << ReadHighlight(unit).row << ")";
+  SidewaysKey(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 13; })) << "the window did not open";
   ExpectRow(unit, "e2e_forms_edited_row");
 

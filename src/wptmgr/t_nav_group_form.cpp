@@ -421,8 +421,8 @@ void vMakeCreateFooter(U32 u32Time) {
   const bool bWide = s_bWide();
   char acTime[64] = {};
   char acDate[64] = {};
-  // Time 0 has no texts (and the formatter reads past its empty text in the wide languages).
-  if (u32Time != 0) T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
+  // Time 0 gives empty texts.
+  T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
   char acSep[8];
   char acBlank[4];
   U_WSTRING_vAscii2Unicode(acSep, ": ", 0, bWide);

@@ -559,6 +559,47 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   EXPECT_EQ(s_u16ListCount, u16Listed);
 }
 
+// A group whose region bit the form's record changes is re-created in the other region under
+// its parent: the copy holds its waypoints, takes the new name and visibility, stays the default
+// group, and the window lists it in place of the old one.
+TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
+  Browse(home);
+  T_NAV_GROUP_vNewGroup(0);
+  std::memcpy(Row(0).value_string, "Bay  ", 5);
+  Save();
+  const U16 u16Bay = s_u16CurrentEditGroupID;
+  const U16 u16Dock = wp("Dock", 45.0, -93.0, u16Bay);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(u16Bay));
+  T_NAV_GROUP_vSwitchToBrowseMode();
+  T_NAV_GROUP_bEnterGroup(home, u16Bay);
+  T_NAV_GROUP_vEditGroup(0);
+  ASSERT_TRUE(Open());
+  std::memcpy(Row(0).value_string, "Cove", 4);
+  static_cast<GROUP_HEADER*>(Form()->pData)->bWpNotShared = 1;
+  To(1);
+  Right();  // Hidden
+  Save();
+
+  const U16 u16Copy = s_u16CurrentEditGroupID;
+  ASSERT_TRUE(T_NAV_GROUP_bIsGroupId(u16Copy));
+  ASSERT_NE(u16Copy, u16Bay);
+  const GROUP_HEADER& h = T_NAV_pGetGroupSlot(u16Copy)->header;
+  EXPECT_EQ(h.bWpNotShared, 1);
+  EXPECT_EQ(h.bHide, 1);
+  EXPECT_EQ(h.u16ParentIndex, home);
+  EXPECT_EQ(std::string(sItemName(u16Copy).ac), "Cove");
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Copy);
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  T_NAV_GROUP_bEnterGroup(u16Copy, NONE);
+  ASSERT_EQ(s_u16ListCount, 1);
+  EXPECT_EQ(std::string(sItemName(s_u16ListIDs[0]).ac), "Dock");
+  EXPECT_NE(s_u16ListIDs[0], u16Dock) << "a shared waypoint is copied into the unit's own region";
+  T_NAV_GROUP_bEnterGroup(home, NONE);
+  const std::vector<U16> listed(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Copy), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Bay), 0);
+}
+
 // ---- Drawing -------------------------------------------------------------------------------
 
 TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {

@@ -302,6 +302,18 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
   s_vClick(TRUE);
 }
 
+// The search by icon category keeps its category as a counter that the text rows' wrapping
+// keys also move, within the nine categories. Only that form moves it (the search flag alone
+// outlives the form).
+void s_vMoveSearchCategory(const POPUP_EDIT_WINDOW* pForm, int nStep) {
+  if (s_SearchbyFlag != SEARCHBY_ICON_CATEGORY || pForm->pSaveFunc != T_NAV_GROUP_vSearchData ||
+      pForm->u32Index != SEARCHBY_ICON_CATEGORY) {
+    return;
+  }
+  if (nStep > 0 && s_SearchbyIconCategoryFlag < ICONCATEGORY_ICE) ++s_SearchbyIconCategoryFlag;
+  if (nStep < 0 && s_SearchbyIconCategoryFlag > ICONCATEGORY_DEFAULT) --s_SearchbyIconCategoryFlag;
+}
+
 void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
   const int h = f.highlight;
   const int n = f.string_len;
@@ -331,6 +343,7 @@ void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
     s_vStepCell(f, 0, FALSE);
     s_vChanged(pForm, f);
   }
+  s_vMoveSearchCategory(pForm, +1);
   s_vClick(FALSE);
 }
 
@@ -354,6 +367,7 @@ void s_vLeftOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
     }
     return;
   }
+  s_vMoveSearchCategory(pForm, -1);
   bool bLetterLeft = false;
   for (int c = 1; c < h; ++c) {
     if (s_cMask(f, static_cast<U32>(c - 1)) != ' ') bLetterLeft = true;

@@ -624,4 +624,75 @@ TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
   EXPECT_EQ(Row(0).highlight, 0);
 }
 
+// "Edit Track" without its colour row keeps its size but draws its body one band (54 pixels)
+// shorter from the bottom; with the colour row the body reaches the window's bottom.
+TEST_F(Forms, EditTrackWithoutItsColourRowDrawsItsBodyOneBandShorter) {
+  for (const bool bColour : {false, true}) {
+    SCOPED_TRACE(bColour ? "colour row shown" : "colour row hidden");
+    char acName[20] = "Morning";
+    char cColour = 3;
+    EDIT_FIELD f[4] = {};
+    f[0].name = ::Name;
+    f[0].type = EDIT_TYPE_CHAR;
+    f[0].string_len = 19;
+    f[0].value_string = acName;
+    f[1].name = Color_;
+    f[1].type = EDIT_TYPE_COLOR;
+    f[1].string_len = 1;
+    f[1].value_string = &cColour;
+    f[1].bInactive = bColour ? FALSE : TRUE;
+    f[2].name = ::Save;
+    f[2].type = EDIT_TYPE_SAVE;
+    vResetFormCursors(f);
+    POPUP_EDIT_WINDOW w = {};
+    w.pEditFields = f;
+    w.parent.strTitle = Edit_Track;
+    w.parent.ptAnchor = {190, 46};
+    w.parent.nWidth = 420;
+    w.parent.nHeight = 388;
+    TestBitmap t(800, 480, 0x1234);
+    T_NAV_GROUP_vEditWindowDraw(&w.parent, t.p);
+    // Inside the lowest band, left of where any row draws.
+    EXPECT_EQ(t.at(190 + 210, 46 + 20) != 0x1234, bColour);
+    // The title bar stays where it is.
+    EXPECT_NE(t.at(190 + 210, 46 + 388 - 5), 0x1234);
+  }
+}
+
+bool SamePixels(const TestBitmap& a, const TestBitmap& b) {
+  for (PIXEL y = 0; y < a.p->pixels_high; ++y)
+    for (PIXEL x = 0; x < a.p->pixels_wide; ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+// The search forms keep their rows' labels and show the typed value only in the character
+// panel: the date, distance and "Search By Name" rows draw the same whatever they hold.
+TEST_F(Forms, SearchRowsDrawTheirLabelNotTheirValue) {
+  Browse(home);
+  H_DATABASE_bUpdateValueU32(FCID_IDTM, 1700000000, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SIDF, 1, P_NORMAL);
+  for (void (*pOpen)(U32) : {T_NAV_GROUP_vSearchByName, T_NAV_GROUP_vSearchByDate, T_NAV_GROUP_vSearchByDistance}) {
+    pOpen(0);
+    ASSERT_TRUE(Open());
+    SCOPED_TRACE(pcText(s_pPopupWindow->strTitle));
+    To(1);  // the row under test is drawn without its frame of selection
+    TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
+    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+    std::memcpy(Row(0).value_string, "42", 2);
+    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+    EXPECT_TRUE(SamePixels(a, b)) << "the row draws its value";
+    s_pPopupWindow->bActive = FALSE;
+  }
+  // A form's name row does show its value.
+  T_NAV_GROUP_vNewGroup(0);
+  ASSERT_TRUE(Open());
+  To(1);
+  TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
+  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+  std::memcpy(Row(0).value_string, "WWWWW", 5);
+  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+  EXPECT_FALSE(SamePixels(a, b));
+}
+
 }  // namespace

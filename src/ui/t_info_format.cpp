@@ -237,6 +237,13 @@ void vSetText(char* pcText, const char* pcAscii, BOOLEAN bForceUnicode) {
   }
 }
 
+// An empty text: a zero unit when made wide, else a zero byte. (Widening the literal "" would
+// read its second byte, past its end, to decide whether it is already wide.)
+void vSetEmpty(char* pcText, BOOLEAN bForceUnicode) {
+  pcText[0] = '\0';
+  if (bForceUnicode && bWide()) pcText[1] = '\0';
+}
+
 }  // namespace
 
 const char* T_INFO_pcMessage(const char* const* ppcMessage, U32 nLang) {
@@ -279,8 +286,8 @@ void T_INFO_vFormatTimeAscii(S32 nTime, BOOLEAN bIncludeSeconds, BOOLEAN bInclud
                              BOOLEAN* pbBlinkStateOn, BOOLEAN bForceUnicode) {
   if (pbBlinkStateOn != nullptr) *pbBlinkStateOn = T_INFO_bBlinkState();
   if (nTime == 0) {
-    if (sTime != nullptr) vSetText(sTime, "", bForceUnicode);
-    if (sDate != nullptr) vSetText(sDate, "", bForceUnicode);
+    if (sTime != nullptr) vSetEmpty(sTime, bForceUnicode);
+    if (sDate != nullptr) vSetEmpty(sDate, bForceUnicode);
     return;
   }
   S32 s32Zone = 0;

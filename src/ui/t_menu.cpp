@@ -59,8 +59,9 @@ static bool s_bTitled(MENU_TEXT p, const std::string& name) {
   return p != nullptr && p[LANGUAGE_ENGLISH] != nullptr && name == p[LANGUAGE_ENGLISH];
 }
 
-// "menu @highlight": the open menu (ACTIVE_MENU), the main menu's tab and the highlighted row,
-// in English ("-" for none), so that a test walks to a row by its title, not by a position.
+// "menu @highlight": the open menu (ACTIVE_MENU), the main menu's tab, the highlighted row and
+// the highlighted choice of its open choice list, in English ("-" for none), so that a test
+// walks to a row by its title, not by a position.
 static std::string s_sDescribeHighlight() {
   const MENU_STATE& s = s_state;
   const auto english = [](MENU_TEXT p) {
@@ -69,10 +70,21 @@ static std::string s_sDescribeHighlight() {
   std::string tab = "-";
   if (s.activeTab >= 0 && s.activeTab < NUM_TAB_PRIORITIES) tab = english(s.mainMenuTabs[s.activeTab].pTabTitle);
   std::string row = "-";
+  std::string choice = "-";
   if (s.bMenuItemActive && s.activeMenuItemIndex >= 0 && s.activeMenuItemIndex < s.numActiveMenuItems) {
-    row = english(s.activeMenuList[s.activeMenuItemIndex]->pMenuTitle);
+    const MENU_ITEM* p = s.activeMenuList[s.activeMenuItemIndex];
+    row = english(p->pMenuTitle);
+    const U32 k = p->value.u32Val;
+    if ((p->control == M_SUB_MENU || p->control == M_SUB_MENU_HOT) && p->parameters.subMenu.bIsActive &&
+        p->parameters.subMenu.pSubMenuChoices != nullptr && k < p->parameters.subMenu.numberChoices) {
+      choice = english(p->parameters.subMenu.pSubMenuChoices[k]);
+    } else if ((p->control == M_ACTION_LIST || p->control == M_ACTION_LIST_SHRUNKEN) &&
+               p->parameters.actionList.bIsActive && p->parameters.actionList.pActionListChoices != nullptr &&
+               k < p->parameters.actionList.numberChoices) {
+      choice = english(p->parameters.actionList.pActionListChoices[k]);
+    }
   }
-  return std::to_string(static_cast<int>(s.activeMenu)) + "\n" + tab + "\n" + row + "\n";
+  return std::to_string(static_cast<int>(s.activeMenu)) + "\n" + tab + "\n" + row + "\n" + choice + "\n";
 }
 
 static std::string s_sDescribeMenu(const std::string& name) {

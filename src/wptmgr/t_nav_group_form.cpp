@@ -16,6 +16,7 @@
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "system/layer_id.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
@@ -301,6 +302,18 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
   s_vClick(TRUE);
 }
 
+// The search by icon category keeps its category as a counter that the text rows' wrapping
+// keys also move, within the nine categories. Only that form moves it (the search flag alone
+// outlives the form).
+void s_vMoveSearchCategory(const POPUP_EDIT_WINDOW* pForm, int nStep) {
+  if (s_SearchbyFlag != SEARCHBY_ICON_CATEGORY || pForm->pSaveFunc != T_NAV_GROUP_vSearchData ||
+      pForm->u32Index != SEARCHBY_ICON_CATEGORY) {
+    return;
+  }
+  if (nStep > 0 && s_SearchbyIconCategoryFlag < ICONCATEGORY_ICE) ++s_SearchbyIconCategoryFlag;
+  if (nStep < 0 && s_SearchbyIconCategoryFlag > ICONCATEGORY_DEFAULT) --s_SearchbyIconCategoryFlag;
+}
+
 void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
   const int h = f.highlight;
   const int n = f.string_len;
@@ -330,6 +343,7 @@ void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
     s_vStepCell(f, 0, FALSE);
     s_vChanged(pForm, f);
   }
+  s_vMoveSearchCategory(pForm, +1);
   s_vClick(FALSE);
 }
 
@@ -353,6 +367,7 @@ void s_vLeftOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
     }
     return;
   }
+  s_vMoveSearchCategory(pForm, -1);
   bool bLetterLeft = false;
   for (int c = 1; c < h; ++c) {
     if (s_cMask(f, static_cast<U32>(c - 1)) != ' ') bLetterLeft = true;
@@ -420,8 +435,8 @@ void vMakeCreateFooter(U32 u32Time) {
   const bool bWide = s_bWide();
   char acTime[64] = {};
   char acDate[64] = {};
-  // Time 0 has no texts (and the formatter reads past its empty text in the wide languages).
-  if (u32Time != 0) T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
+  // Time 0 gives empty texts.
+  T_INFO_vFormatTime(static_cast<S32>(u32Time), TRUE, TRUE, acTime, acDate, nullptr);
   char acSep[8];
   char acBlank[4];
   U_WSTRING_vAscii2Unicode(acSep, ": ", 0, bWide);
@@ -444,6 +459,8 @@ void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
   pForm->bDirty = FALSE;
   pForm->parent.bActive = TRUE;
   s_pPopupWindow = &pForm->parent;
+  // With the window's state lines, this tells the log (and a test) the form takes keys now.
+  log_me("WPM: form open\n");
 }
 
 void vQueueFormConfirmation(void) {

@@ -60,18 +60,39 @@ void s_vArrows(BITMAP* pBitmap, S32 xLeft, S32 xRight, S32 y) {
   Icon(pBitmap, &CV_Tarno_Selection_Arrow_Right, xRight, y);
 }
 
+// The distance rows of the search by distance.
+bool s_bDistanceRow(LANGUAGE_MESSAGE name) {
+  return s_bIs(name, Dist_Min_sm) || s_bIs(name, Dist_Max_sm) || s_bIs(name, Dist_Min_km) ||
+         s_bIs(name, Dist_Max_km) || s_bIs(name, Dist_Min_nm) || s_bIs(name, Dist_Max_nm);
+}
+
+// The date row of the search by date, labelled by the date format.
+bool s_bDateRow(LANGUAGE_MESSAGE name) {
+  return s_bIs(name, Date_MMDDYY) || s_bIs(name, Date_DDMMYY) || s_bIs(name, Date_YYMMDD) || s_bIs(name, Date);
+}
+
+// The search rows keep their label in the row; their value shows in the character panel only.
+bool s_bValueOnlyInPanel(const POPUP_WINDOW* pWindow, const EDIT_FIELD& f) {
+  return s_bDateRow(f.name) || s_bDistanceRow(f.name) || (s_bIs(f.name, Name) && s_bIs(pWindow->strTitle, Search_By_Name));
+}
+
 // The title of the character panel by the row's name and the window's title.
 LANGUAGE_MESSAGE s_pPanelTitle(const POPUP_WINDOW* pWindow, const EDIT_FIELD& f) {
   if (s_bIs(f.name, Name)) {
     const LANGUAGE_MESSAGE t = pWindow->strTitle;
+    if (s_bIs(t, Edit_Track) || s_bIs(t, Save_as_Track)) return Edit_Track_Name;
     if (s_bIs(t, Edit_group) || s_bIs(t, Create_New_Group)) return Edit_Group_Name;
+    if (s_bIs(t, Edit_Route_Title) || s_bIs(t, New_Route) || s_bIs(t, Save_as_Route)) return Edit_Route_Name;
     if (s_bIs(t, Edit_Waypoint_Title) || s_bIs(t, Create_New_Waypoint) || s_bIs(t, Save_As_Waypoint)) {
       return Edit_Waypoint_Name;
     }
+    if (s_bIs(t, Search_By_Name)) return Name;
     return Unknown;
   }
   if (s_bIs(f.name, Latitude_Label)) return Edit_Latitude;
   if (s_bIs(f.name, Longitude_Label)) return Edit_Longitude;
+  if (s_bDistanceRow(f.name)) return Distance;
+  if (s_bDateRow(f.name)) return Date;
   return Unknown;
 }
 
@@ -166,6 +187,7 @@ void s_vRowValue(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_FIELD&
     case EDIT_TYPE_CHAR:
     case EDIT_TYPE_CHAR_U: {
       if (bSelected) Icon(pBitmap, &U_DIALOG_ActionArrowRight, x0 + W - 34, b - 38);
+      if (s_bValueOnlyInPanel(pWindow, f)) break;
       char ac[128];
       s_vValueText(f, ac, sizeof ac);
       Text(pBitmap, C_TEXT, x0 + 10, b - 7, Regular17(), ac);
@@ -248,7 +270,6 @@ void s_vRowValue(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_FIELD&
     case EDIT_TYPE_STATIC: s_vYesNoBox(pBitmap, f, x0 + W * L / 100, yB + H2 - 39 - 48 * (r + 1)); break;
     default: break;
   }
-  (void)pWindow;
 }
 
 }  // namespace
@@ -265,10 +286,19 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
   Line(pBitmap, C_TITLE, x0 + W - 2, y0 + H - 2, x0 + W - 2, y0 + H - 38);
   Line(pBitmap, C_TITLE, x0 + 2, y0 + H - 38, x0 + W - 2, y0 + H - 38);
   if (pWindow->strTitle != nullptr) Text(pBitmap, C_TEXT, x0 + 10, y0 + H - 27, Bold17(), pcText(pWindow->strTitle));
-  // Body origin (the track form without a colour row keeps its size and leaves a band empty).
+  // Body origin: the track form without its colour row keeps its size and draws its body one
+  // band shorter from the bottom, leaving that band empty.
   S32 yB = y0, H2 = H, nLess = 0;
   EDIT_FIELD* p = pForm->pEditFields;
-  (void)nLess;
+  if (p != nullptr && s_bIs(pWindow->strTitle, Edit_Track)) {
+    for (int i = 0; p[i].name != nullptr; ++i) {
+      if (s_bIs(p[i].name, Color_) && p[i].bInactive) {
+        yB = y0 + BAND;
+        H2 = H - BAND;
+        nLess = 1;
+      }
+    }
+  }
   // Footer.
   S32 F = 0;
   if (pWindow->ppStrFooter != nullptr && pWindow->ppStrFooter[0] != nullptr) {
@@ -286,14 +316,15 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
   // Body.
   Outline(pBitmap, C_OUTLINE, x0, yB + F, W, H2 - 38 - F);
   Fill(pBitmap, C_BODY, x0 + 1, yB + F + 1, W - 2, H2 - 40 - F);
-  const S32 R = (H - F - 39) / BAND;
+  const S32 R = (H - F - 39) / BAND - nLess;
   if (p == nullptr) return;
   S32 r = 0;
   for (int i = 0; p[i].name != nullptr && r < R; ++i) {
     const EDIT_FIELD& f = p[i];
     if (f.bInactive) continue;
     const S32 b = yB + H2 - BAND * (r + 1);
-    const bool bValueInLabel = s_bIs(f.name, Name) || s_bIs(f.name, Latitude_Label) || s_bIs(f.name, Longitude_Label);
+    const bool bValueInLabel = !s_bIs(pWindow->strTitle, Search_By_Name) &&
+                               (s_bIs(f.name, Name) || s_bIs(f.name, Latitude_Label) || s_bIs(f.name, Longitude_Label));
     if (!bValueInLabel) Text(pBitmap, f.bDisabled ? C_DISABLED : C_TEXT, x0 + 11, b - 7, Regular17(), pcText(f.name));
     s_vRowValue(pBitmap, pWindow, f, x0, W, b, yB, H2, r);
     if (r == R - 1) {

@@ -210,8 +210,19 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
   U16 u16Group = u16Index;
   if (r->bWpNotShared == pStored->bWpNotShared) {
     T_NAV_GROUP_DATA_bModifyGroup(u16Index, &h);
+  } else {
+    // A group changes region by being re-created there under its parent, contents and all,
+    // with the new name and visibility; the copy stands in for it from here on.
+    const U16 u16Parent = pStored->u16ParentIndex;
+    const bool bDefault = T_NAV_GROUP_DATA_nGetDefaultGroup() == u16Index;
+    T_NAV_GROUP_DATA_bModifyGroup(u16Index, &h);
+    const U16 u16Copy = T_NAV_GROUP_u16CopySelectedGroupContent(u16Index, u16Parent, r->bWpNotShared);
+    if (u16Copy != NAV_ID_NONE) {
+      if (bDefault) T_NAV_GROUP_DATA_bSetDefaultGroup(u16Copy);
+      T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Index);
+      u16Group = u16Copy;
+    }
   }
-  // The forms never change the region bit: a copy into the other region is the paste's work.
   if (T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
     T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Group);
   }

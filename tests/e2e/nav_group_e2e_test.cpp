@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,11 +104,25 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  // The simulated GPS has given the boat's position: the navigation menus work with it.
+  const auto fixDeadline = std::chrono::steady_clock::now() + 40s;
+  while (ItemNumber(unit, "ILAT") == -1 && std::chrono::steady_clock::now() < fixDeadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_NE(ItemNumber(unit, "ILAT"), -1) << "no boat position";
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
-  Key(unit, "EXIT");
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 30s));
+  // EXIT, each press seen to close a menu, until none is open.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (ItemNumber(unit, "CMNU") != 0 && std::chrono::steady_clock::now() < deadline) {
+    const long long menu = ItemNumber(unit, "CMNU");
+    Key(unit, "EXIT");
+    const auto keyDeadline = std::chrono::steady_clock::now() + 20s;
+    while (ItemNumber(unit, "CMNU") == menu && std::chrono::steady_clock::now() < keyDeadline) {
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+  ASSERT_EQ(ItemNumber(unit, "CMNU"), 0) << "the menu the demo's pause opened did not close";
 }
 
 // The screen against the reference picture tests/data/wptmgr/NAME.png (rewritten first with
@@ -259,6 +274,172 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
     }
   }
   CompareScreen(unit, shot, "e2e_new_route_points");
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until the predicate holds, polling; FALSE when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 40s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+// The open menu (CMNU), the main menu's tab, the highlighted row and the highlighted choice of
+// the row's open list, as the menu task reports them (unitctl menu @highlight).
+struct Highlight {
+  long long nMenu = -1;
+  std::string tab, row, choice;
+  bool operator==(const Highlight&) const = default;
+};
+
+Highlight ReadHighlight(const UnitProcess& unit) {
+  Highlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row) || !std::getline(in, h.choice))
+    return h;
+  h.nMenu = std::atoll(menu.c_str());
+  return h;
+}
+
+// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the PC's)
+// after a menu opened or its highlight moved: a sideways key comes 0.6 s after the last change
+// was seen, which is surely later.
+void SidewaysKey(const UnitProcess& unit, const char* key) {
+  std::this_thread::sleep_for(600ms);
+  Key(unit, key);
+}
+
+// A key of the menus, then the menu's answer: the open menu, its row or its list's choice
+// changes. FALSE when nothing changed within the deadline.
+bool MenuKey(const UnitProcess& unit, const char* key) {
+  const Highlight before = ReadHighlight(unit);
+  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
+    SidewaysKey(unit, key);
+  } else {
+    Key(unit, key);
+  }
+  return WaitUntil([&] { return !(ReadHighlight(unit) == before); }, 30s);
+}
+
+// The main menu (a second MENU past the hot menu), its "Nav" tab, the row "Waypoints, Routes,
+// Tracks": the window opens, each step seen before the next key.
+void OpenWindowByTitle(const UnitProcess& unit) {
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ItemNumber(unit, "CMNU") == 3) return true;
+    MenuKey(unit, "MENU");
+    return false;
+  })) << "the main menu did not open";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).tab == "Nav") return true;
+    MenuKey(unit, "LEFT");
+    return false;
+  })) << "no Nav tab (on " << ReadHighlight(unit).tab << ")";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
+    MenuKey(unit, "DOWN");
+    return false;
+  })) << "no window row (on " << ReadHighlight(unit).row << ")";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "CMNU") == 13; })) << "the window did not open";
+}
+
+TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
+  constexpr U16 LAKES = 0xC002, DOCK = 13, BASS_HOLE = 10;
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit);
+  if (::testing::Test::HasFatalFailure()) return;
+  OpenWindowByTitle(unit);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  // Up from the first row to the options bar; its menu, "New", "New Route": the form
+  // proposes RT002 (route 0 is taken); down to "Plan Route" and save. Every key waits for the
+  // window's state line.
+  WindowState w = Press(unit, "UP");
+  w = Reach(
+      unit, w, [](const WindowState& s) { return s.nInput == 3 ? "DOWN" : "UP"; },
+      [](const WindowState& s) { return s.nInput == 2; }, "the options bar");
+  w = Press(unit, "RIGHT");
+  ASSERT_EQ(w.menu, "New") << "the options menu does not open on New";
+  w = Press(unit, "RIGHT");
+  w = Reach(
+      unit, w, [](const WindowState&) { return "DOWN"; }, [](const WindowState& s) { return s.menu == "New Route"; },
+      "New Route");
+  w = Press(unit, "RIGHT");
+  ASSERT_EQ(w.menu, "form") << "New Route opened no form";
+  for (const char* key : {"DOWN", "DOWN", "RIGHT"}) Press(unit, key);
+  ASSERT_TRUE(unit.waitForLine("T_NAV_nAddRoute: CLRT updated to 1", 30s)) << "the new route was not added";
+
+  // Route-edit mode on Home (Across, Dock, Lakes, RT002): Dock, then into Lakes and its
+  // first waypoint, Bass hole; EXIT to the options bar, whose "Save RT002" ends the mode and
+  // the window browses again.
+  const auto lastState = [&] {
+    const std::vector<std::string> v = StateLines(unit);
+    return v.empty() ? WindowState{} : Parse(v.back());
+  };
+  ASSERT_TRUE(WaitUntil([&] { return lastState().nMode == 3; })) << "route-edit mode did not start";
+  w = Reach(
+      unit, lastState(), [](const WindowState&) { return "UP"; },
+      [](const WindowState& s) { return s.nInput == 1 && s.u16Item == DOCK; }, "Dock highlighted");
+  Press(unit, "RIGHT");
+  w = Reach(
+      unit, lastState(), [](const WindowState&) { return "DOWN"; },
+      [](const WindowState& s) { return s.nInput == 1 && s.u16Item == LAKES; }, "Lakes highlighted");
+  w = Press(unit, "RIGHT");
+  ASSERT_EQ(w.u16Dir, LAKES) << "not inside Lakes";
+  ASSERT_EQ(w.u16Item, BASS_HOLE);
+  Press(unit, "RIGHT");
+  w = Reach(
+      unit, lastState(), [](const WindowState&) { return "EXIT"; }, [](const WindowState& s) { return s.nInput == 2; },
+      "the options bar");
+  Press(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return lastState().nMode == 1; })) << "route-edit mode did not end with the route saved";
+
+  // EXIT until the window is closed, then VIEW until the chart shows.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ItemNumber(unit, "CMNU") == 0) return true;
+    Press(unit, "EXIT");
+    return false;
+  })) << "the window did not close";
+  ASSERT_TRUE(WaitUntil([&] {
+    const long long view = ItemNumber(unit, "CVEW");
+    if (view == 54) return true;
+    Key(unit, "VIEW");
+    WaitUntil([&] { return ItemNumber(unit, "CVEW") != view; }, 30s);
+    return false;
+  }, 120s)) << "VIEW never reached the chart view";
+  EXPECT_EQ(ItemNumber(unit, "CLRT"), 1) << "the last saved route is not the new one";
+  EXPECT_NE(ItemNumber(unit, "INIP"), 1) << "navigating before the route was travelled";
+
+  // The hot menu: Mark, Zoom, Go To, Save Current Track, Clear Current Track, then "Route",
+  // the last saved route (CLRT, RT002); its list opens on "Travel Forward".
+  ASSERT_TRUE(MenuKey(unit, "MENU")) << "no hot menu";
+  std::vector<std::string> seen;
+  for (int i = 0; i < 10 && ReadHighlight(unit).row != "Route"; ++i) {
+    ASSERT_TRUE(MenuKey(unit, "DOWN")) << "DOWN did not move";
+    seen.push_back(ReadHighlight(unit).row);
+  }
+  ASSERT_EQ(ReadHighlight(unit).row, "Route") << "rows seen: " << ::testing::PrintToString(seen);
+  ASSERT_TRUE(MenuKey(unit, "RIGHT")) << "the route's list did not open";
+  ASSERT_EQ(ReadHighlight(unit).choice, "Travel Forward");
+  SidewaysKey(unit, "RIGHT");
+  // Navigation follows the route from its first point, Dock, with the leg's values.
+  ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "INIP") == 1; })) << "navigation did not start";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "CCRT") == 1; })) << "the travelled route is not RT002";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "IDWP") == DOCK; })) << "the leg does not lead to Dock";
+  EXPECT_TRUE(WaitUntil([&] { return ItemNumber(unit, "IDTG") >= 0; })) << "no leg values";
+  Screenshot(unit, "route-travelled.png");
+
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -198,6 +198,13 @@ TEST_F(InfoFormat, WideLanguagesGetWideTexts) {
   char acTime[64];
   T_INFO_vFormatTime(1551918600, FALSE, TRUE, acTime, nullptr, nullptr);
   EXPECT_EQ(std::string(acTime, 2 * 7 + 2), TextWide(u"12:30am"));
+  // no time (0): both texts empty wide strings, written without reading past the empty text
+  char acDate[64];
+  std::memset(acTime, 0x7F, sizeof acTime);
+  std::memset(acDate, 0x7F, sizeof acDate);
+  T_INFO_vFormatTime(0, TRUE, TRUE, acTime, acDate, nullptr);
+  EXPECT_EQ(std::string(acTime, 2), std::string(2, '\0'));
+  EXPECT_EQ(std::string(acDate, 2), std::string(2, '\0'));
   // tenths split keeps the point as a wide unit
   char acInteger[INFO_VALUE_BUFFER_BYTES];
   const char* pcTenths = nullptr;

@@ -559,6 +559,47 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   EXPECT_EQ(s_u16ListCount, u16Listed);
 }
 
+// A group whose region bit the form's record changes is re-created in the other region under
+// its parent: the copy holds its waypoints, takes the new name and visibility, stays the default
+// group, and the window lists it in place of the old one.
+TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
+  Browse(home);
+  T_NAV_GROUP_vNewGroup(0);
+  std::memcpy(Row(0).value_string, "Bay  ", 5);
+  Save();
+  const U16 u16Bay = s_u16CurrentEditGroupID;
+  const U16 u16Dock = wp("Dock", 45.0, -93.0, u16Bay);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(u16Bay));
+  T_NAV_GROUP_vSwitchToBrowseMode();
+  T_NAV_GROUP_bEnterGroup(home, u16Bay);
+  T_NAV_GROUP_vEditGroup(0);
+  ASSERT_TRUE(Open());
+  std::memcpy(Row(0).value_string, "Cove", 4);
+  static_cast<GROUP_HEADER*>(Form()->pData)->bWpNotShared = 1;
+  To(1);
+  Right();  // Hidden
+  Save();
+
+  const U16 u16Copy = s_u16CurrentEditGroupID;
+  ASSERT_TRUE(T_NAV_GROUP_bIsGroupId(u16Copy));
+  ASSERT_NE(u16Copy, u16Bay);
+  const GROUP_HEADER& h = T_NAV_pGetGroupSlot(u16Copy)->header;
+  EXPECT_EQ(h.bWpNotShared, 1);
+  EXPECT_EQ(h.bHide, 1);
+  EXPECT_EQ(h.u16ParentIndex, home);
+  EXPECT_EQ(std::string(sItemName(u16Copy).ac), "Cove");
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Copy);
+  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  T_NAV_GROUP_bEnterGroup(u16Copy, NONE);
+  ASSERT_EQ(s_u16ListCount, 1);
+  EXPECT_EQ(std::string(sItemName(s_u16ListIDs[0]).ac), "Dock");
+  EXPECT_NE(s_u16ListIDs[0], u16Dock) << "a shared waypoint is copied into the unit's own region";
+  T_NAV_GROUP_bEnterGroup(home, NONE);
+  const std::vector<U16> listed(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Copy), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Bay), 0);
+}
+
 // ---- Drawing -------------------------------------------------------------------------------
 
 TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
@@ -581,6 +622,77 @@ TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
   const KeyResult r = Right();
   EXPECT_TRUE(r.bad);
   EXPECT_EQ(Row(0).highlight, 0);
+}
+
+// "Edit Track" without its colour row keeps its size but draws its body one band (54 pixels)
+// shorter from the bottom; with the colour row the body reaches the window's bottom.
+TEST_F(Forms, EditTrackWithoutItsColourRowDrawsItsBodyOneBandShorter) {
+  for (const bool bColour : {false, true}) {
+    SCOPED_TRACE(bColour ? "colour row shown" : "colour row hidden");
+    char acName[20] = "Morning";
+    char cColour = 3;
+    EDIT_FIELD f[4] = {};
+    f[0].name = ::Name;
+    f[0].type = EDIT_TYPE_CHAR;
+    f[0].string_len = 19;
+    f[0].value_string = acName;
+    f[1].name = Color_;
+    f[1].type = EDIT_TYPE_COLOR;
+    f[1].string_len = 1;
+    f[1].value_string = &cColour;
+    f[1].bInactive = bColour ? FALSE : TRUE;
+    f[2].name = ::Save;
+    f[2].type = EDIT_TYPE_SAVE;
+    vResetFormCursors(f);
+    POPUP_EDIT_WINDOW w = {};
+    w.pEditFields = f;
+    w.parent.strTitle = Edit_Track;
+    w.parent.ptAnchor = {190, 46};
+    w.parent.nWidth = 420;
+    w.parent.nHeight = 388;
+    TestBitmap t(800, 480, 0x1234);
+    T_NAV_GROUP_vEditWindowDraw(&w.parent, t.p);
+    // Inside the lowest band, left of where any row draws.
+    EXPECT_EQ(t.at(190 + 210, 46 + 20) != 0x1234, bColour);
+    // The title bar stays where it is.
+    EXPECT_NE(t.at(190 + 210, 46 + 388 - 5), 0x1234);
+  }
+}
+
+bool SamePixels(const TestBitmap& a, const TestBitmap& b) {
+  for (PIXEL y = 0; y < a.p->pixels_high; ++y)
+    for (PIXEL x = 0; x < a.p->pixels_wide; ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+// The search forms keep their rows' labels and show the typed value only in the character
+// panel: the date, distance and "Search By Name" rows draw the same whatever they hold.
+TEST_F(Forms, SearchRowsDrawTheirLabelNotTheirValue) {
+  Browse(home);
+  H_DATABASE_bUpdateValueU32(FCID_IDTM, 1700000000, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SIDF, 1, P_NORMAL);
+  for (void (*pOpen)(U32) : {T_NAV_GROUP_vSearchByName, T_NAV_GROUP_vSearchByDate, T_NAV_GROUP_vSearchByDistance}) {
+    pOpen(0);
+    ASSERT_TRUE(Open());
+    SCOPED_TRACE(pcText(s_pPopupWindow->strTitle));
+    To(1);  // the row under test is drawn without its frame of selection
+    TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
+    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+    std::memcpy(Row(0).value_string, "42", 2);
+    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+    EXPECT_TRUE(SamePixels(a, b)) << "the row draws its value";
+    s_pPopupWindow->bActive = FALSE;
+  }
+  // A form's name row does show its value.
+  T_NAV_GROUP_vNewGroup(0);
+  ASSERT_TRUE(Open());
+  To(1);
+  TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
+  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+  std::memcpy(Row(0).value_string, "WWWWW", 5);
+  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+  EXPECT_FALSE(SamePixels(a, b));
 }
 
 }  // namespace

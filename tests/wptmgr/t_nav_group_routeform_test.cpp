@@ -180,4 +180,32 @@ TEST_F(RouteForm, WideNamesLoseTrailingBlanksOfBothKinds) {
   U_WSTRING_vUpdateCurrentLanguage();
 }
 
+// In a wide language New Route proposes the widened "RT%02d" of the first free slot in a row
+// of four wide cells, and saving it as proposed stores exactly that name.
+TEST_F(RouteForm, WideDefaultRouteNameIsProposedAndStored) {
+  boatAtOrigin();
+  route("a", {wp("w", NONE)}, root);
+  route("b", {wp("v", NONE)}, root);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 22, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  T_NAV_GROUP_vNewRoute(0);
+  ASSERT_NE(form(), nullptr);
+  const EDIT_FIELD& f = form()->pEditFields[0];
+  EXPECT_EQ(f.type, EDIT_TYPE_CHAR_U);
+  EXPECT_EQ(f.string_len, 4);
+  EXPECT_STREQ(f.candidate_mask, "UUUU");
+  EXPECT_EQ(std::vector<U8>(f.value_string, f.value_string + 10), (std::vector<U8>{0, 'R', 0, 'T', 0, '0', 0, '3', 0, 0}));
+  T_NAV_GROUP_vEditWindowSaveAndExit();
+  const U16 r = 0x8802;
+  const char* pcName = T_NAV_pGetRoute(r & 0x37FF)->sName;
+  EXPECT_EQ(std::vector<U8>(pcName, pcName + 10), (std::vector<U8>{0, 'R', 0, 'T', 0, '0', 0, '3', 0, 0}));
+  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_ROUTE);
+  restart();
+  pcName = T_NAV_pGetRoute(r & 0x37FF)->sName;
+  EXPECT_EQ(std::vector<U8>(pcName, pcName + 10), (std::vector<U8>{0, 'R', 0, 'T', 0, '0', 0, '3', 0, 0}));
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // Track forms of the waypoint manager: Edit Track's rows and what it writes, and Save as
 // Track's copy of the points and appearance, also after a restart of the store.
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr_track.h"
+#include "platform/plat_fs.h"
 #include "wptmgr_fixture.h"
 
 using namespace nav_group;
@@ -79,6 +82,47 @@ TEST_F(TrackForm, EditTrackRowsAndWhatItWrites) {
   EXPECT_FALSE(T_NAV_bGetTrackVisibility(i));
   EXPECT_EQ(points(t), before);
   EXPECT_EQ(u16HighlightedId(), t);
+}
+
+// Every file under the unit's root with its time of last change and its size.
+std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> Files() {
+  std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> m;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(PLAT_sRoot())) {
+    if (e.is_regular_file()) m[e.path().string()] = {e.last_write_time(), e.file_size()};
+  }
+  return m;
+}
+
+// Saving Edit Track as it opened writes nothing: not the track's file (a rename rewrites all
+// of its 128 KiB), nor its appearance; also for a name of the full 19 characters and a track
+// whose appearance was never set.
+TEST_F(TrackForm, EditTrackSavedUnchangedWritesNothing) {
+  struct Case {
+    const char* pcName;
+    int nStyle, nColor;  // -1: never set
+    bool bVisible;
+  };
+  for (const Case& c : {Case{"Morning", 2, 11, true}, Case{"ABCDEFGHIJKLMNOPQRS", 0, 5, false},
+                        Case{"Dusk", -1, -1, true}}) {
+    SCOPED_TRACE(c.pcName);
+    const U16 t = savedTrack(c.pcName, root);
+    const U16 i = t & 0x3F;
+    if (c.nStyle >= 0) T_NAV_bSetTrackStyle(i, static_cast<U32>(c.nStyle));
+    if (c.nColor >= 0) T_NAV_bSetTrackColor(i, static_cast<U32>(c.nColor));
+    T_NAV_vSetTrackVisibility(i, c.bVisible ? TRUE : FALSE);
+    const U32 u32Style = T_NAV_nGetTrackStyle(i), u32Color = T_NAV_nGetTrackColor(i);
+    T_NAV_GROUP_bEnterGroup(root, t);
+    T_NAV_GROUP_vEditTrack(0);
+    ASSERT_NE(form(), nullptr);
+    const auto before = Files();
+    T_NAV_GROUP_vEditWindowSaveAndExit();
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_TRUE(Files() == before) << "a file was written";
+    EXPECT_EQ(name(t), c.pcName);
+    EXPECT_EQ(T_NAV_nGetTrackStyle(i), u32Style);
+    EXPECT_EQ(T_NAV_nGetTrackColor(i), u32Color);
+    EXPECT_EQ(T_NAV_bGetTrackVisibility(i) != FALSE, c.bVisible);
+  }
 }
 
 TEST_F(TrackForm, SaveAsTrackCopiesPointsAndAppearanceIntoTheGroup) {

@@ -1,0 +1,264 @@
+// A waypoint edited from the chart through the real program in the shop demo: "Mark" puts a
+// waypoint at the cursor, the cursor waypoint's hot menu "Edit" opens its form, which gives it
+// another icon; the chart around the waypoint redraws with it and the waypoint manager's window
+// lists the waypoint with the new icon.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e_helpers.h"
+#include "platform/plat_png.h"
+#include "system/version.h"
+#include "util/language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 40s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+// The open menu (CMNU), the main menu's tab, its highlighted row and the highlighted choice of
+// the row's open list, as the menu task reports them (unitctl menu @highlight).
+struct Highlight {
+  long long nMenu = -1;
+  std::string tab, row, choice;
+  bool operator==(const Highlight&) const = default;
+};
+
+Highlight ReadHighlight(const UnitProcess& unit) {
+  Highlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row) || !std::getline(in, h.choice))
+    return h;
+  h.nMenu = std::atoll(menu.c_str());
+  return h;
+}
+
+// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the
+// PC's) after a menu opened or its highlight moved: a sideways key comes 0.6 s after the
+// last change was seen, which is surely later.
+void SidewaysKey(const UnitProcess& unit, const char* key) {
+  std::this_thread::sleep_for(600ms);
+  Key(unit, key);
+}
+
+// A key of the menus, then the menu's answer: the open menu or its highlighted row changes.
+// FALSE when nothing changed within the deadline.
+bool MenuKey(const UnitProcess& unit, const char* key) {
+  const Highlight before = ReadHighlight(unit);
+  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
+    SidewaysKey(unit, key);
+  } else {
+    Key(unit, key);
+  }
+  return WaitUntil([&] { return !(ReadHighlight(unit) == before); }, 30s);
+}
+
+// The window's state lines ("WPM: input ..."), logged once for each key it takes, also while
+// one of its forms is open over the chart.
+size_t StateLines(const UnitProcess& unit) {
+  size_t n = 0;
+  for (const std::string& line : unit.stdoutLines()) n += line.find("WPM: input ") != std::string::npos ? 1 : 0;
+  return n;
+}
+
+std::string LastStateLine(const UnitProcess& unit) {
+  std::string last;
+  for (const std::string& line : unit.stdoutLines()) {
+    if (line.find("WPM: input ") != std::string::npos) last = line;
+  }
+  return last;
+}
+
+// A key of a form: the window has logged that it took it.
+bool FormKey(const UnitProcess& unit, const char* key) {
+  const size_t n = StateLines(unit);
+  Key(unit, key);
+  return WaitUntil([&] { return StateLines(unit) > n; }, 30s);
+}
+
+// The unit's last log lines, for a failure's message.
+std::string Tail(const UnitProcess& unit, size_t n = 30) {
+  const std::vector<std::string> lines = unit.stdoutLines();
+  std::string out;
+  for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
+}
+
+// EXIT, one press at a time and each seen to act, until no menu is open.
+bool ExitMenus(const UnitProcess& unit) {
+  for (int i = 0; i < 8; ++i) {
+    if (ReadItem(unit, "CMNU").integer() == 0) return true;
+    MenuKey(unit, "EXIT");
+  }
+  return ReadItem(unit, "CMNU").integer() == 0;
+}
+
+// VIEW, each press seen to change the view, until the chart (view 54) shows.
+bool ViewChart(const UnitProcess& unit) {
+  for (int i = 0; i < 12; ++i) {
+    const long long view = ReadItem(unit, "CVEW").integer();
+    if (view == 54) return true;
+    Key(unit, "VIEW");
+    if (!WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != view; }, 30s)) return false;
+  }
+  return ReadItem(unit, "CVEW").integer() == 54;
+}
+
+// Pixels that differ between two screens inside the box [x0, x1) x [r0, r1) (rows from the top).
+int Differing(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
+  int n = 0;
+  for (int r = r0; r < r1; ++r) {
+    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r) ? 1 : 0;
+  }
+  return n;
+}
+
+// The inside of the cursor waypoint's icon disc, centred on the screen, rows from the top.
+constexpr int kIconX0 = 384, kIconX1 = 414, kIconR0 = 225, kIconR1 = 256;
+
+constexpr int X0 = 0, X1 = 396, R0 = 148, R1 = 192;  // the window list's first row
+
+std::vector<uint16_t> Row(const Shot& shot) {
+  std::vector<uint16_t> row;
+  for (int r = R0; r < R1; ++r) {
+    for (int x = X0; x < X1; ++x) row.push_back(shot.top(x, r));
+  }
+  return row;
+}
+
+// Waits until the window list's first row shows the reference picture tests/data/wptmgr/NAME.png.
+void ExpectRow(const UnitProcess& unit, const std::string& name) {
+  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
+  ASSERT_EQ(w, X1 - X0);
+  ASSERT_EQ(h, R1 - R0);
+  Shot shot;
+  const auto deadline = std::chrono::steady_clock::now() + 40s;
+  do {
+    shot = Screenshot(unit, name + ".png");
+    if (Row(shot) == expected) return;
+    std::this_thread::sleep_for(250ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
+  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as " << unit.unitRoot()
+                << "/" << name << "-actual.png";
+}
+
+TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWindow) {
+  UnitProcess unit;
+  SettingsFiles files;
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_GERMAN);
+  files.set(FCID_SUID, 64);
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  // The simulated GPS has given the boat's position: the chart's menus work with it.
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ILAT").bPresent; })) << "no boat position";
+  Key(unit, "MENU");
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 30s));
+  ASSERT_TRUE(ExitMenus(unit)) << "the menu the demo's pause opened did not close";
+  ASSERT_TRUE(ViewChart(unit)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
+
+  // The cursor, then the hot menu's "Mark": a waypoint at the cursor, which becomes the
+  // cursor waypoint.
+  Key(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1; })) << "no cursor";
+  Key(unit, "MENU");
+  ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).row == "Mark"; }))
+      << "no hot menu on Mark (highlighted: " << ReadHighlight(unit).row << ")";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint; menu " << ReadHighlight(unit).nMenu << " on " << ReadHighlight(unit).row << "\n"
+      << Tail(unit);
+  const long long wp = ReadItem(unit, "CLWC").integer();
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == wp; })) << "not the cursor waypoint";
+  ASSERT_TRUE(ExitMenus(unit)) << "the hot menu did not close";
+  Shot chartBefore;
+  ASSERT_TRUE(WaitUntil([&] {
+    chartBefore = SettledScreenshot(unit, "chart-before.png");
+    return ReadItem(unit, "CMNU").integer() == 0;
+  })) << "a menu came back over the chart";
+
+  // The hot menu's first row is now the cursor waypoint's menu: RIGHT opens it on "Edit",
+  // RIGHT opens the form.
+  Key(unit, "MENU");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2 && ReadHighlight(unit).row != "-"; }))
+      << "no hot menu on the waypoint";
+  const std::string waypointRow = ReadHighlight(unit).row;
+  ASSERT_TRUE(MenuKey(unit, "RIGHT")) << "the waypoint's menu " << waypointRow << " did not open";
+  ASSERT_EQ(ReadHighlight(unit).choice, "Edit") << "the waypoint's menu does not open on Edit";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(unit.waitForLine("WPM: form open", 30s)) << "Edit opened no form";
+  // The form over the chart: DOWN twice to the icon row, LEFT takes the next icon, DOWN four
+  // times to Save, RIGHT saves; the window logs every key the form takes.
+  for (const char* key : {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN"}) {
+    ASSERT_TRUE(FormKey(unit, key)) << "the form did not take " << key;
+    ASSERT_NE(LastStateLine(unit).find("menu form"), std::string::npos) << LastStateLine(unit);
+  }
+  ASSERT_TRUE(FormKey(unit, "RIGHT")) << "the form did not take Save";
+  ASSERT_TRUE(WaitUntil([&] { return LastStateLine(unit).find("menu form") == std::string::npos; }))
+      << "the form did not close: " << LastStateLine(unit);
+  ASSERT_TRUE(ExitMenus(unit)) << "the menus did not close";
+  EXPECT_EQ(ReadItem(unit, "ICWP").integer(), wp) << "the cursor left the waypoint";
+
+  // The chart keeps the cursor, and with it the waypoint, in the middle of the screen: the
+  // inside of the icon's disc there (clear of the name, the bearing line and the data boxes,
+  // which change as the boat moves) comes to show the new icon.
+  Shot chartAfter;
+  EXPECT_TRUE(WaitUntil([&] {
+    chartAfter = SettledScreenshot(unit, "chart-after.png");
+    return Differing(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1) > 50;
+  })) << "the icon on the chart did not change";
+
+  // The window lists it with the new icon: the main menu (a second MENU past the hot menu),
+  // its "Nav" tab, the row "Waypoints, Routes, Tracks".
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CMNU").integer() == 3) return true;
+    MenuKey(unit, "MENU");
+    return false;
+  })) << "the main menu did not open";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).tab == "Nav") return true;
+    MenuKey(unit, "LEFT");
+    return false;
+  })) << "no Nav tab (on " << ReadHighlight(unit).tab << ")";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
+    MenuKey(unit, "DOWN");
+    return false;
+  })) << "no window row (on " << ReadHighlight(unit).row << ")";
+  SidewaysKey(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 13; })) << "the window did not open";
+  ExpectRow(unit, "e2e_forms_edited_row");
+
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

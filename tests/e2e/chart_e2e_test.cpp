@@ -39,15 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
 // A unit set up before without a transducer starts in the shop demo.
 // A customer key pauses the demo's cycle; the keys then work as usual.
 void StartPausedShopDemo(UnitProcess& unit) {

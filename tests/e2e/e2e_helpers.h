@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -115,7 +116,8 @@ inline std::string ItemValue(const UnitProcess& unit, const std::string& id) {
 // (nMenu -1 when the unit did not answer, 0 for no menu; "-" for no tab or row).
 struct MenuHighlight {
   int nMenu = -1;
-  std::string tab, row;
+  std::string tab, row, choice;  // choice: the highlighted entry of the row's open list
+  bool operator==(const MenuHighlight&) const = default;
 };
 
 inline MenuHighlight ReadMenuHighlight(const UnitProcess& unit) {
@@ -125,12 +127,43 @@ inline MenuHighlight ReadMenuHighlight(const UnitProcess& unit) {
   std::istringstream in(text);
   std::string menu;
   if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row)) return h;
+  std::getline(in, h.choice);
   h.nMenu = std::atoi(menu.c_str());
   return h;
 }
 
+// Waits until the predicate holds, polling every 200 ms; FALSE when the limit passed first.
+inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(40)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
 // A press and release of one key ("MENU", "EXIT", "UP", ...).
 inline void Key(const UnitProcess& unit, const std::string& key) { ASSERT_EQ(Unitctl(unit, "key " + key), 0); }
+
+// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the PC's)
+// after a menu opened or its highlight moved: a sideways key comes 0.6 s after the last change
+// was seen, which is surely later.
+inline void SidewaysKey(const UnitProcess& unit, const char* key) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Key(unit, key);
+}
+
+// A key of the menus, then the menu's answer: the open menu, its row or its list's choice
+// changes. FALSE when nothing changed within 30 s.
+inline bool MenuKey(const UnitProcess& unit, const char* key) {
+  const MenuHighlight before = ReadMenuHighlight(unit);
+  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
+    SidewaysKey(unit, key);
+  } else {
+    Key(unit, key);
+  }
+  return WaitUntil([&] { return !(ReadMenuHighlight(unit) == before); }, std::chrono::seconds(30));
+}
 
 // One screenshot: px holds the rows top first.
 struct Shot {

@@ -22,55 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 40s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
-// The open menu (CMNU), the main menu's tab, its highlighted row and the highlighted choice of
-// the row's open list, as the menu task reports them (unitctl menu @highlight).
-struct Highlight {
-  long long nMenu = -1;
-  std::string tab, row, choice;
-  bool operator==(const Highlight&) const = default;
-};
-
-Highlight ReadHighlight(const UnitProcess& unit) {
-  Highlight h;
-  std::string text;
-  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
-  std::istringstream in(text);
-  std::string menu;
-  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row) || !std::getline(in, h.choice))
-    return h;
-  h.nMenu = std::atoll(menu.c_str());
-  return h;
-}
-
-// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the
-// PC's) after a menu opened or its highlight moved: a sideways key comes 0.6 s after the
-// last change was seen, which is surely later.
-void SidewaysKey(const UnitProcess& unit, const char* key) {
-  std::this_thread::sleep_for(600ms);
-  Key(unit, key);
-}
-
-// A key of the menus, then the menu's answer: the open menu or its highlighted row changes.
-// FALSE when nothing changed within the deadline.
-bool MenuKey(const UnitProcess& unit, const char* key) {
-  const Highlight before = ReadHighlight(unit);
-  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
-    SidewaysKey(unit, key);
-  } else {
-    Key(unit, key);
-  }
-  return WaitUntil([&] { return !(ReadHighlight(unit) == before); }, 30s);
-}
-
 // The window's state lines ("WPM: input ..."), logged once for each key it takes, also while
 // one of its forms is open over the chart.
 size_t StateLines(const UnitProcess& unit) {
@@ -191,10 +142,10 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   Key(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1; })) << "no cursor";
   Key(unit, "MENU");
-  ASSERT_TRUE(WaitUntil([&] { return ReadHighlight(unit).row == "Mark"; }))
-      << "no hot menu on Mark (highlighted: " << ReadHighlight(unit).row << ")";
+  ASSERT_TRUE(WaitUntil([&] { return ReadMenuHighlight(unit).row == "Mark"; }))
+      << "no hot menu on Mark (highlighted: " << ReadMenuHighlight(unit).row << ")";
   SidewaysKey(unit, "RIGHT");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint; menu " << ReadHighlight(unit).nMenu << " on " << ReadHighlight(unit).row << "\n"
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CLWC").bPresent; })) << "Mark made no waypoint; menu " << ReadMenuHighlight(unit).nMenu << " on " << ReadMenuHighlight(unit).row << "\n"
       << Tail(unit);
   const long long wp = ReadItem(unit, "CLWC").integer();
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == wp; })) << "not the cursor waypoint";
@@ -208,11 +159,11 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   // The hot menu's first row is now the cursor waypoint's menu: RIGHT opens it on "Edit",
   // RIGHT opens the form.
   Key(unit, "MENU");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2 && ReadHighlight(unit).row != "-"; }))
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2 && ReadMenuHighlight(unit).row != "-"; }))
       << "no hot menu on the waypoint";
-  const std::string waypointRow = ReadHighlight(unit).row;
+  const std::string waypointRow = ReadMenuHighlight(unit).row;
   ASSERT_TRUE(MenuKey(unit, "RIGHT")) << "the waypoint's menu " << waypointRow << " did not open";
-  ASSERT_EQ(ReadHighlight(unit).choice, "Edit") << "the waypoint's menu does not open on Edit";
+  ASSERT_EQ(ReadMenuHighlight(unit).choice, "Edit") << "the waypoint's menu does not open on Edit";
   SidewaysKey(unit, "RIGHT");
   ASSERT_TRUE(unit.waitForLine("WPM: form open", 30s)) << "Edit opened no form";
   // The form over the chart: DOWN twice to the icon row, LEFT takes the next icon, DOWN four
@@ -244,15 +195,15 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
     return false;
   })) << "the main menu did not open";
   ASSERT_TRUE(WaitUntil([&] {
-    if (ReadHighlight(unit).tab == "Nav") return true;
+    if (ReadMenuHighlight(unit).tab == "Nav") return true;
     MenuKey(unit, "LEFT");
     return false;
-  })) << "no Nav tab (on " << ReadHighlight(unit).tab << ")";
+  })) << "no Nav tab (on " << ReadMenuHighlight(unit).tab << ")";
   ASSERT_TRUE(WaitUntil([&] {
-    if (ReadHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
+    if (ReadMenuHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
     MenuKey(unit, "DOWN");
     return false;
-  })) << "no window row (on " << ReadHighlight(unit).row << ")";
+  })) << "no window row (on " << ReadMenuHighlight(unit).row << ")";
   SidewaysKey(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 13; })) << "the window did not open";
   ExpectRow(unit, "e2e_forms_edited_row");

@@ -17,16 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until the predicate holds, polling; FALSE when the deadline passed first.
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
 TEST(NavCursorE2e, ShopDemoCursorMarkSnapAndGoTo) {
   UnitProcess unit;
   SettingsFiles files;

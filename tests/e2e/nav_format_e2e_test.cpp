@@ -25,16 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
-
 template <typename T>
 void WriteItemFile(const fs::path& path, U8 u8Type, U16 u16Index, const T& record) {
   fs::create_directories(path.parent_path());

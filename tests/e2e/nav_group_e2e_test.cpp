@@ -282,84 +282,12 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
 
 namespace {
 
-// Waits until the predicate holds, polling; FALSE when the deadline passed first.
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 40s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
-// The open menu (CMNU), the main menu's tab, the highlighted row and the highlighted choice of
-// the row's open list, as the menu task reports them (unitctl menu @highlight).
-struct Highlight {
-  long long nMenu = -1;
-  std::string tab, row, choice;
-  bool operator==(const Highlight&) const = default;
-};
-
-Highlight ReadHighlight(const UnitProcess& unit) {
-  Highlight h;
-  std::string text;
-  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
-  std::istringstream in(text);
-  std::string menu;
-  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row) || !std::getline(in, h.choice))
-    return h;
-  h.nMenu = std::atoll(menu.c_str());
-  return h;
-}
-
-// The menus take LEFT and RIGHT only 0.5 s (of the unit's monotonic clock, which is the PC's)
-// after a menu opened or its highlight moved: a sideways key comes 0.6 s after the last change
-// was seen, which is surely later.
-void SidewaysKey(const UnitProcess& unit, const char* key) {
-  std::this_thread::sleep_for(600ms);
-  Key(unit, key);
-}
-
-// A key of the menus, then the menu's answer: the open menu, its row or its list's choice
-// changes. FALSE when nothing changed within the deadline.
-bool MenuKey(const UnitProcess& unit, const char* key) {
-  const Highlight before = ReadHighlight(unit);
-  if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) {
-    SidewaysKey(unit, key);
-  } else {
-    Key(unit, key);
-  }
-  return WaitUntil([&] { return !(ReadHighlight(unit) == before); }, 30s);
-}
-
-// The main menu (a second MENU past the hot menu), its "Nav" tab, the row "Waypoints, Routes,
-// Tracks": the window opens, each step seen before the next key.
-void OpenWindowByTitle(const UnitProcess& unit) {
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ItemNumber(unit, "CMNU") == 3) return true;
-    MenuKey(unit, "MENU");
-    return false;
-  })) << "the main menu did not open";
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadHighlight(unit).tab == "Nav") return true;
-    MenuKey(unit, "LEFT");
-    return false;
-  })) << "no Nav tab (on " << ReadHighlight(unit).tab << ")";
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadHighlight(unit).row == "Waypoints, Routes, Tracks") return true;
-    MenuKey(unit, "DOWN");
-    return false;
-  })) << "no window row (on " << ReadHighlight(unit).row << ")";
-  SidewaysKey(unit, "RIGHT");
-  ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "CMNU") == 13; })) << "the window did not open";
-}
-
 TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
   constexpr U16 LAKES = 0xC002, DOCK = 13, BASS_HOLE = 10;
   UnitProcess unit;
   StartPausedShopDemoWithStore(unit);
   if (::testing::Test::HasFatalFailure()) return;
-  OpenWindowByTitle(unit);
+  OpenWindow(unit);
   if (::testing::Test::HasFatalFailure()) return;
 
   // Up from the first row to the options bar; its menu, "New", "New Route": the form
@@ -385,7 +313,7 @@ TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
   // the window browses again.
   const auto lastState = [&] {
     const std::vector<std::string> v = StateLines(unit);
-    return v.empty() ? WindowState{} : Parse(v.back());
+    return v.empty() ? WindowState{} : ParseWindowState(v.back());
   };
   ASSERT_TRUE(WaitUntil([&] { return lastState().nMode == 3; })) << "route-edit mode did not start";
   w = Reach(
@@ -425,13 +353,13 @@ TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
   // the last saved route (CLRT, RT002); its list opens on "Travel Forward".
   ASSERT_TRUE(MenuKey(unit, "MENU")) << "no hot menu";
   std::vector<std::string> seen;
-  for (int i = 0; i < 10 && ReadHighlight(unit).row != "Route"; ++i) {
+  for (int i = 0; i < 10 && ReadMenuHighlight(unit).row != "Route"; ++i) {
     ASSERT_TRUE(MenuKey(unit, "DOWN")) << "DOWN did not move";
-    seen.push_back(ReadHighlight(unit).row);
+    seen.push_back(ReadMenuHighlight(unit).row);
   }
-  ASSERT_EQ(ReadHighlight(unit).row, "Route") << "rows seen: " << ::testing::PrintToString(seen);
+  ASSERT_EQ(ReadMenuHighlight(unit).row, "Route") << "rows seen: " << ::testing::PrintToString(seen);
   ASSERT_TRUE(MenuKey(unit, "RIGHT")) << "the route's list did not open";
-  ASSERT_EQ(ReadHighlight(unit).choice, "Travel Forward");
+  ASSERT_EQ(ReadMenuHighlight(unit).choice, "Travel Forward");
   SidewaysKey(unit, "RIGHT");
   // Navigation follows the route from its first point, Dock, with the leg's values.
   ASSERT_TRUE(WaitUntil([&] { return ItemNumber(unit, "INIP") == 1; })) << "navigation did not start";

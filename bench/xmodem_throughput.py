@@ -40,8 +40,8 @@ UNIT_LIMIT = 180     # seconds for one transfer with the unit
 # that moment loses its answer and the transfer waits out a timeout. The relay therefore plays
 # the line's turnaround as the unit's serial stand-in does: both masters are in packet mode, so
 # the relay sees each side's input flushes; once a side has sent, bytes for it wait until it has
-# flushed, when it flushed last time, for at most TURN_HOLD. lrzsz is so measured under the same
-# rule as the unit.
+# flushed, at most TURN_HOLD, unless it let a hold run out before and has not flushed after
+# sending since. lrzsz is so measured under the same rule as the unit.
 TURN_HOLD = 0.1
 
 
@@ -55,7 +55,7 @@ class Side:
         self.pending = b""
         self.turn = False       # it sent since bytes last reached it
         self.flushed = False    # it cleared its input since it last sent
-        self.flushes = False    # it cleared its input after it last sent
+        self.flushes = True     # it clears its input after it sends (until it lets a hold run out)
         self.hold_end = None
         for fd in {master_in, master_out}:
             os.set_blocking(fd, False)
@@ -88,7 +88,8 @@ class Side:
                     return False
                 if data[0] != termios.TIOCPKT_DATA:
                     if fd == self.master_in and data[0] & termios.TIOCPKT_FLUSHREAD:
-                        self.flushed = self.flushes = flushed_now = True
+                        self.flushed = flushed_now = True
+                        self.flushes = self.flushes or self.turn
                     continue
                 other.pending += data[1:]
                 self.turn = True

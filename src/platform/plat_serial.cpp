@@ -43,7 +43,7 @@ struct Port {
   // The line's turnaround (see s_bHeld).
   bool bPeerTurn = false;       // the peer sent bytes since the program's last bytes reached it
   bool bFlushSeen = false;      // the peer cleared its input since its last bytes
-  bool bPeerFlushes = false;    // the peer cleared its input after it last sent
+  bool bPeerFlushes = true;     // the peer clears its input after it sends (until it lets a hold run out)
   bool bHolding = false;
   Clock::time_point holdEnd;
 };
@@ -113,9 +113,10 @@ constexpr size_t kPeerBacklog = 64 * 1024;
 // last byte left it. A pseudo-terminal has no such delay, and peers such as lrzsz clear their
 // input right after they write (rx after each reply, sx after its end): an answer relayed in
 // that moment is thrown away, and the transfer waits out the peer's timeout. So once the peer
-// has sent, the program's next bytes wait until the peer clears its input, if it is one that
-// did so last time, and at most kTurnHold; a peer that lets the hold run out is taken as one
-// that does not clear (until it does again), so it is not held. Nothing is dropped.
+// has sent, the program's next bytes wait until the peer clears its input, at most kTurnHold.
+// A peer that lets the hold run out is taken as one that does not clear after it sends, and is
+// not held again until it does; a clear before sending (sx before its end, tools/unitctl) does
+// not count. Nothing is dropped.
 constexpr auto kTurnHold = std::chrono::milliseconds(100);
 
 bool s_bHeld(Port& port, Clock::time_point now) {
@@ -166,7 +167,10 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     ssize_t n = ::read(port.peer.master, ac, sizeof ac);
     if (n <= 0) break;
     if (ac[0] != TIOCPKT_DATA) {
-      if (ac[0] & TIOCPKT_FLUSHREAD) bFlushNow = port.bFlushSeen = port.bPeerFlushes = true;
+      if (ac[0] & TIOCPKT_FLUSHREAD) {
+        bFlushNow = port.bFlushSeen = true;
+        if (port.bPeerTurn) port.bPeerFlushes = true;
+      }
       bStatus = false;
       continue;
     }
@@ -253,9 +257,9 @@ void s_relayLoop() {
       Port& port = s_aPorts[i];
       if (!port.bUp) continue;
       s_showSpeed(port);
-      if (aProgram[i] & POLLIN) s_forwardToPeer(port);
-      // The peer's news first: a flush it reported releases what the program sent.
+      // The peer's news first: a flush it reported decides whether the program's bytes wait.
       if (aPeer[i] != 0 || aProgram[i] != 0) s_forwardToProgram(port, (aPeer[i] & POLLPRI) != 0);
+      if (aProgram[i] & POLLIN) s_forwardToPeer(port);
       s_flushToPeer(port);
     }
   }

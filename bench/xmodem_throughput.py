@@ -4,12 +4,15 @@
 Usage: bench/xmodem_throughput.py [BUILD_DIR]   (default: build)
 
 Measures, each for 1 MiB:
-  - lrzsz talking to itself: `sx -k` to `rx -c`, each on a pseudo-terminal, the two joined by
-    a relay as the host's serial ports are;
+  - lrzsz talking to itself: `sx -k` to `rx -c`, each on a pseudo-terminal (rx writes to a
+    second one), joined by a relay that plays the line's turnaround as the host's serial ports
+    do;
   - the unit receiving from `sx -k` through port 2's peer ("B": an update image, which the
     unit then refuses, so the program goes on);
   - the unit exporting its navigation store (8 full tracks, just over 1 MiB) to `rx -c` ("e").
-and prints each unit figure as a ratio to lrzsz's own (the goal is at least 0.5). Needs lrzsz
+and prints each unit figure as a ratio to lrzsz's own (the goal is at least 0.5). Every wait
+is bounded: a run that stalls or fails is reported and, for lrzsz, repeated; it never counts
+towards a median, and the benchmark always goes on to the end. Needs lrzsz
 (scripts/test-packages) and a built sonarplot. Nothing is left behind.
 """
 import fcntl
@@ -150,7 +153,7 @@ def wait_both(sx, rx):
             first_end = first_end or time.monotonic()
             if time.monotonic() - first_end > END_GRACE:
                 return None
-        time.sleep(0.005)
+        time.sleep(0.001)
     return None
 
 

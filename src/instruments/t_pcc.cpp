@@ -70,8 +70,8 @@ constexpr char WARNING_TEXT[] = "Must upgrade software-Corvane PC";
 // without a pause): the UART task drops what a full queue refuses, and a lost byte costs a
 // block's repetition after a second of quiet. The table's 256 elements are a fifth of a block.
 constexpr U32 PORT2_RECEIVE_DEPTH = 4096;
-// Its transmit queue takes a whole block, so an XMODEM sender hands the UART task each block
-// at once instead of waiting for room eight times a block (the table gives 128).
+// Its transmit queue takes a whole block, so an XMODEM sender hands each block over at once
+// rather than waiting for the UART task to make room in the middle of it (the table gives 128).
 constexpr U32 PORT2_TRANSMIT_DEPTH = 2048;
 
 // ---- Task state.

@@ -112,10 +112,11 @@ constexpr size_t kPeerBacklog = 64 * 1024;
 // On a real line the program's answer reaches the peer a few character times after the peer's
 // last byte left it. A pseudo-terminal has no such delay, and peers such as lrzsz clear their
 // input right after they write (rx after each reply): an answer relayed in that moment is
-// thrown away, and the transfer waits out the peer's timeout. So once the peer has sent, the program's next bytes wait until the peer clears its input, at most kTurnHold.
-// A peer that lets the hold run out is taken as one that does not clear after it sends, and is
-// not held again until it does; a clear before sending (sx before its end, tools/unitctl) does
-// not count. Nothing is dropped.
+// thrown away, and the transfer waits out the peer's timeout. So once the peer has sent, the
+// program's next bytes wait until the peer clears its input, at most kTurnHold. A peer that
+// lets the hold run out is taken as one that does not clear after it sends, and is not held
+// again until it does; a clear before sending (sx before its end, tools/unitctl) does not
+// count. Nothing is dropped.
 constexpr auto kTurnHold = std::chrono::milliseconds(100);
 
 bool s_bHeld(Port& port, Clock::time_point now) {

@@ -70,6 +70,9 @@ constexpr char WARNING_TEXT[] = "Must upgrade software-Corvane PC";
 // without a pause): the UART task drops what a full queue refuses, and a lost byte costs a
 // block's repetition after a second of quiet. The table's 256 elements are a fifth of a block.
 constexpr U32 PORT2_RECEIVE_DEPTH = 4096;
+// Its transmit queue takes a whole block, so an XMODEM sender hands each block over at once
+// rather than waiting for the UART task to make room in the middle of it (the table gives 128).
+constexpr U32 PORT2_TRANSMIT_DEPTH = 2048;
 
 // ---- Task state.
 PCC_RX_STATE s_rx;
@@ -503,6 +506,8 @@ void s_vInit() {
   }
   if (L_QUEUE_Define(Q_RECEIVE_UART2, sizeof(U16), PORT2_RECEIVE_DEPTH, nullptr, 0) != 0)
     log_me("PC link: port 2's receive queue stays at its table depth");
+  if (L_QUEUE_Define(Q_TRANSMIT_UART2, sizeof(U8), PORT2_TRANSMIT_DEPTH, nullptr, 0) != 0)
+    log_me("PC link: port 2's transmit queue stays at its table depth");
   U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, '#', SEMA_PC_CONNECT);
 }
 

@@ -24,11 +24,6 @@ constexpr TICKS ONE_SECOND = 1000;
 constexpr TICKS START_LIMIT = 120000;      // the sender's wait for "C", the receiver's start phase
 constexpr TICKS BETWEEN_BLOCKS = 5000;     // receiver's silence limit once a block was taken
 constexpr TICKS RETRY_PAUSE = 100;         // sender's pause after a failed attempt
-// Sender's pause between the receiver's reply and the next block. Receivers such as rx clear
-// their input right after writing a reply; a block arriving before that is thrown away, and the
-// receiver then waits out its own block timeout. On a real line the block's first byte needs a
-// character time anyway; on a fast link this gives the receiver the moment it needs.
-constexpr TICKS REPLY_SETTLE = 2;
 constexpr int SEND_ATTEMPTS = 10;          // per block
 constexpr int REPLY_READS = 10;            // reads of one second for a reply
 constexpr int RECEIVE_ERROR_LIMIT = 10;    // bad blocks in a row before the receiver gives up
@@ -99,7 +94,6 @@ bool s_bWaitForCrcRequest() {
 // XMODEM_RETRY when every attempt failed.
 XMODEM_STAT s_eSendBlockWithRetries(U8 u8Block, const U8* pu8Data, U32 u32Count) {
   for (int nAttempt = 0; nAttempt < SEND_ATTEMPTS; ++nAttempt) {
-    L_CLOCK_Sleep(REPLY_SETTLE);
     if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
     if (U_XMODEM_eTransmitBlock(u8Block, pu8Data, u32Count) == XMODEM_OK) {
       // A NAK asks for the block again at once; other bytes are noise.
@@ -332,14 +326,12 @@ XMODEM_STAT U_XMODEM_eReceiveBlock(U8 u8Block, U32 u32Length, U8* pu8Buffer) {
 }
 
 XMODEM_STAT U_XMODEM_eCompleteTx(void) {
-  L_CLOCK_Sleep(REPLY_SETTLE);
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
   if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   U8 u8Reply = 0;
   if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   if (u8Reply == XMODEM_ACK) return XMODEM_OK;
   if (u8Reply != XMODEM_NAK) return XMODEM_ABORT;
-  L_CLOCK_Sleep(REPLY_SETTLE);
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
   if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   for (int nRead = 0; nRead < REPLY_READS; ++nRead) {
@@ -351,10 +343,8 @@ XMODEM_STAT U_XMODEM_eCompleteTx(void) {
 }
 
 XMODEM_STAT U_XMODEM_vAckEot(void) {
-  // Senders such as sx clear their input right after sending EOT: the NAK waits a moment, and is
-  // repeated after each silent second in case it was thrown away all the same.
+  // The NAK is repeated after each silent second in case it was lost.
   for (int nRead = 0; nRead < REPLY_READS; ++nRead) {
-    L_CLOCK_Sleep(REPLY_SETTLE);
     if (U_XMODEM_eTransmitCharacter(XMODEM_NAK, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
     U8 u8Char = 0;
     if (U_XMODEM_eReceiveCharacter(&u8Char, ONE_SECOND) != XMODEM_OK) continue;

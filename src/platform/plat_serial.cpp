@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -30,12 +32,20 @@ struct Pty {
   std::string slavePath;
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Port {
   bool bUp = false;
   Pty program;
   Pty peer;
   std::vector<char> toProgram;  // bytes from the peer not yet taken by the program's side
   std::vector<char> toPeer;     // bytes from the program not yet taken by the peer's side
+  // The line's turnaround (see s_bHeld).
+  bool bPeerTurn = false;       // the peer sent bytes since the program's last bytes reached it
+  bool bFlushSeen = false;      // the peer cleared its input since its last bytes
+  bool bPeerFlushes = true;     // the peer clears its input after it sends (until it lets a hold run out)
+  bool bHolding = false;
+  Clock::time_point holdEnd;
 };
 
 // Made on first use and never destroyed: the relay thread runs until the process is gone.
@@ -71,6 +81,12 @@ bool s_openPty(Pty& pty) {
   return true;
 }
 
+// The peer's master reports the peer's input flushes (packet mode): see s_bHeld.
+bool s_watchFlushes(Pty& pty) {
+  int on = 1;
+  return ::ioctl(pty.master, TIOCPKT, &on) == 0;
+}
+
 void s_removePeerFiles() {
   for (int port = 0; port < 3; ++port) {
     if (s_aPorts[port].bUp) ::unlink(PLAT_SERIAL_sPeerFile(port).c_str());
@@ -93,7 +109,34 @@ bool s_publish(int port, const std::string& peerPath) {
 // them all; beyond this a line with nobody reading loses what does not fit.
 constexpr size_t kPeerBacklog = 64 * 1024;
 
+// On a real line the program's answer reaches the peer a few character times after the peer's
+// last byte left it. A pseudo-terminal has no such delay, and peers such as lrzsz clear their
+// input right after they write (rx after each reply): an answer relayed in that moment is
+// thrown away, and the transfer waits out the peer's timeout. So once the peer has sent, the
+// program's next bytes wait until the peer clears its input, at most kTurnHold. A peer that
+// lets the hold run out is taken as one that does not clear after it sends, and is not held
+// again until it does; a clear before sending (sx before its end, tools/unitctl) does not
+// count. Nothing is dropped.
+constexpr auto kTurnHold = std::chrono::milliseconds(100);
+
+bool s_bHeld(Port& port, Clock::time_point now) {
+  if (!port.bPeerTurn || port.bFlushSeen || !port.bPeerFlushes) {
+    port.bHolding = false;
+    return false;
+  }
+  if (!port.bHolding) {
+    port.bHolding = true;
+    port.holdEnd = now + kTurnHold;
+  }
+  if (now < port.holdEnd) return true;
+  port.bHolding = false;
+  port.bPeerFlushes = false;
+  return false;
+}
+
 void s_flushToPeer(Port& port) {
+  if (port.toPeer.empty() || s_bHeld(port, Clock::now())) return;
+  port.bPeerTurn = false;
   while (!port.toPeer.empty()) {
     ssize_t w = ::write(port.peer.master, port.toPeer.data(), port.toPeer.size());
     if (w <= 0) break;
@@ -113,12 +156,29 @@ void s_forwardToPeer(Port& port) {
   }
 }
 
-// Peer -> program: kept until the program's terminal takes it.
-void s_forwardToProgram(Port& port) {
+// Peer -> program: kept until the program's terminal takes it. In packet mode each read
+// gives either a status byte (the peer flushed) or a data marker and data; a pending status
+// is read first, so a flush read together with data may have come before or after it: either
+// way the peer has flushed by now. bStatus: the peer's master reported a status.
+void s_forwardToProgram(Port& port, bool bStatus) {
   char ac[4096];
-  if (port.toProgram.empty()) {
+  bool bFlushNow = false;
+  for (int nRead = 0; nRead < 2 && (port.toProgram.empty() || bStatus); ++nRead) {
     ssize_t n = ::read(port.peer.master, ac, sizeof ac);
-    if (n > 0) port.toProgram.assign(ac, ac + n);
+    if (n <= 0) break;
+    if (ac[0] != TIOCPKT_DATA) {
+      if (ac[0] & TIOCPKT_FLUSHREAD) {
+        bFlushNow = port.bFlushSeen = true;
+        if (port.bPeerTurn) port.bPeerFlushes = true;
+      }
+      bStatus = false;
+      continue;
+    }
+    if (n == 1) break;
+    port.toProgram.insert(port.toProgram.end(), ac + 1, ac + n);
+    port.bPeerTurn = true;
+    if (!bFlushNow) port.bFlushSeen = false;
+    break;
   }
   while (!port.toProgram.empty()) {
     ssize_t w = ::write(port.program.master, port.toProgram.data(), port.toProgram.size());
@@ -153,27 +213,33 @@ void s_relayLoop() {
     std::vector<int> owners;
     fds.push_back({s_wakeFd, POLLIN, 0});
     owners.push_back(-1);
+    int timeoutMs = kSpeedPollMs;
     {
       std::lock_guard<std::mutex> lock(s_mutex);
+      const Clock::time_point now = Clock::now();
       for (int i = 0; i < 3; ++i) {
-        const Port& port = s_aPorts[i];
+        Port& port = s_aPorts[i];
         if (!port.bUp) continue;
         fds.push_back({port.program.master, POLLIN, 0});
         owners.push_back(i);
-        short peerEvents = port.toProgram.empty() ? POLLIN : 0;
+        short peerEvents = port.toProgram.empty() ? POLLIN | POLLPRI : POLLPRI;
         fds.push_back({port.peer.master, peerEvents, 0});
         owners.push_back(i);
         if (!port.toProgram.empty()) {
           fds.push_back({port.program.master, POLLOUT, 0});
           owners.push_back(i);
         }
-        if (!port.toPeer.empty()) {
+        if (port.toPeer.empty()) continue;
+        if (s_bHeld(port, now)) {
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(port.holdEnd - now).count();
+          timeoutMs = std::min(timeoutMs, static_cast<int>(std::max<long long>(left, 1)));
+        } else {
           fds.push_back({port.peer.master, POLLOUT, 0});
           owners.push_back(i);
         }
       }
     }
-    if (::poll(fds.data(), fds.size(), kSpeedPollMs) < 0) {
+    if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -182,15 +248,19 @@ void s_relayLoop() {
       (void)!::read(s_wakeFd, &u64, sizeof u64);
     }
     std::lock_guard<std::mutex> lock(s_mutex);
-    for (Port& port : s_aPorts) {
-      if (port.bUp) s_showSpeed(port);
-    }
+    std::array<short, 3> aProgram{}, aPeer{};
     for (size_t k = 1; k < fds.size(); ++k) {
-      if (fds[k].revents == 0) continue;
-      Port& port = s_aPorts[owners[k]];
-      if (fds[k].fd == port.program.master) s_forwardToPeer(port);
+      const Port& port = s_aPorts[owners[k]];
+      (fds[k].fd == port.program.master ? aProgram : aPeer)[owners[k]] |= fds[k].revents;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Port& port = s_aPorts[i];
+      if (!port.bUp) continue;
+      s_showSpeed(port);
+      // The peer's news first: a flush it reported decides whether the program's bytes wait.
+      if (aPeer[i] != 0 || aProgram[i] != 0) s_forwardToProgram(port, (aPeer[i] & POLLPRI) != 0);
+      if (aProgram[i] & POLLIN) s_forwardToPeer(port);
       s_flushToPeer(port);
-      s_forwardToProgram(port);
     }
   }
 }
@@ -201,7 +271,7 @@ bool s_setUp(int index) {
   if (port.bUp) return true;
   if (s_wakeFd < 0) s_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   Port fresh;
-  if (s_wakeFd < 0 || !s_openPty(fresh.program) || !s_openPty(fresh.peer)) {
+  if (s_wakeFd < 0 || !s_openPty(fresh.program) || !s_openPty(fresh.peer) || !s_watchFlushes(fresh.peer)) {
     for (Pty* pty : {&fresh.program, &fresh.peer}) {
       if (pty->heldSlave >= 0) ::close(pty->heldSlave);
       if (pty->master >= 0) ::close(pty->master);

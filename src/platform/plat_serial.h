@@ -7,7 +7,8 @@
 // keeps both terminals open itself, so a peer that closes never causes a hang-up or a read
 // error on the program's side, and output sent while no peer listens is dropped once the
 // peer's input queue is full, as on an open line. Bytes from the peer reach the program
-// without loss.
+// without loss. The program's answer to a peer that clears its input right after it writes
+// waits for that clear (at most 0.1 s), as a line's turnaround would make it.
 #pragma once
 
 #include <string>

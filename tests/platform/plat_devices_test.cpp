@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -271,6 +272,80 @@ TEST_F(PlatSerial, ABurstLargerThanThePeersTerminalArrivesWhole) {
   const std::string got = s_readExactly(peer, burst.size(), 20000ms);
   EXPECT_EQ(got.size(), burst.size());
   EXPECT_TRUE(got == burst) << "bytes lost or out of order";
+  close(peer);
+}
+
+// Reads from fd until what arrived ends with want (earlier leftovers are skipped), or gives up
+// after a generous deadline.
+bool s_readUntil(int fd, const std::string& want, std::chrono::milliseconds limit = 10000ms) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0) return true;
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, 50) <= 0) continue;
+    char c;
+    if (read(fd, &c, 1) == 1) got += c;
+  }
+  return false;
+}
+
+// One exchange in which the peer clears its input after it writes, as rx does after each
+// reply: the stand-in learns the peer's habit from it.
+void s_peerWritesThenClears(int peer, int program, char c) {
+  ASSERT_EQ(write(peer, &c, 1), 1);
+  ASSERT_TRUE(s_readUntil(program, std::string(1, c)));
+  ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
+  ASSERT_EQ(write(program, "z", 1), 1);
+  ASSERT_TRUE(s_readUntil(peer, "z"));
+}
+
+// A peer that clears its input right after it writes (rx after each ACK) loses nothing the
+// program answers in that moment: the answer waits for the clear, as a line's turnaround would
+// make it. Without that, the answer sits in the peer's input at once and the clear drops it.
+TEST_F(PlatSerial, AnAnswerWaitsUntilThePeerHasClearedItsInput) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  // The hold is bounded; a round the machine's load stretches past it proves nothing and is
+  // repeated.
+  constexpr auto kWindow = 40ms;
+  constexpr auto kBound = 100ms;
+  bool bConclusive = false;
+  for (int nRound = 0; nRound < 10 && !bConclusive; ++nRound) {
+    s_peerWritesThenClears(peer, program, 'a');
+    const std::string block = "BLOCK" + std::to_string(nRound);
+    ASSERT_EQ(write(peer, "A", 1), 1);
+    ASSERT_TRUE(s_readUntil(program, "A"));
+    ASSERT_EQ(write(program, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    const auto written = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - written < kWindow) {
+      int waiting = 0;
+      ASSERT_EQ(ioctl(peer, FIONREAD, &waiting), 0);
+      const bool bInWindow = std::chrono::steady_clock::now() - written < kWindow;
+      ASSERT_FALSE(bInWindow && waiting > 0) << "the answer reached the peer before it cleared its input";
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
+    if (std::chrono::steady_clock::now() - written >= kBound) continue;
+    bConclusive = true;
+    EXPECT_TRUE(s_readUntil(peer, block)) << "the answer was lost with the peer's cleared input";
+  }
+  close(peer);
+  if (!bConclusive) GTEST_SKIP() << "every round was stretched past the hold by the machine's load";
+}
+
+// The hold never keeps bytes back for good: a peer that has cleared its input after writing
+// once, and then no longer does, still gets each answer.
+TEST_F(PlatSerial, AnswersReachAPeerThatStopsClearingItsInput) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  s_peerWritesThenClears(peer, program, 'b');
+  for (const std::string answer : {"LATE", "NEXT"}) {
+    ASSERT_EQ(write(peer, "B", 1), 1);
+    ASSERT_TRUE(s_readUntil(program, "B"));
+    ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    EXPECT_TRUE(s_readUntil(peer, answer)) << answer << " never reached the peer";
+  }
   close(peer);
 }
 

@@ -102,7 +102,7 @@ int s_screenshot(const char* pcFile) {
   std::string line = "screenshot " + file + "\n";
   bool bSent = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (bSent && std::chrono::steady_clock::now() < deadline) {
     if (::access(file.c_str(), F_OK) == 0) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

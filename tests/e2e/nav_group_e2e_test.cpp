@@ -148,8 +148,8 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
 }
 
 // The screen against the reference picture tests/data/wptmgr/NAME.png (rewritten first with
-// UNIT_REGENERATE_GOLDEN); a mismatch keeps the screen as NAME-actual.png in the unit root.
-void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string& name) {
+// UNIT_REGENERATE_GOLDEN); a mismatch keeps the screen in the build tree's test-failures/.
+void CompareScreen(const UnitProcess&, const Shot& shot, const std::string& name) {
   const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
   if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, shot.px.data(), shot.w, shot.h, shot.w));
@@ -162,9 +162,8 @@ void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string&
   size_t nDiff = 0;
   for (size_t i = 0; i < expected.size(); ++i) nDiff += expected[i] != shot.px[i];
   if (nDiff != 0) {
-    PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
+    ADD_FAILURE() << name << ": " << nDiff << " pixels differ; screen kept as " << KeepMismatchingScreen(shot, name);
   }
-  EXPECT_EQ(nDiff, 0u) << name << ": screen kept as " << unit.unitRoot() << "/" << name << "-actual.png";
 }
 
 // Opens the window from the main menu's "Nav" tab and waits until the menu task works in

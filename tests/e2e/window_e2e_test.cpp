@@ -150,28 +150,42 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   unit.setEnv("DISPLAY", x.name());
   unit.setEnv("UNIT_DISPLAY", "window");
   unit.setEnv("UNIT_SCALE", std::to_string(kScale));
-  unit.start({"nodisclaimer"});
-  // The window: found by its title once it is mapped.
-  std::string id;
-  for (int i = 0; i < 60 && id.empty(); ++i) {
-    id = RunOn(x, "xdotool search --onlyvisible --name '^sonarplot$'");
-    if (id.empty()) std::this_thread::sleep_for(500ms);
-  }
-  ASSERT_FALSE(id.empty()) << "no window on " << x.name() << "\n" << unit.stderrText();
-  id = id.substr(0, id.find('\n'));  // the first window of that title
-  const Window w = std::stoul(id);
-  ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
-  std::this_thread::sleep_for(1s);
-
   // M is MENU: during the splash it opens the start-up menu (black where the splash has sky).
-  ASSERT_TRUE(Type(x, id, "m"));
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  Shot s = Screenshot(unit, "window-page.png");
-  while (!(s.top(10, 10) == 0 && s.top(790, 10) == 0) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(200ms);
-    s = Screenshot(unit, "window-page.png");
+  // The splash lasts 8 s of the unit's clock from its start, and a loaded machine may bring the
+  // window and the key later than that: the unit is then started again.
+  std::string id;
+  Shot s;
+  bool bMenu = false;
+  for (int nStart = 0; nStart < 4 && !bMenu; ++nStart) {
+    if (nStart > 0) {
+      unit.signal(SIGKILL);
+      unit.waitExit();
+    }
+    unit.start({"nodisclaimer"});
+    // The window: found by its title once it is mapped.
+    id.clear();
+    for (int i = 0; i < 60 && id.empty(); ++i) {
+      id = RunOn(x, "xdotool search --onlyvisible --name '^sonarplot$'");
+      if (id.empty()) std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_FALSE(id.empty()) << "no window on " << x.name() << "\n" << unit.stderrText();
+    id = id.substr(0, id.find('\n'));  // the first window of that title
+    ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
+    // Typed again each second until the menu shows (a MENU in the menu keeps it open), as the
+    // start-up task takes keys only a moment after the key task has started.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!bMenu && std::chrono::steady_clock::now() < deadline) {
+      ASSERT_TRUE(Type(x, id, "m"));
+      const auto next = std::chrono::steady_clock::now() + 1s;
+      do {
+        s = Screenshot(unit, "window-page.png");
+        bMenu = s.top(10, 10) == 0 && s.top(790, 10) == 0;
+      } while (!bMenu && std::chrono::steady_clock::now() < next);
+      if (!bMenu && unit.stdoutText().find("STARTUP: system start") != std::string::npos) break;
+    }
   }
-  ASSERT_TRUE(s.top(10, 10) == 0 && s.top(790, 10) == 0) << "MENU typed into the window did not reach the unit";
+  ASSERT_TRUE(bMenu) << "MENU typed into the window did not reach the unit";
+  const Window w = std::stoul(id);
   // Down moves the highlight (and keeps the menu open): the page changes.
   ASSERT_TRUE(Type(x, id, "Down"));
   const Shot moved = ChangedScreenshot(unit, "window-page.png", s);

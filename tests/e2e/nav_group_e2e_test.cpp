@@ -172,7 +172,10 @@ void OpenWindow(const UnitProcess& unit) {
   // MENU twice: the main menu on its Setup tab; LEFT the Nav tab; its second row.
   Key(unit, "MENU");
   Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
+  const auto menuDeadline = std::chrono::steady_clock::now() + 20s;
+  while (ItemNumber(unit, "CMNU") != 3 && std::chrono::steady_clock::now() < menuDeadline) {
+    std::this_thread::sleep_for(200ms);
+  }
   ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
   for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
     Key(unit, key);
@@ -190,7 +193,18 @@ TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
   // Home lists Across, Dock and Lakes; the route is highlighted and its three points set the
   // preview's scale (800 by 600 metres: step 14).
   EXPECT_EQ(ItemNumber(unit, "INCN"), 14);
-  const Shot shot = SettledScreenshot(unit, "window.png");
+  // A loaded machine may still be drawing the window and its preview: wait for the picture.
+  Shot shot = SettledScreenshot(unit, "window.png");
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") == nullptr &&
+      PLAT_PNG_bReadRgb565(std::string(UNIT_TEST_DATA) + "/wptmgr/e2e_window_home.png", expected, w, h)) {
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    while (shot.px != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shot = SettledScreenshot(unit, "window.png");
+    }
+  }
   CompareScreen(unit, shot, "e2e_window_home");
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

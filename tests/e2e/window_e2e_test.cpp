@@ -5,6 +5,7 @@
 // them), except under CI, where it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -191,7 +192,7 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   const Shot moved = ChangedScreenshot(unit, "window-page.png", s);
   EXPECT_NE(moved.px, s.px) << "Down typed into the window did not reach the unit";
 
-  // The window shows the page shown, scaled: read both until a moment where the page stood still.
+  // The window shows the page shown, scaled: read both until the window equals a page shown.
   Display* pDisplay = x.display();
   ASSERT_NE(pDisplay, nullptr);
   size_t best = SIZE_MAX;
@@ -203,8 +204,9 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
     std::vector<uint16_t> window;
     ASSERT_TRUE(Capture(pDisplay, w, 800 * kScale, 480 * kScale, window));
     const Shot after = Screenshot(unit, "window-after.png");
-    if (before.px != after.px) continue;
-    best = std::min(best, Mismatches(window, before, kScale));
+    // A page that moved between the two shows one of them (a slow machine may never find the
+    // page standing still).
+    best = std::min({best, Mismatches(window, before, kScale), Mismatches(window, after, kScale)});
   }
   EXPECT_EQ(best, 0u) << "pixels of the window that differ from the page shown";
 

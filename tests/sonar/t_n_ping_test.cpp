@@ -256,13 +256,15 @@ TEST_F(PingTask, ARecordedPeriodBeyondItsLimitDoesNotPutTheTaskToSleep) {
 }
 
 TEST_F(PingTask, ThePauseAfterARecordedReturnIsCapped) {
-  // 33,000 samples 1 ms apart last 33 s; the pause after each stops at 1 s.
+  // 33,000 samples 1 ms apart last 33 s; the pause after each stops at 1 s: the returns come
+  // within Next's 5 s, and a whole pause lies between the first and the third even when the
+  // test took the first one late.
   expectedPeriod = SIM_MAX_SAMPLE_PERIOD_US;
   WriteRecords({{33000, SIM_MAX_SAMPLE_PERIOD_US}});
   Start(1, STATE_SIMULATION, {1});
   std::vector<Got> got = Take(3);
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_GE(got[2].ms - got[0].ms, 2 * 1000u - 20);
+  EXPECT_GE(got[2].ms - got[0].ms, 1000u);
 }
 
 TEST_F(PingTask, IceModeChangeEndsTheProcessWithStatus25) {

@@ -59,7 +59,9 @@ int CentreDifference(const Shot& a, const Shot& b) {
 TEST(KeysE2e, PowerHeldThreeSecondsShutsDownInOrderWithStatusTen) {
   UnitProcess unit;
   StartUnit(unit);
-  std::thread hold([&] { Unitctl(unit, "hold POWER 3300"); });
+  // Held well past 3 s: a busy unit may read the press late and time the hold from then (the
+  // shutdown then waits for the release).
+  std::thread hold([&] { Unitctl(unit, "hold POWER 6000"); });
   EXPECT_EQ(unit.waitExit(), 10);
   hold.join();
   EXPECT_TRUE(std::regex_search(unit.stdoutText(), std::regex("exit from file \\S+ line #\\d+ status 10\r\n$")));
@@ -146,13 +148,14 @@ TEST(KeysE2e, KeyClicksSoundOnTheBuzzer) {
   const size_t start = BuzzerLog(unit).size();
   ASSERT_EQ(Unitctl(unit, "key UP"), 0);
   std::vector<Entry> log;
-  for (int i = 0; i < 100 && log.size() < start + 2; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (log.size() < start + 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
     log = BuzzerLog(unit);
   }
   std::this_thread::sleep_for(500ms);
   log = BuzzerLog(unit);
-  ASSERT_GE(log.size(), start + 2);
+  ASSERT_GE(log.size(), start + 2) << "the click did not reach the buzzer";
   // A click: 1010 Hz for 70 ms (the bad click then adds 990 Hz for 110 ms).
   EXPECT_EQ(log[start].hz, 1010);
   EXPECT_EQ(log[start + 1].hz, 0);

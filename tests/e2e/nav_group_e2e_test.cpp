@@ -140,7 +140,7 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
   Key(unit, "EXIT");

@@ -177,6 +177,7 @@ void OpenWindow(const UnitProcess& unit) {
     std::this_thread::sleep_for(200ms);
   }
   ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
+  std::this_thread::sleep_for(1s);  // the second MENU brings the Setup tab after the menu opened
   for (const char* key : {"LEFT", "DOWN", "DOWN", "RIGHT"}) {
     Key(unit, key);
     std::this_thread::sleep_for(600ms);
@@ -359,6 +360,7 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
   StartPausedShopDemoWithStore(unit);
   Keys(unit, {"MENU", "MENU"});
   ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
+  std::this_thread::sleep_for(1s);  // the second MENU brings the Setup tab after the menu opened
   Keys(unit, {"LEFT", "DOWN", "DOWN", "RIGHT"});
   auto deadline = std::chrono::steady_clock::now() + 20s;
   while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);

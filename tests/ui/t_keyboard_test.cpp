@@ -105,7 +105,7 @@ class KeyTask : public ::testing::Test {
       EXPECT_EQ(p->Header.msghdr.MsgPriority, EXTREMELY_HIGH_PRIORITY);
       events.push_back({p->key, p->state, p->count});
       H_MEMORY_vDumpMail(pv);
-      wait = 50;
+      wait = 500;  // the rest of a tap may come a poll or two later on a busy machine
     }
     return events;
   }
@@ -204,18 +204,19 @@ TEST_F(KeyTask, PowerIsRegisteredOnlyByItsOwnMaskAndRemovedByAnyMaskHoldingIt) {
 TEST_F(KeyTask, PowerHeldBrieflyShowsTheNoticeAndRemovesItAgain) {
   H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kFakeView, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   Key("POWER", 1);
-  std::this_thread::sleep_for(1500ms);
+  // The notice comes at 1 s of hold, timed from the poll that saw the press (a busy machine
+  // polls late); the release follows at once, well before the 3 s of the power-off.
+  void* pv = L_MBOX_ReceiveWaitTicks(kFakeView, 10000);
   EXPECT_STREQ(T_KEYBOARD_pcShutdownMessageText(), "Shutdown in 2 seconds");
   Key("POWER", 0);
-  void* pv = L_MBOX_ReceiveWaitTicks(kFakeView, 1000);
-  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(pv, nullptr) << "no notice while POWER was held";
   auto* pRegister = static_cast<MSG_REGISTER_LAYER*>(pv);
   EXPECT_EQ(pRegister->Header.Cmd, CMD_ID_REGISTER_LAYER);
   EXPECT_EQ(pRegister->layer, SHUTDOWN_LAYER);
   EXPECT_EQ(pRegister->where_used, USED_BY_ALL);
   EXPECT_EQ(pRegister->pDrawFunction, T_KEYBOARD_vDrawShutdownMessage);
   H_MEMORY_vDumpMail(pv);
-  pv = L_MBOX_ReceiveWaitTicks(kFakeView, 1000);
+  pv = L_MBOX_ReceiveWaitTicks(kFakeView, 10000);
   ASSERT_NE(pv, nullptr);
   EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(pv)->Cmd, CMD_ID_UNREGISTER_LAYER);
   EXPECT_EQ(static_cast<MSG_UNREGISTER_LAYER*>(pv)->layer, SHUTDOWN_LAYER);

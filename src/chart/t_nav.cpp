@@ -368,6 +368,7 @@ void s_vGpsDetected(void) {
   s_b_GPSDetected = TRUE;
   vRegisterOnGpsDetected();
   s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
+  log_me("NAV: GPS detected, navigation menus registered");
 }
 
 }  // namespace

@@ -196,6 +196,18 @@ inline Shot Screenshot(const UnitProcess& unit, const std::string& name) {
   return s;
 }
 
+// Keeps a screen that did not match its reference picture where it outlives the test's
+// temporary folders: NAME-actual.png in test-failures/ beside the test program (in the build
+// tree). Returns the path, for the failure message.
+inline std::string KeepMismatchingScreen(const Shot& shot, const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "test-failures";
+  std::filesystem::create_directories(dir, ec);
+  const std::string path = (dir / (name + "-actual.png")).string();
+  if (!PLAT_PNG_bWriteRgb565(path, shot.px.data(), shot.w, shot.h, shot.w)) return path + " (could not be written)";
+  return path;
+}
+
 // The screen once it has settled after a key: two captures 300 ms apart that agree (the
 // machines are shared, so a frame may come late), at most about 6 s.
 inline Shot SettledScreenshot(const UnitProcess& unit, const std::string& name) {
@@ -233,13 +245,22 @@ inline bool OpenStartupMenu(UnitProcess& unit,
   using namespace std::chrono_literals;
   unit.start(args);
   if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
-  std::this_thread::sleep_for(1s);
-  Key(unit, "MENU");
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  // The start-up task takes keys a moment after the key task has started: MENU is pressed
+  // again each second until the menu shows (a MENU in the menu keeps it open) or the splash
+  // has ended.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    const Shot s = Screenshot(unit, "startup-menu.png");
-    if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
-    std::this_thread::sleep_for(200ms);
+    Key(unit, "MENU");
+    const auto next = std::chrono::steady_clock::now() + 1s;
+    do {
+      const Shot s = Screenshot(unit, "startup-menu.png");
+      if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
+      std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < next);
+    if (unit.stdoutText().find("STARTUP: system start") != std::string::npos) {
+      ADD_FAILURE() << "the splash ended before MENU reached the start-up task";
+      return false;
+    }
   }
   return false;
 }

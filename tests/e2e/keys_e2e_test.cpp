@@ -1,9 +1,13 @@
 // Keys and tones through the real program, driven by tools/unitctl: a POWER key held for
-// 3 s shuts the unit down in order with status 10; a 1.5 s hold shows the shutdown notice
+// 3 s shuts the unit down in order with status 10; a 2 s hold shows the shutdown notice
 // and removes it again; key clicks reach the buzzer log.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "platform/plat_keypad.h"
 
 namespace {
 
@@ -54,7 +59,9 @@ int CentreDifference(const Shot& a, const Shot& b) {
 TEST(KeysE2e, PowerHeldThreeSecondsShutsDownInOrderWithStatusTen) {
   UnitProcess unit;
   StartUnit(unit);
-  std::thread hold([&] { Unitctl(unit, "hold POWER 3300"); });
+  // Held well past 3 s: a busy unit may read the press late and time the hold from then (the
+  // shutdown then waits for the release).
+  std::thread hold([&] { Unitctl(unit, "hold POWER 6000"); });
   EXPECT_EQ(unit.waitExit(), 10);
   hold.join();
   EXPECT_TRUE(std::regex_search(unit.stdoutText(), std::regex("exit from file \\S+ line #\\d+ status 10\r\n$")));
@@ -66,21 +73,70 @@ TEST(KeysE2e, PowerHeldThreeSecondsShutsDownInOrderWithStatusTen) {
   }
 }
 
+// POWER held on the unit's keypad from a thread of the test for `hold`, then released; done
+// once the release is written. The release keeps its time whatever the test does meanwhile.
+class PowerHold {
+ public:
+  PowerHold(const UnitProcess& unit, std::chrono::milliseconds hold) {
+    const int fd = ::open((unit.unitRoot() + "/dev/input/event6").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      m_bWritten = false;
+      m_bDone = true;
+      return;
+    }
+    m_thread = std::thread([this, fd, hold] {
+      const int nCode = PLAT_KEYPAD_iKeyCode("POWER");
+      for (int32_t s32Value : {1, 0}) {
+        PLAT_INPUT_EVENT aEvents[2];
+        PLAT_KEYPAD_vMakeKeyEvent(static_cast<uint16_t>(nCode), s32Value, aEvents);
+        m_bWritten = ::write(fd, aEvents, sizeof aEvents) == static_cast<ssize_t>(sizeof aEvents) && m_bWritten;
+        if (s32Value == 1) std::this_thread::sleep_for(hold);
+      }
+      ::close(fd);
+      m_bDone = true;
+    });
+  }
+  ~PowerHold() { finish(); }
+  // Waits for the release; FALSE when the keypad could not be written.
+  bool finish() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_bWritten;
+  }
+  bool done() const { return m_bDone; }
+
+ private:
+  std::atomic<bool> m_bDone{false};
+  std::atomic<bool> m_bWritten{true};
+  std::thread m_thread;
+};
+
 TEST(KeysE2e, ShortPowerHoldShowsTheNoticeAndRemovesIt) {
   UnitProcess unit;
   StartUnit(unit);
   const auto before = Screenshot(unit, "before.png");
-  std::thread hold([&] { Unitctl(unit, "hold POWER 1500"); });
-  std::this_thread::sleep_for(1300ms);
-  const auto during = Screenshot(unit, "during.png");
-  hold.join();
-  std::this_thread::sleep_for(500ms);
-  const auto after = Screenshot(unit, "after.png");
   ASSERT_EQ(before.px.size(), static_cast<size_t>(before.w * before.h));
-  ASSERT_EQ(during.px.size(), before.px.size());
-  ASSERT_EQ(after.px.size(), before.px.size());
-  EXPECT_GT(CentreDifference(before, during), 1000);
-  EXPECT_GT(CentreDifference(during, after), 1000);
+  // The notice shows from 1 s of hold until the release, and 3 s power the unit down, so the
+  // hold is 2 s whatever the screenshots cost. A loaded machine may take no screenshot inside
+  // that second: the hold is then tried again once the screen is back as it was.
+  Shot during;
+  bool bSeen = false;
+  for (int nTry = 0; nTry < 6 && !bSeen; ++nTry) {
+    PowerHold hold(unit, 2000ms);
+    while (!bSeen && !hold.done()) {
+      during = Screenshot(unit, "during.png");
+      ASSERT_EQ(during.px.size(), before.px.size());
+      bSeen = CentreDifference(before, during) > 1000;
+    }
+    ASSERT_TRUE(hold.finish()) << "the keypad could not be written";
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    Shot now = Screenshot(unit, "after.png");
+    while (CentreDifference(before, now) > 1000 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+      now = Screenshot(unit, "after.png");
+    }
+    ASSERT_LE(CentreDifference(before, now), 1000) << "the notice stayed on the screen after POWER was released";
+  }
+  ASSERT_TRUE(bSeen) << "no screenshot showed the notice while POWER was held";
   // Still running.
   EXPECT_EQ(unit.waitExit(2000ms), -1);
   EXPECT_EQ(unit.stdoutText().find("status 10"), std::string::npos);
@@ -92,13 +148,14 @@ TEST(KeysE2e, KeyClicksSoundOnTheBuzzer) {
   const size_t start = BuzzerLog(unit).size();
   ASSERT_EQ(Unitctl(unit, "key UP"), 0);
   std::vector<Entry> log;
-  for (int i = 0; i < 100 && log.size() < start + 2; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (log.size() < start + 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
     log = BuzzerLog(unit);
   }
   std::this_thread::sleep_for(500ms);
   log = BuzzerLog(unit);
-  ASSERT_GE(log.size(), start + 2);
+  ASSERT_GE(log.size(), start + 2) << "the click did not reach the buzzer";
   // A click: 1010 Hz for 70 ms (the bad click then adds 990 Hz for 110 ms).
   EXPECT_EQ(log[start].hz, 1010);
   EXPECT_EQ(log[start + 1].hz, 0);

@@ -104,6 +104,7 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   // The simulated GPS has given the boat's position: the navigation menus work with it.
   const auto fixDeadline = std::chrono::steady_clock::now() + 40s;
   while (ItemNumber(unit, "ILAT") == -1 && std::chrono::steady_clock::now() < fixDeadline) {
@@ -126,8 +127,8 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
 }
 
 // The screen against the reference picture tests/data/wptmgr/NAME.png (rewritten first with
-// UNIT_REGENERATE_GOLDEN); a mismatch keeps the screen as NAME-actual.png in the unit root.
-void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string& name) {
+// UNIT_REGENERATE_GOLDEN); a mismatch keeps the screen in the build tree's test-failures/.
+void CompareScreen(const UnitProcess&, const Shot& shot, const std::string& name) {
   const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
   if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, shot.px.data(), shot.w, shot.h, shot.w));
@@ -140,9 +141,8 @@ void CompareScreen(const UnitProcess& unit, const Shot& shot, const std::string&
   size_t nDiff = 0;
   for (size_t i = 0; i < expected.size(); ++i) nDiff += expected[i] != shot.px[i];
   if (nDiff != 0) {
-    PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
+    ADD_FAILURE() << name << ": " << nDiff << " pixels differ; screen kept as " << KeepMismatchingScreen(shot, name);
   }
-  EXPECT_EQ(nDiff, 0u) << name << ": screen kept as " << unit.unitRoot() << "/" << name << "-actual.png";
 }
 
 TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
@@ -152,7 +152,18 @@ TEST(NavGroupE2e, TheNavTabOpensTheWindowOnTheStoredTree) {
   // Home lists Across, Dock and Lakes; the route is highlighted and its three points set the
   // preview's scale (800 by 600 metres: step 14).
   EXPECT_EQ(ItemNumber(unit, "INCN"), 14);
-  const Shot shot = SettledScreenshot(unit, "window.png");
+  // A loaded machine may still be drawing the window and its preview: wait for the picture.
+  Shot shot = SettledScreenshot(unit, "window.png");
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") == nullptr &&
+      PLAT_PNG_bReadRgb565(std::string(UNIT_TEST_DATA) + "/wptmgr/e2e_window_home.png", expected, w, h)) {
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    while (shot.px != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(500ms);
+      shot = SettledScreenshot(unit, "window.png");
+    }
+  }
   CompareScreen(unit, shot, "e2e_window_home");
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
@@ -246,6 +257,7 @@ TEST(NavGroupE2e, ANewRouteIsPlannedInTheFormAndBuiltInRouteEditMode) {
   StartPausedShopDemoWithStore(unit);
   Keys(unit, {"MENU", "MENU"});
   ASSERT_EQ(ItemNumber(unit, "CMNU"), 3) << "the main menu did not open";
+  std::this_thread::sleep_for(1s);  // the second MENU brings the Setup tab after the menu opened
   Keys(unit, {"LEFT", "DOWN", "DOWN", "RIGHT"});
   auto deadline = std::chrono::steady_clock::now() + 20s;
   while (ItemNumber(unit, "CMNU") != 13 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);

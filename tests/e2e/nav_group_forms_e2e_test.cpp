@@ -35,7 +35,7 @@ std::vector<uint16_t> Row(const Shot& shot) {
 // Waits (generously: the keys' effects come late on a loaded machine) until the first row of
 // the window's list (its icon and name, no time or position) shows the reference picture
 // tests/data/wptmgr/NAME.png (rewritten with UNIT_REGENERATE_GOLDEN from the settled
-// screen); a mismatch keeps the screen as NAME-actual.png in the unit root.
+// screen); a mismatch keeps the screen in the build tree's test-failures/.
 void ExpectRow(const UnitProcess& unit, const std::string& name) {
   const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
   if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
@@ -55,9 +55,8 @@ void ExpectRow(const UnitProcess& unit, const std::string& name) {
     if (Row(shot) == expected) return;
     std::this_thread::sleep_for(250ms);
   } while (std::chrono::steady_clock::now() < deadline);
-  PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
-  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as " << unit.unitRoot()
-                << "/" << name << "-actual.png";
+  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as "
+                << KeepMismatchingScreen(shot, name);
 }
 
 void Keys(const UnitProcess& unit, std::initializer_list<const char*> keys) {

@@ -71,8 +71,30 @@ class Port2 {
     return out;
   }
 
+  // A reply that must come: waits for it as long as the limit allows (a loaded machine, or a
+  // command that works on the store first, may answer late), then reads until it ends with a
+  // line end and the line has been quiet. Empty when nothing came.
+  std::string readReply(std::chrono::milliseconds limit = 30s) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    auto ended = [](const std::string& s) {
+      return s.size() >= 2 && (s.compare(s.size() - 2, 2, "\r\n") == 0 || s.compare(s.size() - 2, 2, "\n\r") == 0);
+    };
+    std::string out;
+    char ac[4096];
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, out.empty() || !ended(out) ? 100 : 700) <= 0) {
+        if (ended(out)) break;
+        continue;
+      }
+      const ssize_t n = ::read(fd, ac, sizeof ac);
+      if (n > 0) out.append(ac, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
   // Reads byte by byte until the text has arrived (nothing after it is consumed).
-  bool readUntil(const std::string& text, std::chrono::milliseconds limit = 10s) const {
+  bool readUntil(const std::string& text, std::chrono::milliseconds limit = 30s) const {
     std::string got;
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -87,10 +109,15 @@ class Port2 {
     return false;
   }
 
-  // A command and its whole reply.
+  // A command and its whole reply. Use it where no reply may come; askReply where one must.
   std::string ask(const std::string& command) const {
     send(command);
     return readQuiet();
+  }
+
+  std::string askReply(const std::string& command) const {
+    send(command);
+    return readReply();
   }
 
   // Asks "T" until the PC link answers: the port is free and in the PC link's hands.
@@ -124,8 +151,38 @@ class Port2 {
     return pid;
   }
 
+  // Once an XMODEM receive has given up after 5 s of silence, the commands are served again:
+  // asks "T" at intervals longer than that (bytes sent sooner only prolong the silence wait).
+  bool servesAgain(std::chrono::milliseconds limit = 90s) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      send("\r#T\r");
+      std::string got;
+      const auto next = std::chrono::steady_clock::now() + 9s;
+      while (std::chrono::steady_clock::now() < next && got.find("#1234567890\r\n") == std::string::npos) {
+        got += readQuiet(200);
+      }
+      if (got.find("#1234567890\r\n") != std::string::npos) {
+        readQuiet();
+        return true;
+      }
+    }
+    return false;
+  }
+
   int fd = -1;
 };
+
+// The bytes a process has written so far (all its files and terminals); -1 when unknown.
+long long BytesWritten(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value) {
+    if (key == "wchar:") return value;
+  }
+  return -1;
+}
 
 int WaitChild(pid_t pid, std::chrono::seconds limit = 120s) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -227,47 +284,47 @@ TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   // With no instrument heard it gives the port back.
   ASSERT_TRUE(port.connect(90s)) << "the port was never released to the PC link";
   EXPECT_EQ(port.ask("#Tx\r"), "");  // anything but a line end drops it
-  EXPECT_EQ(port.ask("#X\r"), "#NAK\n\r");
-  EXPECT_EQ(port.ask("#T\n"), "#1234567890\r\n");
-  EXPECT_EQ(port.ask("#c\r"), "#3,3,3\r\n");
-  EXPECT_EQ(port.ask("#C\r"), "#2\r\n");
-  EXPECT_EQ(port.ask("#M\r"), "#00000251\r\n");
+  EXPECT_EQ(port.askReply("#X\r"), "#NAK\n\r");
+  EXPECT_EQ(port.askReply("#T\n"), "#1234567890\r\n");
+  EXPECT_EQ(port.askReply("#c\r"), "#3,3,3\r\n");
+  EXPECT_EQ(port.askReply("#C\r"), "#2\r\n");
+  EXPECT_EQ(port.askReply("#M\r"), "#00000251\r\n");
   // The navigation task's start has made the group tree's root.
-  EXPECT_EQ(port.ask("#I\r"), "#W:0/3000,G:1/3,R:0/50,T:0/50\r\n");
-  const std::string version = port.ask("#V\r");
+  EXPECT_EQ(port.askReply("#I\r"), "#W:0/3000,G:1/3,R:0/50,T:0/50\r\n");
+  const std::string version = port.askReply("#V\r");
   EXPECT_EQ(version.rfind("#Ver.", 0), 0u) << version;
   EXPECT_NE(version.find(";Dat."), std::string::npos);
   EXPECT_EQ(version.substr(version.size() - 2), "\r\n");
-  const std::string serial = port.ask("#S\r");
+  const std::string serial = port.askReply("#S\r");
   EXPECT_NE(serial.find("SENU0x000004D2"), std::string::npos) << serial;
   EXPECT_NE(serial.find("SMDL0x00000251"), std::string::npos) << serial;
-  EXPECT_EQ(port.ask("#RSLNG\r"), "#SLNG0x00000000\r\n");
-  EXPECT_EQ(port.ask("#RZZZZ\r"), "#NAK\n\r");
-  const std::string all = port.ask("#R\r");
+  EXPECT_EQ(port.askReply("#RSLNG\r"), "#SLNG0x00000000\r\n");
+  EXPECT_EQ(port.askReply("#RZZZZ\r"), "#NAK\n\r");
+  const std::string all = port.askReply("#R\r");
   EXPECT_EQ(all.rfind("#S", 0), 0u);
   EXPECT_NE(all.find("SLNG0x00000000"), std::string::npos);
   // "s": one reply per item; only whole item texts of existing settings are written.
-  EXPECT_EQ(port.ask("#sSBAK0x00000005,SZZZ0x00000001,CCST0x00000001,SBAK0x0000005,SBAK0x0000000G\r"),
+  EXPECT_EQ(port.askReply("#sSBAK0x00000005,SZZZ0x00000001,CCST0x00000001,SBAK0x0000005,SBAK0x0000000G\r"),
             "#ACK\n\r#NAK\n\r#NAK\n\r#NAK\n\r#NAK\n\r");
-  EXPECT_EQ(port.ask("#RSBAK\r"), "#SBAK0x00000005\r\n");
-  EXPECT_EQ(port.ask("#RSZZZ\r"), "#NAK\n\r");
-  EXPECT_EQ(port.ask("#sSBAK\r"), "#SBAK0x00000005\r\n");  // a lone id reads
+  EXPECT_EQ(port.askReply("#RSBAK\r"), "#SBAK0x00000005\r\n");
+  EXPECT_EQ(port.askReply("#RSZZZ\r"), "#NAK\n\r");
+  EXPECT_EQ(port.askReply("#sSBAK\r"), "#SBAK0x00000005\r\n");  // a lone id reads
   // Values outside the setting's kind are refused with the reason in the log.
-  EXPECT_EQ(port.ask("#sSLNG0x0000001B,SICE0x00000100\r"), "#NAK\n\r#NAK\n\r");
-  EXPECT_EQ(port.ask("#RSLNG\r"), "#SLNG0x00000000\r\n");
+  EXPECT_EQ(port.askReply("#sSLNG0x0000001B,SICE0x00000100\r"), "#NAK\n\r#NAK\n\r");
+  EXPECT_EQ(port.askReply("#RSLNG\r"), "#SLNG0x00000000\r\n");
   EXPECT_TRUE(unit.waitForLine("PC link: SLNG = 0x1B refused, outside the setting's range")) << unit.stdoutText();
   // Owner text.
-  EXPECT_EQ(port.ask("#PFrom the PC link\r"), "#ACK\n\r");
-  EXPECT_EQ(port.ask("#P\r"), "#From the PC link\r\n");
+  EXPECT_EQ(port.askReply("#PFrom the PC link\r"), "#ACK\n\r");
+  EXPECT_EQ(port.askReply("#P\r"), "#From the PC link\r\n");
   // Rate changes answer at the new rate ("b") and the old one ("n").
-  EXPECT_EQ(port.ask("#b\r"), "#ACK\n\r");
-  EXPECT_EQ(port.ask("#n\r"), "#ACK\n\r");
-  EXPECT_EQ(port.ask("#A\r"), "#NAK\n\r");  // no accessories
-  EXPECT_EQ(port.ask("#G\r"), "#NAK\n\r");  // refused, and the mode ends
+  EXPECT_EQ(port.askReply("#b\r"), "#ACK\n\r");
+  EXPECT_EQ(port.askReply("#n\r"), "#ACK\n\r");
+  EXPECT_EQ(port.askReply("#A\r"), "#NAK\n\r");  // no accessories
+  EXPECT_EQ(port.askReply("#G\r"), "#NAK\n\r");  // refused, and the mode ends
   EXPECT_EQ(port.ask("#T\r"), "");          // the port is free again: the first line is dropped
   EXPECT_TRUE(port.connect(10s));
   // The NMEA task takes the port back at once and may probe on it after the answer.
-  EXPECT_EQ(port.ask("#Q\r").rfind("#ACK\n\r", 0), 0u);
+  EXPECT_EQ(port.askReply("#Q\r").rfind("#ACK\n\r", 0), 0u);
 }
 
 TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) {
@@ -278,7 +335,8 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
 
   WriteFile(tmp + "/flat.bin", FlatStream());
   ASSERT_EQ(importFile(port, "flat.bin"), 0);
-  EXPECT_EQ(port.ask("#I\r").rfind("#W:3/3000,", 0), 0u);
+  const std::string space = port.askReply("#I\r");
+  EXPECT_EQ(space.rfind("#W:3/3000,", 0), 0u) << space;
 
   ASSERT_EQ(exportFile(port, "first.bin"), 0);
   const Bytes exported = WithoutPad(ReadFile(tmp + "/first.bin"));
@@ -302,16 +360,20 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
   port.send("#E\r");
   ASSERT_TRUE(port.readUntil("#ACK\n\r"));
   const pid_t sender = port.spawn(tmp, {"sx", "-k", "-q", "big.bin"});
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_EQ(waitpid(sender, nullptr, WNOHANG), 0) << "the sender had already ended";
+  // Stopped once a few blocks went out (each after the unit's answer to the one before).
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (BytesWritten(sender) < 4 * 1029 && waitpid(sender, nullptr, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_GE(BytesWritten(sender), 4 * 1029) << "the sender did not get its first blocks through";
   ASSERT_EQ(kill(sender, SIGKILL), 0);
   WaitChild(sender);
   // The unit gives up after 5 s of silence; then it serves commands again.
-  std::this_thread::sleep_for(6s);
-  port.readQuiet();
+  ASSERT_TRUE(port.servesAgain()) << "the PC link did not serve commands after the stopped import";
   ASSERT_EQ(exportFile(port, "third.bin"), 0);
   EXPECT_EQ(WithoutPad(ReadFile(tmp + "/third.bin")), exported);
-  EXPECT_EQ(port.ask("#Q\r").rfind("#ACK\n\r", 0), 0u);  // the NMEA task may probe after it
+  EXPECT_EQ(port.askReply("#Q\r").rfind("#ACK\n\r", 0), 0u);  // the NMEA task may probe after it
 }
 
 TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {

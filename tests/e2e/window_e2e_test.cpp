@@ -5,6 +5,7 @@
 // them), except under CI, where it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -117,28 +118,15 @@ bool Capture(Display* pDisplay, Window w, int width, int height, std::vector<uin
 }
 
 // Pixels of the window that differ from the page scaled by `scale` (nearest neighbour).
-// The window's pixels that differ from the page where the page stood still from before to
-// after (*pnStill counts those page pixels); each page pixel is scale x scale window pixels.
-size_t Mismatches(const std::vector<uint16_t>& window, const Shot& before, const Shot& after, int scale,
-                  size_t* pnStill) {
+size_t Mismatches(const std::vector<uint16_t>& window, const Shot& page, int scale) {
   size_t n = 0;
-  *pnStill = 0;
-  if (before.px.size() != after.px.size()) return SIZE_MAX;
-  for (int y = 0; y < before.h; ++y) {
-    for (int x = 0; x < before.w; ++x) {
-      const uint16_t page = before.top(x, y);
-      if (page != after.top(x, y)) continue;
-      ++*pnStill;
-      for (int dy = 0; dy < scale; ++dy) {
-        for (int dx = 0; dx < scale; ++dx) {
-          n += window[static_cast<size_t>(y * scale + dy) * before.w * scale + x * scale + dx] != page;
-        }
-      }
+  for (int y = 0; y < page.h * scale; ++y) {
+    for (int x = 0; x < page.w * scale; ++x) {
+      if (window[static_cast<size_t>(y) * page.w * scale + x] != page.top(x / scale, y / scale)) ++n;
     }
   }
   return n;
 }
-
 
 #endif
 
@@ -163,72 +151,64 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   unit.setEnv("DISPLAY", x.name());
   unit.setEnv("UNIT_DISPLAY", "window");
   unit.setEnv("UNIT_SCALE", std::to_string(kScale));
-  unit.start({"nodisclaimer"});
-  // The window: found by its title once it is mapped.
+  // M is MENU: during the splash it opens the start-up menu (black where the splash has sky).
+  // The splash lasts 8 s of the unit's clock from its start, and a loaded machine may bring the
+  // window and the key later than that: the unit is then started again.
   std::string id;
-  for (int i = 0; i < 60 && id.empty(); ++i) {
-    id = RunOn(x, "xdotool search --onlyvisible --name '^sonarplot$'");
-    if (id.empty()) std::this_thread::sleep_for(500ms);
-  }
-  ASSERT_FALSE(id.empty()) << "no window on " << x.name() << "\n" << unit.stderrText();
-  id = id.substr(0, id.find('\n'));  // the first window of that title
-  const Window w = std::stoul(id);
-  ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
-  std::this_thread::sleep_for(1s);
-
-  // M is MENU: during the splash it opens the start-up menu (black where the splash has sky);
-  // after the splash (a loaded machine may take that long) the main menu, as the menu task
-  // reports.
-  ASSERT_TRUE(Type(x, id, "m"));
-  const auto startupMenu = [](const Shot& shot) { return shot.top(10, 10) == 0 && shot.top(790, 10) == 0; };
-  Shot s = Screenshot(unit, "window-page.png");
-  MenuHighlight h = ReadMenuHighlight(unit);
-  for (auto deadline = std::chrono::steady_clock::now() + 60s;
-       !startupMenu(s) && h.nMenu <= 0 && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(200ms);
-    s = Screenshot(unit, "window-page.png");
-    h = ReadMenuHighlight(unit);
-  }
-  ASSERT_TRUE(startupMenu(s) || h.nMenu > 0) << "MENU typed into the window did not reach the unit";
-  // Down moves the highlight and keeps the menu open: the main menu's highlighted row
-  // changes, the start-up menu's page changes.
-  ASSERT_TRUE(Type(x, id, "Down"));
-  if (h.nMenu > 0) {
-    MenuHighlight moved = ReadMenuHighlight(unit);
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         moved.tab == h.tab && moved.row == h.row && std::chrono::steady_clock::now() < deadline;) {
-      std::this_thread::sleep_for(200ms);
-      moved = ReadMenuHighlight(unit);
+  Shot s;
+  bool bMenu = false;
+  for (int nStart = 0; nStart < 4 && !bMenu; ++nStart) {
+    if (nStart > 0) {
+      unit.signal(SIGKILL);
+      unit.waitExit();
     }
-    EXPECT_FALSE(moved.tab == h.tab && moved.row == h.row) << "Down typed into the window did not reach the unit";
-  } else {
-    const Shot moved = ChangedScreenshot(unit, "window-page.png", s);
-    EXPECT_NE(moved.px, s.px) << "Down typed into the window did not reach the unit";
+    unit.start({"nodisclaimer"});
+    // The window: found by its title once it is mapped.
+    id.clear();
+    for (int i = 0; i < 60 && id.empty(); ++i) {
+      id = RunOn(x, "xdotool search --onlyvisible --name '^sonarplot$'");
+      if (id.empty()) std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_FALSE(id.empty()) << "no window on " << x.name() << "\n" << unit.stderrText();
+    id = id.substr(0, id.find('\n'));  // the first window of that title
+    ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
+    // Typed again each second until the menu shows (a MENU in the menu keeps it open), as the
+    // start-up task takes keys only a moment after the key task has started.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!bMenu && std::chrono::steady_clock::now() < deadline) {
+      ASSERT_TRUE(Type(x, id, "m"));
+      const auto next = std::chrono::steady_clock::now() + 1s;
+      do {
+        s = Screenshot(unit, "window-page.png");
+        bMenu = s.top(10, 10) == 0 && s.top(790, 10) == 0;
+      } while (!bMenu && std::chrono::steady_clock::now() < next);
+      if (!bMenu && unit.stdoutText().find("STARTUP: system start") != std::string::npos) break;
+    }
   }
+  ASSERT_TRUE(bMenu) << "MENU typed into the window did not reach the unit";
+  const Window w = std::stoul(id);
+  // Down moves the highlight (and keeps the menu open): the page changes.
+  ASSERT_TRUE(Type(x, id, "Down"));
+  const Shot moved = ChangedScreenshot(unit, "window-page.png", s);
+  EXPECT_NE(moved.px, s.px) << "Down typed into the window did not reach the unit";
 
-  // The window shows the page shown, scaled. The sonar may move parts of the page between two
-  // screenshots on a loaded machine: the window is compared where the page stood still from
-  // before the capture to after it, and most of the page must have stood still.
+  // The window shows the page shown, scaled: read both until the window equals a page shown.
   Display* pDisplay = x.display();
   ASSERT_NE(pDisplay, nullptr);
-  size_t bestStill = 0, mismatches = SIZE_MAX;
-  const size_t nPixels = 800u * 480u;
+  size_t best = SIZE_MAX;
+  // A loaded machine may move the page between the two screenshots many times running.
   const auto stillDeadline = std::chrono::steady_clock::now() + 90s;
-  while ((bestStill < nPixels || mismatches != 0) && std::chrono::steady_clock::now() < stillDeadline) {
+  while (best != 0 && std::chrono::steady_clock::now() < stillDeadline) {
     const Shot before = Screenshot(unit, "window-before.png");
     std::this_thread::sleep_for(100ms);  // the window shows a page at its next refresh
     std::vector<uint16_t> window;
     ASSERT_TRUE(Capture(pDisplay, w, 800 * kScale, 480 * kScale, window));
     const Shot after = Screenshot(unit, "window-after.png");
-    size_t nStill = 0;
-    const size_t nWrong = Mismatches(window, before, after, kScale, &nStill);
-    if (nStill > bestStill || (nStill == bestStill && nWrong < mismatches)) {
-      bestStill = nStill;
-      mismatches = nWrong;
-    }
+    // A page that moved between the two shows one of them (a slow machine may never find the
+    // page standing still).
+    best = std::min({best, Mismatches(window, before, kScale), Mismatches(window, after, kScale)});
   }
-  EXPECT_GE(bestStill, nPixels / 2) << "the page never stood still long enough to compare";
-  EXPECT_EQ(mismatches, 0u) << "pixels of the window that differ from the page shown";
+  EXPECT_EQ(best, 0u) << "pixels of the window that differ from the page shown";
 
   // Closing the window (the window manager's close) ends the program as SIGTERM does.
   const Atom protocols = XInternAtom(pDisplay, "WM_PROTOCOLS", False);

@@ -1,0 +1,285 @@
+// The chart cursor and stored routes through the real program in the shop demo: with
+// "Course Up" chosen in the "Chart" tab the cursor pad moves the cursor along the boat's
+// heading; "Cursor To Waypoint" opens the waypoint list and takes the cursor to the chosen
+// waypoint; a route stored before the start is travelled from the cursored-route menu and
+// "Reverse" joins the hot menu. Every step waits on the unit's own state (menu highlight,
+// data-store items) before the next key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_helpers.h"
+#include "lang_messages.h"
+#include "nav/nav_records.h"
+#include "nav/t_nav_group_data.h"
+#include "system/version.h"
+#include "util/language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr U16 NONE = 0xFFFF;
+constexpr S32 kStartX = -9000000, kStartY = 6000000;  // Mercator metres of the demo's start
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+template <typename T>
+void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
+  fs::create_directories(dir);
+  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
+  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+void Name(char* pcField, size_t nField, const char* pcName) {
+  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
+}
+
+// The group Home (slots 0 and 1) with three waypoints 2 to 4 km east of the start (slots 10
+// to 12) and the route "Lake" through them (route 0).
+void WriteStore(const fs::path& tessil) {
+  const U16 route = 0x8800;
+  GROUP_SLOT home = {};
+  home.header.u8Status = WPT_STATUS_GROUP_HEADER;
+  home.header.u32DateTime = 1700000000;
+  home.header.u16ParentIndex = NONE;
+  home.header.u16FirstBodyIndex = 0xC001;
+  Name(home.header.sName, sizeof home.header.sName, "Home");
+  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 0, home);
+  GROUP_SLOT body = {};
+  body.body.u8Status = WPT_STATUS_GROUP_BODY;
+  body.body.u16NextIndex = NONE;
+  std::fill(std::begin(body.body.u16Item), std::end(body.body.u16Item), NONE);
+  body.body.u16Item[0] = 10;
+  body.body.u16Item[1] = 11;
+  body.body.u16Item[2] = 12;
+  body.body.u16Item[3] = route;
+  WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 1, body);
+  const char* apcNames[3] = {"Inlet", "Point", "Bay"};
+  for (U16 i = 0; i < 3; ++i) {
+    WAYPOINT wp = {};
+    wp.u8Status = WPT_STATUS_WAYPOINT;
+    wp.u32DateTime = 1700000000 + 60 * i;
+    wp.pt = {kStartX + 2000 + 1000 * i, kStartY + 500};
+    Name(wp.sName, sizeof wp.sName, apcNames[i]);
+    WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
+  }
+  ROUTE r = {};
+  r.nCount = 3;
+  r.u32DateTime = 1700001000;
+  r.anWaypoint[0] = 10;
+  r.anWaypoint[1] = 11;
+  r.anWaypoint[2] = 12;
+  Name(r.sName, sizeof r.sName, "Lake");
+  WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
+}
+
+// The open menu, the main menu's tab and its highlighted row, as the menu task reports them.
+struct Highlight {
+  int nMenu = -1;
+  std::string tab, row;
+};
+
+Highlight ReadHighlight(const UnitProcess& unit) {
+  Highlight h;
+  std::string text;
+  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
+  std::istringstream in(text);
+  std::string menu;
+  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row)) return h;
+  h.nMenu = std::atoi(menu.c_str());
+  return h;
+}
+
+// The shop demo with the settings given, paused and showing the chart view.
+void StartOnChart(UnitProcess& unit, SettingsFiles files) {
+  files.set(FCID_SENU, 1234);
+  files.set(FCID_SQCD, 1);
+  files.set(FCID_SLNG, LANGUAGE_GERMAN);  // the rows are still told by their English titles
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
+  ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
+  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  Key(unit, "MENU");
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 20s));
+  Key(unit, "EXIT");
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CVEW").integer() == 54) return true;
+    Key(unit, "VIEW");
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
+    return false;
+  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
+}
+
+// MENU until menu nMenu is open (2 the hot menu, 3 the main menu), EXIT first when another
+// one is.
+void OpenMenu(const UnitProcess& unit, int nMenu) {
+  ASSERT_TRUE(WaitUntil([&] {
+    const long long menu = ReadItem(unit, "CMNU").integer();
+    if (menu == nMenu) return true;
+    Key(unit, menu > nMenu ? "EXIT" : "MENU");
+    WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 10s);
+    return false;
+  }, 90s)) << "menu " << nMenu << " did not open";
+}
+
+void CloseMenus(const UnitProcess& unit) {
+  ASSERT_TRUE(WaitUntil([&] {
+    const long long menu = ReadItem(unit, "CMNU").integer();
+    if (menu == 0) return true;
+    Key(unit, "EXIT");
+    WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 5s);
+    return false;
+  }, 90s)) << "the menus did not close";
+}
+
+// A cursor key until the highlight's field named by `part` shows the text; each press is
+// seen to move before the next. The rows passed in *pSeen.
+bool WalkTo(const UnitProcess& unit, const char* pcKey, std::string Highlight::*part, const std::string& text,
+            std::vector<std::string>* pSeen) {
+  for (int i = 0; i < 40; ++i) {
+    const Highlight h = ReadHighlight(unit);
+    pSeen->push_back(h.*part);
+    if (h.*part == text) return true;
+    Key(unit, pcKey);
+    // A key that came within the menu's hold-off after the last one is dropped: press again.
+    WaitUntil([&] { return ReadHighlight(unit).*part != h.*part; }, 10s);
+  }
+  return ReadHighlight(unit).*part == text;
+}
+
+double Degrees(const Item& item) { return std::strtod(item.value.c_str(), nullptr); }
+
+TEST(NavTravelE2e, CourseUpCursorFollowsTheHeading) {
+  UnitProcess unit;
+  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, SettingsFiles()));
+
+  // "View Orientation" in the "Chart" tab of the main menu: "North Up" to "Course Up".
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 3));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WalkTo(unit, "RIGHT", &Highlight::tab, "Chart", &seen)) << ::testing::PrintToString(seen);
+  seen.clear();
+  const std::string row = View_Orientation[LANGUAGE_ENGLISH];
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, row, &seen)) << ::testing::PrintToString(seen);
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "SCUV").integer() == 1) return true;
+    Key(unit, "RIGHT");
+    WaitUntil([&] { return ReadItem(unit, "SCUV").integer() == 1; }, 5s);
+    return false;
+  }, 60s)) << "Course Up was not chosen";
+  ASSERT_NO_FATAL_FAILURE(CloseMenus(unit));
+
+  // The first press shows the cursor at the boat with the boat's heading.
+  Key(unit, "RIGHT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1 && ReadItem(unit, "ICHD").bPresent; }))
+      << "no cursor";
+  const double heading = Degrees(ReadItem(unit, "ICHD"));
+  // The demo boat heads east-south-east on its first leg; a heading near north would not tell
+  // course-up from north-up.
+  ASSERT_GT(std::fabs(std::remainder(heading, 360.0)), 20.0) << "heading " << heading;
+  std::this_thread::sleep_for(1s);  // the press's release has been handled
+  const long long x0 = ReadItem(unit, "ICLN").integer();
+  const long long y0 = ReadItem(unit, "ICLT").integer();
+
+  // UP moves the cursor along the heading, not north.
+  ASSERT_EQ(Unitctl(unit, "hold UP 1500"), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::llabs(ReadItem(unit, "ICLN").integer() - x0) + std::llabs(ReadItem(unit, "ICLT").integer() - y0) > 50;
+  })) << "UP did not move the cursor";
+  std::this_thread::sleep_for(1s);  // the last repeats have been handled
+  const double dx = static_cast<double>(ReadItem(unit, "ICLN").integer() - x0);
+  const double dy = static_cast<double>(ReadItem(unit, "ICLT").integer() - y0);
+  const double bearing = std::atan2(dx, dy) * 180.0 / 3.14159265358979;
+  EXPECT_LT(std::fabs(std::remainder(bearing - heading, 360.0)), 5.0)
+      << "moved towards " << bearing << " with the heading " << heading << " (dx " << dx << ", dy " << dy << ")";
+  Screenshot(unit, "course-up-cursor.png");
+
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
+  UnitProcess unit;
+  WriteStore(fs::path(unit.unitRoot()) / "usr/tessil");
+  SettingsFiles files;
+  files.set(FCID_SFVR, VERSION_u32Number);  // the grouped store has been written by this version
+  files.set(FCID_SNLT, static_cast<U32>(kStartY));
+  files.set(FCID_SNLN, static_cast<U32>(kStartX));
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  files.set(FCID_SUSR, 2);  // "Cursor To Waypoint" is shown to the advanced user mode
+  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, files));
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CUSR").integer() == 2; })) << "not in the advanced user mode";
+
+  // "Cursor To Waypoint" opens the list of waypoints (its first row sorts); DOWN and RIGHT
+  // choose the first waypoint and the cursor goes there. Keys that come before the list
+  // has opened reach the chart cursor, which is then taken to the waypoint all the same.
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Cursor_To_Waypoint[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  Key(unit, "RIGHT");
+  const std::set<long long> stored = {10, 11, 12};
+  ASSERT_TRUE(WaitUntil([&] {
+    if (stored.count(ReadItem(unit, "ICWP").integer()) != 0) return true;
+    Key(unit, "DOWN");
+    std::this_thread::sleep_for(700ms);
+    Key(unit, "RIGHT");
+    WaitUntil([&] { return stored.count(ReadItem(unit, "ICWP").integer()) != 0; }, 5s);
+    return false;
+  }, 120s)) << "the cursor never went to a chosen waypoint";
+  EXPECT_EQ(ReadItem(unit, "ICAC").integer(), 1);
+  Screenshot(unit, "cursor-to-waypoint.png");
+
+  // The waypoint's route has its menu in the hot menu: "Route", whose first choice is
+  // "Travel Forward" (RIGHT opens the choices, RIGHT again takes the first).
+  ASSERT_NO_FATAL_FAILURE(CloseMenus(unit));
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  seen.clear();
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Route0[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CCRT").integer() == 0) return true;
+    if (ReadHighlight(unit).row != Route0[LANGUAGE_ENGLISH]) return false;
+    Key(unit, "RIGHT");
+    WaitUntil([&] { return ReadItem(unit, "CCRT").integer() == 0; }, 5s);
+    return false;
+  }, 90s)) << "the route was not travelled";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "INIP").integer() == 1; }));
+  EXPECT_EQ(ReadItem(unit, "IDWP").integer(), 10) << "the first destination is the route's first waypoint";
+  EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "IDTG").bPresent; })) << "no leg values";
+
+  // "Reverse" is now a row of the hot menu.
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  seen.clear();
+  EXPECT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Reverse[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  Screenshot(unit, "route-reverse.png");
+
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+}  // namespace

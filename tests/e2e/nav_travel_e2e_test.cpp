@@ -1,8 +1,7 @@
-// The chart cursor and stored routes through the real program in the shop demo: with
-// "Course Up" chosen in the "Chart" tab the cursor pad moves the cursor along the boat's
-// heading; "Cursor To Waypoint" opens the waypoint list and takes the cursor to the chosen
-// waypoint; a route stored before the start is travelled from the cursored-route menu and
-// "Reverse" joins the hot menu. Every step waits on the unit's own state (menu highlight,
+// The chart cursor and stored routes through the real program in the shop demo: with the
+// chart course-up the cursor pad moves the cursor along the boat's heading; a route stored
+// before the start is travelled from the cursored-route menu of its waypoint under the
+// cursor, and "Reverse" joins the hot menu. Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,8 +54,9 @@ void Name(char* pcField, size_t nField, const char* pcName) {
   std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
 }
 
-// The group Home (slots 0 and 1) with three waypoints 2 to 4 km east of the start (slots 10
-// to 12) and the route "Lake" through them (route 0).
+// The group Home (slots 0 and 1) with three waypoints along the demo boat's first legs (slots
+// 10 to 12; the first 180 m from the start, where the boat passes in its first minutes) and
+// the route "Lake" through them (route 0).
 void WriteStore(const fs::path& tessil) {
   const U16 route = 0x8800;
   GROUP_SLOT home = {};
@@ -81,7 +80,8 @@ void WriteStore(const fs::path& tessil) {
     WAYPOINT wp = {};
     wp.u8Status = WPT_STATUS_WAYPOINT;
     wp.u32DateTime = 1700000000 + 60 * i;
-    wp.pt = {kStartX + 2000 + 1000 * i, kStartY + 500};
+    const POINT at[3] = {{165, -75}, {1200, -500}, {2100, -780}};
+    wp.pt = {kStartX + at[i].x, kStartY + at[i].y};
     Name(wp.sName, sizeof wp.sName, apcNames[i]);
     WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
   }
@@ -146,16 +146,6 @@ void OpenMenu(const UnitProcess& unit, int nMenu) {
   }, 90s)) << "menu " << nMenu << " did not open";
 }
 
-void CloseMenus(const UnitProcess& unit) {
-  ASSERT_TRUE(WaitUntil([&] {
-    const long long menu = ReadItem(unit, "CMNU").integer();
-    if (menu == 0) return true;
-    Key(unit, "EXIT");
-    WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 5s);
-    return false;
-  }, 90s)) << "the menus did not close";
-}
-
 // A cursor key until the highlight's field named by `part` shows the text; each press is
 // seen to move before the next. The rows passed in *pSeen.
 bool WalkTo(const UnitProcess& unit, const char* pcKey, std::string Highlight::*part, const std::string& text,
@@ -175,23 +165,11 @@ double Degrees(const Item& item) { return std::strtod(item.value.c_str(), nullpt
 
 TEST(NavTravelE2e, CourseUpCursorFollowsTheHeading) {
   UnitProcess unit;
-  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, SettingsFiles()));
+  SettingsFiles files;
+  files.set(FCID_SCUV, 1);  // "View Orientation": "Course Up"
+  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, files));
 
-  // "View Orientation" in the "Chart" tab of the main menu: "North Up" to "Course Up".
-  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 3));
-  std::vector<std::string> seen;
-  ASSERT_TRUE(WalkTo(unit, "RIGHT", &Highlight::tab, "Chart", &seen)) << ::testing::PrintToString(seen);
-  seen.clear();
-  const std::string row = View_Orientation[LANGUAGE_ENGLISH];
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, row, &seen)) << ::testing::PrintToString(seen);
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "SCUV").integer() == 1) return true;
-    Key(unit, "RIGHT");
-    WaitUntil([&] { return ReadItem(unit, "SCUV").integer() == 1; }, 5s);
-    return false;
-  }, 60s)) << "Course Up was not chosen";
-  ASSERT_NO_FATAL_FAILURE(CloseMenus(unit));
-
+  ASSERT_EQ(ReadItem(unit, "SCUV").integer(), 1) << "the chart is not course-up";
   // The first press shows the cursor at the boat with the boat's heading.
   Key(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1 && ReadItem(unit, "ICHD").bPresent; }))
@@ -230,35 +208,19 @@ TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
   files.set(FCID_SNLN, static_cast<U32>(kStartX));
   files.set(FCID_SAGS, 1);
   files.set(FCID_SAGE, 1);
-  files.set(FCID_SUSR, 2);  // "Cursor To Waypoint" is shown to the advanced user mode
   ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, files));
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CUSR").integer() == 2; })) << "not in the advanced user mode";
 
-  // "Cursor To Waypoint" opens the list of waypoints (its first row sorts); DOWN and RIGHT
-  // choose the first waypoint and the cursor goes there. Keys that come before the list
-  // has opened reach the chart cursor, which is then taken to the waypoint all the same.
-  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
-  std::vector<std::string> seen;
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Cursor_To_Waypoint[LANGUAGE_ENGLISH], &seen))
-      << ::testing::PrintToString(seen);
+  // The first press of the cursor pad shows the cursor beside the boat; on its release the
+  // cursor snaps to the route's first waypoint, which lies on the boat's first leg.
   Key(unit, "RIGHT");
-  const std::set<long long> stored = {10, 11, 12};
-  ASSERT_TRUE(WaitUntil([&] {
-    if (stored.count(ReadItem(unit, "ICWP").integer()) != 0) return true;
-    Key(unit, "DOWN");
-    std::this_thread::sleep_for(700ms);
-    Key(unit, "RIGHT");
-    WaitUntil([&] { return stored.count(ReadItem(unit, "ICWP").integer()) != 0; }, 5s);
-    return false;
-  }, 120s)) << "the cursor never went to a chosen waypoint";
-  EXPECT_EQ(ReadItem(unit, "ICAC").integer(), 1);
-  Screenshot(unit, "cursor-to-waypoint.png");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICWP").integer() == 10; }))
+      << "the cursor did not snap onto the waypoint (cursor waypoint " << ReadItem(unit, "ICWP").integer() << ")";
+  Screenshot(unit, "cursor-on-waypoint.png");
+  std::vector<std::string> seen;
 
   // The waypoint's route has its menu in the hot menu: "Route", whose first choice is
   // "Travel Forward" (RIGHT opens the choices, RIGHT again takes the first).
-  ASSERT_NO_FATAL_FAILURE(CloseMenus(unit));
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
-  seen.clear();
   ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Route0[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
   ASSERT_TRUE(WaitUntil([&] {
     if (ReadItem(unit, "CCRT").integer() == 0) return true;

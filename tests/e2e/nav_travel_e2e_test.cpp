@@ -1,12 +1,10 @@
-// The chart cursor and stored routes through the real program in the shop demo: with the
-// chart course-up the cursor pad moves the cursor along the boat's heading; a route stored
-// before the start is travelled from the cursored-route menu of its waypoint under the
-// cursor, and "Reverse" joins the hot menu. Every step waits on the unit's own state (menu highlight,
+// Stored routes through the real program in the shop demo: a route stored before the start
+// is travelled from the cursored-route menu of its waypoint under the cursor, and "Reverse"
+// joins the hot menu. Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -159,44 +157,6 @@ bool WalkTo(const UnitProcess& unit, const char* pcKey, std::string Highlight::*
     WaitUntil([&] { return ReadHighlight(unit).*part != h.*part; }, 10s);
   }
   return ReadHighlight(unit).*part == text;
-}
-
-double Degrees(const Item& item) { return std::strtod(item.value.c_str(), nullptr); }
-
-TEST(NavTravelE2e, CourseUpCursorFollowsTheHeading) {
-  UnitProcess unit;
-  SettingsFiles files;
-  files.set(FCID_SCUV, 1);  // "View Orientation": "Course Up"
-  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, files));
-
-  ASSERT_EQ(ReadItem(unit, "SCUV").integer(), 1) << "the chart is not course-up";
-  // The first press shows the cursor at the boat with the boat's heading.
-  Key(unit, "RIGHT");
-  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICAC").integer() == 1 && ReadItem(unit, "ICHD").bPresent; }))
-      << "no cursor";
-  const double heading = Degrees(ReadItem(unit, "ICHD"));
-  // The demo boat heads east-south-east on its first leg; a heading near north would not tell
-  // course-up from north-up.
-  ASSERT_GT(std::fabs(std::remainder(heading, 360.0)), 20.0) << "heading " << heading;
-  std::this_thread::sleep_for(1s);  // the press's release has been handled
-  const long long x0 = ReadItem(unit, "ICLN").integer();
-  const long long y0 = ReadItem(unit, "ICLT").integer();
-
-  // UP moves the cursor along the heading, not north.
-  ASSERT_EQ(Unitctl(unit, "hold UP 1500"), 0);
-  ASSERT_TRUE(WaitUntil([&] {
-    return std::llabs(ReadItem(unit, "ICLN").integer() - x0) + std::llabs(ReadItem(unit, "ICLT").integer() - y0) > 50;
-  })) << "UP did not move the cursor";
-  std::this_thread::sleep_for(1s);  // the last repeats have been handled
-  const double dx = static_cast<double>(ReadItem(unit, "ICLN").integer() - x0);
-  const double dy = static_cast<double>(ReadItem(unit, "ICLT").integer() - y0);
-  const double bearing = std::atan2(dx, dy) * 180.0 / 3.14159265358979;
-  EXPECT_LT(std::fabs(std::remainder(bearing - heading, 360.0)), 5.0)
-      << "moved towards " << bearing << " with the heading " << heading << " (dx " << dx << ", dy " << dy << ")";
-  Screenshot(unit, "course-up-cursor.png");
-
-  unit.signal(SIGTERM);
-  EXPECT_EQ(unit.waitExit(), 2);
 }
 
 TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {

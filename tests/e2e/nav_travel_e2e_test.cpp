@@ -1,9 +1,11 @@
-// Stored routes through the real program in the shop demo: a route stored before the start
-// is travelled from the cursored-route menu of its waypoint under the cursor, and "Reverse"
-// joins the hot menu. Every step waits on the unit's own state (menu highlight,
+// Stored routes and points through the real program in the shop demo: a route stored before
+// the start is travelled from the cursored-route menu of its waypoint under the cursor, and
+// "Reverse" joins the hot menu; "Go To", "Nav Data" and a point chosen from its list start
+// navigation. Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -199,6 +201,59 @@ TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
   EXPECT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Reverse[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   Screenshot(unit, "route-reverse.png");
+
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// "Go To" without the cursor opens the floating go-to menu; its "Nav Data" opens the list of
+// stored points (its first row sorts), and a point chosen there is gone to.
+TEST(NavTravelE2e, NavDataListStartsNavigationToTheChosenPoint) {
+  UnitProcess unit;
+  WriteStore(fs::path(unit.unitRoot()) / "usr/tessil");
+  SettingsFiles files;
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SNLT, static_cast<U32>(kStartY));
+  files.set(FCID_SNLN, static_cast<U32>(kStartX));
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  ASSERT_NO_FATAL_FAILURE(StartOnChart(unit, files));
+
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Go_To[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
+  const long long hot = ReadHighlight(unit).nMenu;
+  // RIGHT until the floating menu has replaced the hot menu, then to its "Nav Data".
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadHighlight(unit).nMenu != hot) return true;
+    Key(unit, "RIGHT");
+    WaitUntil([&] { return ReadHighlight(unit).nMenu != hot; }, 5s);
+    return false;
+  }, 60s)) << "Go To opened no menu";
+  seen.clear();
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Nav_Data[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  const Shot before = SettledScreenshot(unit, "goto-floating.png");
+  Key(unit, "RIGHT");
+  ChangedScreenshot(unit, "nav-data-list.png", before);
+
+  // DOWN to the first point, RIGHT to choose it. Keys that come before the list has opened
+  // reach the chart cursor; the next round reaches the list.
+  const std::vector<long long> stored = {10, 11, 12};
+  const auto going = [&] {
+    const long long dest = ReadItem(unit, "IDWP").integer();
+    return ReadItem(unit, "INIP").integer() == 1 && std::find(stored.begin(), stored.end(), dest) != stored.end();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    if (going()) return true;
+    Key(unit, "DOWN");
+    std::this_thread::sleep_for(700ms);
+    Key(unit, "RIGHT");
+    WaitUntil(going, 5s);
+    return false;
+  }, 120s)) << "no navigation to a chosen point";
+  EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "IDTG").bPresent; })) << "no leg values";
+  Screenshot(unit, "nav-data-goto.png");
 
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

@@ -1,12 +1,15 @@
-// Stored routes and points through the real program in the shop demo: a route stored before
-// the start is travelled from the cursored-route menu of its waypoint under the cursor, and
-// "Reverse" joins the hot menu; "Go To", "Nav Data" and a point chosen from its list start
-// navigation. Every step waits on the unit's own state (menu highlight,
+// Stored routes and points through the real program. In the shop demo: a route stored
+// before the start is travelled from the cursored-route menu of its waypoint under the
+// cursor, and "Reverse" joins the hot menu; "Go To", "Nav Data" and a point chosen from its
+// list start navigation. In normal run with a GPS: "Cursor To Waypoint". Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "nmea_e2e_fixture.h"
 #include "lang_messages.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
@@ -257,6 +261,91 @@ TEST(NavTravelE2e, NavDataListStartsNavigationToTheChosenPoint) {
 
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
+}
+
+std::string NmeaAngle(double deg, bool bLat) {
+  const double a = std::fabs(deg);
+  const int d = static_cast<int>(a);
+  char ac[32];
+  std::snprintf(ac, sizeof ac, bLat ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, (a - d) * 60.0,
+                bLat ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));
+  return ac;
+}
+
+// Normal run with a GPS on the external port (a boat holding its place) and the advanced
+// user mode, which the shop demo does not take: "Cursor To Waypoint" opens the waypoint list
+// and takes the cursor to the waypoint chosen there.
+TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
+  NmeaUnit u;
+  WriteStore(fs::path(u.unit.unitRoot()) / "usr/tessil");
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  files.set(FCID_SUSR, 2);  // "Cursor To Waypoint" is shown to the advanced user mode
+  ASSERT_NO_FATAL_FAILURE(u.start(files, {"fake_transducer", "nodisclaimer"}));
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  std::atomic<bool> bStop{false};
+  std::thread gps([&] {
+    const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5, false);
+    for (int i = 0; !bStop; ++i) {
+      char acTime[16];
+      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
+      u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",005.0,120.0,140526,,") +
+             NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  // The feed ends before the unit does: a write to the closed port would fail the test.
+  struct Join {
+    std::atomic<bool>& b;
+    std::thread& t;
+    void stop() {
+      b = true;
+      if (t.joinable()) t.join();
+    }
+    ~Join() { stop(); }
+  } join{bStop, gps};
+  const UnitProcess& unit = u.unit;
+  ASSERT_TRUE(WaitUntil([&] { return u.item("ILAT").bValid; }, 60s)) << "no position";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CVEW").integer() == 54) return true;
+    Key(unit, "VIEW");
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
+    return false;
+  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
+  ASSERT_EQ(ReadItem(unit, "CUSR").integer(), 2);
+
+  // "Cursor To Waypoint": the list opens on its sort row; DOWN and RIGHT choose a waypoint.
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Cursor_To_Waypoint[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  const Shot before = SettledScreenshot(unit, "cursor-to-row.png");
+  Key(unit, "RIGHT");
+  ChangedScreenshot(unit, "cursor-to-list.png", before);
+  const auto onStored = [&] {
+    const long long wp = ReadItem(unit, "ICWP").integer();
+    return wp >= 10 && wp <= 12;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    if (onStored()) return true;
+    Key(unit, "DOWN");
+    std::this_thread::sleep_for(700ms);
+    Key(unit, "RIGHT");
+    WaitUntil(onStored, 5s);
+    return false;
+  }, 120s)) << "the cursor never went to a chosen waypoint";
+  const long long wp = ReadItem(unit, "ICWP").integer();
+  const POINT at[3] = {{165, -75}, {1200, -500}, {2100, -780}};
+  EXPECT_EQ(ReadItem(unit, "ICLN").integer(), kStartX + at[wp - 10].x);
+  EXPECT_EQ(ReadItem(unit, "ICLT").integer(), kStartY + at[wp - 10].y);
+  Screenshot(unit, "cursor-to-waypoint.png");
+
+  join.stop();
+  u.unit.signal(SIGTERM);
+  EXPECT_EQ(u.unit.waitExit(), 2);
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
   {
     NavLock lock;
     const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+    if (u32Inip + 1 >= nCount) return;  // the route changed since the look above
     std::memmove(&s_CurrentRoute.anWaypoint[u32Inip], &s_CurrentRoute.anWaypoint[u32Inip + 1],
                  (nCount - u32Inip - 1) * sizeof(U16));
     s_CurrentRoute.anWaypoint[nCount - 1] = 0;

@@ -1,7 +1,8 @@
 // Stored routes and points through the real program. In the shop demo: a route stored
 // before the start is travelled from the cursored-route menu of its waypoint under the
 // cursor, and "Reverse" joins the hot menu; "Go To", "Nav Data" and a point chosen from its
-// list start navigation. In normal run with a GPS: "Cursor To Waypoint". Every step waits on the unit's own state (menu highlight,
+// list start navigation. In normal run with a GPS: "Cursor To Waypoint", and saving and
+// clearing the current track. Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
@@ -272,6 +273,41 @@ std::string NmeaAngle(double deg, bool bLat) {
   return ac;
 }
 
+// A GPS on the external port: a fix twice a second at 48.1 N, moving east by the metres
+// given at each fix (reporting 5 knots on a course of 120 degrees at rest). It ends before the
+// unit does: a write to the closed port would fail the test.
+class GpsFeed {
+ public:
+  GpsFeed(NmeaUnit& u, double dMetresPerFix) : m_u(u), m_thread([this, dMetresPerFix] { run(dMetresPerFix); }) {}
+  ~GpsFeed() { stop(); }
+  GpsFeed(const GpsFeed&) = delete;
+  GpsFeed& operator=(const GpsFeed&) = delete;
+  void stop() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  void run(double dMetresPerFix) {
+    const double dDegreesPerFix = dMetresPerFix / (111320.0 * std::cos(48.1 * 3.14159265358979 / 180.0));
+    char acRest[32];
+    std::snprintf(acRest, sizeof acRest, "%05.1f,%05.1f", dMetresPerFix > 0.0 ? dMetresPerFix * 2 * 1.94384 : 5.0,
+                  dMetresPerFix > 0.0 ? 90.0 : 120.0);
+    for (int i = 0; !m_bStop; ++i) {
+      char acTime[16];
+      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
+      const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5 + i * dDegreesPerFix, false);
+      m_u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + "," + acRest + ",140526,,") +
+               NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
+      std::this_thread::sleep_for(500ms);
+    }
+  }
+
+  NmeaUnit& m_u;
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
+};
+
 // Normal run with a GPS on the external port (a boat holding its place) and the advanced
 // user mode, which the shop demo does not take: "Cursor To Waypoint" opens the waypoint list
 // and takes the cursor to the waypoint chosen there.
@@ -285,27 +321,7 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   files.set(FCID_SUSR, 2);  // "Cursor To Waypoint" is shown to the advanced user mode
   ASSERT_NO_FATAL_FAILURE(u.start(files, {"fake_transducer", "nodisclaimer"}));
   ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
-  std::atomic<bool> bStop{false};
-  std::thread gps([&] {
-    const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5, false);
-    for (int i = 0; !bStop; ++i) {
-      char acTime[16];
-      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
-      u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",005.0,120.0,140526,,") +
-             NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
-      std::this_thread::sleep_for(500ms);
-    }
-  });
-  // The feed ends before the unit does: a write to the closed port would fail the test.
-  struct Join {
-    std::atomic<bool>& b;
-    std::thread& t;
-    void stop() {
-      b = true;
-      if (t.joinable()) t.join();
-    }
-    ~Join() { stop(); }
-  } join{bStop, gps};
+  GpsFeed gps(u, 0.0);
   const UnitProcess& unit = u.unit;
   ASSERT_TRUE(WaitUntil([&] { return u.item("ILAT").bValid; }, 60s)) << "no position";
   ASSERT_TRUE(WaitUntil([&] {
@@ -343,7 +359,76 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   EXPECT_EQ(ReadItem(unit, "ICLT").integer(), kStartY + at[wp - 10].y);
   Screenshot(unit, "cursor-to-waypoint.png");
 
-  join.stop();
+  gps.stop();
+  u.unit.signal(SIGTERM);
+  EXPECT_EQ(u.unit.waitExit(), 2);
+}
+
+uintmax_t FileSize(const fs::path& path) {
+  std::error_code ec;
+  const uintmax_t n = fs::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+size_t FileCount(const fs::path& dir) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); ++it)
+    n += it->is_regular_file() ? 1 : 0;
+  return n;
+}
+
+// Presses RIGHT on the highlighted hot-menu row (a first press asks, a second one confirms)
+// until the effect is seen.
+bool ConfirmUntil(const UnitProcess& unit, const std::function<bool()>& done) {
+  return WaitUntil([&] {
+    if (done()) return true;
+    Key(unit, "RIGHT");
+    WaitUntil(done, 5s);
+    return false;
+  }, 90s);
+}
+
+// Normal run with a GPS on the external port, the boat running east 20 metres a second: the
+// current track grows in its log file; "Save Current Track" stores it as a saved track's
+// file, "Clear Current Track" empties the log, which starts again from the next point.
+TEST(NavTravelE2e, SaveAndClearCurrentTrackInNormalRun) {
+  NmeaUnit u;
+  ASSERT_NO_FATAL_FAILURE(u.start(SettingsFiles::SetUpUnit(), {"fake_transducer", "nodisclaimer"}));
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  GpsFeed gps(u, 10.0);
+  const UnitProcess& unit = u.unit;
+  const fs::path tessil = fs::path(unit.unitRoot()) / "usr/tessil";
+  const fs::path log = tessil / "cr_track/track.2";
+  ASSERT_TRUE(WaitUntil([&] {
+    if (ReadItem(unit, "CVEW").integer() == 54) return true;
+    Key(unit, "VIEW");
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
+    return false;
+  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0; }, 90s)) << "no current track is recorded";
+  const size_t nSavedBefore = FileCount(tessil / "tracks");
+
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Save_Current_Track[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  ASSERT_TRUE(ConfirmUntil(unit, [&] { return FileCount(tessil / "tracks") > nSavedBefore; }))
+      << "no saved track's file";
+
+  // A longer log than any that a few seconds of recording make, then cleared.
+  const uintmax_t nGrown = FileSize(log) + 64;
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(log) >= nGrown; }, 120s)) << "the current track stopped growing";
+  ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+  seen.clear();
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Clear_Current_Track[LANGUAGE_ENGLISH], &seen))
+      << ::testing::PrintToString(seen);
+  const uintmax_t nBefore = FileSize(log);
+  ASSERT_TRUE(ConfirmUntil(unit, [&] { return FileSize(log) < nBefore / 2; }))
+      << "the current track's log was not emptied (" << FileSize(log) << " bytes)";
+  EXPECT_EQ(FileCount(tessil / "tracks"), nSavedBefore + 1) << "clearing saved a track";
+
+  gps.stop();
   u.unit.signal(SIGTERM);
   EXPECT_EQ(u.unit.waitExit(), 2);
 }

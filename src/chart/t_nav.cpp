@@ -432,18 +432,3 @@ void tnav::vZoomKey(U32 u32Key) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   vClickGood();
 }
-
-void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid) {
-  if (pbValid != nullptr) *pbValid = FALSE;
-  if (pPosition == nullptr || T_NAV_nFindWaypointAtPosition(pPosition->x, pPosition->y, FALSE) != 0xFFFF) return;
-  WAYPOINT w = {};
-  w.u8Status = WPT_STATUS_WAYPOINT;
-  w.u8Icon = u8Icon;
-  w.pt = *pPosition;
-  w.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
-  const float fDepth = H_DATABASE_fFetchOr(FCID_IDEP, 0.0f);
-  w.u16Depth = fDepth > 0.0f && fDepth < 655.0f ? static_cast<U16>(fDepth * 100.0f) : 0;
-  if (pcName != nullptr) std::memcpy(w.sName, pcName, strnlen(pcName, sizeof w.sName));
-  const U16 u16Slot = T_NAV_nAddWaypoint(&w, FALSE);
-  if (pbValid != nullptr) *pbValid = u16Slot != 0xFFFF ? TRUE : FALSE;
-}

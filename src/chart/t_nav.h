@@ -188,10 +188,18 @@ void T_NAV_vHandleMark(void);
 void T_NAV_vHandleMarkPreCheck(void);
 void T_NAV_vHandleMarkAtPosition(void);
 void T_NAV_vRemoveMarkMenu(void);
-// Creates a waypoint with the icon at the position (depth from 'IDEP'; the store names it
-// when pcName is NULL or empty); refused when a waypoint already stands there. *pbValid,
-// when given, tells whether one was made.
-void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* pPosition, BOOLEAN* pbValid);
+// The "Mark" key's entry: closes the floating "Mark" menu, then the icon chooser ('STOS' 1)
+// or a mark with the default icon.
+void T_NAV_vHandleMarkKey(void);
+// A mark with its name (at most 11 characters; the store names it when NULL or empty) and
+// icon at the place "Mark" would use. *ptMark, when given, receives that place; *pbMarkValid,
+// when given, tells whether there was one.
+void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U8 u8Icon, POINT* ptMark, BOOLEAN* pbMarkValid);
+void T_NAV_vHandleNamedMark(const char* pcName);
+// The same at the given position (required); the depth is 'IDEP', 0 while the chart cursor
+// is active. A waypoint already there is reported and nothing is stored.
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* ptMark,
+                                              BOOLEAN* pbMarkValid);
 
 // Draw callback of the bird's-eye read-out layer: the chart view's information layer.
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
@@ -246,6 +254,19 @@ void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
 BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vRecalculate(void);
+// Replaces the destinations of the current route by pRoute's waypoints when it holds one
+// place more than pRoute (the start point), clearing the temporary waypoints they replace.
+void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute);
+// Travels pRoute (stored as u16RouteNdx, 0xFFFF when not stored) from its waypoint
+// u16StartNdx, counted from 1; forward to the end, or in reverse down to the first (0 or 1
+// in reverse: the whole route). A non-zero *ptStart starts the first leg there instead of at
+// the boat.
+void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
+// Arrival while travelling stored route u16RteNdx: the next destination, or at the end the
+// route again in the other direction.
+void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx);
+// Registers (bRemove FALSE) or removes the "Off Course Alarm" and "Arrival Alarm" sliders.
+void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove);
 // Bearing from the boat to the current route's place u32Target; 0 without a fix or place.
 float T_NAV_vGetTargetBearing(U32 u32Target);
 void T_NAV_vResetXTE(void);

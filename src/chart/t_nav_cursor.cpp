@@ -440,6 +440,29 @@ void T_NAV_vHandleMarkPreCheck(void) {
   T_NAV_vHandleMark();
 }
 
+void T_NAV_vHandleMarkKey(void) { T_NAV_vHandleMarkPreCheck(); }
+
+void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U8 u8Icon, POINT* ptMark, BOOLEAN* pbMarkValid) {
+  if (pbMarkValid != nullptr) *pbMarkValid = FALSE;
+  POINT pt = {};
+  U16 u16Depth = 0;
+  if (!s_bMarkPosition(&pt, &u16Depth)) return;
+  if (ptMark != nullptr) *ptMark = pt;
+  if (pbMarkValid != nullptr) *pbMarkValid = TRUE;
+  s_vMarkAt(pt, u16Depth, u8Icon, pcName);
+}
+
+void T_NAV_vHandleNamedMark(const char* pcName) { T_NAV_vHandleNamedMarkWithIcon(pcName, 0, nullptr, nullptr); }
+
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, const POINT* ptMark,
+                                              BOOLEAN* pbMarkValid) {
+  if (pbMarkValid != nullptr) *pbMarkValid = FALSE;
+  if (ptMark == nullptr) return;
+  if (pbMarkValid != nullptr) *pbMarkValid = TRUE;
+  const U16 u16Depth = H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE) ? 0 : s_u16BoatDepth();
+  s_vMarkAt(*ptMark, u16Depth, u8Icon, pcName);
+}
+
 void T_NAV_vHandleMarkAtPosition(void) {
   s_vCloseMarkMenu();
   if (H_DATABASE_u32FetchOr(FCID_STOS, 0) == 1) {

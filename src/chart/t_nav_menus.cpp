@@ -253,6 +253,20 @@ void s_vChartLayers(BOOLEAN bIce) {
 
 }  // namespace
 
+// The "Off Course Alarm" and "Arrival Alarm" sliders on their own; the navigation task
+// registers them with its other main-menu items.
+void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) {
+  if (bRemove) {
+    U_MENU_bUnregisterMainMenuItem(Off_Course_Alarm, Alarms);
+    U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, Alarms);
+    return;
+  }
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, Alarms, MENU_OFF_COURSE_ALARM, FCID_SNAO, s_AlarmLimits, Off,
+                                 nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, Alarms, MENU_ARRIVAL_ALARM, FCID_SNAA, s_AlarmLimits, Off, nullptr,
+                                 nullptr, M_BASIC);
+}
+
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(pBitmap, psWindowSpec);
 }

@@ -6,6 +6,7 @@
 // T_NAV_vUpdateCurrentRouteArray when it clears a waypoint slot.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
@@ -203,6 +204,105 @@ void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex) {
     s_CurrentRoute.nCount = (nCount - 1) & 0x3FFFFFFFu;
     return;
   }
+}
+
+void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute) {
+  if (pRoute == nullptr) return;
+  NavLock lock;
+  const U32 nCount = s_CurrentRoute.nCount;
+  if (nCount != pRoute->nCount + 1U || nCount > NAV_MAX_ROUTE_POINTS) return;
+  s_CurrentRoute.u32DateTime = pRoute->u32DateTime;
+  for (U32 i = 1; i < nCount; ++i) {
+    T_NAV_bClearTemporaryWaypoint(s_CurrentRoute.anWaypoint[i]);
+    s_CurrentRoute.anWaypoint[i] = pRoute->anWaypoint[i - 1];
+  }
+}
+
+// u16StartNdx counts the route's waypoints from 1 in stored order; 0 (and in reverse also 1)
+// means the whole route. A start past the end is held at the last waypoint.
+void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart) {
+  s_vEndAtOnce();
+  BOOLEAN bFailed = TRUE;
+  {
+    NavLock lock;
+    const ROUTE stored = pRoute != nullptr ? *pRoute : ROUTE{};
+    const U32 nStored = std::min<U32>(stored.nCount, NAV_MAX_ROUTE_POINTS);
+    if (nStored != 0) {
+      bFailed = FALSE;
+      s_CurrentRoute = stored;
+      s_CurrentRoute.nCount = 0;
+      s_bCurrentRouteIsInReverse = bReverse;
+      s_s16UnifiedRouteSave = -1;
+      s_pCurrentRoute = u16RouteNdx < NAV_MAX_ROUTES ? T_NAV_pGetRoute(u16RouteNdx) : nullptr;
+      s_nRoutePointTarget = 1;
+      s_nRoutePointUsed = 0;
+      const U32 nFirst = std::min<U32>(u16StartNdx == 0 ? 0 : u16StartNdx - 1U, nStored - 1);
+      const BOOLEAN bFromOrigin = ptStart != nullptr && (ptStart->x != 0 || ptStart->y != 0);
+      std::vector<U16> order;
+      if (bReverse) {
+        for (U32 k = u16StartNdx < 2 ? nStored : nFirst + 1; k-- > 0;) order.push_back(stored.anWaypoint[k]);
+      } else {
+        for (U32 k = nFirst; k < nStored; ++k) order.push_back(stored.anWaypoint[k]);
+      }
+      for (size_t k = 0; k < order.size() && !bFailed; ++k) {
+        const BOOLEAN bOk = k == 0 && bFromOrigin ? T_NAV_bStartRouteWithWayptOrigin(order[k], *ptStart)
+                                                  : T_NAV_bWaypointToCurrentRoute(order[k]);
+        if (!bOk) bFailed = TRUE;
+      }
+      s_vNoteRoute(bReverse ? Nav_Begun_Route_Reverse : Nav_Begun_Route, &stored);
+    }
+    s_bCurrentRouteHasChanged = FALSE;
+    s_bReverse = FALSE;
+  }
+  if (bFailed) {
+    vClickBad();
+    return;
+  }
+  if (u16RouteNdx < NAV_MAX_ROUTES)
+    H_DATABASE_bUpdateEverythingS32(FCID_CCRT, u16RouteNdx, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+}
+
+void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
+  const U32 u32Inip = s_u32Inip();
+  if (u32Inip == 0) return;
+  BOOLEAN bLast = FALSE;
+  BOOLEAN bInReverse = FALSE;
+  {
+    NavLock lock;
+    bLast = u32Inip + 1 >= s_CurrentRoute.nCount ? TRUE : FALSE;
+    bInReverse = s_bCurrentRouteIsInReverse;
+  }
+  if (bLast) {
+    // Turn round at the end, leaving out the waypoint just reached.
+    ROUTE* pRoute = nullptr;
+    U32 nStored = 0;
+    {
+      NavLock lock;
+      pRoute = u16RteNdx < NAV_MAX_ROUTES ? T_NAV_pGetRoute(u16RteNdx) : nullptr;
+      if (pRoute != nullptr) nStored = pRoute->nCount;
+    }
+    if (pRoute == nullptr) {
+      vClickBad();
+      return;
+    }
+    const U16 u16Start = bInReverse ? 2 : static_cast<U16>(nStored > 0 ? nStored - 1 : 0);
+    T_NAV_vTravelRoute(pRoute, u16RteNdx, u16Start, bInReverse ? FALSE : TRUE, nullptr);
+    return;
+  }
+  {
+    NavLock lock;
+    const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+    if (u32Inip + 1 >= nCount) return;  // the route changed since the look above
+    std::memmove(&s_CurrentRoute.anWaypoint[u32Inip], &s_CurrentRoute.anWaypoint[u32Inip + 1],
+                 (nCount - u32Inip - 1) * sizeof(U16));
+    s_CurrentRoute.anWaypoint[nCount - 1] = 0;
+    s_CurrentRoute.nCount = (nCount - 1) & 0x3FFFFFFFu;
+    H_DATABASE_bUpdateEverythingU32(FCID_IDWP, s_CurrentRoute.anWaypoint[u32Inip], P_NORMAL, D_WAYPOINT, nullptr,
+                                    DB_NEVER_STALE);
+  }
+  T_NAV_vRecalculate();
+  NavLock lock;
+  if (s_nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN) s_ptRoutePoint[s_nRoutePointUsed++] = s_ptRecalculateOrigin;
 }
 
 float T_NAV_vGetTargetBearing(U32 u32Target) {

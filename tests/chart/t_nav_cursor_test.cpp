@@ -2,6 +2,7 @@
 // waypoint and the menus that follow), marks, the waypoint and route menus' actions, target
 // and grid, and going to the cursor.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "chart/t_nav_alarm.h"
@@ -204,6 +205,72 @@ TEST_F(NavCursor, MarkCreatesAWaypointOnceAtAPlace) {
   ASSERT_NE(u16AtCursor, NAV_ID_NONE);
   EXPECT_EQ(T_NAV_pGetWaypoint(u16AtCursor)->u16Depth, 0);
   EXPECT_EQ(U32Item(FCID_ICWP), u16AtCursor);
+}
+
+// The named marks share "Mark"'s rules; the name is cut to 11 characters.
+TEST_F(NavCursor, NamedMarksTakeTheirNameIconAndPlace) {
+  POINT pt = {1, 2};
+  BOOLEAN bValid = TRUE;
+  H_DATABASE_vDeleteEntry(FCID_ILAT);
+  T_NAV_vHandleNamedMarkWithIcon("REEF", 7, &pt, &bValid);
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(pt.x, 1);
+
+  Gps(kBoat, kBoat);
+  T_NAV_vHandleNamedMarkWithIcon("A NAME TOO LONG", 7, &pt, &bValid);
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(pt.x, kBoat);
+  EXPECT_EQ(pt.y, kBoat);
+  const U16 u16Slot = T_NAV_nFindWaypointAtPosition(kBoat, kBoat, TRUE);
+  ASSERT_NE(u16Slot, NAV_ID_NONE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16Slot)->u8Icon, 7);
+  EXPECT_EQ(std::string(T_NAV_pGetWaypoint(u16Slot)->sName), "A NAME TOO ");
+
+  // At a given place: depth from 'IDEP' held at 655.35 m, 0 while the cursor is active;
+  // a place already taken stores nothing.
+  H_DATABASE_bUpdateEverythingFloat(FCID_IDEP, 700.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  const POINT a = {kBoat + 500, kBoat};
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("DEEP", 3, &a, &bValid);
+  const U16 u16A = T_NAV_nFindWaypointAtPosition(a.x, a.y, TRUE);
+  ASSERT_NE(u16A, NAV_ID_NONE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16A)->u16Depth, 65535);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16A)->u8Icon, 3);
+  const S16 nUsed = T_NAV_TWR_nGetWaypointsUsed();
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("AGAIN", 3, &a, nullptr);
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nUsed);
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("NONE", 3, nullptr, &bValid);
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nUsed);
+  PutCursor(kBoat + 900, kBoat);
+  const POINT b = {kBoat + 700, kBoat};
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos(nullptr, 0, &b, nullptr);
+  const U16 u16B = T_NAV_nFindWaypointAtPosition(b.x, b.y, TRUE);
+  ASSERT_NE(u16B, NAV_ID_NONE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16B)->u16Depth, 0);
+  EXPECT_EQ(U32Item(FCID_ICWP), u16B) << "the new mark is the cursor waypoint";
+
+  // The plain named mark goes to the cursor with icon 0.
+  T_NAV_vHandleNamedMark("CURSOR");
+  const U16 u16C = T_NAV_nFindWaypointAtPosition(kBoat + 900, kBoat, TRUE);
+  ASSERT_NE(u16C, NAV_ID_NONE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16C)->u8Icon, 0);
+}
+
+// The mark key marks with the default icon, or leaves it to the icon chooser.
+TEST_F(NavCursor, MarkKeyUsesTheDefaultIconOrTheChooser) {
+  H_DATABASE_bUpdateEverythingU32(FCID_SWDI, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(FCID_STOS, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_NAV_vHandleMarkKey();
+  const U16 u16Slot = T_NAV_nFindWaypointAtPosition(kBoat, kBoat, TRUE);
+  ASSERT_NE(u16Slot, NAV_ID_NONE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(u16Slot)->u8Icon, 5);
+  EXPECT_EQ(U32Item(FCID_CLWC), u16Slot);
+
+  Gps(kBoat + 400, kBoat);
+  H_DATABASE_bUpdateEverythingU32(FCID_STOS, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  const S16 nUsed = T_NAV_TWR_nGetWaypointsUsed();
+  T_NAV_vHandleMarkKey();
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nUsed) << "the chooser marks only once an icon is chosen";
 }
 
 // The waypoint menu's actions on the cursor waypoint: delete refused while a route uses it,

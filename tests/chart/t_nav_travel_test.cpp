@@ -233,4 +233,112 @@ TEST_F(NavTravel, ADismissalRacingAnUpdateAdvancesOnce) {
   EXPECT_EQ(Inip(), 3u);
 }
 
+// The travel of a given route from a waypoint counted from 1: the current route holds the
+// start point and then the waypoints in travel order.
+TEST_F(NavTravel, TravelRouteAppendsFromTheAskedWaypoint) {
+  ROUTE* pStored = T_NAV_pGetRoute(route);
+  const struct {
+    U16 start;
+    BOOLEAN reverse;
+    std::vector<int> order;  // stored indices of places 1..
+  } cases[] = {{0, FALSE, {0, 1, 2}}, {1, FALSE, {0, 1, 2}}, {2, FALSE, {1, 2}}, {9, FALSE, {2}},
+               {0, TRUE, {2, 1, 0}},  {1, TRUE, {2, 1, 0}},  {2, TRUE, {1, 0}},  {9, TRUE, {2, 1, 0}}};
+  for (const auto& c : cases) {
+    T_NAV_vTravelRoute(pStored, route, c.start, c.reverse, nullptr);
+    ASSERT_EQ(Count(), c.order.size() + 1) << c.start << " " << int{c.reverse};
+    for (size_t i = 0; i < c.order.size(); ++i)
+      EXPECT_EQ(Place(static_cast<U32>(i + 1)), w[c.order[i]]) << c.start << " " << int{c.reverse} << " " << i;
+    EXPECT_EQ(Inip(), 1u);
+    EXPECT_EQ(S32Item(FCID_CCRT), static_cast<S32>(route));
+  }
+  // A start position of its own: the first leg begins there.
+  POINT from = {kBoat - 3000, kBoat - 3000};
+  T_NAV_vTravelRoute(pStored, route, 0, FALSE, &from);
+  ASSERT_EQ(Count(), 4u);
+  EXPECT_EQ(T_NAV_pGetWaypoint(Place(0))->pt.x, from.x);
+  EXPECT_EQ(T_NAV_pGetWaypoint(Place(0))->pt.y, from.y);
+  // A route that is not stored travels without 'CCRT'; nothing to travel leaves nothing.
+  T_NAV_vCancelNavigation();
+  ROUTE copy = *pStored;
+  T_NAV_vTravelRoute(&copy, NAV_ID_NONE, 0, FALSE, nullptr);
+  EXPECT_EQ(Count(), 4u);
+  EXPECT_EQ(S32Item(FCID_CCRT), -1);
+  ROUTE empty = {};
+  T_NAV_vTravelRoute(&empty, NAV_ID_NONE, 0, FALSE, nullptr);
+  EXPECT_EQ(Count(), 0u);
+  T_NAV_vTravelRoute(nullptr, route, 0, FALSE, nullptr);
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(S32Item(FCID_CCRT), -1);
+}
+
+// Each call drops the destination just reached; at the end of the route it turns round,
+// leaving out the waypoint reached.
+TEST_F(NavTravel, UnifiedNextWaypointStepsAndTurnsRound) {
+  T_NAV_vUnifiedNextRouteWaypoint(route);  // not navigating: nothing
+  EXPECT_EQ(Count(), 0u);
+  T_NAV_vTravelRoute(T_NAV_pGetRoute(route), route, 0, FALSE, nullptr);
+  ASSERT_EQ(Count(), 4u);
+  T_NAV_vUnifiedNextRouteWaypoint(route);
+  ASSERT_EQ(Count(), 3u);
+  EXPECT_EQ(Inip(), 1u);
+  EXPECT_EQ(Place(1), w[1]);
+  EXPECT_EQ(U32Item(FCID_IDWP), w[1]);
+  T_NAV_vUnifiedNextRouteWaypoint(route);
+  ASSERT_EQ(Count(), 2u);
+  EXPECT_EQ(U32Item(FCID_IDWP), w[2]);
+  // At the last waypoint: back in reverse from the one before it.
+  T_NAV_vUnifiedNextRouteWaypoint(route);
+  ASSERT_EQ(Count(), 3u);
+  EXPECT_EQ(Place(1), w[1]);
+  EXPECT_EQ(Place(2), w[0]);
+  EXPECT_EQ(U32Item(FCID_IDWP), w[1]);
+  EXPECT_EQ(S32Item(FCID_CCRT), static_cast<S32>(route));
+  T_NAV_vUnifiedNextRouteWaypoint(route);
+  ASSERT_EQ(Count(), 2u);
+  EXPECT_EQ(U32Item(FCID_IDWP), w[0]);
+  // And forward again from the second waypoint.
+  T_NAV_vUnifiedNextRouteWaypoint(route);
+  ASSERT_EQ(Count(), 3u);
+  EXPECT_EQ(Place(1), w[1]);
+  EXPECT_EQ(Place(2), w[2]);
+}
+
+// A route of the same length replaces the destinations; the temporary waypoints they held go.
+TEST_F(NavTravel, UpdateCurrentRouteReplacesTheDestinations) {
+  const U16 t0 = AddWaypoint(kBoat + 7000, kBoat, WPT_STATUS_TEMPORARY);
+  const U16 t1 = AddWaypoint(kBoat + 8000, kBoat, WPT_STATUS_TEMPORARY);
+  ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(t0));
+  ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(t1));
+  ASSERT_EQ(Count(), 3u);
+  const U16 start = Place(0);
+  ROUTE longer = *T_NAV_pGetRoute(route);
+  T_NAV_vUpdateCurrentRoute(&longer);  // three waypoints for two places: unchanged
+  EXPECT_EQ(Place(1), t0);
+  ROUTE r = {};
+  r.u32DateTime = 1712345678;
+  r.anWaypoint[r.nCount++] = w[0];
+  r.anWaypoint[r.nCount++] = w[2];
+  T_NAV_vUpdateCurrentRoute(&r);
+  ASSERT_EQ(Count(), 3u);
+  EXPECT_EQ(Place(0), start);
+  EXPECT_EQ(Place(1), w[0]);
+  EXPECT_EQ(Place(2), w[2]);
+  EXPECT_EQ(T_NAV_pGetCurrentRoute()->u32DateTime, 1712345678u);
+  EXPECT_EQ(SlotStatus(t0), WPT_STATUS_FREE);
+  EXPECT_EQ(SlotStatus(t1), WPT_STATUS_FREE);
+  EXPECT_EQ(SlotStatus(w[0]), WPT_STATUS_WAYPOINT);
+}
+
+TEST_F(NavTravel, ArrivalAlarmSlidersComeAndGo) {
+  Drain(M_MENU);
+  T_NAV_vRegisterArrivalAlarms(FALSE);
+  std::vector<Message> v = Drain(M_MENU);
+  EXPECT_EQ(Added(v, Off_Course_Alarm), 1);
+  EXPECT_EQ(Added(v, Arrival_Alarm), 1);
+  T_NAV_vRegisterArrivalAlarms(TRUE);
+  v = Drain(M_MENU);
+  EXPECT_EQ(Removed(v, Off_Course_Alarm), 1);
+  EXPECT_EQ(Removed(v, Arrival_Alarm), 1);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "nmea_e2e_fixture.h"
 #include "lang_messages.h"
 #include "nav/nav_records.h"
@@ -37,28 +38,6 @@ namespace fs = std::filesystem;
 constexpr U16 NONE = 0xFFFF;
 constexpr S32 kStartX = -9000000, kStartY = 6000000;  // Mercator metres of the demo's start
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(200ms);
-  }
-  return true;
-}
-
-template <typename T>
-void WriteItemFile(const fs::path& dir, U8 u8Type, U16 u16Index, const T& record) {
-  fs::create_directories(dir);
-  const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
-  std::ofstream out(dir / std::to_string(u16Index), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-void Name(char* pcField, size_t nField, const char* pcName) {
-  std::memcpy(pcField, pcName, std::min(nField, std::strlen(pcName)));
-}
-
 // The group Home (slots 0 and 1) with three waypoints along the demo boat's first legs (slots
 // 10 to 12; the first 180 m from the start, where the boat passes in its first minutes) and
 // the route "Lake" through them (route 0).
@@ -69,7 +48,7 @@ void WriteStore(const fs::path& tessil) {
   home.header.u32DateTime = 1700000000;
   home.header.u16ParentIndex = NONE;
   home.header.u16FirstBodyIndex = 0xC001;
-  Name(home.header.sName, sizeof home.header.sName, "Home");
+  CopyName(home.header.sName, sizeof home.header.sName, "Home");
   WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, 0, home);
   GROUP_SLOT body = {};
   body.body.u8Status = WPT_STATUS_GROUP_BODY;
@@ -87,7 +66,7 @@ void WriteStore(const fs::path& tessil) {
     wp.u32DateTime = 1700000000 + 60 * i;
     const POINT at[3] = {{165, -75}, {1200, -500}, {2100, -780}};
     wp.pt = {kStartX + at[i].x, kStartY + at[i].y};
-    Name(wp.sName, sizeof wp.sName, apcNames[i]);
+    CopyName(wp.sName, sizeof wp.sName, apcNames[i]);
     WriteItemFile(tessil / "wpts", NAV_TYPE_SLOT, static_cast<U16>(10 + i), wp);
   }
   ROUTE r = {};
@@ -96,25 +75,8 @@ void WriteStore(const fs::path& tessil) {
   r.anWaypoint[0] = 10;
   r.anWaypoint[1] = 11;
   r.anWaypoint[2] = 12;
-  Name(r.sName, sizeof r.sName, "Lake");
+  CopyName(r.sName, sizeof r.sName, "Lake");
   WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
-}
-
-// The open menu, the main menu's tab and its highlighted row, as the menu task reports them.
-struct Highlight {
-  int nMenu = -1;
-  std::string tab, row;
-};
-
-Highlight ReadHighlight(const UnitProcess& unit) {
-  Highlight h;
-  std::string text;
-  if (Unitctl(unit, "menu @highlight", &text) != 0) return h;
-  std::istringstream in(text);
-  std::string menu;
-  if (!std::getline(in, menu) || !std::getline(in, h.tab) || !std::getline(in, h.row)) return h;
-  h.nMenu = std::atoi(menu.c_str());
-  return h;
 }
 
 // The shop demo with the settings given, paused and showing the chart view.
@@ -126,7 +88,7 @@ void StartOnChart(UnitProcess& unit, SettingsFiles files) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 20s));
   Key(unit, "EXIT");
@@ -153,17 +115,17 @@ void OpenMenu(const UnitProcess& unit, int nMenu) {
 
 // A cursor key until the highlight's field named by `part` shows the text; each press is
 // seen to move before the next. The rows passed in *pSeen.
-bool WalkTo(const UnitProcess& unit, const char* pcKey, std::string Highlight::*part, const std::string& text,
+bool WalkTo(const UnitProcess& unit, const char* pcKey, std::string MenuHighlight::*part, const std::string& text,
             std::vector<std::string>* pSeen) {
   for (int i = 0; i < 40; ++i) {
-    const Highlight h = ReadHighlight(unit);
+    const MenuHighlight h = ReadMenuHighlight(unit);
     pSeen->push_back(h.*part);
     if (h.*part == text) return true;
     Key(unit, pcKey);
     // A key that came within the menu's hold-off after the last one is dropped: press again.
-    WaitUntil([&] { return ReadHighlight(unit).*part != h.*part; }, 10s);
+    WaitUntil([&] { return ReadMenuHighlight(unit).*part != h.*part; }, 10s);
   }
-  return ReadHighlight(unit).*part == text;
+  return ReadMenuHighlight(unit).*part == text;
 }
 
 TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
@@ -188,10 +150,10 @@ TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
   // The waypoint's route has its menu in the hot menu: "Route", whose first choice is
   // "Travel Forward" (RIGHT opens the choices, RIGHT again takes the first).
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Route0[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Route0[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
   ASSERT_TRUE(WaitUntil([&] {
     if (ReadItem(unit, "CCRT").integer() == 0) return true;
-    if (ReadHighlight(unit).row != Route0[LANGUAGE_ENGLISH]) return false;
+    if (ReadMenuHighlight(unit).row != Route0[LANGUAGE_ENGLISH]) return false;
     Key(unit, "RIGHT");
     WaitUntil([&] { return ReadItem(unit, "CCRT").integer() == 0; }, 5s);
     return false;
@@ -203,7 +165,7 @@ TEST(NavTravelE2e, StoredRouteTravelledFromTheCursoredRouteMenu) {
   // "Reverse" is now a row of the hot menu.
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
   seen.clear();
-  EXPECT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Reverse[LANGUAGE_ENGLISH], &seen))
+  EXPECT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Reverse[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   Screenshot(unit, "route-reverse.png");
 
@@ -226,17 +188,17 @@ TEST(NavTravelE2e, NavDataListStartsNavigationToTheChosenPoint) {
 
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
   std::vector<std::string> seen;
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Go_To[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
-  const long long hot = ReadHighlight(unit).nMenu;
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Go_To[LANGUAGE_ENGLISH], &seen)) << ::testing::PrintToString(seen);
+  const long long hot = ReadMenuHighlight(unit).nMenu;
   // RIGHT until the floating menu has replaced the hot menu, then to its "Nav Data".
   ASSERT_TRUE(WaitUntil([&] {
-    if (ReadHighlight(unit).nMenu != hot) return true;
+    if (ReadMenuHighlight(unit).nMenu != hot) return true;
     Key(unit, "RIGHT");
-    WaitUntil([&] { return ReadHighlight(unit).nMenu != hot; }, 5s);
+    WaitUntil([&] { return ReadMenuHighlight(unit).nMenu != hot; }, 5s);
     return false;
   }, 60s)) << "Go To opened no menu";
   seen.clear();
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Nav_Data[LANGUAGE_ENGLISH], &seen))
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Nav_Data[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   const Shot before = SettledScreenshot(unit, "goto-floating.png");
   Key(unit, "RIGHT");
@@ -336,7 +298,7 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   // "Cursor To Waypoint": the list opens on its sort row; DOWN and RIGHT choose a waypoint.
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
   std::vector<std::string> seen;
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Cursor_To_Waypoint[LANGUAGE_ENGLISH], &seen))
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Cursor_To_Waypoint[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   const Shot before = SettledScreenshot(unit, "cursor-to-row.png");
   Key(unit, "RIGHT");
@@ -411,7 +373,7 @@ TEST(NavTravelE2e, SaveAndClearCurrentTrackInNormalRun) {
 
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
   std::vector<std::string> seen;
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Save_Current_Track[LANGUAGE_ENGLISH], &seen))
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Save_Current_Track[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   ASSERT_TRUE(ConfirmUntil(unit, [&] { return FileCount(tessil / "tracks") > nSavedBefore; }))
       << "no saved track's file";
@@ -421,7 +383,7 @@ TEST(NavTravelE2e, SaveAndClearCurrentTrackInNormalRun) {
   ASSERT_TRUE(WaitUntil([&] { return FileSize(log) >= nGrown; }, 120s)) << "the current track stopped growing";
   ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
   seen.clear();
-  ASSERT_TRUE(WalkTo(unit, "DOWN", &Highlight::row, Clear_Current_Track[LANGUAGE_ENGLISH], &seen))
+  ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Clear_Current_Track[LANGUAGE_ENGLISH], &seen))
       << ::testing::PrintToString(seen);
   const uintmax_t nBefore = FileSize(log);
   ASSERT_TRUE(ConfirmUntil(unit, [&] { return FileSize(log) < nBefore / 2; }))

@@ -158,7 +158,7 @@ inline void OpenWindow(const UnitProcess& unit) {
   while (ReadItem(unit, "CMNU").integer() != 3 && std::chrono::steady_clock::now() < deadline) {
     const long long menu = ReadItem(unit, "CMNU").integer();
     Key(unit, "MENU");
-    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
+    const auto keyDeadline = std::chrono::steady_clock::now() + 30s;
     while (ReadItem(unit, "CMNU").integer() == menu && std::chrono::steady_clock::now() < keyDeadline)
       std::this_thread::sleep_for(200ms);
   }
@@ -171,7 +171,7 @@ inline void OpenWindow(const UnitProcess& unit) {
     // The menu takes no LEFT or RIGHT for half a second after it opened or moved up or down.
     if (std::strcmp(pcKey, "LEFT") == 0) std::this_thread::sleep_for(700ms);
     Key(unit, pcKey);
-    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
+    const auto keyDeadline = std::chrono::steady_clock::now() + 30s;
     MenuHighlight after = ReadMenuHighlight(unit);
     while (after.tab == h.tab && after.row == h.row && std::chrono::steady_clock::now() < keyDeadline) {
       std::this_thread::sleep_for(200ms);
@@ -180,19 +180,12 @@ inline void OpenWindow(const UnitProcess& unit) {
   }
   const MenuHighlight h = ReadMenuHighlight(unit);
   ASSERT_TRUE(h.tab == tab && h.row == row) << "the main menu is on " << h.tab << " / " << h.row;
-  // RIGHT opens the window; a press that the menu did not take (it came within its hold-off
-  // after the last step) is pressed again while the row stays highlighted.
-  const auto openDeadline = std::chrono::steady_clock::now() + 60s;
-  bool bOpen = false;
-  while (!bOpen && std::chrono::steady_clock::now() < openDeadline) {
-    std::this_thread::sleep_for(700ms);
-    const MenuHighlight now = ReadMenuHighlight(unit);
-    if (ReadItem(unit, "CMNU").integer() == 13) break;
-    if (now.nMenu == 3 && now.tab == tab && now.row == row) Key(unit, "RIGHT");
-    const auto keyDeadline = std::chrono::steady_clock::now() + 10s;
-    while (!(bOpen = ReadItem(unit, "CMNU").integer() == 13) && std::chrono::steady_clock::now() < keyDeadline)
-      std::this_thread::sleep_for(200ms);
-  }
+  // RIGHT opens the window. It comes 0.7 s after the row was seen highlighted, past the menu's
+  // 0.5 s hold-off for sideways keys, so one press is taken however slowly it is handled (a
+  // second press would open the first item's menu in the window).
+  std::this_thread::sleep_for(700ms);
+  Key(unit, "RIGHT");
+  WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 13; }, 60s);
   if (!WaitItem(unit, "CMNU", 13)) {
     Screenshot(unit, "window-not-open.png");
     const MenuHighlight after = ReadMenuHighlight(unit);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "platform/plat_png.h"
 #include "nav/nav_records.h"
 #include "system/version.h"
@@ -59,10 +60,12 @@ void ExpectRow(const UnitProcess& unit, const std::string& name) {
                 << KeepMismatchingScreen(shot, name);
 }
 
+// Keys of the window and its forms, each sent once the window has logged the one before;
+// LEFT and RIGHT come 0.6 s after it, past the menus' hold-off for sideways keys.
 void Keys(const UnitProcess& unit, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    Key(unit, key);
-    std::this_thread::sleep_for(600ms);
+    if (std::strcmp(key, "LEFT") == 0 || std::strcmp(key, "RIGHT") == 0) std::this_thread::sleep_for(600ms);
+    Press(unit, key);
   }
 }
 
@@ -80,27 +83,23 @@ TEST(NavGroupFormsE2e, NewWaypointFromTheOptionsMenuThenEditedFromItsMenu) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
-  Key(unit, "EXIT");
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 60s));
+  // EXIT, each press seen to close a menu, until none is open.
+  ASSERT_TRUE(WaitUntil([&] {
+    const long long menu = ReadItem(unit, "CMNU").integer();
+    if (menu == 0) return true;
+    Key(unit, "EXIT");
+    WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 20s);
+    return false;
+  }, 60s)) << "the menu the demo's pause opened did not close";
   // The boat's simulated position is known: New Waypoint needs it.
-  const auto fixDeadline = std::chrono::steady_clock::now() + 30s;
-  while (!ReadItem(unit, "ILAT").bPresent && std::chrono::steady_clock::now() < fixDeadline) {
-    std::this_thread::sleep_for(200ms);
-  }
-  ASSERT_TRUE(ReadItem(unit, "ILAT").bPresent) << "no boat position";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ILAT").bPresent; }, 40s)) << "no boat position";
 
   // The window: main menu, Nav tab, "Waypoints, Routes, Tracks".
-  Keys(unit, {"MENU", "MENU"});
-  ASSERT_EQ(ReadItem(unit, "CMNU").integer(), 3) << "the main menu did not open";
-  Keys(unit, {"LEFT", "DOWN", "DOWN", "RIGHT"});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ReadItem(unit, "CMNU").integer() != 13 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(200ms);
-  }
-  ASSERT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window did not open";
+  OpenWindow(unit);
+  if (::testing::Test::HasFatalFailure()) return;
 
   // The empty Home group leaves the input on the options bar: RIGHT opens the options menu,
   // RIGHT opens "New", DOWN to "New Waypoint", RIGHT opens the form; DOWN six times to Save,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "graphics/g_color.h"
 #include "screen/t_view.h"
 #include "sonarview/s_circularflasher.h"
 #include "sonarview/s_historystate.h"
@@ -187,10 +186,7 @@ void vSetupSonarWindows(void) {
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.Beam = BEAM_NONE;
     w.bVerticalScroll = FALSE;
-    // Colour-table entry 0 is the 2-D palette's background: a history not yet filled shows
-    // empty water, not black on a white palette.
-    if (w.ScreenHistory.pBmp != nullptr && w.ScreenHistory.pBmp->pBuffer != nullptr)
-      G_BMP_vSet(w.ScreenHistory.pBmp, gCOLOR_pcolColorTable[0]);
+    if (w.ScreenHistory.pBmp != nullptr && w.ScreenHistory.pBmp->pBuffer != nullptr) G_BMP_vSet(w.ScreenHistory.pBmp, 0);
   }
   SonarViewInfo.LPWBeam = BEAM_NONE;
   // Only sonar views are laid out while the 2-D beam is known.

@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/g_bitmap.h"
-#include "graphics/g_color.h"
 #include "screen/t_view.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
-#include "sonarview/s_sonarhistory.h"
 #include "sonarview/sonar_test_fixture.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
@@ -106,24 +103,6 @@ TEST_F(SonarWindows, BeamsLinkToTheirWindowsAndStaleLinksAreCleared) {
   for (BEAM b = 0; b < SONAR_HISTORY_BEAMS; ++b) EXPECT_EQ(Main(b), nullptr);
 }
 
-// A new layout clears every history to the 2-D palette's background (colour-table entry 0),
-// which is white on a white palette, not black.
-TEST_F(SonarWindows, NewLayoutClearsTheHistoriesToThePaletteBackground) {
-  S_SONARHISTORY_vCreateHistoryBitmaps();
-  const COLOR saved = gCOLOR_pcolColorTable[0];
-  for (COLOR background : {COLOR{0xFFFF}, COLOR{0x0000}}) {
-    gCOLOR_pcolColorTable[0] = background;
-    for (const SONAR_WINDOW& w : SonarViewInfo.Window) G_BMP_vSet(w.ScreenHistory.pBmp, 0x1234);
-    Setup(21);
-    for (const SONAR_WINDOW& w : SonarViewInfo.Window) {
-      const COLOR* p = reinterpret_cast<const COLOR*>(w.ScreenHistory.pBmp->pBuffer);
-      EXPECT_EQ(p[0], background);
-      EXPECT_EQ(p[800 * 480 - 1], background);
-    }
-  }
-  gCOLOR_pcolColorTable[0] = saved;
-}
-
 TEST_F(SonarWindows, ZoomLookbackIsTheUnzoomedWidthCappedAt200) {
   Setup(64);
   EXPECT_EQ(W(0).u32DepthRangeLookback, 200u);  // 'SSZW' missing: 320
@@ -216,7 +195,7 @@ TEST_F(SonarWindows, BitmapGeometryFollowsTheScrollingDirection) {
   EXPECT_EQ(bmpH.pixels_high, 480);
   EXPECT_EQ(bmpH.s32ClipTop, 479);
   EXPECT_EQ(bmpH.__u32PixelHeightOfBuffer, 480u);
-  EXPECT_EQ(pixels[0], gCOLOR_pcolColorTable[0] * 0x10001u);  // history cleared to the background
+  EXPECT_EQ(pixels[0], 0u);  // history cleared
   EXPECT_EQ(bmpV.pixels_wide, 480);
   EXPECT_EQ(bmpV.pixels_high_full_screen, 800);
   EXPECT_EQ(bmpV.s32ClipRight_full_screen, 479);

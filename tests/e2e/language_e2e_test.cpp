@@ -106,12 +106,22 @@ TEST_P(LanguageE2e, MainMenuShowsTheLanguagesTexts) {
   files.write(unit.dataDir());
   unit.start({"fake_transducer", "nodisclaimer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
-  const Shot view = SettledScreenshot(unit, "0-view.png");
-  // MENU opens the view's hot menu, a second MENU the main menu on its Setup tab.
+  SettledScreenshot(unit, "0-view.png");
+  // MENU opens the view's hot menu, a second MENU the main menu on its Setup tab (each seen
+  // in the open menu's item before the next key); the menu is then read until it is drawn.
   Key(unit, "MENU");
-  const Shot hot = ChangedScreenshot(unit, "1-hot.png", view);
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != 0; }, std::chrono::seconds(30)))
+      << "MENU opened no menu";
   Key(unit, "MENU");
-  const Shot main = ChangedScreenshot(unit, "2-main.png", hot);
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 3; }, std::chrono::seconds(30)))
+      << "the second MENU did not open the main menu";
+  Shot main = Screenshot(unit, "2-main.png");
+  WaitUntil(
+      [&] {
+        main = Screenshot(unit, "2-main.png");
+        return Shows(main, tab, 440, 479) && Shows(main, row, 385, 438);
+      },
+      std::chrono::seconds(30));
   // The tab strip takes rows 440..479, the first row 385..438.
   EXPECT_TRUE(Shows(main, tab, 440, 479)) << "tab title of language " << eLang << " not on the screen";
   EXPECT_TRUE(Shows(main, row, 385, 438)) << "first row of language " << eLang << " not on the screen";

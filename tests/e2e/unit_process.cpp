@@ -7,17 +7,30 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/plat_keypad.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds s_poll{20};
+
+// The last lines of a log file, for a failed test's output.
+std::string s_lastLines(const std::string& path, size_t nLines) {
+  const std::string text = e2e_readFile(path);
+  size_t start = text.size();
+  for (size_t n = 0; start > 0 && n <= nLines;) {
+    if (text[--start] == '\n') ++n;
+  }
+  return text.substr(start);
+}
 
 }  // namespace
 
@@ -38,6 +51,12 @@ UnitProcess::UnitProcess() {
 }
 
 UnitProcess::~UnitProcess() {
+  // A failed test shows what the unit was doing when the test gave up.
+  if (::testing::Test::HasFailure()) {
+    std::cerr << "---- end of the unit's output (" << m_base << ")\n"
+              << s_lastLines(m_base + "/stdout", 60) << "---- end of its errors\n"
+              << s_lastLines(m_base + "/stderr", 20) << "----\n";
+  }
   if (m_pid > 0) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);

@@ -329,15 +329,21 @@ XMODEM_STAT U_XMODEM_eCompleteTx(void) {
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
   if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   U8 u8Reply = 0;
-  if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
-  if (u8Reply == XMODEM_ACK) return XMODEM_OK;
-  if (u8Reply != XMODEM_NAK) return XMODEM_ABORT;
+  bool bHeard = U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) == XMODEM_OK;
+  if (bHeard && u8Reply == XMODEM_ACK) return XMODEM_OK;
+  // A silent second is taken like a NAK: a receiver that clears its input after acknowledging
+  // the last block (or one slowed down) may have lost the first EOT.
+  if (bHeard && u8Reply != XMODEM_NAK) return XMODEM_ABORT;
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
-  if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
+  bHeard = false;
   for (int nRead = 0; nRead < REPLY_READS; ++nRead) {
-    if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) continue;
-    if (u8Reply == XMODEM_ACK) return XMODEM_OK;
-    if (u8Reply == XMODEM_CAN) return XMODEM_ABORT;
+    // The EOT goes again after a NAK or a silent second; other characters are noise.
+    if (!bHeard || u8Reply == XMODEM_NAK) {
+      if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
+    }
+    bHeard = U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) == XMODEM_OK;
+    if (bHeard && u8Reply == XMODEM_ACK) return XMODEM_OK;
+    if (bHeard && u8Reply == XMODEM_CAN) return XMODEM_ABORT;
   }
   return XMODEM_TIMEOUT;
 }
@@ -371,9 +377,17 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes, 
   s_pfnTransmitBlock = pfnBlock;
   s_pfnReceiveBlock = nullptr;
   s_pParam = pParam;
-  if (!s_bWaitForCrcRequest()) return FALSE;
-  if (!s_bSendStream()) return FALSE;
-  return U_XMODEM_eCompleteTx() == XMODEM_OK ? TRUE : FALSE;
+  if (!s_bWaitForCrcRequest()) {
+    log_me("XMODEM: the receiver never asked for the transfer");
+    return FALSE;
+  }
+  if (!s_bSendStream()) {
+    log_me("XMODEM: transfer stopped (receiver cancelled or blocks not acknowledged)");
+    return FALSE;
+  }
+  const XMODEM_STAT eEnd = U_XMODEM_eCompleteTx();
+  if (eEnd != XMODEM_OK) log_me("XMODEM: end of transmission not acknowledged (%d)", static_cast<int>(eEnd));
+  return eEnd == XMODEM_OK ? TRUE : FALSE;
 }
 
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes, RECEIVE_BLOCK_FUNCTION pfnBlock,
@@ -396,6 +410,7 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
     bResult = start.bResult;
   }
   *ps32SizeOfBufferBytes = static_cast<S32>(u32Received);
+  if (!bResult) log_me("XMODEM: receive failed after %u bytes", static_cast<unsigned>(u32Received));
   if (pfnBlock != nullptr) pfnBlock(0, nullptr, pParam);
   return bResult ? TRUE : FALSE;
 }

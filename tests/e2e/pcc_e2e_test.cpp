@@ -133,15 +133,16 @@ class Port2 {
   }
 
   // Starts an lrzsz program in the folder with the peer terminal as its standard input and
-  // output (lrzsz takes file names relative to its folder only).
+  // output (lrzsz takes file names relative to its folder only); its messages go to
+  // PROGRAM.log there.
   pid_t spawn(const std::string& dir, const std::vector<std::string>& args) const {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       dup2(fd, 0);
       dup2(fd, 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 2);
+      const int log = ::open((args[0] + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(log, 2);
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -252,7 +253,7 @@ class PccE2e : public ::testing::Test {
   int importFile(const Port2& port, const std::string& name) {
     port.send("#E\r");
     if (!port.readUntil("#ACK\n\r")) return -3;
-    return WaitChild(port.spawn(tmp, {"sx", "-k", "-q", name}));
+    return transfer(port, {"sx", "-k", "-vv", name});
   }
 
   // "e" with rx receiving into the file (in tmp); the receiver's exit status.
@@ -260,7 +261,14 @@ class PccE2e : public ::testing::Test {
     std::remove((tmp + "/" + name).c_str());
     port.send("#e\r");
     if (!port.readUntil("#ACK\n\r")) return -3;
-    return WaitChild(port.spawn(tmp, {"rx", "-c", "-q", name}));
+    return transfer(port, {"rx", "-c", "-vv", name});
+  }
+
+  // Runs the lrzsz program to its end; a failed one shows its messages.
+  int transfer(const Port2& port, const std::vector<std::string>& args) {
+    const int status = WaitChild(port.spawn(tmp, args));
+    if (status != 0) ADD_FAILURE() << args[0] << " ended with " << status << ":\n" << e2e_readFile(tmp + "/" + args[0] + ".log");
+    return status;
   }
 
   // The port in the PC link's hands in the free-port window before the run starts; the run

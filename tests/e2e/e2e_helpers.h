@@ -245,12 +245,13 @@ inline bool OpenStartupMenu(UnitProcess& unit,
   using namespace std::chrono_literals;
   unit.start(args);
   if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
-  // The start-up task takes keys a moment after the key task has started: MENU is pressed
-  // again each second until the menu shows (a MENU in the menu keeps it open) or the splash
-  // has ended.
+  // The start-up task takes keys a moment after the key task has started, and the key task
+  // opens its device a moment after it logged its start (a key sent before finds no device):
+  // MENU is pressed again each second until the menu shows (a MENU in the menu keeps it open)
+  // or the splash has ended.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    Key(unit, "MENU");
+    Unitctl(unit, "key MENU");
     const auto next = std::chrono::steady_clock::now() + 1s;
     do {
       const Shot s = Screenshot(unit, "startup-menu.png");

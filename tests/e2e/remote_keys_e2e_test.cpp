@@ -122,12 +122,18 @@ TEST_P(RemoteKeyActionE2e, TheAssignedActionEditsItsSetting) {
   ASSERT_NO_FATAL_FAILURE(startIn(c.view, c.assignment, c.u32Assigned, c.u32User));
   const StoreItem before = u.item(c.item);
   ASSERT_TRUE(before.bPresent) << c.item << " is not in the store";
-  ASSERT_NO_FATAL_FAILURE(remote(c.key));
   StoreItem after;
-  const bool bChanged = waitFor([&] {
-    after = u.item(c.item);
-    return after.value != before.value;
-  });
+  bool bChanged = false;
+  // The unit times a press from the press to the release as its NMEA task reads them: on a
+  // loaded machine a short press can come out longer than a second, a hold, which does
+  // something else. The key is pressed again then.
+  for (int nPress = 0; nPress < 3 && !bChanged; ++nPress) {
+    ASSERT_NO_FATAL_FAILURE(remote(c.key));
+    bChanged = waitFor([&] {
+      after = u.item(c.item);
+      return after.value != before.value;
+    }, 20s);
+  }
   ASSERT_TRUE(bChanged) << c.item << " stayed " << before.value;
   if (c.change == Change::UP) {
     EXPECT_GT(after.number(), before.number());

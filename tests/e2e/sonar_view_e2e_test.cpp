@@ -58,11 +58,13 @@ void ExpectScrolling(const UnitProcess& unit, std::chrono::seconds wait = 20s) {
   std::this_thread::sleep_for(wait);  // long enough for the columns to reach the compared box
   double bestShare = 0, unshifted = 0;
   int best = 0;
+  Shot shot;
   std::vector<uint16_t> second;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const auto first = Screenshot(unit, "screen1.png").px;
     std::this_thread::sleep_for(1500ms);
-    second = Screenshot(unit, "screen2.png").px;
+    shot = Screenshot(unit, "screen2.png");
+    second = shot.px;
     ASSERT_EQ(first.size(), 800u * 480u);
     ASSERT_EQ(second.size(), first.size());
     bestShare = 0, best = 0;
@@ -73,10 +75,11 @@ void ExpectScrolling(const UnitProcess& unit, std::chrono::seconds wait = 20s) {
     unshifted = Match(first, second, 0);
     if (bestShare > 0.6 && bestShare > unshifted + 0.1) break;
   }
-  EXPECT_GT(Colours(second, 300, 650, 250, 470), 8u);
-  EXPECT_GT(best, 0);
-  EXPECT_GT(bestShare, 0.6);
-  EXPECT_GT(bestShare, unshifted + 0.1);
+  const bool bScrolls = Colours(second, 300, 650, 250, 470) > 8u && best > 0 && bestShare > 0.6 &&
+                        bestShare > unshifted + 0.1;
+  EXPECT_TRUE(bScrolls) << Colours(second, 300, 650, 250, 470) << " colours; best shift " << best << " repeats "
+                        << bestShare << " of the picture, no shift " << unshifted << "; last screen kept as "
+                        << KeepMismatchingScreen(shot, "sonar_view_scrolling");
 }
 
 TEST(SonarViewE2e, TwoDViewScrollsTheWaterColumn) {

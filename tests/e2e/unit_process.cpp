@@ -55,7 +55,7 @@ UnitProcess::~UnitProcess() {
   if (::testing::Test::HasFailure()) {
     std::cerr << "---- end of the unit's output (" << m_base << ")\n"
               << s_lastLines(m_base + "/stdout", 60) << "---- end of its errors\n"
-              << s_lastLines(m_base + "/stderr", 20) << "----\n";
+              << s_lastLines(m_base + "/stderr", 150) << "----\n";
   }
   if (m_pid > 0) {
     kill(m_pid, SIGKILL);

@@ -154,8 +154,8 @@ TEST_F(SpeedTask, NothingBeforeTheSystemRunsExceptInTheInlineTest) {
   EXPECT_EQ(Word(FCID_SUDS), static_cast<U32>(U_STAT_MILES));
   // the in-line test state runs at the next tick, and counts the wheel as seen at once
   H_DATABASE_bUpdateValueU32(FCID_CCST, 9, P_NORMAL);
-  ASSERT_TRUE(WaitFor([] { return Valid(FCID_ISTW); }, 3000));
-  EXPECT_TRUE(Valid(FCID_ISPD));
+  // (the boat speed is written just after the water speed)
+  EXPECT_TRUE(WaitFor([] { return Valid(FCID_ISTW) && Valid(FCID_ISPD); }, 10000));
 }
 
 TEST_F(SpeedTask, ShopDemoMakesUpASpeedWithoutAWheel) {

@@ -2,7 +2,8 @@
 // sonar settings. Called with TRUE they post the item registrations to the menu task, with
 // FALSE the removals; each item edits one data-store setting, and the history and ping tasks
 // react to its change notice. Runs on whichever task switches the transducer (ping or history).
-// The palette and fish-size choices, and the hot items, are offered without icons for now.
+// The palette choices show thumbnails; the fish-size choices and the hot items are offered
+// without icons for now.
 #include "sonarview/s_sonarmenus.h"
 
 #include <algorithm>

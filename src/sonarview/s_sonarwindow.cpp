@@ -12,6 +12,7 @@
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarmenus.h"
+#include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_totalupdate.h"
 #include "sonarview/t_n_history.h"
@@ -157,6 +158,9 @@ void s_vSetGeometry(SONAR_WINDOW& w) {
   p->__u32PixelHeightOfBuffer = static_cast<U32>(high);
 }
 
+// The beams a 2-D window shows, drawn in the 2-D palette.
+bool s_bTwoDBeam(BEAM b) { return b == BEAM_LOW_FREQUENCY || b == BEAM_HIGH_FREQUENCY || b == BEAM_BLENDED_DOWN; }
+
 }  // namespace
 
 BEAM_INFO* S_SONARWINDOW_pBeamLinks(BEAM beam) { return beam < SONAR_HISTORY_BEAMS ? &s_sBeamInfo[beam] : nullptr; }
@@ -186,12 +190,18 @@ void vSetupSonarWindows(void) {
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.Beam = BEAM_NONE;
     w.bVerticalScroll = FALSE;
-    if (w.ScreenHistory.pBmp != nullptr && w.ScreenHistory.pBmp->pBuffer != nullptr) G_BMP_vSet(w.ScreenHistory.pBmp, 0);
   }
   SonarViewInfo.LPWBeam = BEAM_NONE;
   // Only sonar views are laid out while the 2-D beam is known.
   if (s_beamSelect < SONAR_HISTORY_BEAMS) s_vLayout(s_CurrentView);
-  for (SONAR_WINDOW& w : SonarViewInfo.Window) s_vSetGeometry(w);
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) {
+    s_vSetGeometry(w);
+    // The histories hold colours. A 2-D window starts as the 2-D palette's empty water (what
+    // its columns show below the bottom), so the part not yet filled is not black on a white
+    // palette; the imaging windows keep colour 0, their palette's darkest water.
+    if (w.ScreenHistory.pBmp != nullptr && w.ScreenHistory.pBmp->pBuffer != nullptr)
+      G_BMP_vSet(w.ScreenHistory.pBmp, s_bTwoDBeam(w.Beam) ? S_SONARPALETTE_colorBackGround() : COLOR{0});
+  }
   H_DATABASE_bUpdateValueU32(FCID_CSRB, SonarViewInfo.LPWBeam, 2);
 }
 

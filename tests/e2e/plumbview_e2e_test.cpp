@@ -87,4 +87,44 @@ TEST(PlumbviewE2e, PlumbviewViewShowsTheImagingPicture) {
   EXPECT_EQ(unit.waitExit(100ms), -1);
 }
 
+// Right after the start most of the history holds no column yet. That part shows the water
+// of the view's own palette: not the white of the 2-D background in the plumbview, and not the
+// black left in the bitmaps before the palette was loaded in the 2-D view on a white palette.
+TEST(PlumbviewE2e, HistoryNotYetFilledShowsThePalettesWater) {
+  struct Case {
+    U32 view;
+    const COLOR* pPalette;  // the palette of the view's picture
+    uint16_t foreign;       // the colour the unfilled history must not show
+  } cases[] = {
+      {23, S_SONARPALETTE_pcPlumbviewPalette(0), 0xFFFF},
+      {21, S_SONARPALETTE_pc2DPalette(1), 0x0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    UnitProcess unit;
+    SettingsFiles files = SettingsFiles::SetUpUnit();
+    files.set(FCID_SSTS, 15);
+    files.set(FCID_SDSC, 0);
+    files.set(FCID_SSPL, 1);  // white background
+    files.set(FCID_SVEW, c.view);
+    files.write(unit.dataDir());
+    unit.start({"fake_transducer", "nodisclaimer"});
+    ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+    // Wait (generously) until the view is drawn: its newest columns in its palette.
+    Shot shot;
+    const bool bDrawn = WaitUntil([&] {
+      shot = Screenshot(unit, "unfilled.png");
+      return shot.px.size() == 800u * 480u && PaletteShare(shot, c.pPalette) > 0.9;
+    }, 60s);
+    ASSERT_TRUE(bDrawn) << "the view never showed its picture";
+    // The older part of the history, clear of the digits, labels and depth scale: whether or
+    // not columns reached it yet, hardly any pixel has the foreign colour.
+    size_t foreign = 0, all = 0;
+    for (int r = 40; r < 300; ++r)
+      for (int x = 200; x < 500; ++x, ++all) foreign += shot.top(x, r) == c.foreign;
+    EXPECT_LT(static_cast<double>(foreign) / static_cast<double>(all), 0.3);
+    EXPECT_EQ(unit.waitExit(100ms), -1);
+  }
+}
+
 }  // namespace

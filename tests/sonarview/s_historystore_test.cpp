@@ -91,8 +91,8 @@ TEST_F(HistoryStore, KnownColumnsComeBackFromTheStoreAndTheBitmap) {
     EXPECT_EQ(Pixel(0, c, 240), levels[c] + 1);
     EXPECT_EQ(Pixel(0, c, 479), levels[c] + 1);
   }
-  // The next column still holds what the layout cleared it to.
-  EXPECT_EQ(Pixel(0, 3, 0), 0);
+  // The next column still holds what the layout cleared it to: the 2-D palette's water.
+  EXPECT_EQ(Pixel(0, 3, 0), S_SONARPALETTE_colorBackGround());
   // Another beam's store did not move.
   EXPECT_EQ(Store(BEAM_LOW_FREQUENCY).u32NextFreeColumn, 0u);
 }

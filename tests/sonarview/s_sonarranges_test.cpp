@@ -116,6 +116,33 @@ TEST_F(SonarRanges, ZoomPaneTracksTheBottom) {
   EXPECT_EQ(W(1).u32LowerSample, S_SONARRANGES_u32DigitsToSamples(40, U_FEET));
 }
 
+// At 6x over 0..30 ft the pane is 5 ft high. It follows the bottom once the bottom leaves 0.6 to
+// 0.9 of the tracked height; the shown edges are whole feet, so a kept bottom can sit at the
+// shown pane's lower edge.
+TEST_F(SonarRanges, ZoomPaneAtSixTimesFollowsABottomPastNineTenths) {
+  View(32);
+  SonarViewInfo.u32ZoomLevel = 2;
+  W0(0, 30);
+  S_SONARRANGES_vSetTrackBottomZoom(TRUE);
+  struct {
+    double depthFeet;
+    U32 upper, lower;
+  } steps[] = {
+      {2.0, 0, 5},      // ratio below 0.6: upper = 2 - 0.85 x 5, clamped at the surface
+      {22.25, 19, 24},  // far below: upper = 22.25 - 0.65 x 5 = 19 ft
+      {23.3, 19, 24},   // ratio 0.86 keeps the window
+      {23.6, 20, 25},   // ratio 0.92: upper = 23.6 - 0.65 x 5 = 20.35 ft
+      {22.7, 18, 23},   // ratio 0.47: upper = 22.7 - 0.85 x 5 = 18.45 ft, shown from 18
+      {22.9, 18, 23},   // ratio 0.89 keeps it: the bottom lies 98 % down the shown 18..23
+  };
+  for (const auto& s : steps) {
+    S_SONARRANGES_vSetCurrentDepth(Feet(s.depthFeet));
+    vSetupZoomRange(FALSE, 0);
+    EXPECT_EQ(W(1).u32UpperDigits, s.upper) << s.depthFeet;
+    EXPECT_EQ(W(1).u32LowerDigits, s.lower) << s.depthFeet;
+  }
+}
+
 TEST_F(SonarRanges, ZoomFactorsBottomLockAndNoDepth) {
   EXPECT_FLOAT_EQ(S_SONARRANGES_fZoomFactor(0, FALSE), 2.0f);
   EXPECT_FLOAT_EQ(S_SONARRANGES_fZoomFactor(3, FALSE), 8.0f);

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/g_bitmap.h"
+#include "sonarview/s_sonarpalette.h"
 #include "screen/t_view.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
+#include "sonarview/s_sonarhistory.h"
 #include "sonarview/sonar_test_fixture.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
@@ -103,6 +106,27 @@ TEST_F(SonarWindows, BeamsLinkToTheirWindowsAndStaleLinksAreCleared) {
   for (BEAM b = 0; b < SONAR_HISTORY_BEAMS; ++b) EXPECT_EQ(Main(b), nullptr);
 }
 
+// A new layout clears a 2-D window's history to the 2-D palette's background (white on a
+// white palette, not black); windows without a 2-D beam are cleared to colour 0.
+TEST_F(SonarWindows, NewLayoutClearsTheHistoriesToThePaletteBackground) {
+  S_SONARHISTORY_vCreateHistoryBitmaps();
+  for (U32 palette : {1u, 8u}) {  // white and black background
+    SCOPED_TRACE(palette);
+    H_DATABASE_bUpdateValueU32(FCID_SSPL, palette, 2);
+    T_N_HISTORY_vSet2DColorTable(COLOR_PALETTE_ID{});
+    for (const SONAR_WINDOW& w : SonarViewInfo.Window) G_BMP_vSet(w.ScreenHistory.pBmp, 0x1234);
+    Setup(21);
+    for (const SONAR_WINDOW& w : SonarViewInfo.Window) {
+      const COLOR expected = w.Beam == BEAM_NONE ? COLOR{0} : S_SONARPALETTE_colorBackGround();
+      const COLOR* p = reinterpret_cast<const COLOR*>(w.ScreenHistory.pBmp->pBuffer);
+      EXPECT_EQ(p[0], expected);
+      EXPECT_EQ(p[800 * 480 - 1], expected);
+    }
+    EXPECT_NE(SonarViewInfo.Window[0].Beam, BEAM_NONE);
+    EXPECT_EQ(S_SONARPALETTE_colorBackGround(), palette == 1 ? 0xFFFF : 0x0000);
+  }
+}
+
 TEST_F(SonarWindows, ZoomLookbackIsTheUnzoomedWidthCappedAt200) {
   Setup(64);
   EXPECT_EQ(W(0).u32DepthRangeLookback, 200u);  // 'SSZW' missing: 320
@@ -195,7 +219,7 @@ TEST_F(SonarWindows, BitmapGeometryFollowsTheScrollingDirection) {
   EXPECT_EQ(bmpH.pixels_high, 480);
   EXPECT_EQ(bmpH.s32ClipTop, 479);
   EXPECT_EQ(bmpH.__u32PixelHeightOfBuffer, 480u);
-  EXPECT_EQ(pixels[0], 0u);  // history cleared
+  EXPECT_EQ(pixels[0], S_SONARPALETTE_colorBackGround() * 0x10001u);  // the 2-D history cleared to its water
   EXPECT_EQ(bmpV.pixels_wide, 480);
   EXPECT_EQ(bmpV.pixels_high_full_screen, 800);
   EXPECT_EQ(bmpV.s32ClipRight_full_screen, 479);

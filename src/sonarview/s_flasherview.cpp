@@ -234,6 +234,28 @@ void s_vClearAnnulus(BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outer
   }
 }
 
+// Asks for the lines of the band's rows ahead of the band clear and the ring, which write
+// them a few pixels at a time: a page just out of the caches is then fetched many lines at
+// once instead of one line per write.
+void s_vPrefetchAnnulus(const BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outerSq, S32 R) {
+  if (R < 0 || R > 1024) return;
+  const AnnulusRows& rows = s_annulusRows(innerSq, outerSq, R);
+  const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
+  const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  constexpr S32 kLinePixels = 64 / sizeof(COLOR);
+  for (S32 y = yLow; y <= yHigh; ++y) {
+    const auto [a, b] = rows.rows[static_cast<size_t>(y - cy + R)];
+    if (b > a) continue;
+    const S32 x0 = std::max(cx - a, xLow), x1 = std::min(cx + a, xHigh);
+    const COLOR* pRow = G_PIXEL_pAddress(pBitmap, 0, y);
+    for (S32 x = x0; x <= x1; x += kLinePixels) {
+      if (x > cx - b && x < cx + b) x = std::min(cx + b, x1);  // the inner circle's lines are not written
+      __builtin_prefetch(pRow + x, 1);
+    }
+    __builtin_prefetch(pRow + x1, 1);
+  }
+}
+
 bool s_bRingFits(const BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 r1) {
   const S32 R1 = static_cast<S32>(r1);
   return cx - R1 >= pBitmap->s32ClipLeft && cx + R1 <= pBitmap->s32ClipRight && cy - R1 >= pBitmap->s32ClipBottom &&
@@ -307,6 +329,7 @@ void S_FLASHER_vClearBandAroundRing(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rIn
   const S64 innerSq = static_cast<S64>(rInner) * rInner, outerSq = static_cast<S64>(rOuter) * rOuter;
   const S64 r0sq = static_cast<S64>(r0) * r0, r1sq = static_cast<S64>(r1) * r1;
   const S32 R = static_cast<S32>(rOuter);
+  s_vPrefetchAnnulus(pBitmap, cx, cy, innerSq, outerSq, R);
   s_vClearAnnulus(pBitmap, cx, cy, innerSq, std::min(outerSq, r0sq), R, color);
   s_vClearAnnulus(pBitmap, cx, cy, std::max(innerSq, r1sq + 1), outerSq, R, color);
   if (r1sq >= innerSq && r1sq < outerSq) {

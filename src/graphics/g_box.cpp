@@ -104,7 +104,18 @@ void G_BOX_vDrawFilledAlpha(BITMAP* pDest, COLOR color, const POINT* pAnchor, U3
                             U32 u32Height, U8 u8Alpha) {
   const BoxEdges e = s_edges(pAnchor, u32Width, u32Height);
   const S32 yFrom = std::max(e.y0, pDest->s32ClipBottom), yTo = std::min(e.yt, pDest->s32ClipTop);
-  for (S32 y = yFrom; y <= yTo; ++y) s_vSpanAlpha(pDest, color, e.x0, e.xr, y, u8Alpha);
+  const S32 xFrom = std::max(e.x0, pDest->s32ClipLeft), xTo = std::min(e.xr, pDest->s32ClipRight);
+  // Each row is read and written: its lines are asked for a few rows ahead, so a page out of
+  // the caches is fetched several lines at once.
+  constexpr S32 kAhead = 4, kLinePixels = 64 / sizeof(COLOR);
+  for (S32 y = yFrom; y <= yTo; ++y) {
+    if (y + kAhead <= yTo && xFrom <= xTo) {
+      const COLOR* pRow = G_PIXEL_pAddress(pDest, 0, y + kAhead);
+      for (S32 x = xFrom; x < xTo; x += kLinePixels) __builtin_prefetch(pRow + x, 1);
+      __builtin_prefetch(pRow + xTo, 1);
+    }
+    s_vSpanAlpha(pDest, color, e.x0, e.xr, y, u8Alpha);
+  }
 }
 
 void G_BOX_vDrawRounded(BITMAP* pDest, COLOR color, const POINT* pAnchor, U32 u32Width,

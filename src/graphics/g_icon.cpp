@@ -1,7 +1,8 @@
 // Icon drawing: decodes the 4-bit palette encodings pixel by pixel through a put-pixel
 // function chosen for the rotation, and hands RGBA icons to the image blitters. Large icons
 // drawn upright (the full-screen backgrounds drawn on every frame) are decoded once into a
-// small cache of their colours and opaque runs, and copied from there. State: the icon
+// small cache of their colours and opaque runs, and copied from there; smaller upright ones
+// are decoded a row at a time and written without a call per pixel. State: the icon
 // palette pointer, set once at start-up, and that cache under its own lock.
 #include "graphics/g_icon.h"
 
@@ -176,6 +177,63 @@ const DecodedIcon& s_decoded(const ICON* pIcon) {
   return d;
 }
 
+// Reads a nibble stream a row at a time: the run-length code a run per step, the plain code
+// by index.
+class RowSource {
+ public:
+  RowSource(const void* pv, bool bRle) : m_pu8(static_cast<const U8*>(pv)), m_bRle(bRle) {
+    if (m_bRle) U_RLE_NIBBLE_vInit(&m_state, m_pu8);
+  }
+  void vRead(U8* pu8Row, S32 n) {
+    if (!m_bRle) {
+      for (S32 x = 0; x < n; ++x) pu8Row[x] = s_u8StreamNibble(m_pu8, m_i++);
+      return;
+    }
+    for (S32 x = 0; x < n;) {
+      U8 u8 = 0;
+      const int k = U_RLE_NIBBLE_nGetRun(&m_state, &u8, n - x);
+      std::fill_n(pu8Row + x, k, u8);
+      x += k;
+    }
+  }
+
+ private:
+  const U8* m_pu8;
+  bool m_bRle;
+  S32 m_i = 0;
+  NIBBLE_RLE_STATE m_state{};
+};
+
+// Draws an icon of the continuous-stream encodings upright: each data row decoded whole, then
+// its visible pixels written straight into the destination. The same pixels as the put-pixel
+// path, clipped as G_PIXEL_vPut clips.
+void s_vPutUpright(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
+  const ICON_COMPRESSION e = pIcon->eCompression;
+  const bool bRle = e == ICON_RLE_BUFFERS || e == ICON_RLE_TRANSPARENT_COLOR;
+  const bool bTransparentIndex = e == ICON_TRANSPARENT_COLOR || e == ICON_RLE_TRANSPARENT_COLOR;
+  if (bTransparentIndex && pIcon->pMask == nullptr) return;
+  const bool bMaskStream = !bTransparentIndex && pIcon->pMask != nullptr;
+  const U8 u8Transparent = bTransparentIndex ? *static_cast<const U8*>(pIcon->pMask) : 0xFF;
+  const S32 w = pIcon->nWidth, h = pIcon->nHeight;
+  const S32 xFrom = std::max<S32>(0, pDest->s32ClipLeft - pptLowerLeft->x);
+  const S32 xTo = std::min<S32>(w, pDest->s32ClipRight - pptLowerLeft->x + 1);
+  std::vector<U8> data(static_cast<size_t>(w)), mask(bMaskStream ? static_cast<size_t>(w) : 0);
+  RowSource dataSource(pIcon->pBitmap, bRle);
+  RowSource maskSource(bMaskStream ? pIcon->pMask : pIcon->pBitmap, bRle);
+  for (S32 y = h - 1; y >= 0; --y) {
+    dataSource.vRead(data.data(), w);
+    if (bMaskStream) maskSource.vRead(mask.data(), w);
+    const PIXEL py = pptLowerLeft->y + y;
+    if (py < pDest->s32ClipBottom || py > pDest->s32ClipTop || xFrom >= xTo) continue;
+    COLOR* pRow = G_PIXEL_pAddress(pDest, pptLowerLeft->x, py);
+    for (S32 x = xFrom; x < xTo; ++x) {
+      const U8 u8Index = data[static_cast<size_t>(x)];
+      if (bMaskStream ? mask[static_cast<size_t>(x)] == s_kMaskTransparent : u8Index == u8Transparent) continue;
+      pRow[x] = s_pcolorLookup[u8Index];
+    }
+  }
+}
+
 // Copies the decoded icon's opaque runs to the destination, clipped as G_PIXEL_vPut clips.
 void s_vPutDecoded(BITMAP* pDest, const DecodedIcon& d, const POINT* pptLowerLeft) {
   for (S32 y = 0; y < d.h; ++y) {
@@ -224,6 +282,11 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
       static_cast<S64>(pIcon->nWidth) * pIcon->nHeight >= s_kCachedIconPixels) {
     std::lock_guard<std::mutex> lock(s_cacheMutex);
     s_vPutDecoded(pDest, s_decoded(pIcon), pptLowerLeft);
+    return;
+  }
+  if (pIcon->pBitmap != nullptr && pIcon->eCompression >= ICON_UNPADDED_BUFFERS &&
+      pIcon->eCompression <= ICON_RLE_TRANSPARENT_COLOR && pIcon->nWidth > 0) {
+    s_vPutUpright(pDest, pIcon, pptLowerLeft);
     return;
   }
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "graphics/g_arc.h"
@@ -174,17 +175,55 @@ const RingMap& s_ringMap(U32 r0, U32 r1) {
   return s_map;
 }
 
+// The rows of an annulus innerSq <= dx * dx + dy * dy < outerSq with |dy| <= R: for row
+// offset dy, entry dy + R holds the widest |dx| and the narrowest (none when the narrowest
+// is the wider). A frame clears the same few annuli, so their rows are kept: each row would
+// otherwise cost two square roots.
+struct AnnulusRows {
+  S64 innerSq = -1, outerSq = -1;
+  S32 R = -1;
+  std::vector<std::pair<S32, S32>> rows;
+};
+
+const AnnulusRows& s_annulusRows(S64 innerSq, S64 outerSq, S32 R) {
+  thread_local std::array<AnnulusRows, 4> s_cache;
+  thread_local size_t s_nNext = 0;
+  for (const AnnulusRows& c : s_cache) {
+    if (c.innerSq == innerSq && c.outerSq == outerSq && c.R == R) return c;
+  }
+  AnnulusRows& c = s_cache[s_nNext];
+  s_nNext = (s_nNext + 1) % s_cache.size();
+  c.innerSq = innerSq;
+  c.outerSq = outerSq;
+  c.R = R;
+  c.rows.assign(static_cast<size_t>(2 * R + 1), {-1, 0});
+  for (S32 dy = -R; dy <= R; ++dy) {
+    const S64 outerRoom = outerSq - static_cast<S64>(dy) * dy;
+    if (outerRoom <= 0) continue;
+    c.rows[static_cast<size_t>(dy + R)] = {static_cast<S32>(s_s64ISqrt(outerRoom - 1)),
+                                           static_cast<S32>(s_s64ISqrtUp(innerSq - static_cast<S64>(dy) * dy))};
+  }
+  return c;
+}
+
 // Sets the pixels with innerSq <= dx * dx + dy * dy < outerSq, inside the clip, row by row.
 void s_vClearAnnulus(BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outerSq, S32 R, COLOR color) {
+  if (R < 0) return;
   const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
   const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  if (yLow > yHigh) return;
+  // Rings of the screen's size are kept; a larger one (never drawn whole) is worked out here.
+  const AnnulusRows* pRows = R <= 1024 ? &s_annulusRows(innerSq, outerSq, R) : nullptr;
   // Each row is one span, or two either side of the inner circle.
   for (S32 y = yLow; y <= yHigh; ++y) {
     const S64 dy = y - cy;
-    const S64 outerRoom = outerSq - dy * dy;
-    if (outerRoom <= 0) continue;
-    const S32 a = static_cast<S32>(s_s64ISqrt(outerRoom - 1));        // the widest |dx|
-    const S32 b = static_cast<S32>(s_s64ISqrtUp(innerSq - dy * dy));  // the narrowest |dx|
+    S32 a = -1, b = 0;  // the widest and narrowest |dx|
+    if (pRows != nullptr) {
+      std::tie(a, b) = pRows->rows[static_cast<size_t>(dy + R)];
+    } else if (outerSq - dy * dy > 0) {
+      a = static_cast<S32>(s_s64ISqrt(outerSq - dy * dy - 1));
+      b = static_cast<S32>(s_s64ISqrtUp(innerSq - dy * dy));
+    }
     if (b > a) continue;
     if (b == 0) {
       s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx + a, xHigh), color);
@@ -192,6 +231,28 @@ void s_vClearAnnulus(BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outer
       s_vFillRow(pBitmap, y, std::max(cx - a, xLow), std::min(cx - b, xHigh), color);
       s_vFillRow(pBitmap, y, std::max(cx + b, xLow), std::min(cx + a, xHigh), color);
     }
+  }
+}
+
+// Asks for the lines of the band's rows ahead of the band clear and the ring, which write
+// them a few pixels at a time: a page just out of the caches is then fetched many lines at
+// once instead of one line per write.
+void s_vPrefetchAnnulus(const BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, S64 outerSq, S32 R) {
+  if (R < 0 || R > 1024) return;
+  const AnnulusRows& rows = s_annulusRows(innerSq, outerSq, R);
+  const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
+  const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
+  constexpr S32 kLinePixels = 64 / sizeof(COLOR);
+  for (S32 y = yLow; y <= yHigh; ++y) {
+    const auto [a, b] = rows.rows[static_cast<size_t>(y - cy + R)];
+    if (b > a) continue;
+    const S32 x0 = std::max(cx - a, xLow), x1 = std::min(cx + a, xHigh);
+    const COLOR* pRow = G_PIXEL_pAddress(pBitmap, 0, y);
+    for (S32 x = x0; x <= x1; x += kLinePixels) {
+      if (x > cx - b && x < cx + b) x = std::min(cx + b, x1);  // the inner circle's lines are not written
+      __builtin_prefetch(pRow + x, 1);
+    }
+    __builtin_prefetch(pRow + x1, 1);
   }
 }
 
@@ -268,6 +329,7 @@ void S_FLASHER_vClearBandAroundRing(BITMAP* pBitmap, PIXEL cx, PIXEL cy, U32 rIn
   const S64 innerSq = static_cast<S64>(rInner) * rInner, outerSq = static_cast<S64>(rOuter) * rOuter;
   const S64 r0sq = static_cast<S64>(r0) * r0, r1sq = static_cast<S64>(r1) * r1;
   const S32 R = static_cast<S32>(rOuter);
+  s_vPrefetchAnnulus(pBitmap, cx, cy, innerSq, outerSq, R);
   s_vClearAnnulus(pBitmap, cx, cy, innerSq, std::min(outerSq, r0sq), R, color);
   s_vClearAnnulus(pBitmap, cx, cy, std::max(innerSq, r1sq + 1), outerSq, R, color);
   if (r1sq >= innerSq && r1sq < outerSq) {

@@ -81,8 +81,8 @@ constexpr U32 BURN_IN_CAP_SECONDS = 359999;  // 99:59:59
 constexpr U32 BURN_IN_TEXT_MAX = 55;
 constexpr U32 ALL_KEYS = 0xFFFE;             // every key but POWER, for removals
 constexpr U32 STARTUP_KEYS = 0xFBFE;         // every key but POWER
-constexpr U32 NVR_TRIES = 50;                // TNVR: 50 tries 100 ms apart
-constexpr U32 NVR_TRY_MS = 100;
+constexpr U64 NVR_WAIT_MS = 5000;            // TNVR: how long the settings task may take
+constexpr U32 NVR_POLL_MS = 1;
 
 // Unit-header items completed at initialisation: id, default (the domestic default equals
 // it and is not read), naming message (none).
@@ -241,16 +241,23 @@ void s_vWaitForMailbox(FOURCHARID id) {
   while (!H_DATABASE_bFetch(id, &value, &bValid, nullptr)) usleep(100);
 }
 
-// TNVR: at most 50 tries 100 ms apart; TRUE when it exists, is valid and is not 0.
-BOOLEAN T_STARTUP_mboxFetchMailbox() {
-  for (U32 n = 0; n < NVR_TRIES; ++n) {
+}  // namespace
+
+// TNVR within 5 s; TRUE when it exists, is valid and is not 0. Looked at every millisecond:
+// the settings task publishes it after loading, within a few milliseconds on most starts,
+// and everything after the splash waits for it.
+BOOLEAN T_STARTUP_mboxFetchMailbox(void) {
+  const U64 qwDeadline = L_CLOCK_qwGetTimeInMillis() + NVR_WAIT_MS;
+  for (;;) {
     U32 u32 = 0;
     BOOLEAN bValid = FALSE;
     if (H_DATABASE_bFetchU32(FCID_TNVR, &u32, &bValid, nullptr) && bValid && u32 != 0) return TRUE;
-    L_CLOCK_Sleep(NVR_TRY_MS);
+    if (L_CLOCK_qwGetTimeInMillis() >= qwDeadline) return FALSE;
+    L_CLOCK_Sleep(NVR_POLL_MS);
   }
-  return FALSE;
 }
+
+namespace {
 
 // ---- Layers.
 

@@ -22,6 +22,10 @@ void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
 
 // Registers the splash layer (1) with the view task. FALSE when the view task is not up.
 BOOLEAN T_STARTUP_bRegisterSplashScreen(void);
+
+// Waits up to 5 s for the settings task's mailbox (TNVR) to be published; TRUE when it is,
+// valid and not 0.
+BOOLEAN T_STARTUP_mboxFetchMailbox(void);
 // Ends the full splash (prompt and owner text) and unregisters layer 1.
 void T_STARTUP_vUnRegisterSplashScreen(void);
 

@@ -2,6 +2,7 @@
 // decodes palette icons pixel by pixel on the drawing thread. No state of its own.
 #include "util/u_rle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -73,6 +74,19 @@ U8 U_RLE_NIBBLE_u8GetNext(NIBBLE_RLE_STATE* pState) {
   if (n < 3) return pState->u8Marker;  // the marker value itself, n + 1 times
   pState->u8Nibble = s_u8ReadNibble(pState);
   return pState->u8Nibble;
+}
+
+int U_RLE_NIBBLE_nGetRun(NIBBLE_RLE_STATE* pState, U8* pu8Value, int nMax) {
+  int n = 0;
+  if (pState->nRepeat == 0) {
+    *pu8Value = U_RLE_NIBBLE_u8GetNext(pState);
+    n = 1;
+  } else {
+    *pu8Value = pState->u8Nibble;
+  }
+  const int nMore = std::min(pState->nRepeat, nMax - n);
+  pState->nRepeat -= nMore;
+  return n + nMore;
 }
 
 void U_RLE_NIBBLE_vDecompress(U8* pu8Long, const U8* pu8Short, int nLength) {

@@ -24,6 +24,11 @@ void U_RLE_NIBBLE_vInit(NIBBLE_RLE_STATE* pState, const U8* pu8Data);
 // many values it needs and never asks for more.
 U8 U_RLE_NIBBLE_u8GetNext(NIBBLE_RLE_STATE* pState);
 
+// Takes the next run of equal values, at most nMax of them (nMax >= 1): stores the value in
+// *pu8Value and returns how many were taken. The same values as that many calls of
+// U_RLE_NIBBLE_u8GetNext, without a call per value.
+int U_RLE_NIBBLE_nGetRun(NIBBLE_RLE_STATE* pState, U8* pu8Value, int nMax);
+
 // Decodes nLength bytes into pu8Long, each the next value * 16 + the value after it.
 // Nothing for nLength <= 0.
 void U_RLE_NIBBLE_vDecompress(U8* pu8Long, const U8* pu8Short, int nLength);

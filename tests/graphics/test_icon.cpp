@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -288,4 +289,53 @@ TEST(Icon, LargeIconsDrawFromTheirDecodedCopyExactlyAsDecoded) {
     EXPECT_EQ(cached.at(5, 25), 0x5555);  // left of the clip
   }
   G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+}
+
+// Small icons drawn upright are decoded a row at a time: every encoding, clipped on each side
+// or drawn whole, gives the pixels of the put-pixel decoder (the quarter-turn path at 0).
+TEST(Icon, UprightRowsDrawAsThePixelDecoder) {
+  constexpr int w = 37, h = 23;
+  std::vector<int> pic(w * h), maskv(w * h);
+  for (int i = 0; i < w * h; ++i) {
+    pic[size_t(i)] = (i / 9 + i / 50) % 16;  // runs across row ends, every index
+    maskv[size_t(i)] = ((i / 7) % 5 == 0 || i / w == 5) ? 0xF : (i / 13) % 3;
+  }
+  auto packed = [](const std::vector<int>& v) {
+    std::vector<U8> out((v.size() + 1) / 2, 0);
+    for (size_t i = 0; i < v.size(); ++i) out[i / 2] |= U8(i % 2 == 0 ? v[i] << 4 : v[i]);
+    return out;
+  };
+  const std::vector<U8> data = packed(pic), mask = packed(maskv);
+  std::vector<U8> rle(data.size()), rleMask(mask.size());
+  ASSERT_GT(U_RLE_NIBBLE_nCompress(data.data(), rle.data(), int(data.size())), 0);
+  ASSERT_GT(U_RLE_NIBBLE_nCompress(mask.data(), rleMask.data(), int(mask.size())), 0);
+  const U8 u8Seven = 7;
+  const ICON aIcons[] = {
+      {data.data(), mask.data(), w, h, ICON_UNPADDED_BUFFERS},   {data.data(), nullptr, w, h, ICON_UNPADDED_BUFFERS},
+      {data.data(), &u8Seven, w, h, ICON_TRANSPARENT_COLOR},     {rle.data(), rleMask.data(), w, h, ICON_RLE_BUFFERS},
+      {rle.data(), nullptr, w, h, ICON_RLE_BUFFERS},             {rle.data(), &u8Seven, w, h, ICON_RLE_TRANSPARENT_COLOR},
+      Ice_Flasher_Gain_7, Ice_Flasher_Palette_3, Ice_Flasher_Battery_60, Ice_Flasher_Cone_Angle_Wide,
+      Ice_Flasher_CHIRP_Icon_Full_Off, Ice_Flasher_Range_Mode_Auto, ViewTab_icon, select_active_side,
+  };
+  // Anchors inside, and across the left, right, bottom and top edges of a clip of 10..69 x 8..47,
+  // and wholly outside it.
+  const POINT aAt[] = {{15, 12}, {-5, 12}, {50, 12}, {15, -9}, {15, 40}, {-30, -30}, {75, 12}};
+  for (const ICON& icon : aIcons) {
+    for (const POINT& at : aAt) {
+      TestBitmap rows(80, 56, 0x1234), pixels(80, 56, 0x1234);
+      for (TestBitmap* b : {&rows, &pixels}) {
+        b->p->s32ClipLeft = 10;
+        b->p->s32ClipRight = 69;
+        b->p->s32ClipBottom = 8;
+        b->p->s32ClipTop = 47;
+      }
+      G_ICON_vPut(rows.p, &icon, &at);
+      G_ICON_vPutRotated(pixels.p, &icon, &at, G_ICON_ROTATE_0);
+      if (at.x == 15 && at.y == 12) {
+        ASSERT_FALSE(rows.changed(0x1234).empty());
+      }
+      ASSERT_EQ(std::memcmp(rows.p->pBuffer, pixels.p->pBuffer, 80 * 56 * sizeof(COLOR)), 0)
+          << icon.nWidth << "x" << icon.nHeight << " e" << icon.eCompression << " at " << at.x << "," << at.y;
+    }
+  }
 }

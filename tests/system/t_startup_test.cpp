@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/host_root.h"
 #include "screen/t_display.h"
@@ -408,6 +409,25 @@ TEST(StartupScreens, BurnInTextCapsTheClock) {
   EXPECT_STREQ(acText, "Burn-In MoviNAND Blank 03:25:07 ");
   T_STARTUP_vFormatBurnInText(acText, 100 * 3600);
   EXPECT_STREQ(acText, "Burn-In MoviNAND Blank 99:59:59 ");
+}
+
+// The settings task's mailbox is taken once published with a mailbox (0 does not count), a
+// while after the wait began; one never published ends the wait after its 5 s.
+TEST(StartupSettingsMailbox, TakenOncePublishedAndGivenUpAfterFiveSeconds) {
+  InitTaskLayerAndDatabase();
+  Put("TNVR", 0);
+  std::thread publisher([] {
+    L_CLOCK_Sleep(150);
+    H_DATABASE_bUpdateEverythingU32(FCID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  });
+  EXPECT_TRUE(T_STARTUP_mboxFetchMailbox());
+  EXPECT_EQ(Item("TNVR"), U32{M_NVRAM});
+  publisher.join();
+
+  Put("TNVR", 0);
+  const TICKS start = Now();
+  EXPECT_FALSE(T_STARTUP_mboxFetchMailbox());
+  EXPECT_GE(Now() - start, TICKS{5000});
 }
 
 }  // namespace

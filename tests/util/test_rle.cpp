@@ -2,6 +2,7 @@
 // of random data with runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -141,3 +142,44 @@ TEST(ByteRle, TruncatedStreamStopsInsideTheInput) {
 }
 
 }  // namespace
+
+// Taking runs gives the values one by one decoding gives, whatever the most a step may take.
+TEST(NibbleRle, RunsGiveTheSameValuesAsSingleSteps) {
+  std::mt19937 rng(7);
+  std::vector<U8> nibbles;
+  while (nibbles.size() < 4000) {  // runs of 1 to 300, the marker value among them
+    const U8 value = U8(rng() % 16);
+    nibbles.insert(nibbles.end(), 1 + rng() % (rng() % 4 == 0 ? 300 : 5), value);
+  }
+  nibbles.resize(4000);
+  std::vector<U8> in;
+  for (size_t i = 0; i < nibbles.size(); i += 2) in.push_back(U8(nibbles[i] << 4 | nibbles[i + 1]));
+  std::vector<U8> stream(in.size());
+  ASSERT_GT(U_RLE_NIBBLE_nCompress(in.data(), stream.data(), int(in.size())), 0);
+  for (int nMax : {1, 2, 3, 17, 5000}) {
+    NIBBLE_RLE_STATE st;
+    U_RLE_NIBBLE_vInit(&st, stream.data());
+    std::vector<U8> got;
+    while (got.size() < nibbles.size()) {
+      U8 value = 0xFF;
+      const int n = U_RLE_NIBBLE_nGetRun(&st, &value, std::min<int>(nMax, int(nibbles.size() - got.size())));
+      ASSERT_GE(n, 1);
+      got.insert(got.end(), size_t(n), value);
+    }
+    EXPECT_EQ(got, nibbles) << nMax;
+  }
+  // Runs and single steps mixed: each takes up where the other stopped, inside a run too.
+  NIBBLE_RLE_STATE st;
+  U_RLE_NIBBLE_vInit(&st, stream.data());
+  std::vector<U8> got;
+  for (int k = 0; got.size() < nibbles.size(); ++k) {
+    if (k % 2 == 0) {
+      got.push_back(U_RLE_NIBBLE_u8GetNext(&st));
+      continue;
+    }
+    U8 value = 0xFF;
+    const int n = U_RLE_NIBBLE_nGetRun(&st, &value, std::min<int>(1 + k % 4, int(nibbles.size() - got.size())));
+    got.insert(got.end(), size_t(n), value);
+  }
+  EXPECT_EQ(got, nibbles);
+}

@@ -329,21 +329,15 @@ XMODEM_STAT U_XMODEM_eCompleteTx(void) {
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
   if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   U8 u8Reply = 0;
-  bool bHeard = U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) == XMODEM_OK;
-  if (bHeard && u8Reply == XMODEM_ACK) return XMODEM_OK;
-  // A silent second is taken like a NAK: a receiver that clears its input after acknowledging
-  // the last block (or one slowed down) may have lost the first EOT.
-  if (bHeard && u8Reply != XMODEM_NAK) return XMODEM_ABORT;
+  if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
+  if (u8Reply == XMODEM_ACK) return XMODEM_OK;
+  if (u8Reply != XMODEM_NAK) return XMODEM_ABORT;
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
-  bHeard = false;
+  if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   for (int nRead = 0; nRead < REPLY_READS; ++nRead) {
-    // The EOT goes again after a NAK or a silent second; other characters are noise.
-    if (!bHeard || u8Reply == XMODEM_NAK) {
-      if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
-    }
-    bHeard = U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) == XMODEM_OK;
-    if (bHeard && u8Reply == XMODEM_ACK) return XMODEM_OK;
-    if (bHeard && u8Reply == XMODEM_CAN) return XMODEM_ABORT;
+    if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) continue;
+    if (u8Reply == XMODEM_ACK) return XMODEM_OK;
+    if (u8Reply == XMODEM_CAN) return XMODEM_ABORT;
   }
   return XMODEM_TIMEOUT;
 }

@@ -82,8 +82,7 @@ XMODEM_STAT U_XMODEM_eTransmitBlock(U8 u8Block, const U8* pu8Data, U32 u32Count)
 // (stored nowhere), XMODEM_CRC_ERROR for a bad one (its remains drained until 1 s of
 // silence), XMODEM_ABORT for two CANs in that drain.
 XMODEM_STAT U_XMODEM_eReceiveBlock(U8 u8Block, U32 u32Length, U8* pu8Buffer);
-// Sender's end: EOT until the receiver acknowledges it (XMODEM_OK); sent again after a NAK or
-// a silent second, at most ten times more.
+// Sender's end: EOT until the receiver acknowledges it (XMODEM_OK).
 XMODEM_STAT U_XMODEM_eCompleteTx(void);
 // Receiver's answer to a first EOT: NAK, then XMODEM_OK and ACK when the sender confirms with
 // a second EOT; on a CAN or ten silent or other characters eight CANs and XMODEM_ABORT.

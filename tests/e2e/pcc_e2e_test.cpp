@@ -381,7 +381,10 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
   ASSERT_TRUE(port.servesAgain()) << "the PC link did not serve commands after the stopped import";
   ASSERT_EQ(exportFile(port, "third.bin"), 0);
   EXPECT_EQ(WithoutPad(ReadFile(tmp + "/third.bin")), exported);
-  EXPECT_EQ(port.askReply("#Q\r").rfind("#ACK\n\r", 0), 0u);  // the NMEA task may probe after it
+  // Before the answer may stand a repeated EOT of the export (its ACK came late, after rx had
+  // ended); after it the NMEA task may probe.
+  const std::string quit = port.askReply("#Q\r");
+  EXPECT_NE(quit.find("#ACK\n\r"), std::string::npos) << ::testing::PrintToString(quit);
 }
 
 TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {

@@ -308,32 +308,6 @@ TEST_F(Xmodem, SenderResendsABlockOnNak) {
   EXPECT_TRUE(U_XMODEM_bTransmit(2, copy.data(), static_cast<S32>(copy.size()), nullptr, nullptr));
 }
 
-// The end is sent again when the receiver asks (NAK) or stays silent (it lost the EOT), until
-// it is acknowledged.
-TEST_F(Xmodem, SenderRepeatsTheEndUntilItIsAcknowledged) {
-  struct Case {
-    const char* what;
-    std::vector<int> replies;  // the receiver's answer to each EOT; -1: none
-  };
-  for (const Case& c : {Case{"first EOT lost", {-1, XMODEM_ACK}}, Case{"NAK, NAK", {XMODEM_NAK, XMODEM_NAK, XMODEM_ACK}},
-                        Case{"NAK, lost", {XMODEM_NAK, -1, XMODEM_ACK}}}) {
-    SCOPED_TRACE(c.what);
-    runPeer([&] {
-      send({'C'});
-      ASSERT_EQ(read(), XMODEM_EOT_CHAR);
-      for (int reply : c.replies) {
-        if (reply >= 0) send({static_cast<U8>(reply)});
-        if (reply != XMODEM_ACK) {
-          ASSERT_TRUE(await(XMODEM_EOT_CHAR, 5000));
-        }
-      }
-    });
-    Bytes buffer(1024);
-    EXPECT_TRUE(U_XMODEM_bTransmit(2, buffer.data(), 0, [](U8*, void*) -> U32 { return 0; }, nullptr));
-    peer.join();
-  }
-}
-
 TEST_F(Xmodem, EmptyBlockSourceGoesStraightToTheEnd) {
   runPeer([&] {
     send({'C'});

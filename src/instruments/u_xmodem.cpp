@@ -23,6 +23,9 @@ namespace {
 constexpr TICKS ONE_SECOND = 1000;
 constexpr TICKS START_LIMIT = 120000;      // the sender's wait for "C", the receiver's start phase
 constexpr TICKS BETWEEN_BLOCKS = 5000;     // receiver's silence limit once a block was taken
+// The wait for the first reply to EOT. Common receivers (lrzsz's rx among them) take an EOT as
+// the end only after a second of silence behind it, so their ACK comes just after one second.
+constexpr TICKS EOT_REPLY_WAIT = 3000;
 constexpr TICKS RETRY_PAUSE = 100;         // sender's pause after a failed attempt
 constexpr int SEND_ATTEMPTS = 10;          // per block
 constexpr int REPLY_READS = 10;            // reads of one second for a reply
@@ -329,7 +332,7 @@ XMODEM_STAT U_XMODEM_eCompleteTx(void) {
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;
   if (U_XMODEM_eTransmitCharacter(XMODEM_EOT_CHAR, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
   U8 u8Reply = 0;
-  if (U_XMODEM_eReceiveCharacter(&u8Reply, ONE_SECOND) != XMODEM_OK) return XMODEM_TIMEOUT;
+  if (U_XMODEM_eReceiveCharacter(&u8Reply, EOT_REPLY_WAIT) != XMODEM_OK) return XMODEM_TIMEOUT;
   if (u8Reply == XMODEM_ACK) return XMODEM_OK;
   if (u8Reply != XMODEM_NAK) return XMODEM_ABORT;
   if (U_XMODEM_eFlushRX() == XMODEM_ABORT) return XMODEM_ABORT;

@@ -44,6 +44,8 @@ struct Port {
   bool bPeerTurn = false;       // the peer sent bytes since the program's last bytes reached it
   bool bFlushSeen = false;      // the peer cleared its input since its last bytes
   bool bPeerFlushes = true;     // the peer clears its input after it sends (until it lets a hold run out)
+  bool bFlushProven = false;    // it was seen to clear its input right after it sent
+  Clock::time_point peerSent;   // when the relay last took bytes from the peer
   bool bHolding = false;
   Clock::time_point holdEnd;
 };
@@ -113,11 +115,15 @@ constexpr size_t kPeerBacklog = 64 * 1024;
 // last byte left it. A pseudo-terminal has no such delay, and peers such as lrzsz clear their
 // input right after they write (rx after each reply): an answer relayed in that moment is
 // thrown away, and the transfer waits out the peer's timeout. So once the peer has sent, the
-// program's next bytes wait until the peer clears its input, at most kTurnHold. A peer that
-// lets the hold run out is taken as one that does not clear after it sends, and is not held
-// again until it does; a clear before sending (sx before its end, tools/unitctl) does not
-// count. Nothing is dropped.
+// program's next bytes wait until the peer clears its input, at most kTurnHold. A peer seen to
+// clear its input within kProveWindow of its bytes has that habit, and is waited for up to
+// kProvenTurnHold: on a loaded machine its clear can come late, and an end of transmission
+// relayed before it would be lost. A peer that lets a hold run out is taken as one that does not
+// clear after it sends, and is not held again until it does; a clear before sending (sx before
+// its end, tools/unitctl) does not count. Nothing is dropped.
 constexpr auto kTurnHold = std::chrono::milliseconds(100);
+constexpr auto kProvenTurnHold = std::chrono::milliseconds(1000);
+constexpr auto kProveWindow = std::chrono::milliseconds(100);
 
 bool s_bHeld(Port& port, Clock::time_point now) {
   if (!port.bPeerTurn || port.bFlushSeen || !port.bPeerFlushes) {
@@ -126,11 +132,12 @@ bool s_bHeld(Port& port, Clock::time_point now) {
   }
   if (!port.bHolding) {
     port.bHolding = true;
-    port.holdEnd = now + kTurnHold;
+    port.holdEnd = now + (port.bFlushProven ? kProvenTurnHold : kTurnHold);
   }
   if (now < port.holdEnd) return true;
   port.bHolding = false;
   port.bPeerFlushes = false;
+  port.bFlushProven = false;
   return false;
 }
 
@@ -169,7 +176,10 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     if (ac[0] != TIOCPKT_DATA) {
       if (ac[0] & TIOCPKT_FLUSHREAD) {
         bFlushNow = port.bFlushSeen = true;
-        if (port.bPeerTurn) port.bPeerFlushes = true;
+        if (port.bPeerTurn) {
+          port.bPeerFlushes = true;
+          if (Clock::now() - port.peerSent < kProveWindow) port.bFlushProven = true;
+        }
       }
       bStatus = false;
       continue;
@@ -177,6 +187,7 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     if (n == 1) break;
     port.toProgram.insert(port.toProgram.end(), ac + 1, ac + n);
     port.bPeerTurn = true;
+    port.peerSent = Clock::now();
     if (!bFlushNow) port.bFlushSeen = false;
     break;
   }

@@ -8,7 +8,8 @@
 // error on the program's side, and output sent while no peer listens is dropped once the
 // peer's input queue is full, as on an open line. Bytes from the peer reach the program
 // without loss. The program's answer to a peer that clears its input right after it writes
-// waits for that clear (at most 0.1 s), as a line's turnaround would make it.
+// waits for that clear (at most 0.1 s, 1 s once the peer was seen to clear promptly), as a
+// line's turnaround would make it.
 #pragma once
 
 #include <string>

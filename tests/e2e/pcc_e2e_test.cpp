@@ -256,12 +256,17 @@ class PccE2e : public ::testing::Test {
     return transfer(port, {"sx", "-k", "-vv", name});
   }
 
-  // "e" with rx receiving into the file (in tmp); the receiver's exit status.
+  // "e" with rx receiving into the file (in tmp); the receiver's exit status. Once rx has
+  // ended, waits until the link serves commands again: rx flushes its output as it exits, and
+  // on the host's pseudo-terminals that can drop its last ACK before the relay took it (a real
+  // line has sent it by then); the unit then waits out its wait for that ACK.
   int exportFile(const Port2& port, const std::string& name) {
     std::remove((tmp + "/" + name).c_str());
     port.send("#e\r");
     if (!port.readUntil("#ACK\n\r")) return -3;
-    return transfer(port, {"rx", "-c", "-vv", name});
+    const int status = transfer(port, {"rx", "-c", "-vv", name});
+    if (status == 0 && !port.connect(30s)) ADD_FAILURE() << "the PC link did not serve commands after the export";
+    return status;
   }
 
   // Runs the lrzsz program to its end; a failed one shows its messages.
@@ -381,8 +386,7 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
   ASSERT_TRUE(port.servesAgain()) << "the PC link did not serve commands after the stopped import";
   ASSERT_EQ(exportFile(port, "third.bin"), 0);
   EXPECT_EQ(WithoutPad(ReadFile(tmp + "/third.bin")), exported);
-  // Before the answer may stand a repeated EOT of the export (its ACK came late, after rx had
-  // ended); after it the NMEA task may probe.
+  // After the answer the NMEA task may probe the port.
   const std::string quit = port.askReply("#Q\r");
   EXPECT_NE(quit.find("#ACK\n\r"), std::string::npos) << ::testing::PrintToString(quit);
 }

@@ -318,6 +318,24 @@ TEST_F(Xmodem, EmptyBlockSourceGoesStraightToTheEnd) {
   EXPECT_TRUE(U_XMODEM_bTransmit(2, buffer.data(), 0, [](U8*, void*) -> U32 { return 0; }, nullptr));
 }
 
+// A receiver that takes EOT as the end only after a second of silence (lrzsz's rx) answers just
+// after that second: the end still counts as acknowledged. A receiver that never answers fails
+// the transfer.
+TEST_F(Xmodem, EndAcknowledgedAfterTheReceiversSilentSecondCounts) {
+  for (const bool bAnswers : {true, false}) {
+    runPeer([&] {
+      send({'C'});
+      ASSERT_EQ(read(), XMODEM_EOT_CHAR);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the receiver's silence check
+      if (bAnswers) send({XMODEM_ACK});
+    });
+    Bytes buffer(1024);
+    EXPECT_EQ(U_XMODEM_bTransmit(2, buffer.data(), 0, [](U8*, void*) -> U32 { return 0; }, nullptr),
+              bAnswers ? TRUE : FALSE);
+    peer.join();
+  }
+}
+
 // Block numbers wrap after 255; a block source is asked again after a short last block.
 TEST_F(Xmodem, BlockNumbersWrap) {
   struct Source {

@@ -334,6 +334,29 @@ TEST_F(PlatSerial, AnAnswerWaitsUntilThePeerHasClearedItsInput) {
   if (!bConclusive) GTEST_SKIP() << "every round was stretched past the hold by the machine's load";
 }
 
+// A peer seen clearing its input promptly after it writes is waited for longer: on a loaded
+// machine its clear (rx's after its last ACK) can come well after the program's answer, and an
+// end of transmission relayed before it would be lost.
+TEST_F(PlatSerial, APeerKnownToClearIsWaitedForWhenItsClearComesLate) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  // The machine's load can hide the habit in a round or stretch the round past the hold: one
+  // round in five must keep the answer (without the longer wait none does).
+  bool bKept = false;
+  for (int nRound = 0; nRound < 5 && !bKept; ++nRound) {
+    s_peerWritesThenClears(peer, program, 'c');
+    const std::string answer = "EOT" + std::to_string(nRound);
+    ASSERT_EQ(write(peer, "C", 1), 1);
+    ASSERT_TRUE(s_readUntil(program, "C"));
+    ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    std::this_thread::sleep_for(400ms);  // the late clear
+    ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
+    bKept = s_readUntil(peer, answer, 2000ms);
+  }
+  EXPECT_TRUE(bKept) << "the answer was relayed before the peer's late clear and lost";
+  close(peer);
+}
+
 // The hold never keeps bytes back for good: a peer that has cleared its input after writing
 // once, and then no longer does, still gets each answer.
 TEST_F(PlatSerial, AnswersReachAPeerThatStopsClearingItsInput) {

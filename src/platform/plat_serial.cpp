@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -176,10 +178,11 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     if (ac[0] != TIOCPKT_DATA) {
       if (ac[0] & TIOCPKT_FLUSHREAD) {
         bFlushNow = port.bFlushSeen = true;
-        if (port.bPeerTurn) {
-          port.bPeerFlushes = true;
-          if (Clock::now() - port.peerSent < kProveWindow) port.bFlushProven = true;
-        }
+        // Prompt after its bytes, the clear proves the habit even when the program's answer
+        // went out before it (and was lost to it).
+        const bool bPrompt = Clock::now() - port.peerSent < kProveWindow;
+        if (port.bPeerTurn || bPrompt) port.bPeerFlushes = true;
+        if (bPrompt) port.bFlushProven = true;
       }
       bStatus = false;
       continue;
@@ -218,7 +221,16 @@ void s_showSpeed(Port& port) {
 // How often the relay looks at the program side's rate when no bytes pass.
 constexpr int kSpeedPollMs = 20;
 
+// A real line's bytes are on the wire once written; here they wait for the relay to read
+// them, and peers such as rx clear their input a fraction of a millisecond after they write. The
+// relay therefore asks for real-time scheduling, so that a busy machine does not make it late
+// (where that is refused it runs time-shared). It only ever blocks in poll.
+constexpr int kRelayPriority = 90;
+
 void s_relayLoop() {
+  sched_param param{};
+  param.sched_priority = kRelayPriority;
+  (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<int> owners;

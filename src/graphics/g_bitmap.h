@@ -79,6 +79,16 @@ inline COLOR* G_PIXEL_pAddress(const BITMAP* pDest, PIXEL nX, PIXEL nY) {
              (pDest->pixels_high_full_screen - nY - 1);
 }
 
+// Asks for the cache lines of row nY from nXFrom to nXTo (inclusive, clipped columns) with
+// intent to write: a page out of the caches is then fetched many lines at once rather than one
+// line per write.
+inline void G_PIXEL_vPrefetchSpan(const BITMAP* pDest, PIXEL nY, PIXEL nXFrom, PIXEL nXTo) {
+  constexpr PIXEL kLinePixels = 64 / sizeof(COLOR);
+  const COLOR* pRow = G_PIXEL_pAddress(pDest, 0, nY);
+  for (PIXEL x = nXFrom; x < nXTo; x += kLinePixels) __builtin_prefetch(pRow + x, 1);
+  if (nXFrom <= nXTo) __builtin_prefetch(pRow + nXTo, 1);
+}
+
 // Blends colour over the existing pixel: u8Alpha is the existing pixel's share in 256ths,
 // each channel (src * (256 - a) + dst * a) >> 8 on its own bit width; alpha 0 gives src.
 inline COLOR G_PIXEL_colorBlend(COLOR src, COLOR dst, U8 u8Alpha) {

@@ -80,16 +80,8 @@ void s_vRoundedFillSpans(const BoxEdges& e, F&& fSpan) {
   });
 }
 
-// Asks for the lines of row y between xFrom and xTo (clipped columns) with intent to write.
-// A blended box reads every pixel it writes: drawn a few rows behind its requests, it finds
-// a page out of the caches fetched several lines at once rather than waiting on each row.
-void s_vPrefetchRow(const BITMAP* pDest, S32 y, S32 xFrom, S32 xTo) {
-  constexpr S32 kLinePixels = 64 / sizeof(COLOR);
-  const COLOR* pRow = G_PIXEL_pAddress(pDest, 0, y);
-  for (S32 x = xFrom; x < xTo; x += kLinePixels) __builtin_prefetch(pRow + x, 1);
-  __builtin_prefetch(pRow + xTo, 1);
-}
-
+// A blended box reads every pixel it writes: drawn a few rows behind its prefetches, it finds
+// the page's lines in the caches.
 constexpr S32 kPrefetchRowsAhead = 4;
 
 }  // namespace
@@ -118,7 +110,7 @@ void G_BOX_vDrawFilledAlpha(BITMAP* pDest, COLOR color, const POINT* pAnchor, U3
   const S32 yFrom = std::max(e.y0, pDest->s32ClipBottom), yTo = std::min(e.yt, pDest->s32ClipTop);
   const S32 xFrom = std::max(e.x0, pDest->s32ClipLeft), xTo = std::min(e.xr, pDest->s32ClipRight);
   for (S32 y = yFrom; y <= yTo; ++y) {
-    if (y + kPrefetchRowsAhead <= yTo && xFrom <= xTo) s_vPrefetchRow(pDest, y + kPrefetchRowsAhead, xFrom, xTo);
+    if (y + kPrefetchRowsAhead <= yTo) G_PIXEL_vPrefetchSpan(pDest, y + kPrefetchRowsAhead, xFrom, xTo);
     s_vSpanAlpha(pDest, color, e.x0, e.xr, y, u8Alpha);
   }
 }

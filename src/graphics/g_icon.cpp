@@ -217,7 +217,10 @@ void s_vPutUpright(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) 
   const S32 w = pIcon->nWidth, h = pIcon->nHeight;
   const S32 xFrom = std::max<S32>(0, pDest->s32ClipLeft - pptLowerLeft->x);
   const S32 xTo = std::min<S32>(w, pDest->s32ClipRight - pptLowerLeft->x + 1);
-  std::vector<U8> data(static_cast<size_t>(w)), mask(bMaskStream ? static_cast<size_t>(w) : 0);
+  // Row buffers kept per drawing thread: icons are drawn on the frame path.
+  thread_local std::vector<U8> data, mask;
+  data.resize(static_cast<size_t>(w));
+  if (bMaskStream) mask.resize(static_cast<size_t>(w));
   RowSource dataSource(pIcon->pBitmap, bRle);
   RowSource maskSource(bMaskStream ? pIcon->pMask : pIcon->pBitmap, bRle);
   for (S32 y = h - 1; y >= 0; --y) {

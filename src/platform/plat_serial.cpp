@@ -44,7 +44,7 @@ struct Port {
   std::vector<char> toPeer;     // bytes from the program not yet taken by the peer's side
   // The line's turnaround (see s_bHeld).
   bool bPeerTurn = false;       // the peer sent bytes since the program's last bytes reached it
-  bool bFlushSeen = false;      // the peer cleared its input since its last bytes
+  bool bFlushSeen = false;      // the peer cleared its input since the program's last bytes reached it
   bool bPeerFlushes = true;     // the peer clears its input after it sends (until it lets a hold run out)
   bool bFlushProven = false;    // it was seen to clear its input right after it sent
   Clock::time_point peerSent;   // when the relay last took bytes from the peer
@@ -146,6 +146,7 @@ bool s_bHeld(Port& port, Clock::time_point now) {
 void s_flushToPeer(Port& port) {
   if (port.toPeer.empty() || s_bHeld(port, Clock::now())) return;
   port.bPeerTurn = false;
+  port.bFlushSeen = false;
   while (!port.toPeer.empty()) {
     ssize_t w = ::write(port.peer.master, port.toPeer.data(), port.toPeer.size());
     if (w <= 0) break;
@@ -166,23 +167,30 @@ void s_forwardToPeer(Port& port) {
 }
 
 // Peer -> program: kept until the program's terminal takes it. In packet mode each read
-// gives either a status byte (the peer flushed) or a data marker and data; a pending status
-// is read first, so a flush read together with data may have come before or after it: either
-// way the peer has flushed by now. bStatus: the peer's master reported a status.
+// gives either a status byte (the peer flushed) or a data marker and data. The status is
+// reported at once, while the peer's bytes reach its master a moment later: a flush may be
+// read before bytes written ahead of it. So any flush since the program's last bytes reached
+// the peer counts, whichever was read first: the peer has flushed by now, and what the program
+// sends next is safe. bStatus: the peer's master reported a status.
 void s_forwardToProgram(Port& port, bool bStatus) {
   char ac[4096];
-  bool bFlushNow = false;
   for (int nRead = 0; nRead < 2 && (port.toProgram.empty() || bStatus); ++nRead) {
     ssize_t n = ::read(port.peer.master, ac, sizeof ac);
     if (n <= 0) break;
     if (ac[0] != TIOCPKT_DATA) {
       if (ac[0] & TIOCPKT_FLUSHREAD) {
-        bFlushNow = port.bFlushSeen = true;
+        port.bFlushSeen = true;
         // Prompt after its bytes, the clear proves the habit even when the program's answer
         // went out before it (and was lost to it).
         const bool bPrompt = Clock::now() - port.peerSent < kProveWindow;
         if (port.bPeerTurn || bPrompt) port.bPeerFlushes = true;
         if (bPrompt) port.bFlushProven = true;
+      }
+      // A peer clears its output as it ends (rx does): whoever writes next may have other
+      // habits, so the habit is learnt again.
+      if (ac[0] & TIOCPKT_FLUSHWRITE) {
+        port.bPeerFlushes = true;
+        port.bFlushProven = false;
       }
       bStatus = false;
       continue;
@@ -191,7 +199,6 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     port.toProgram.insert(port.toProgram.end(), ac + 1, ac + n);
     port.bPeerTurn = true;
     port.peerSent = Clock::now();
-    if (!bFlushNow) port.bFlushSeen = false;
     break;
   }
   while (!port.toProgram.empty()) {

@@ -242,17 +242,13 @@ void s_vPrefetchAnnulus(const BITMAP* pBitmap, PIXEL cx, PIXEL cy, S64 innerSq, 
   const AnnulusRows& rows = s_annulusRows(innerSq, outerSq, R);
   const S32 yLow = std::max(cy - R, pBitmap->s32ClipBottom), yHigh = std::min(cy + R, pBitmap->s32ClipTop);
   const S32 xLow = std::max(cx - R, pBitmap->s32ClipLeft), xHigh = std::min(cx + R, pBitmap->s32ClipRight);
-  constexpr S32 kLinePixels = 64 / sizeof(COLOR);
   for (S32 y = yLow; y <= yHigh; ++y) {
     const auto [a, b] = rows.rows[static_cast<size_t>(y - cy + R)];
     if (b > a) continue;
     const S32 x0 = std::max(cx - a, xLow), x1 = std::min(cx + a, xHigh);
-    const COLOR* pRow = G_PIXEL_pAddress(pBitmap, 0, y);
-    for (S32 x = x0; x <= x1; x += kLinePixels) {
-      if (x > cx - b && x < cx + b) x = std::min(cx + b, x1);  // the inner circle's lines are not written
-      __builtin_prefetch(pRow + x, 1);
-    }
-    __builtin_prefetch(pRow + x1, 1);
+    // The inner circle's lines are not written.
+    G_PIXEL_vPrefetchSpan(pBitmap, y, x0, std::min(cx - b, x1));
+    G_PIXEL_vPrefetchSpan(pBitmap, y, std::max(cx + b, x0), x1);
   }
 }
 

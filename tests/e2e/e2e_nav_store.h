@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "platform/plat_png.h"
 #include "lang_messages.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
@@ -275,3 +277,77 @@ class WptWindow {
  private:
   const UnitProcess& m_unit;
 };
+
+// The waypoint manager's list: its first row, screen rows from the top.
+constexpr int kListRowX0 = 0, kListRowX1 = 396, kListRowR0 = 148, kListRowR1 = 192;
+
+inline std::vector<uint16_t> FirstListRow(const Shot& shot) {
+  std::vector<uint16_t> row;
+  for (int r = kListRowR0; r < kListRowR1; ++r) {
+    for (int x = kListRowX0; x < kListRowX1; ++x) row.push_back(shot.top(x, r));
+  }
+  return row;
+}
+
+// Waits (generously: the keys' effects come late on a loaded machine) until the first row of
+// the window's list (its icon and name, no time or position) shows the reference picture
+// tests/data/wptmgr/NAME.png (rewritten with UNIT_REGENERATE_GOLDEN from the settled
+// screen); a mismatch keeps the screen in the build tree's test-failures/.
+inline void ExpectFirstListRow(const UnitProcess& unit, const std::string& name) {
+  using namespace std::chrono_literals;
+  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
+  if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
+    std::this_thread::sleep_for(5s);
+    const std::vector<uint16_t> row = FirstListRow(SettledScreenshot(unit, name + ".png"));
+    constexpr int w = kListRowX1 - kListRowX0, h = kListRowR1 - kListRowR0;
+    ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, row.data(), w, h, w));
+  }
+  std::vector<uint16_t> expected;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
+  ASSERT_EQ(w, kListRowX1 - kListRowX0);
+  ASSERT_EQ(h, kListRowR1 - kListRowR0);
+  Shot shot;
+  const auto deadline = std::chrono::steady_clock::now() + 40s;
+  do {
+    shot = Screenshot(unit, name + ".png");
+    if (FirstListRow(shot) == expected) return;
+    std::this_thread::sleep_for(250ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as "
+                << KeepMismatchingScreen(shot, name);
+}
+
+// The fish waypoint icon's ground (30, 130, 80) in RGB565: on the chart only waypoints show it.
+constexpr uint16_t kFishIconGround = (30 >> 3) << 11 | (130 >> 2) << 5 | (80 >> 3);
+
+// The bounding boxes of the fish icons on the screen: pixels of their ground colour, grouped
+// when closer than 10 pixels; groups of 200 pixels or more.
+struct IconBlob {
+  int x0, x1, r0, r1;
+  size_t n;
+  double cx() const { return (x0 + x1) / 2.0; }
+  double cr() const { return (r0 + r1) / 2.0; }
+};
+
+inline std::vector<IconBlob> FishIcons(const Shot& s) {
+  std::vector<IconBlob> all;
+  for (int r = 0; r < s.h; ++r)
+    for (int x = 0; x < s.w; ++x) {
+      if (s.top(x, r) != kFishIconGround) continue;
+      auto it = std::find_if(all.begin(), all.end(), [&](const IconBlob& b) {
+        return x > b.x0 - 10 && x < b.x1 + 10 && r > b.r0 - 10 && r < b.r1 + 10;
+      });
+      if (it == all.end()) {
+        all.push_back(IconBlob{x, x, r, r, 1});
+      } else {
+        it->x0 = std::min(it->x0, x), it->x1 = std::max(it->x1, x);
+        it->r0 = std::min(it->r0, r), it->r1 = std::max(it->r1, r);
+        ++it->n;
+      }
+    }
+  std::vector<IconBlob> icons;
+  for (const IconBlob& b : all)
+    if (b.n >= 200) icons.push_back(b);
+  return icons;
+}

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "e2e_helpers.h"
+#include "e2e_nav_store.h"
 #include "platform/plat_png.h"
 #include "system/version.h"
 #include "util/language.h"
@@ -22,14 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window's state lines ("WPM: input ..."), logged once for each key it takes, also while
-// one of its forms is open over the chart.
-size_t StateLines(const UnitProcess& unit) {
-  size_t n = 0;
-  for (const std::string& line : unit.stdoutLines()) n += line.find("WPM: input ") != std::string::npos ? 1 : 0;
-  return n;
-}
-
+// The window's state lines ("WPM: input ...", see StateLines) are logged once for each key it
+// takes, also while one of its forms is open over the chart.
 std::string LastStateLine(const UnitProcess& unit) {
   std::string last;
   for (const std::string& line : unit.stdoutLines()) {
@@ -40,9 +35,9 @@ std::string LastStateLine(const UnitProcess& unit) {
 
 // A key of a form: the window has logged that it took it.
 bool FormKey(const UnitProcess& unit, const char* key) {
-  const size_t n = StateLines(unit);
+  const size_t n = StateLines(unit).size();
   Key(unit, key);
-  return WaitUntil([&] { return StateLines(unit) > n; }, 30s);
+  return WaitUntil([&] { return StateLines(unit).size() > n; }, 30s);
 }
 
 // The unit's last log lines, for a failure's message.
@@ -85,35 +80,6 @@ int Differing(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
 // The inside of the cursor waypoint's icon disc, centred on the screen, rows from the top.
 constexpr int kIconX0 = 384, kIconX1 = 414, kIconR0 = 225, kIconR1 = 256;
 
-constexpr int X0 = 0, X1 = 396, R0 = 148, R1 = 192;  // the window list's first row
-
-std::vector<uint16_t> Row(const Shot& shot) {
-  std::vector<uint16_t> row;
-  for (int r = R0; r < R1; ++r) {
-    for (int x = X0; x < X1; ++x) row.push_back(shot.top(x, r));
-  }
-  return row;
-}
-
-// Waits until the window list's first row shows the reference picture tests/data/wptmgr/NAME.png.
-void ExpectRow(const UnitProcess& unit, const std::string& name) {
-  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
-  std::vector<uint16_t> expected;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
-  ASSERT_EQ(w, X1 - X0);
-  ASSERT_EQ(h, R1 - R0);
-  Shot shot;
-  const auto deadline = std::chrono::steady_clock::now() + 40s;
-  do {
-    shot = Screenshot(unit, name + ".png");
-    if (Row(shot) == expected) return;
-    std::this_thread::sleep_for(250ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  PLAT_PNG_bWriteRgb565(unit.unitRoot() + "/" + name + "-actual.png", shot.px.data(), shot.w, shot.h, shot.w);
-  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as " << unit.unitRoot()
-                << "/" << name << "-actual.png";
-}
 
 TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWindow) {
   UnitProcess unit;
@@ -206,7 +172,7 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   })) << "no window row (on " << ReadMenuHighlight(unit).row << ")";
   SidewaysKey(unit, "RIGHT");
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 13; })) << "the window did not open";
-  ExpectRow(unit, "e2e_forms_edited_row");
+  ExpectFirstListRow(unit, "e2e_forms_edited_row");
 
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

@@ -23,42 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int X0 = 0, X1 = 396, R0 = 148, R1 = 192;  // the list's first row, screen rows from the top
-
-std::vector<uint16_t> Row(const Shot& shot) {
-  std::vector<uint16_t> row;
-  for (int r = R0; r < R1; ++r) {
-    for (int x = X0; x < X1; ++x) row.push_back(shot.top(x, r));
-  }
-  return row;
-}
-
-// Waits (generously: the keys' effects come late on a loaded machine) until the first row of
-// the window's list (its icon and name, no time or position) shows the reference picture
-// tests/data/wptmgr/NAME.png (rewritten with UNIT_REGENERATE_GOLDEN from the settled
-// screen); a mismatch keeps the screen in the build tree's test-failures/.
-void ExpectRow(const UnitProcess& unit, const std::string& name) {
-  const std::string path = std::string(UNIT_TEST_DATA) + "/wptmgr/" + name + ".png";
-  if (std::getenv("UNIT_REGENERATE_GOLDEN") != nullptr) {
-    std::this_thread::sleep_for(5s);
-    const std::vector<uint16_t> row = Row(SettledScreenshot(unit, name + ".png"));
-    ASSERT_TRUE(PLAT_PNG_bWriteRgb565(path, row.data(), X1 - X0, R1 - R0, X1 - X0));
-  }
-  std::vector<uint16_t> expected;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PLAT_PNG_bReadRgb565(path, expected, w, h)) << path;
-  ASSERT_EQ(w, X1 - X0);
-  ASSERT_EQ(h, R1 - R0);
-  Shot shot;
-  const auto deadline = std::chrono::steady_clock::now() + 40s;
-  do {
-    shot = Screenshot(unit, name + ".png");
-    if (Row(shot) == expected) return;
-    std::this_thread::sleep_for(250ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  ADD_FAILURE() << name << ": the list's first row never showed the reference; screen kept as "
-                << KeepMismatchingScreen(shot, name);
-}
 
 // Keys of the window and its forms, each sent once the window has logged the one before;
 // LEFT and RIGHT come 0.6 s after it, past the menus' hold-off for sideways keys.
@@ -107,14 +71,14 @@ TEST(NavGroupFormsE2e, NewWaypointFromTheOptionsMenuThenEditedFromItsMenu) {
   Keys(unit, {"RIGHT", "RIGHT", "DOWN", "RIGHT"});
   Keys(unit, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT"});
   // The window lists it, highlighted.
-  ExpectRow(unit, "e2e_forms_new_row");
+  ExpectFirstListRow(unit, "e2e_forms_new_row");
   EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window closed";
 
   // The highlighted new waypoint's menu: RIGHT opens it on "Edit", RIGHT opens the form;
   // DOWN twice to the icon row, LEFT takes the next icon, DOWN four times to Save, RIGHT.
   Keys(unit, {"RIGHT", "RIGHT"});
   Keys(unit, {"DOWN", "DOWN", "LEFT", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT"});
-  ExpectRow(unit, "e2e_forms_edited_row");
+  ExpectFirstListRow(unit, "e2e_forms_edited_row");
   EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 13) << "the window closed";
 
   unit.signal(SIGTERM);

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 constexpr U16 NONE = 0xFFFF;
 constexpr S32 kStartX = -9000000, kStartY = 6000000;  // Mercator metres of the demo's start
 constexpr U16 RING = 0xC002, LOOP = 0x8800, NW_DOCK = 17;
-// The fish icon's ground (30, 130, 80) in RGB565: only the waypoints show it.
-constexpr uint16_t kFishGround = (30 >> 3) << 11 | (130 >> 2) << 5 | (80 >> 3);
 constexpr U8 kFishIcon = 3;
 
 // Eight waypoints in a ring 3,200 metres around the start point, every 45 degrees: the
@@ -76,35 +74,6 @@ bool ShowView(const UnitProcess& unit, int nView) {
   return ReadItem(unit, "CVEW").integer() == nView;
 }
 
-// The fish icons on the screen: groups of the ground colour's pixels closer than 10 pixels
-// to each other, of 200 pixels or more.
-struct Blob {
-  int x0, x1, r0, r1;
-  size_t n;
-  double cx() const { return (x0 + x1) / 2.0; }
-  double cr() const { return (r0 + r1) / 2.0; }
-};
-std::vector<Blob> Icons(const Shot& s) {
-  std::vector<Blob> all;
-  for (int r = 0; r < s.h; ++r)
-    for (int x = 0; x < s.w; ++x) {
-      if (s.top(x, r) != kFishGround) continue;
-      auto it = std::find_if(all.begin(), all.end(), [&](const Blob& b) {
-        return x > b.x0 - 10 && x < b.x1 + 10 && r > b.r0 - 10 && r < b.r1 + 10;
-      });
-      if (it == all.end()) {
-        all.push_back(Blob{x, x, r, r, 1});
-      } else {
-        it->x0 = std::min(it->x0, x), it->x1 = std::max(it->x1, x);
-        it->r0 = std::min(it->r0, r), it->r1 = std::max(it->r1, r);
-        ++it->n;
-      }
-    }
-  std::vector<Blob> icons;
-  for (const Blob& b : all)
-    if (b.n >= 200) icons.push_back(b);
-  return icons;
-}
 
 // Route legs between neighbouring icons of the ring (about 76 pixels apart at the demo's
 // scale): dark pixels (the leg's line) next to nearly every point of the stretch between
@@ -115,7 +84,7 @@ size_t Legs(const Shot& s) {
     const uint16_t c = s.top(x, r);
     return (c >> 11) < 6 && ((c >> 5) & 0x3F) < 12 && (c & 0x1F) < 6;
   };
-  const std::vector<Blob> icons = Icons(s);
+  const std::vector<IconBlob> icons = FishIcons(s);
   size_t nLegs = 0;
   for (size_t i = 0; i < icons.size(); ++i)
     for (size_t j = i + 1; j < icons.size(); ++j) {
@@ -173,9 +142,9 @@ TEST(NavHideE2e, HiddenGroupWaypointAndRouteLeaveTheChartAndComeBackWhenShown) {
   ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
 
   // All eight waypoints and the route's two legs are on the chart.
-  const auto bAll = [](const Shot& s) { return Icons(s).size() == 8 && Legs(s) == 2; };
+  const auto bAll = [](const Shot& s) { return FishIcons(s).size() == 8 && Legs(s) == 2; };
   const Shot before = ChartWhen(unit, "hide-before.png", bAll);
-  ASSERT_EQ(Icons(before).size(), 8u) << "the stored waypoints are not all on the chart";
+  ASSERT_EQ(FishIcons(before).size(), 8u) << "the stored waypoints are not all on the chart";
   ASSERT_EQ(Legs(before), 2u) << "the route is not on the chart";
 
   // Hide Ring, NW dock and Loop in one selection.
@@ -201,8 +170,8 @@ TEST(NavHideE2e, HiddenGroupWaypointAndRouteLeaveTheChartAndComeBackWhenShown) {
   // Ring's four waypoints and NW dock have left the chart, South, SW weed and West stay; the
   // route's line is gone.
   const Shot hidden =
-      ChartWhen(unit, "hide-hidden.png", [](const Shot& s) { return Icons(s).size() == 3 && Legs(s) == 0; });
-  EXPECT_EQ(Icons(hidden).size(), 3u) << "hidden waypoints on the chart, or shown ones gone";
+      ChartWhen(unit, "hide-hidden.png", [](const Shot& s) { return FishIcons(s).size() == 3 && Legs(s) == 0; });
+  EXPECT_EQ(FishIcons(hidden).size(), 3u) << "hidden waypoints on the chart, or shown ones gone";
   EXPECT_EQ(Legs(hidden), 0u) << "the hidden route is still drawn";
 
   // "Select All and Show": everything comes back.
@@ -216,7 +185,7 @@ TEST(NavHideE2e, HiddenGroupWaypointAndRouteLeaveTheChartAndComeBackWhenShown) {
   ASSERT_TRUE(unit.waitForLine("WPM: showing every item of the root", 30s));
   win.Close();
   const Shot shown = ChartWhen(unit, "hide-shown.png", bAll);
-  EXPECT_EQ(Icons(shown).size(), 8u) << "shown waypoints are still missing";
+  EXPECT_EQ(FishIcons(shown).size(), 8u) << "shown waypoints are still missing";
   EXPECT_EQ(Legs(shown), 2u) << "the shown route is not drawn";
 
   unit.signal(SIGTERM);

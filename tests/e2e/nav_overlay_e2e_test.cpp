@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 constexpr U16 NONE = 0xFFFF;
 constexpr U16 UNIT_ID = 64;  // 'SUID': the unit bits of this unit's track ids
 constexpr S32 kStartX = -9000000, kStartY = 6000000;  // Mercator metres of the demo's start
-// The fish icon's ground (30, 130, 80) in RGB565: only the waypoints show it.
-constexpr uint16_t kFishGround = (30 >> 3) << 11 | (130 >> 2) << 5 | (80 >> 3);
 constexpr U8 kFishIcon = 3;
 // A saved track's point in the highway view (the yellow dot (250, 200, 40)).
 constexpr uint16_t kHighwayTrackPoint = (250 >> 3) << 11 | (200 >> 2) << 5 | (40 >> 3);
@@ -109,33 +107,6 @@ size_t Reddish(const Shot& s, int x0, int x1, int r0, int r1) {
   return n;
 }
 
-// The bounding boxes of the fish icons: pixels of their ground colour, grouped when closer
-// than 10 pixels; groups of 200 pixels or more.
-struct Blob {
-  int x0, x1, r0, r1;
-  size_t n;
-};
-std::vector<Blob> Icons(const Shot& s) {
-  std::vector<Blob> all;
-  for (int r = 0; r < s.h; ++r)
-    for (int x = 0; x < s.w; ++x) {
-      if (s.top(x, r) != kFishGround) continue;
-      auto it = std::find_if(all.begin(), all.end(), [&](const Blob& b) {
-        return x > b.x0 - 10 && x < b.x1 + 10 && r > b.r0 - 10 && r < b.r1 + 10;
-      });
-      if (it == all.end()) {
-        all.push_back(Blob{x, x, r, r, 1});
-      } else {
-        it->x0 = std::min(it->x0, x), it->x1 = std::max(it->x1, x);
-        it->r0 = std::min(it->r0, r), it->r1 = std::max(it->r1, r);
-        ++it->n;
-      }
-    }
-  std::vector<Blob> icons;
-  for (const Blob& b : all)
-    if (b.n >= 200) icons.push_back(b);
-  return icons;
-}
 
 // Screenshots until one shows at least nAtLeast pixels of colour c, for up to 40 s (the
 // visibility table is rebuilt on the navigation task's waypoint tick); the last one.
@@ -178,11 +149,11 @@ TEST(NavOverlayE2e, StoredItemsAppearAroundTheDemoBoatOnTheChartAndInTheHighway)
   // and the boat crawls 5 pixels a minute.
   // The eight fish icons (each a disc of several hundred pixels of the ground colour), each
   // with its name on the right.
-  const Shot chart = ShotWith(unit, "overlay-chart.png", kFishGround, 8 * 300);
-  const std::vector<Blob> icons = Icons(chart);
+  const Shot chart = ShotWith(unit, "overlay-chart.png", kFishIconGround, 8 * 300);
+  const std::vector<IconBlob> icons = FishIcons(chart);
   EXPECT_EQ(icons.size(), kRing) << "the stored waypoints are not all on the chart";
   size_t nNamed = 0;
-  for (const Blob& b : icons) nNamed += DarkPixels(chart, b.x1 + 2, b.x1 + 50, (b.r0 + b.r1) / 2 - 8, (b.r0 + b.r1) / 2 + 8) >= 15;
+  for (const IconBlob& b : icons) nNamed += DarkPixels(chart, b.x1 + 2, b.x1 + 50, (b.r0 + b.r1) / 2 - 8, (b.r0 + b.r1) / 2 + 8) >= 15;
   EXPECT_EQ(nNamed, icons.size()) << "a waypoint without its name";
   // The saved track, drawn as dark red points 30 pixels south of the boat (the pane's centre).
   EXPECT_GE(Reddish(chart, 200, 680, 255, 290), 20u) << "no saved track";

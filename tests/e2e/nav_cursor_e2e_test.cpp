@@ -31,12 +31,14 @@ TEST(NavCursorE2e, ShopDemoCursorMarkSnapAndGoTo) {
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
   Key(unit, "EXIT");
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "CVEW").integer() == 54) return true;
+  // One press at a time, each awaited: on a loaded machine presses sent faster than the unit
+  // takes them run past the chart view.
+  for (int nPress = 0; nPress < 16 && ReadItem(unit, "CVEW").integer() != 54; ++nPress) {
+    const auto before = ReadItem(unit, "CVEW").integer();
     Key(unit, "VIEW");
-    std::this_thread::sleep_for(500ms);
-    return false;
-  })) << "VIEW never reached the chart view";
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, 10s);
+  }
+  ASSERT_EQ(ReadItem(unit, "CVEW").integer(), 54) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
 
   // The cursor pad: the cursor appears at the boat and moves east, then north.

@@ -23,7 +23,8 @@ TEST(AccessoryViewE2e, SystemStatusShowsTheInventoryAfterTheSelfTest) {
   Key(unit, "RIGHT");
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 7")) << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine("T_ACC_vMain: LWP ID"));
-  std::this_thread::sleep_for(1s);
+  // The start-up task shows the self-test once it has taken the keys of this state.
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == DIAGNOSTIC_SELF_TEST; }, 30s));
   Key(unit, "VIEW");
   // The inventory's body and title bar (no data boxes on a unit without instruments).
   const COLOR body = gCOLOR_pcolColorTable[237], bar = gCOLOR_pcolColorTable[238];

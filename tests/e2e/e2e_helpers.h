@@ -22,6 +22,7 @@
 #include "platform/plat_png.h"
 #include "system/fourcharid.h"
 #include "system/h_nvram.h"
+#include "system/layer_id.h"
 #include "unit_process.h"
 
 inline constexpr U32 kEntryWords = NVRAM_SLOT_CREV + 1;
@@ -83,7 +84,6 @@ inline double LogTime(const UnitProcess& unit, const std::string& text) {
   }
   return -1;
 }
-
 
 // Runs tools/unitctl against the unit's root and data folder; its exit status, and what it
 // printed in *pOutput when that is given.
@@ -237,35 +237,6 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
   return SettledScreenshot(unit, name);
 }
 
-// Starts the unit, presses MENU during the splash and waits until the start-up menu is on the
-// screen (black where the splash shows the sky): cursor keys sent before it opens reach no
-// menu. FALSE when it never opened. The program's arguments are `args`.
-inline bool OpenStartupMenu(UnitProcess& unit,
-                            const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
-  using namespace std::chrono_literals;
-  unit.start(args);
-  if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
-  // The start-up task takes keys a moment after the key task has started, and the key task
-  // opens its device a moment after it logged its start (a key sent before finds no device):
-  // MENU is pressed again each second until the menu shows (a MENU in the menu keeps it open)
-  // or the splash has ended.
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    Unitctl(unit, "key MENU");
-    const auto next = std::chrono::steady_clock::now() + 1s;
-    do {
-      const Shot s = Screenshot(unit, "startup-menu.png");
-      if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
-      std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < next);
-    if (unit.stdoutText().find("STARTUP: system start") != std::string::npos) {
-      ADD_FAILURE() << "the splash ended before MENU reached the start-up task";
-      return false;
-    }
-  }
-  return false;
-}
-
 // One data-store item of the running unit (tools/unitctl item): present, its value text.
 struct Item {
   bool bPresent = false;
@@ -292,3 +263,34 @@ inline Item ReadItem(const UnitProcess& unit, const std::string& id) {
   result.bPresent = true;
   return result;
 }
+
+// Starts the unit, presses MENU during the splash and waits until the start-up menu is open:
+// cursor keys sent before it opens reach no menu. FALSE when it never opened. The program's
+// arguments are `args`.
+inline bool OpenStartupMenu(UnitProcess& unit,
+                            const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
+  using namespace std::chrono_literals;
+  unit.start(args);
+  if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
+  // The start-up task takes keys a moment after the key task has started, and the key task
+  // opens its device a moment after it logged its start (a key sent before finds no device):
+  // MENU is pressed again each second until the menu is the current view (a MENU in the menu
+  // keeps it open) or the splash has ended. The start-up task makes the menu the current view
+  // as it opens it and takes the next key only after that: keys sent from then on move in the
+  // menu. (The screen is no sign: before the splash is drawn it is as black as the menu's.)
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Unitctl(unit, "key MENU");
+    const auto next = std::chrono::steady_clock::now() + 1s;
+    do {
+      if (ReadItem(unit, "CVEW").integer() == STARTUP_MENU_VIEW_PRIORITY) return true;
+      std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < next);
+    if (unit.stdoutText().find("STARTUP: system start") != std::string::npos) {
+      ADD_FAILURE() << "the splash ended before MENU reached the start-up task";
+      return false;
+    }
+  }
+  return false;
+}
+

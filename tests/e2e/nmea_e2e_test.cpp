@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,32 @@ bool WaitForItem(const NmeaUnit& u, const std::string& id, Pred pred) {
   return false;
 }
 
+// A receiver that keeps talking: its sentence again each second until the end of the scope,
+// so what the sentence wrote stays valid however long the reads of the store take on a busy
+// machine (each is a process of its own).
+class Talking {
+ public:
+  Talking(NmeaUnit& u, std::string sentence)
+      : m_thread([this, &u, s = std::move(sentence)] {
+          std::unique_lock lock(m_mutex);
+          while (!m_cv.wait_for(lock, 1s, [this] { return m_bStop; })) u.send(s);
+        }) {}
+  ~Talking() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bStop = true;
+    }
+    m_cv.notify_one();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bStop = false;
+  std::thread m_thread;
+};
+
 TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFallsSilent) {
   NmeaUnit u;
   ASSERT_NO_FATAL_FAILURE(u.start());
@@ -42,30 +70,35 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
                   30 + i, 100 + i);
     stream += NmeaSentence(ac);
   }
-  stream += NmeaSentence("GPGGA,123519,4807.039,N,01131.109,E,1,08,0.9,545.4,M,46.9,M,,");
-  u.send(stream, 7);
+  const std::string gga = NmeaSentence("GPGGA,123519,4807.039,N,01131.109,E,1,08,0.9,545.4,M,46.9,M,,");
+  u.send(stream + gga, 7);
 
   const double lat = 48 + 7.039 / 60, lon = 11 + 31.109 / 60;
-  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.bValid && i.integer() == 8; }));
-  const StoreItem iltd = u.item("ILTD"), ilnd = u.item("ILND");
-  EXPECT_TRUE(iltd.bValid);
-  EXPECT_NEAR(iltd.number(), lat, 1e-5);
-  EXPECT_NEAR(ilnd.number(), lon, 1e-5);
-  POSITION pos{lat, lon};
-  POINT mm{};
-  ASSERT_TRUE(NV_bUsable(nv_DegrToMeter(&pos, &mm)));
-  EXPECT_NEAR(u.item("ILAT").integer(), mm.y, 1);
-  EXPECT_NEAR(u.item("ILON").integer(), mm.x, 1);
-  EXPECT_EQ(u.item("IPFI").integer(), 1);
-  EXPECT_NEAR(u.item("IHDP").number(), 0.9, 1e-6);
-  EXPECT_NEAR(u.item("IALT").number(), dConvertToInternal(545.4, D_DEPTH, U_METRES), 1e-3);
   const U32 u32Time = UtcSeconds(2026, 5, 14, 12, 35, 19);
-  EXPECT_EQ(u.item("ITME").integer(), u32Time);
-  EXPECT_EQ(u.item("IDTM").integer(), u32Time);
-  // Ten equal speeds at a moving position fill the average.
-  EXPECT_NEAR(u.item("ISOG").number(), dConvertToInternal(5.0, D_SPEED, U_KNOTS), 1e-3);
-  EXPECT_NEAR(u.item("IHDG").number(), 45.0, 1e-4);
-  EXPECT_EQ(u.item("CGPS").integer(), 6);
+  {
+    // The GGA again each second: it writes the position, fix and satellites, not the time,
+    // speed or course the RMC wrote.
+    const Talking receiver(u, gga);
+    ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.bValid && i.integer() == 8; }));
+    const StoreItem iltd = u.item("ILTD"), ilnd = u.item("ILND");
+    EXPECT_TRUE(iltd.bValid);
+    EXPECT_NEAR(iltd.number(), lat, 1e-5);
+    EXPECT_NEAR(ilnd.number(), lon, 1e-5);
+    POSITION pos{lat, lon};
+    POINT mm{};
+    ASSERT_TRUE(NV_bUsable(nv_DegrToMeter(&pos, &mm)));
+    EXPECT_NEAR(u.item("ILAT").integer(), mm.y, 1);
+    EXPECT_NEAR(u.item("ILON").integer(), mm.x, 1);
+    EXPECT_EQ(u.item("IPFI").integer(), 1);
+    EXPECT_NEAR(u.item("IHDP").number(), 0.9, 1e-6);
+    EXPECT_NEAR(u.item("IALT").number(), dConvertToInternal(545.4, D_DEPTH, U_METRES), 1e-3);
+    EXPECT_EQ(u.item("ITME").integer(), u32Time);
+    EXPECT_EQ(u.item("IDTM").integer(), u32Time);
+    // Ten equal speeds at a moving position fill the average.
+    EXPECT_NEAR(u.item("ISOG").number(), dConvertToInternal(5.0, D_SPEED, U_KNOTS), 1e-3);
+    EXPECT_NEAR(u.item("IHDG").number(), 45.0, 1e-4);
+    EXPECT_EQ(u.item("CGPS").integer(), 6);
+  }
 
   // A wrong checksum changes nothing: a later good GGA with 5 satellites shows that the
   // stream got past it, and the time of day still is the last good RMC's.

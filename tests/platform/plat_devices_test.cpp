@@ -300,6 +300,13 @@ void s_peerWritesThenClears(int peer, int program, char c) {
   ASSERT_TRUE(s_readUntil(peer, "z"));
 }
 
+// The peer sends one byte; the program reads it and writes its answer (not yet read back).
+void s_programAnswers(int peer, int program, char ask, const std::string& answer) {
+  ASSERT_EQ(write(peer, &ask, 1), 1);
+  ASSERT_TRUE(s_readUntil(program, std::string(1, ask)));
+  ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+}
+
 // A peer that clears its input right after it writes (rx after each ACK) loses nothing the
 // program answers in that moment: the answer waits for the clear, as a line's turnaround would
 // make it. Without that, the answer sits in the peer's input at once and the clear drops it.
@@ -312,11 +319,9 @@ TEST_F(PlatSerial, AnAnswerWaitsUntilThePeerHasClearedItsInput) {
   constexpr auto kBound = 100ms;
   bool bConclusive = false;
   for (int nRound = 0; nRound < 10 && !bConclusive; ++nRound) {
-    s_peerWritesThenClears(peer, program, 'a');
+    ASSERT_NO_FATAL_FAILURE(s_peerWritesThenClears(peer, program, 'a'));
     const std::string block = "BLOCK" + std::to_string(nRound);
-    ASSERT_EQ(write(peer, "A", 1), 1);
-    ASSERT_TRUE(s_readUntil(program, "A"));
-    ASSERT_EQ(write(program, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'A', block));
     const auto written = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - written < kWindow) {
       int waiting = 0;
@@ -344,11 +349,9 @@ TEST_F(PlatSerial, APeerKnownToClearIsWaitedForWhenItsClearComesLate) {
   // round in five must keep the answer (without the longer wait none does).
   bool bKept = false;
   for (int nRound = 0; nRound < 5 && !bKept; ++nRound) {
-    s_peerWritesThenClears(peer, program, 'c');
+    ASSERT_NO_FATAL_FAILURE(s_peerWritesThenClears(peer, program, 'c'));
     const std::string answer = "EOT" + std::to_string(nRound);
-    ASSERT_EQ(write(peer, "C", 1), 1);
-    ASSERT_TRUE(s_readUntil(program, "C"));
-    ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'C', answer));
     std::this_thread::sleep_for(400ms);  // the late clear
     ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
     bKept = s_readUntil(peer, answer, 2000ms);
@@ -362,11 +365,9 @@ TEST_F(PlatSerial, APeerKnownToClearIsWaitedForWhenItsClearComesLate) {
 TEST_F(PlatSerial, AnswersReachAPeerThatStopsClearingItsInput) {
   int peer = openPeer();
   ASSERT_GE(peer, 0);
-  s_peerWritesThenClears(peer, program, 'b');
+  ASSERT_NO_FATAL_FAILURE(s_peerWritesThenClears(peer, program, 'b'));
   for (const std::string answer : {"LATE", "NEXT"}) {
-    ASSERT_EQ(write(peer, "B", 1), 1);
-    ASSERT_TRUE(s_readUntil(program, "B"));
-    ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'B', answer));
     EXPECT_TRUE(s_readUntil(peer, answer)) << answer << " never reached the peer";
   }
   close(peer);

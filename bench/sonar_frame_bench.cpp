@@ -27,6 +27,7 @@
 #include "services/t_speed.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_accumulator.h"
+#include "sonarview/flasher_scene.h"
 #include "sonarview/s_circularflasher.h"
 #include "sonarview/s_flasherview.h"
 #include "sonarview/s_historycopy.h"
@@ -367,37 +368,9 @@ BENCHMARK(BM_Live2DFrameCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // The full ice flasher dial with its ring, ticks, read-outs and icons.
 void s_vFlasherSetUp(BITMAP** ppFrame, WINDOW_SPECIFICATION* pSpec) {
   s_pLiveSetUp();
-  SONAR_HISTORY_STATE& st = SonarHistoryState;
-  st.bFlasherICEOn = TRUE;
-  st.bFlasherZoomOn = FALSE;
-  st.bFlasherCursorOn = FALSE;
-  st.bShowCursorData = FALSE;
-  st.u32FlasherLPW = LPW_STYLE_COLOR_FULL;
-  st.eInterferenceRejection = 0;
-  st.eConeAngleSelection = 0;
+  FLASHER_SCENE_vSetUp();
   s_vPut(FCID_SICE, TRUE);
-  s_vPut(FCID_SUDP, U_METRES);
-  s_vPut(FCID_SSSV, 0);
-  s_vPut(FCID_SUDS, 0);
-  s_vPut(FCID_SSS2, 12);
-  s_vPut(FCID_SSPL, 3);
-  s_vPut(FCID_IBAT, 64);
-  s_vPutS32(FCID_IDTM, 1700000000 - 1700000000 % 86400 + 13 * 3600 + 5 * 60);
-  s_vPutS32(FCID_SLTZ, 0);
-  s_vPutS32(FCID_SDST, 0);
-  s_vPut(FCID_SITF, 3);
-  s_vPut(FCID_SIDF, 0);
-  s_vPutS32(FCID_CVEW, SONAR_FLASHER_ICE_PRIORITY);
-  L_MUTEX_LockWait(RES_S_INFO);
-  vVerifyAndUpdateWindowSettings(SONAR_FLASHER_ICE_PRIORITY);
-  SONAR_WINDOW& w = SonarViewInfo.Window[0];
-  w.u32UpperDigits = 0;
-  w.u32LowerDigits = 20;
-  w.u32UpperSample = 0;
-  w.u32LowerSample = 1400;
-  SonarViewInfo.LPWBeam = BEAM_HIGH_FREQUENCY;
-  L_MUTEX_Unlock(RES_S_INFO);
-  S_CIRCULARFLASHER_vFill(&FlasherDescriptor, U_VIEW_eCurrentView(), TRUE);
+  FLASHER_SCENE_vShowLayer(SONAR_FLASHER_ICE_PRIORITY);
   *ppFrame = G_BUFFERS_pCreateFullScreenBitmap();
   *pSpec = s_spec(SONAR_FLASHER_ICE_PRIORITY, 0);
 }

@@ -14,6 +14,7 @@
 
 #include "sonar/s_water.h"
 #include "sonar/t_n_accumulator.h"
+#include "flasher_scene.h"
 #include "sonar_draw_fixture.h"
 #include "sonarview/s_circularflasher.h"
 #include "sonarview/s_historystate.h"
@@ -305,38 +306,16 @@ class FlasherDraw : public SonarDraw {
     vInitializeAccumulators();
     S_SONARPALETTE_vInitTables();
     S_SONARPALETTE_vRebuildStandardTable(10, 20, 10, POST_PROCESS_NONE, 140);
-    SONAR_HISTORY_STATE& s = SonarHistoryState;
-    s.bFlasherICEOn = TRUE;
-    s.bFlasherZoomOn = FALSE;
-    s.bFlasherCursorOn = FALSE;
-    s.bShowCursorData = FALSE;
-    s.u32FlasherLPW = 66;
-    s.eInterferenceRejection = 0;
-    s.eConeAngleSelection = 0;
+    FLASHER_SCENE_vSetUp();
     s_u8FlasherCursorPressed = 0;
     s_u8cursor_counter = 0;
     S_SONARRANGES_vSetCurrentDepth(12.5f);
-    Put(FCID_SUDP, U_METRES);
     Put(FCID_SSTS, 1);
-    Put(FCID_SSSV, 0);
-    Put(FCID_SUDS, 0);
-    Put(FCID_SSS2, 12);
-    Put(FCID_SSPL, 3);
-    Put(FCID_IBAT, 64);
-    PutS32(FCID_IDTM, 1700000000 - 1700000000 % 86400 + 13 * 3600 + 5 * 60);  // 13:05 UTC
-    PutS32(FCID_SLTZ, 0);
-    PutS32(FCID_SDST, 0);
-    Put(FCID_SITF, 3);
-    Put(FCID_SIDF, 0);
     PutS32(FCID_CVAS, SPLIT_FULL_WINDOW);
     PlaceReturn();
   }
-  static void Put(FOURCHARID id, U32 u32) {
-    H_DATABASE_bUpdateEverythingU32(id, u32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
-  static void PutS32(FOURCHARID id, S32 s32) {
-    H_DATABASE_bUpdateEverythingS32(id, s32, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
+  static void Put(FOURCHARID id, U32 u32) { FLASHER_SCENE_vPut(id, u32); }
+  static void PutS32(FOURCHARID id, S32 s32) { FLASHER_SCENE_vPutS32(id, s32); }
   // A return of 1400 samples: surface clutter, a fish, and a bottom fading below it.
   static void PlaceReturn() {
     std::vector<U8> data(1400);
@@ -355,19 +334,9 @@ class FlasherDraw : public SonarDraw {
     p.u32TimeStampMilliSeconds = 1000;
     vPlaceInAccumulator(BEAM_HIGH_FREQUENCY, &p, nullptr, data.data(), FALSE);
   }
-  // Sets the view up for the layer (the dial follows the current view), then fixes the range.
+  // The view of the layer on a blank frame.
   void Prepare(LAYER_ID layer) {
-    PutS32(FCID_CVEW, layer);
-    L_MUTEX_LockWait(RES_S_INFO);
-    vVerifyAndUpdateWindowSettings(layer);
-    SONAR_WINDOW& w = SonarViewInfo.Window[0];
-    w.u32UpperDigits = 0;
-    w.u32LowerDigits = 20;
-    w.u32UpperSample = 0;
-    w.u32LowerSample = 1400;
-    SonarViewInfo.LPWBeam = BEAM_HIGH_FREQUENCY;
-    L_MUTEX_Unlock(RES_S_INFO);
-    S_CIRCULARFLASHER_vFill(&FlasherDescriptor, U_VIEW_eCurrentView(), TRUE);
+    FLASHER_SCENE_vShowLayer(layer);
     G_BMP_vSet(frame.p, FRAME);
   }
   static WINDOW_SPECIFICATION Spec(LAYER_ID layer, SPLIT_WINDOW_TYPE pane, S32 right) {

@@ -220,16 +220,7 @@ TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
     }
   } join{bStop, gps};
 
-  bool bChart = false;
-  const auto viewEnd = std::chrono::steady_clock::now() + 60s;
-  while (!bChart && std::chrono::steady_clock::now() < viewEnd) {
-    bChart = u.item("CVEW").integer() == 54;
-    if (!bChart) {
-      Key(u.unit, "VIEW");
-      std::this_thread::sleep_for(700ms);
-    }
-  }
-  ASSERT_TRUE(bChart) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(u.unit, 54)) << "VIEW never reached the chart view";
   const long long nScale = u.item("SNCS").integer();
   ASSERT_GE(nScale, 15);
   ASSERT_LE(nScale, 18);

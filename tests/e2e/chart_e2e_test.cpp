@@ -55,7 +55,7 @@ void StartPausedShopDemo(UnitProcess& unit) {
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 60s));
   Key(unit, "EXIT");
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 0; }, 20s)) << "the menu did not close";
 }
 
 // Positions (x, y up) of the pixels of one colour in a picture drawn here.
@@ -108,18 +108,6 @@ void DrawHereIn(U32 u32Language) {
   U_WSTRING_vUpdateCurrentLanguage();
 }
 
-// Presses VIEW until the view is shown (at most 16 presses); FALSE when it never came.
-// Each press waits for the view it brings, so a slow step is not pressed past.
-bool ShowView(const UnitProcess& unit, int nView) {
-  for (int i = 0; i < 16; ++i) {
-    const long long before = ReadItem(unit, "CVEW").integer();
-    if (before == nView) return true;
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, 20s);
-  }
-  return ReadItem(unit, "CVEW").integer() == nView;
-}
-
 // Columns x0..x1 - 1: the count of the second most common colour (the most common is the
 // chart background), that is the grid lines of a chart pane.
 int GridPixels(const Shot& s, int x0, int x1) {
@@ -143,24 +131,26 @@ int Differ(const Shot& a, const Shot& b, int x0, int x1) {
   return n;
 }
 
-// With the hot menu open: moves to its "Zoom" row (the selection starts on "Mark" above
-// it, or stays where it was) and steps the slider to nScale. FALSE when SNCS never got there.
+// With the hot menu open: moves to its "Zoom" row (the selection starts on "Mark" above it, or
+// stays where it was) and steps the slider to nScale, each key awaited. FALSE when SNCS never
+// got there.
 bool ZoomTo(const UnitProcess& unit, long long nScale) {
-  for (const char* move : {"", "DOWN"}) {
-    if (*move) {
-      Key(unit, move);
-      std::this_thread::sleep_for(800ms);
-    }
-    const long long before = ReadItem(unit, "SNCS").integer();
-    Key(unit, before > nScale ? "LEFT" : "RIGHT");
-    std::this_thread::sleep_for(800ms);
-    if (ReadItem(unit, "SNCS").integer() != before) break;
+  for (int i = 0; i < 4 && ReadMenuHighlight(unit).row != "Zoom"; ++i) {
+    if (!MenuKey(unit, "DOWN")) return false;
   }
-  for (int i = 0; i < 14 && ReadItem(unit, "SNCS").integer() != nScale; ++i) {
-    Key(unit, ReadItem(unit, "SNCS").integer() > nScale ? "LEFT" : "RIGHT");
-    std::this_thread::sleep_for(600ms);
+  for (int i = 0; i < 14; ++i) {
+    const long long before = ReadItem(unit, "SNCS").integer();
+    if (before == nScale) return true;
+    SidewaysKey(unit, before > nScale ? "LEFT" : "RIGHT");
+    WaitUntil([&] { return ReadItem(unit, "SNCS").integer() != before; }, 20s);
   }
   return ReadItem(unit, "SNCS").integer() == nScale;
+}
+
+// MENU in a view: the hot menu (CMNU 2), awaited.
+bool OpenHotMenu(const UnitProcess& unit) {
+  Key(unit, "MENU");
+  return WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == 2; }, 20s);
 }
 
 // With the main menu open: LEFT from the Setup tab reaches the "Nav" tab. The tab has no
@@ -199,46 +189,63 @@ void ExpectTheNavTab(const UnitProcess& unit) {
   EXPECT_EQ(rows.size(), 4u) << "rows of the Nav tab seen: " << ::testing::PrintToString(rows);
 }
 
-TEST(ChartE2e, ShopDemoChartMovesZoomsAndSitsBesideTheSonar) {
+TEST(ChartE2e, ShopDemoChartMovesAndZooms) {
   UnitProcess unit;
-  StartPausedShopDemo(unit);
+  ASSERT_NO_FATAL_FAILURE(StartPausedShopDemo(unit));
   ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   EXPECT_TRUE(ReadItem(unit, "BSOG").bPresent);  // the data boxes of speed and course
   EXPECT_TRUE(ReadItem(unit, "BHDG").bPresent);
 
   // The hot menu's "Zoom" slider: in to step 11.
-  Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(ReadItem(unit, "CMNU").integer(), 2);  // the hot menu
+  ASSERT_TRUE(OpenHotMenu(unit)) << "the hot menu did not open";
   Screenshot(unit, "chart-hot.png");
   ASSERT_TRUE(ZoomTo(unit, 11));
   Key(unit, "EXIT");
   const Shot first = SettledScreenshot(unit, "chart-1.png");
   EXPECT_EQ(ReadItem(unit, "ICPM").integer(), 1 << 21);
   ASSERT_GT(GridPixels(first, 200, 800), 400) << "the chart view shows no grid";
-  std::this_thread::sleep_for(4s);
-  const Shot second = Screenshot(unit, "chart-2.png");
-  // At step 11 a pixel is half a metre: the driving boat moves the grid.
+  // At step 11 a pixel is half a metre: the driving boat moves the grid (within a generous
+  // bound).
+  Shot second;
+  WaitUntil([&] {
+    second = Screenshot(unit, "chart-2.png");
+    return Differ(first, second, 200, 800) > 200;
+  }, 30s);
   EXPECT_GT(Differ(first, second, 200, 800), 200);
 
   // One step out: another scale and another scale bar.
-  Key(unit, "MENU");
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(OpenHotMenu(unit)) << "the hot menu did not open";
   EXPECT_TRUE(ZoomTo(unit, 12));
   Key(unit, "EXIT");
   const Shot zoomed = SettledScreenshot(unit, "chart-zoomed.png");
   EXPECT_EQ(ReadItem(unit, "ICPM").integer(), 1 << 20);
   EXPECT_GT(Differ(second, zoomed, 0, 80), 20);  // the scale bar at the left edge
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
 
-  // The chart with 2-D sonar: the sonar scrolls on the left, the chart on the right.
+// The chart with 2-D sonar: the sonar scrolls on the left, the chart on the right.
+TEST(ChartE2e, ShopDemoChartSitsBesideTheSonar) {
+  UnitProcess unit;
+  ASSERT_NO_FATAL_FAILURE(StartPausedShopDemo(unit));
   ASSERT_TRUE(ShowView(unit, 51)) << "VIEW never reached the chart with 2-D sonar";
   const Shot combo1 = SettledScreenshot(unit, "combo-1.png");
-  std::this_thread::sleep_for(3s);
-  const Shot combo2 = Screenshot(unit, "combo-2.png");
+  Shot combo2;
+  WaitUntil([&] {
+    combo2 = Screenshot(unit, "combo-2.png");
+    return Differ(combo1, combo2, 0, 300) > 1000;
+  }, 30s);
   EXPECT_GT(Differ(combo1, combo2, 0, 300), 1000);
   EXPECT_GT(GridPixels(combo2, 500, 800), 200);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
 
-  // MENU twice: the main menu.
+// MENU twice in the chart view: the main menu, with the navigation tab.
+TEST(ChartE2e, ShopDemoMainMenuHasTheNavTab) {
+  UnitProcess unit;
+  ASSERT_NO_FATAL_FAILURE(StartPausedShopDemo(unit));
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] {
     const long long menu = ReadItem(unit, "CMNU").integer();
     if (menu == 3) return true;

@@ -101,17 +101,6 @@ inline int Unitctl(const UnitProcess& unit, const std::string& args, std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The value column of `unitctl item ID` ("ID KIND FORMAT VALUE valid|stale"); empty when the
-// item is absent.
-inline std::string ItemValue(const UnitProcess& unit, const std::string& id) {
-  std::string output;
-  if (Unitctl(unit, "item " + id, &output) != 0) return "";
-  std::istringstream in(output);
-  std::string name, kind, format, value;
-  in >> name >> kind >> format >> value;
-  return value;
-}
-
 // The open menu and its highlighted tab and row, as `unitctl menu @highlight` reports them
 // (nMenu -1 when the unit did not answer, 0 for no menu; "-" for no tab or row).
 struct MenuHighlight {
@@ -237,10 +226,14 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
   return SettledScreenshot(unit, name);
 }
 
-// One data-store item of the running unit (tools/unitctl item): present, its value text.
+// One data-store item of the running unit as tools/unitctl item reports it.
 struct Item {
   bool bPresent = false;
-  std::string format, value;
+  int nKind = 0;       // its data type
+  std::string format;  // u32, s32, float, pointer, enum
+  std::string value;   // empty when the item is absent
+  bool bValid = false;
+  double number() const { return std::strtod(value.c_str(), nullptr); }
   long long integer() const { return std::strtoll(value.c_str(), nullptr, 0); }
 };
 
@@ -255,13 +248,26 @@ inline Item ReadItem(const UnitProcess& unit, const std::string& id) {
   ::pclose(pipe);
   if (!bRead) return result;
   std::istringstream in(ac);
-  std::string name;
-  int nKind = 0;
+  std::string name, state;
   in >> name;
-  if (!(in >> nKind)) return result;
-  in >> result.format >> result.value;
+  if (!(in >> result.nKind)) return result;  // "ID absent"
+  in >> result.format >> result.value >> state;
   result.bPresent = true;
+  result.bValid = state == "valid";
   return result;
+}
+
+// Presses VIEW until view nView is the current one (at most 16 presses); FALSE when it never
+// came. Each press waits (at most 20 s) for the view it brings: presses sent faster than a
+// loaded unit takes them would run past the view.
+inline bool ShowView(const UnitProcess& unit, int nView) {
+  for (int i = 0; i < 16; ++i) {
+    const long long before = ReadItem(unit, "CVEW").integer();
+    if (before == nView) return true;
+    Key(unit, "VIEW");
+    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, std::chrono::seconds(20));
+  }
+  return ReadItem(unit, "CVEW").integer() == nView;
 }
 
 // Starts the unit, presses MENU during the splash and waits until the start-up menu is open:
@@ -274,16 +280,20 @@ inline bool OpenStartupMenu(UnitProcess& unit,
   if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
   // The start-up task takes keys a moment after the key task has started, and the key task
   // opens its device a moment after it logged its start (a key sent before finds no device):
-  // MENU is pressed again each second until the menu is the current view (a MENU in the menu
+  // MENU is pressed again each second until the menu is open and drawn (a MENU in the menu
   // keeps it open) or the splash has ended. The start-up task makes the menu the current view
-  // as it opens it and takes the next key only after that: keys sent from then on move in the
-  // menu. (The screen is no sign: before the splash is drawn it is as black as the menu's.)
+  // as it opens it and takes the next key only after that, so keys sent from then on move in
+  // the menu; the screen is black where the splash shows the sky once the menu is drawn (the
+  // screen alone is no sign: before the splash is drawn it is black too).
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
     Unitctl(unit, "key MENU");
     const auto next = std::chrono::steady_clock::now() + 1s;
     do {
-      if (ReadItem(unit, "CVEW").integer() == STARTUP_MENU_VIEW_PRIORITY) return true;
+      if (ReadItem(unit, "CVEW").integer() == STARTUP_MENU_VIEW_PRIORITY) {
+        const Shot s = Screenshot(unit, "startup-menu.png");
+        if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
+      }
       std::this_thread::sleep_for(200ms);
     } while (std::chrono::steady_clock::now() < next);
     if (unit.stdoutText().find("STARTUP: system start") != std::string::npos) {

@@ -19,26 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-long long ReadInteger(const UnitProcess& unit, const std::string& id, bool* pbPresent = nullptr) {
-  const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
-  if (pbPresent) *pbPresent = false;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char ac[256] = "";
-  const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
-  ::pclose(pipe);
-  if (!bRead) return -1;
-  std::istringstream in(ac);
-  std::string name, format, value;
-  int nKind = 0;
-  in >> name;
-  if (!(in >> nKind)) return -1;
-  in >> format >> value;
-  if (pbPresent) *pbPresent = true;
-  return std::strtoll(value.c_str(), nullptr, 0);
-}
-
 int Differ(const Shot& a, const Shot& b, int y0, int y1) {
   int n = 0;
   for (int r = y0; r < y1; ++r)
@@ -56,28 +36,23 @@ TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
-  std::this_thread::sleep_for(500ms);
-  bool bShown = false;
-  for (int i = 0; i < 16 && !bShown; ++i) {
-    bShown = ReadInteger(unit, "CVEW") == 58;
-    if (!bShown) {
-      Key(unit, "VIEW");
-      std::this_thread::sleep_for(700ms);
-    }
-  }
-  ASSERT_TRUE(bShown) << "VIEW never reached the highway view";
+  ASSERT_TRUE(ShowView(unit, 58)) << "VIEW never reached the highway view";
   const Shot first = SettledScreenshot(unit, "highway-1.png");
-  EXPECT_EQ(ReadInteger(unit, "IBEO"), 4096);  // step 18
-  EXPECT_EQ(ReadInteger(unit, "IBCY"), 551);
+  EXPECT_EQ(ReadItem(unit, "IBEO").integer(), 4096);  // step 18
+  EXPECT_EQ(ReadItem(unit, "IBCY").integer(), 551);
   // The sky band across the top rows, in its fixed colour.
   EXPECT_EQ(first.top(5, 10), 0x3B51);
   EXPECT_EQ(first.top(790, 60), 0x3B51);
-  std::this_thread::sleep_for(4s);
-  const Shot second = Screenshot(unit, "highway-2.png");
+  // The boat drives on: within a generous bound the grid has moved.
+  Shot second;
+  WaitUntil([&] {
+    second = Screenshot(unit, "highway-2.png");
+    return Differ(first, second, 110, first.h) > 200;
+  }, 30s);
   // The compass posts and their labels stand in the sky's lower rows and turn with the boat.
   EXPECT_EQ(Differ(first, second, 0, 50), 0) << "the sky above the compass posts stays";
   EXPECT_GT(Differ(first, second, 110, first.h), 200) << "the grid moves with the boat";

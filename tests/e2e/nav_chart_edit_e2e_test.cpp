@@ -57,17 +57,6 @@ bool ExitMenus(const UnitProcess& unit) {
   return ReadItem(unit, "CMNU").integer() == 0;
 }
 
-// VIEW, each press seen to change the view, until the chart (view 54) shows.
-bool ViewChart(const UnitProcess& unit) {
-  for (int i = 0; i < 12; ++i) {
-    const long long view = ReadItem(unit, "CVEW").integer();
-    if (view == 54) return true;
-    Key(unit, "VIEW");
-    if (!WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != view; }, 30s)) return false;
-  }
-  return ReadItem(unit, "CVEW").integer() == 54;
-}
-
 // Pixels that differ between two screens inside the box [x0, x1) x [r0, r1) (rows from the top).
 int Differing(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
   int n = 0;
@@ -100,7 +89,7 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 30s));
   ASSERT_TRUE(ExitMenus(unit)) << "the menu the demo's pause opened did not close";
-  ASSERT_TRUE(ViewChart(unit)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
 
   // The cursor, then the hot menu's "Mark": a waypoint at the cursor, which becomes the

@@ -27,18 +27,11 @@ TEST(NavCursorE2e, ShopDemoCursorMarkSnapAndGoTo) {
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6"));
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
-  std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
+  ASSERT_TRUE(unit.waitForLine("NAV: GPS detected, navigation menus registered"));
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
-  // One press at a time, each awaited: on a loaded machine presses sent faster than the unit
-  // takes them run past the chart view.
-  for (int nPress = 0; nPress < 16 && ReadItem(unit, "CVEW").integer() != 54; ++nPress) {
-    const auto before = ReadItem(unit, "CVEW").integer();
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() != before; }, 10s);
-  }
-  ASSERT_EQ(ReadItem(unit, "CVEW").integer(), 54) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
 
   // The cursor pad: the cursor appears at the boat and moves east, then north.

@@ -71,19 +71,8 @@ void WriteStore(const fs::path& tessil) {
 
 // A data-store item of the running unit as unitctl prints it; -1 when absent.
 long long ItemNumber(const UnitProcess& unit, const std::string& id) {
-  const std::string tool = (fs::path(UNIT_EXE).parent_path() / "unitctl").string();
-  const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char ac[256] = "";
-  const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
-  ::pclose(pipe);
-  if (!bRead) return -1;
-  std::istringstream in(ac);
-  std::string name, format, value;
-  int nKind = 0;
-  if (!(in >> name >> nKind >> format >> value)) return -1;
-  return std::strtoll(value.c_str(), nullptr, 0);
+  const Item item = ReadItem(unit, id);
+  return item.bPresent ? item.integer() : -1;
 }
 
 // A unit set up before, with the store above, in the shop demo (no transducer; the NMEA
@@ -351,13 +340,7 @@ TEST(NavGroupE2e, ARouteBuiltInTheWindowIsTravelledFromTheChart) {
     Press(unit, "EXIT");
     return false;
   })) << "the window did not close";
-  ASSERT_TRUE(WaitUntil([&] {
-    const long long view = ItemNumber(unit, "CVEW");
-    if (view == 54) return true;
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ItemNumber(unit, "CVEW") != view; }, 30s);
-    return false;
-  }, 120s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   EXPECT_EQ(ItemNumber(unit, "CLRT"), 1) << "the last saved route is not the new one";
   EXPECT_NE(ItemNumber(unit, "INIP"), 1) << "navigating before the route was travelled";
 

@@ -76,7 +76,7 @@ void StartPausedShopDemoWithStore(UnitProcess& unit) {
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
   std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
   std::this_thread::sleep_for(500ms);
 }

@@ -64,16 +64,6 @@ void WriteStore(const fs::path& tessil) {
   WriteItemFile(tessil / "routes", NAV_TYPE_ROUTE, 0, r);
 }
 
-// Presses VIEW until the view is shown (at most 16 presses); FALSE when it never came.
-bool ShowView(const UnitProcess& unit, int nView) {
-  for (int i = 0; i < 16; ++i) {
-    if (ReadItem(unit, "CVEW").integer() == nView) return true;
-    Key(unit, "VIEW");
-    std::this_thread::sleep_for(700ms);
-  }
-  return ReadItem(unit, "CVEW").integer() == nView;
-}
-
 
 // Route legs between neighbouring icons of the ring (about 76 pixels apart at the demo's
 // scale): dark pixels (the leg's line) next to nearly every point of the stretch between
@@ -136,7 +126,7 @@ TEST(NavHideE2e, HiddenGroupWaypointAndRouteLeaveTheChartAndComeBackWhenShown) {
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
   std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
   ASSERT_TRUE(WaitItem(unit, "CMNU", 0)) << "the demo's menu did not close";
   ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";

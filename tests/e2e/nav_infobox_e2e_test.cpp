@@ -111,16 +111,7 @@ TEST(NavInfoBoxE2e, ShopDemoChartShowsThePositionTimeAndAlmanacBoxes) {
   // EXIT leaves the script for three minutes (the boat keeps driving); VIEW then steps the views.
   Key(unit, "EXIT");
   ASSERT_TRUE(unit.waitForLine("POS: EXIT", 10s));
-  std::this_thread::sleep_for(500ms);
-  bool bChart = false;
-  for (int i = 0; i < 16 && !bChart; ++i) {
-    bChart = ReadItem(unit, "CVEW").integer() == 54;
-    if (!bChart) {
-      Key(unit, "VIEW");
-      std::this_thread::sleep_for(700ms);
-    }
-  }
-  ASSERT_TRUE(bChart) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   EXPECT_EQ(ReadItem(unit, "SDBO").integer(), DATA_BOXES_ON);
   EXPECT_EQ(static_cast<U32>(ReadItem(unit, "SIS3").integer()), FCID_BSUN);
 

@@ -75,16 +75,6 @@ void WriteStore(const fs::path& tessil) {
   WriteItemFile(tessil / "tracks", NAV_TYPE_TRACK, 0, *pTrack);
 }
 
-// Presses VIEW until the view is shown (at most 16 presses); FALSE when it never came.
-bool ShowView(const UnitProcess& unit, int nView) {
-  for (int i = 0; i < 16; ++i) {
-    if (ReadItem(unit, "CVEW").integer() == nView) return true;
-    Key(unit, "VIEW");
-    std::this_thread::sleep_for(700ms);
-  }
-  return ReadItem(unit, "CVEW").integer() == nView;
-}
-
 size_t CountColour(const Shot& s, uint16_t c) { return static_cast<size_t>(std::count(s.px.begin(), s.px.end(), c)); }
 
 // Screen pixels of the text and outlines: all three channels below a fifth.
@@ -139,7 +129,7 @@ TEST(NavOverlayE2e, StoredItemsAppearAroundTheDemoBoatOnTheChartAndInTheHighway)
   ASSERT_TRUE(unit.waitForLine("POS: default cycle step 0"));
   std::this_thread::sleep_for(2s);  // the NMEA task has announced its GPS by now
   Key(unit, "MENU");
-  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 10s));
+  ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
   std::this_thread::sleep_for(500ms);
 

@@ -92,12 +92,7 @@ void StartOnChart(UnitProcess& unit, SettingsFiles files) {
   Key(unit, "MENU");
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused", 20s));
   Key(unit, "EXIT");
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "CVEW").integer() == 54) return true;
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
-    return false;
-  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
 }
 
@@ -286,12 +281,7 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   GpsFeed gps(u, 0.0);
   const UnitProcess& unit = u.unit;
   ASSERT_TRUE(WaitUntil([&] { return u.item("ILAT").bValid; }, 60s)) << "no position";
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "CVEW").integer() == 54) return true;
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
-    return false;
-  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
   ASSERT_EQ(ReadItem(unit, "CUSR").integer(), 2);
 
@@ -362,12 +352,7 @@ TEST(NavTravelE2e, SaveAndClearCurrentTrackInNormalRun) {
   const UnitProcess& unit = u.unit;
   const fs::path tessil = fs::path(unit.unitRoot()) / "usr/tessil";
   const fs::path log = tessil / "cr_track/track.2";
-  ASSERT_TRUE(WaitUntil([&] {
-    if (ReadItem(unit, "CVEW").integer() == 54) return true;
-    Key(unit, "VIEW");
-    WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == 54; }, 3s);
-    return false;
-  }, 90s)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
   ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0; }, 90s)) << "no current track is recorded";
   const size_t nSavedBefore = FileCount(tessil / "tracks");
 

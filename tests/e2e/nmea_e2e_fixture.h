@@ -19,17 +19,6 @@
 #include "e2e_helpers.h"
 #include "unit_process.h"
 
-// One item as the unit reports it.
-struct StoreItem {
-  bool bPresent = false;
-  int nKind = 0;
-  std::string format;  // u32, s32, float, pointer, enum
-  std::string value;
-  bool bValid = false;
-  double number() const { return std::strtod(value.c_str(), nullptr); }
-  long long integer() const { return std::strtoll(value.c_str(), nullptr, 10); }
-};
-
 // "$" + body + "*" + checksum + CR LF.
 inline std::string NmeaSentence(const std::string& body, char cStart = '$') {
   unsigned sum = 0;
@@ -81,25 +70,7 @@ class NmeaUnit {
   }
 
   // One data-store item of the running unit.
-  StoreItem item(const std::string& id) const {
-    const std::string tool = (std::filesystem::path(UNIT_EXE).parent_path() / "unitctl").string();
-    const std::string command = "UNIT_ROOT='" + unit.unitRoot() + "' '" + tool + "' item " + id + " 2>/dev/null";
-    StoreItem result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char ac[256] = "";
-    const bool bRead = std::fgets(ac, sizeof ac, pipe) != nullptr;
-    ::pclose(pipe);
-    if (!bRead) return result;
-    std::istringstream in(ac);
-    std::string name, state;
-    in >> name;
-    if (!(in >> result.nKind)) return result;  // "ID absent"
-    in >> result.format >> result.value >> state;
-    result.bPresent = true;
-    result.bValid = state == "valid";
-    return result;
-  }
+  Item item(const std::string& id) const { return ReadItem(unit, id); }
 
   // Waits (generously) until the NMEA task takes sentences from the port: VTG lines count as
   // reception and write nothing but the current source (CGPS).

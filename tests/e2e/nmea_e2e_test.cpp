@@ -79,8 +79,8 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
     // The GGA again each second: it writes the position, fix and satellites, not the time,
     // speed or course the RMC wrote.
     const Talking receiver(u, gga);
-    ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.bValid && i.integer() == 8; }));
-    const StoreItem iltd = u.item("ILTD"), ilnd = u.item("ILND");
+    ASSERT_TRUE(WaitForItem(u, "ISAN", [](const Item& i) { return i.bValid && i.integer() == 8; }));
+    const Item iltd = u.item("ILTD"), ilnd = u.item("ILND");
     EXPECT_TRUE(iltd.bValid);
     EXPECT_NEAR(iltd.number(), lat, 1e-5);
     EXPECT_NEAR(ilnd.number(), lon, 1e-5);
@@ -106,13 +106,13 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
   bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
   u.send(bad + NmeaSentence("GPGGA,123520,4807.039,N,01131.109,E,1,05,0.9,545.4,M,46.9,M,,"), 5);
   const auto silent = std::chrono::steady_clock::now();  // the receiver's last sentence is out
-  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const StoreItem& i) { return i.integer() == 5; }));
+  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const Item& i) { return i.integer() == 5; }));
   EXPECT_EQ(u.item("ITME").integer(), u32Time);
   EXPECT_NEAR(u.item("ILTD").number(), lat, 1e-5);
 
   // Silence: the position stays valid for about 4 s after that last sentence (whole seconds;
   // the store sweeps every 2 s).
-  ASSERT_TRUE(WaitForItem(u, "ILAT", [](const StoreItem& i) { return i.bPresent && !i.bValid; }));
+  ASSERT_TRUE(WaitForItem(u, "ILAT", [](const Item& i) { return i.bPresent && !i.bValid; }));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
   EXPECT_GE(seconds, 2.5);
   EXPECT_FALSE(u.item("ILTD").bValid);

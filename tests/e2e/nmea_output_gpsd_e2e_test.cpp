@@ -151,7 +151,7 @@ TEST(NmeaOutputE2e, GpsdReadsTheOutputAndAgreesWithWhatTheUnitWasFed) {
     ::pclose(pipe);
   }
   // IMGV carries no kind of its own: unitctl shows its bits as a whole number.
-  const StoreItem imgv = u.item("IMGV");
+  const Item imgv = u.item("IMGV");
   double magvar = imgv.number();
   if (imgv.format != "float") {
     const U32 u32Bits = static_cast<U32>(imgv.integer());

@@ -195,9 +195,9 @@ double AngleApart(double a, double b) {
 
 // Waits (a short while: the items are valid for 4 s) until the item satisfies pred.
 template <typename Pred>
-StoreItem Settled(const NmeaUnit& u, const std::string& id, Pred pred) {
+Item Settled(const NmeaUnit& u, const std::string& id, Pred pred) {
   const auto end = std::chrono::steady_clock::now() + 3s;
-  StoreItem item = u.item(id);
+  Item item = u.item(id);
   while (!pred(item) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(20ms);
     item = u.item(id);
@@ -240,19 +240,24 @@ TEST_P(NmeaReplay, TheStoreHoldsWhatTheLogSays) {
     pollfd pfd{u.fd, POLLIN, 0};
     if (::poll(&pfd, 1, 0) > 0) waitQuiet();
   }
+  const auto sent = std::chrono::steady_clock::now();
 
   if (expected.position) {
     const POSITION& pos = *expected.position;
     POINT mm{};
     ASSERT_TRUE(NV_bUsable(nv_DegrToMeter(&pos, &mm)));
-    const StoreItem iltd = Settled(u, "ILTD", [&](const StoreItem& i) { return std::fabs(i.number() - pos.lat) < 1e-5; });
-    EXPECT_TRUE(iltd.bValid) << "ILTD went stale before it was read";
+    const Item iltd = Settled(u, "ILTD", [&](const Item& i) { return std::fabs(i.number() - pos.lat) < 1e-5; });
+    // Valid for about 4 s after the last position: a read that a loaded machine delayed past
+    // that proves nothing.
+    if (std::chrono::steady_clock::now() - sent < std::chrono::seconds(3)) {
+      EXPECT_TRUE(iltd.bValid) << "ILTD went stale before it was read";
+    }
     EXPECT_NEAR(iltd.number(), pos.lat, 1e-5);
-    EXPECT_NEAR(Settled(u, "ILND", [&](const StoreItem& i) { return std::fabs(i.number() - pos.lon) < 1e-5; }).number(),
+    EXPECT_NEAR(Settled(u, "ILND", [&](const Item& i) { return std::fabs(i.number() - pos.lon) < 1e-5; }).number(),
                 pos.lon, 1e-5);
-    EXPECT_NEAR(Settled(u, "ILAT", [&](const StoreItem& i) { return std::llabs(i.integer() - mm.y) <= 1; }).integer(),
+    EXPECT_NEAR(Settled(u, "ILAT", [&](const Item& i) { return std::llabs(i.integer() - mm.y) <= 1; }).integer(),
                 mm.y, 1);
-    EXPECT_NEAR(Settled(u, "ILON", [&](const StoreItem& i) { return std::llabs(i.integer() - mm.x) <= 1; }).integer(),
+    EXPECT_NEAR(Settled(u, "ILON", [&](const Item& i) { return std::llabs(i.integer() - mm.x) <= 1; }).integer(),
                 mm.x, 1);
     if (const auto chk = ChkFixAfter(path + ".chk", expected.positionLine); chk && chk->lat && chk->lon) {
       EXPECT_NEAR(*chk->lat, pos.lat, 1e-6);
@@ -264,21 +269,21 @@ TEST_P(NmeaReplay, TheStoreHoldsWhatTheLogSays) {
 
   if (expected.time) {
     const long long t = *expected.time;
-    EXPECT_EQ(Settled(u, "IDTM", [&](const StoreItem& i) { return i.integer() == t; }).integer(), t);
-    EXPECT_EQ(Settled(u, "ITME", [&](const StoreItem& i) { return i.integer() == t; }).integer(), t);
+    EXPECT_EQ(Settled(u, "IDTM", [&](const Item& i) { return i.integer() == t; }).integer(), t);
+    EXPECT_EQ(Settled(u, "ITME", [&](const Item& i) { return i.integer() == t; }).integer(), t);
   }
 
   if (expected.bAnyGga) {
     const long long fix = expected.bLastGgaWithoutPosition || !expected.gga ? 0 : expected.gga->fix;
-    EXPECT_EQ(Settled(u, "IPFI", [&](const StoreItem& i) { return i.integer() == fix; }).integer(), fix);
+    EXPECT_EQ(Settled(u, "IPFI", [&](const Item& i) { return i.integer() == fix; }).integer(), fix);
   }
   if (expected.gga) {
     const GgaValues& g = *expected.gga;
     const double alt = dConvertToInternal(g.alt, D_DEPTH, U_METRES);
-    EXPECT_EQ(Settled(u, "ISAN", [&](const StoreItem& i) { return i.integer() == g.sats; }).integer(), g.sats);
-    EXPECT_NEAR(Settled(u, "IHDP", [&](const StoreItem& i) { return std::fabs(i.number() - g.hdop) < 1e-5; }).number(),
+    EXPECT_EQ(Settled(u, "ISAN", [&](const Item& i) { return i.integer() == g.sats; }).integer(), g.sats);
+    EXPECT_NEAR(Settled(u, "IHDP", [&](const Item& i) { return std::fabs(i.number() - g.hdop) < 1e-5; }).number(),
                 g.hdop, 1e-5);
-    EXPECT_NEAR(Settled(u, "IALT", [&](const StoreItem& i) { return std::fabs(i.number() - alt) < 1e-3; }).number(),
+    EXPECT_NEAR(Settled(u, "IALT", [&](const Item& i) { return std::fabs(i.number() - alt) < 1e-3; }).number(),
                 alt, 1e-3);
   }
 
@@ -292,7 +297,7 @@ TEST_P(NmeaReplay, TheStoreHoldsWhatTheLogSays) {
       lo = std::min(lo, r[i].speed);
       hi = std::max(hi, r[i].speed);
     }
-    const double sog = Settled(u, "ISOG", [&](const StoreItem& i) {
+    const double sog = Settled(u, "ISOG", [&](const Item& i) {
                          return i.number() >= lo - 1e-3 && i.number() <= hi + 1e-3;
                        }).number();
     EXPECT_GE(sog, lo - 1e-3);

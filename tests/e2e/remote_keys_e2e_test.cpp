@@ -56,18 +56,8 @@ class RemoteKeysE2e : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
     if (view == kChart) {
       startGps();
-      // The stored view may have been taken before the GPS was known: VIEW steps to it. The
-      // view must stay: a press still on its way would step past it.
-      const bool bChart = waitFor([&] {
-        if (u.item("CVEW").integer() == view) {
-          std::this_thread::sleep_for(1500ms);
-          if (u.item("CVEW").integer() == view) return true;
-        }
-        Key(u.unit, "VIEW");
-        std::this_thread::sleep_for(600ms);
-        return false;
-      }, 90s);
-      ASSERT_TRUE(bChart) << "VIEW never reached the chart view";
+      // The stored view may have been taken before the GPS was known: VIEW steps to it.
+      ASSERT_TRUE(ShowView(u.unit, view)) << "VIEW never reached the chart view";
       ASSERT_TRUE(waitFor([&] { return u.item("ICPM").bPresent; })) << "the chart never drew";
       return;
     }
@@ -120,9 +110,9 @@ class RemoteKeyActionE2e : public RemoteKeysE2e, public ::testing::WithParamInte
 TEST_P(RemoteKeyActionE2e, TheAssignedActionEditsItsSetting) {
   const KeyCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(startIn(c.view, c.assignment, c.u32Assigned, c.u32User));
-  const StoreItem before = u.item(c.item);
+  const Item before = u.item(c.item);
   ASSERT_TRUE(before.bPresent) << c.item << " is not in the store";
-  StoreItem after;
+  Item after;
   bool bChanged = false;
   // The unit times a press from the press to the release as its NMEA task reads them: on a
   // loaded machine a short press can come out longer than a second, a hold, which does
@@ -174,6 +164,8 @@ TEST_F(RemoteKeysE2e, TheViewKeysStepTheViews) {
 TEST_F(RemoteKeysE2e, MarkMakesAWaypointAtTheBoat) {
   ASSERT_NO_FATAL_FAILURE(startIn(kChart));
   ASSERT_FALSE(u.item("CLWC").bPresent) << "a waypoint before the mark";
+  // A mark needs a fix: the receiver's position has reached the store.
+  ASSERT_TRUE(waitFor([&] { return u.item("ILAT").bValid; })) << "the receiver's position never reached the store";
   ASSERT_NO_FATAL_FAILURE(remote("MARK"));
   EXPECT_TRUE(waitFor([&] { return u.item("CLWC").bPresent; })) << "MARK made no waypoint";
 }

@@ -100,12 +100,12 @@ TEST(StartupE2e, FirstRunStepGivesTheUnitOutOfTheBox) {
   EXPECT_TRUE(unit.waitForLine("transducer detected"));
   // The owner's first-start menu (quick setup) is open.
   auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
-  while (ItemValue(unit, "CMNU") != "1" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(ItemValue(unit, "CMNU"), "1");
+  while (ReadItem(unit, "CMNU").value != "1" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ReadItem(unit, "CMNU").value, "1");
   Key(unit, "EXIT");
   deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
-  while (ItemValue(unit, "CMNU") != "0" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(ItemValue(unit, "CMNU"), "0");
+  while (ReadItem(unit, "CMNU").value != "0" && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(ReadItem(unit, "CMNU").value, "0");
   // The sonar history moves on: the right-hand column changes from one capture to a later one.
   const Shot first = SettledScreenshot(unit, "first.png");
   bool bScrolled = false;
@@ -145,10 +145,10 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
     // The menu may open before the start-up task has looked for the transducer (the notice
     // item ITXD leaves its start value then); until it has, the menu warns.
     const auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
-    std::string txd = ItemValue(unit, "ITXD");
+    std::string txd = ReadItem(unit, "ITXD").value;
     while (txd != "0" && txd != "1" && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(200ms);
-      txd = ItemValue(unit, "ITXD");
+      txd = ReadItem(unit, "ITXD").value;
     }
     ASSERT_TRUE(txd == "0" || txd == "1") << "ITXD " << txd;
     const Shot s = SettledScreenshot(unit, "menu.png");

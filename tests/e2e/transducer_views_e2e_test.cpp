@@ -165,7 +165,7 @@ std::string MissingFromView(const UnitProcess& unit, const std::string& name,
 // Steps through every view with VIEW and checks each one; the views seen.
 std::vector<std::string> CheckEveryView(const UnitProcess& unit, U32 u32Transducer, const std::string& tag) {
   std::vector<std::string> views;
-  const std::string first = ItemValue(unit, "CVEW");
+  const std::string first = ReadItem(unit, "CVEW").value;
   EXPECT_NE(first, "");
   std::string view = first;
   for (int i = 0; i < 12; ++i) {
@@ -174,10 +174,10 @@ std::vector<std::string> CheckEveryView(const UnitProcess& unit, U32 u32Transduc
         << "transducer " << tag << " view " << view;
     Key(unit, "VIEW");
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::string next = ItemValue(unit, "CVEW");
+    std::string next = ReadItem(unit, "CVEW").value;
     while (next == view && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(200ms);
-      next = ItemValue(unit, "CVEW");
+      next = ReadItem(unit, "CVEW").value;
     }
     if (next == first || next == view) break;
     view = next;

@@ -179,6 +179,9 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
       ASSERT_TRUE(Type(x, id, "m"));
       const auto next = std::chrono::steady_clock::now() + 1s;
       do {
+        // The menu is the current view and drawn (before the splash is drawn the screen is
+        // black too).
+        if (ReadItem(unit, "CVEW").integer() != STARTUP_MENU_VIEW_PRIORITY) continue;
         s = Screenshot(unit, "window-page.png");
         bMenu = s.top(10, 10) == 0 && s.top(790, 10) == 0;
       } while (!bMenu && std::chrono::steady_clock::now() < next);

@@ -48,6 +48,7 @@ struct Port {
   bool bPeerFlushes = true;     // the peer clears its input after it sends (until it lets a hold run out)
   bool bFlushProven = false;    // it was seen to clear its input right after it sent
   Clock::time_point peerSent;   // when the relay last took bytes from the peer
+  Clock::time_point flushRead;  // when the relay last read that the peer cleared its input
   bool bHolding = false;
   Clock::time_point holdEnd;
 };
@@ -121,8 +122,10 @@ constexpr size_t kPeerBacklog = 64 * 1024;
 // clear its input within kProveWindow of its bytes has that habit, and is waited for up to
 // kProvenTurnHold: on a loaded machine its clear can come late, and an end of transmission
 // relayed before it would be lost. A peer that lets a hold run out is taken as one that does not
-// clear after it sends, and is not held again until it does; a clear before sending (sx before
-// its end, tools/unitctl) does not count. Nothing is dropped.
+// clear after it sends, and is not held again until it does. The clear is reported at once and
+// the bytes written before it a moment later, so a clear read just before the peer's bytes
+// counts as one after them: a peer that clears before it sends (sx before its end,
+// tools/unitctl) is then held once more, at most kTurnHold. Nothing is dropped.
 constexpr auto kTurnHold = std::chrono::milliseconds(100);
 constexpr auto kProvenTurnHold = std::chrono::milliseconds(1000);
 constexpr auto kProveWindow = std::chrono::milliseconds(100);
@@ -179,6 +182,7 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     if (n <= 0) break;
     if (ac[0] != TIOCPKT_DATA) {
       if (ac[0] & TIOCPKT_FLUSHREAD) {
+        port.flushRead = Clock::now();
         port.bFlushSeen = true;
         // Prompt after its bytes, the clear proves the habit even when the program's answer
         // went out before it (and was lost to it).
@@ -199,6 +203,7 @@ void s_forwardToProgram(Port& port, bool bStatus) {
     port.toProgram.insert(port.toProgram.end(), ac + 1, ac + n);
     port.bPeerTurn = true;
     port.peerSent = Clock::now();
+    if (port.peerSent - port.flushRead < kProveWindow) port.bPeerFlushes = true;
     break;
   }
   while (!port.toProgram.empty()) {

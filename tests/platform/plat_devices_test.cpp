@@ -307,36 +307,53 @@ void s_programAnswers(int peer, int program, char ask, const std::string& answer
   ASSERT_EQ(write(program, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
 }
 
+// A peer that lets the hold run out once (it does not clear its input after it writes), then
+// clears its input and writes at once: the clear is read before its byte, as the clear of a
+// peer that wrote first often is (the clear is reported at once, the bytes a moment later).
+void s_peerStopsThenClearsBeforeItsByte(int peer, int program, char c) {
+  ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'n', "N"));
+  ASSERT_TRUE(s_readUntil(peer, "N"));
+  ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
+  ASSERT_EQ(write(peer, &c, 1), 1);
+  ASSERT_TRUE(s_readUntil(program, std::string(1, c)));
+  ASSERT_EQ(write(program, "z", 1), 1);
+  ASSERT_TRUE(s_readUntil(peer, "z"));
+}
+
 // A peer that clears its input right after it writes (rx after each ACK) loses nothing the
 // program answers in that moment: the answer waits for the clear, as a line's turnaround would
 // make it. Without that, the answer sits in the peer's input at once and the clear drops it.
+// The habit is learnt from a clear read after the peer's bytes and from one read just before
+// them (rx's first clear, after its "C", following a peer that did not clear).
 TEST_F(PlatSerial, AnAnswerWaitsUntilThePeerHasClearedItsInput) {
-  int peer = openPeer();
-  ASSERT_GE(peer, 0);
-  // The hold is bounded; a round the machine's load stretches past it proves nothing and is
-  // repeated.
-  constexpr auto kWindow = 40ms;
-  constexpr auto kBound = 100ms;
-  bool bConclusive = false;
-  for (int nRound = 0; nRound < 10 && !bConclusive; ++nRound) {
-    ASSERT_NO_FATAL_FAILURE(s_peerWritesThenClears(peer, program, 'a'));
-    const std::string block = "BLOCK" + std::to_string(nRound);
-    ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'A', block));
-    const auto written = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - written < kWindow) {
-      int waiting = 0;
-      ASSERT_EQ(ioctl(peer, FIONREAD, &waiting), 0);
-      const bool bInWindow = std::chrono::steady_clock::now() - written < kWindow;
-      ASSERT_FALSE(bInWindow && waiting > 0) << "the answer reached the peer before it cleared its input";
-      std::this_thread::sleep_for(1ms);
+  for (const auto teach : {s_peerWritesThenClears, s_peerStopsThenClearsBeforeItsByte}) {
+    int peer = openPeer();
+    ASSERT_GE(peer, 0);
+    // The hold is bounded; a round the machine's load stretches past it proves nothing and is
+    // repeated.
+    constexpr auto kWindow = 40ms;
+    constexpr auto kBound = 100ms;
+    bool bConclusive = false;
+    for (int nRound = 0; nRound < 10 && !bConclusive; ++nRound) {
+      ASSERT_NO_FATAL_FAILURE(teach(peer, program, 'a'));
+      const std::string block = "BLOCK" + std::to_string(nRound);
+      ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'A', block));
+      const auto written = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - written < kWindow) {
+        int waiting = 0;
+        ASSERT_EQ(ioctl(peer, FIONREAD, &waiting), 0);
+        const bool bInWindow = std::chrono::steady_clock::now() - written < kWindow;
+        ASSERT_FALSE(bInWindow && waiting > 0) << "the answer reached the peer before it cleared its input";
+        std::this_thread::sleep_for(1ms);
+      }
+      ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
+      if (std::chrono::steady_clock::now() - written >= kBound) continue;
+      bConclusive = true;
+      EXPECT_TRUE(s_readUntil(peer, block)) << "the answer was lost with the peer's cleared input";
     }
-    ASSERT_EQ(tcflush(peer, TCIFLUSH), 0);
-    if (std::chrono::steady_clock::now() - written >= kBound) continue;
-    bConclusive = true;
-    EXPECT_TRUE(s_readUntil(peer, block)) << "the answer was lost with the peer's cleared input";
+    close(peer);
+    if (!bConclusive) GTEST_SKIP() << "every round was stretched past the hold by the machine's load";
   }
-  close(peer);
-  if (!bConclusive) GTEST_SKIP() << "every round was stretched past the hold by the machine's load";
 }
 
 // A peer seen clearing its input promptly after it writes is waited for longer: on a loaded

@@ -102,14 +102,6 @@ std::string NmeaAngle(double deg, bool bLat) {
   return ac;
 }
 
-// Differing pixels of two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top.
-int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
-  int n = 0;
-  for (int r = r0; r < r1; ++r)
-    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
-  return n;
-}
-
 class AisE2e : public ::testing::Test {
  protected:
   void start(bool bDecoding) {
@@ -238,12 +230,9 @@ TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
   // 0.01 degrees of latitude are about 1,660 Mercator metres here: 52 pixels at step 17.
   const int dy = static_cast<int>((1660LL << 5) >> (nScale - 12)) >> 5;
   const int row = 239 - dy;
-  Shot after = Screenshot(u.unit, "ais-after.png");
-  const auto drawEnd = std::chrono::steady_clock::now() + 30s;
-  while (DifferIn(before, after, 370, 520, row - 25, row + 25) <= 150 && std::chrono::steady_clock::now() < drawEnd) {
-    std::this_thread::sleep_for(300ms);
-    after = Screenshot(u.unit, "ais-after.png");
-  }
+  const Shot after = ScreenshotUntil(u.unit, "ais-after.png", [&](const Shot& s) {
+    return DifferIn(before, s, 370, 520, row - 25, row + 25) > 150;
+  });
   EXPECT_GT(DifferIn(before, after, 370, 520, row - 25, row + 25), 150) << "no target above the boat";
   EXPECT_EQ(DifferIn(before, after, 200, 340, 260, 400), 0) << "the screen changed beside the boat";
 }

@@ -124,13 +124,6 @@ int GridPixels(const Shot& s, int x0, int x1) {
   return nGrid;
 }
 
-int Differ(const Shot& a, const Shot& b, int x0, int x1) {
-  int n = 0;
-  for (int r = 0; r < a.h; ++r)
-    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
-  return n;
-}
-
 // With the hot menu open: moves to its "Zoom" row (the selection starts on "Mark" above it, or
 // stays where it was) and steps the slider to nScale, each key awaited. FALSE when SNCS never
 // got there.
@@ -206,12 +199,10 @@ TEST(ChartE2e, ShopDemoChartMovesAndZooms) {
   ASSERT_GT(GridPixels(first, 200, 800), 400) << "the chart view shows no grid";
   // At step 11 a pixel is half a metre: the driving boat moves the grid (within a generous
   // bound).
-  Shot second;
-  WaitUntil([&] {
-    second = Screenshot(unit, "chart-2.png");
-    return Differ(first, second, 200, 800) > 200;
-  }, 30s);
-  EXPECT_GT(Differ(first, second, 200, 800), 200);
+  const Shot second = ScreenshotUntil(unit, "chart-2.png", [&](const Shot& s) {
+    return DifferIn(first, s, 200, 800, 0, s.h) > 200;
+  });
+  EXPECT_GT(DifferIn(first, second, 200, 800, 0, second.h), 200);
 
   // One step out: another scale and another scale bar.
   ASSERT_TRUE(OpenHotMenu(unit)) << "the hot menu did not open";
@@ -219,7 +210,7 @@ TEST(ChartE2e, ShopDemoChartMovesAndZooms) {
   Key(unit, "EXIT");
   const Shot zoomed = SettledScreenshot(unit, "chart-zoomed.png");
   EXPECT_EQ(ReadItem(unit, "ICPM").integer(), 1 << 20);
-  EXPECT_GT(Differ(second, zoomed, 0, 80), 20);  // the scale bar at the left edge
+  EXPECT_GT(DifferIn(second, zoomed, 0, 80, 0, zoomed.h), 20);  // the scale bar at the left edge
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }
@@ -230,12 +221,10 @@ TEST(ChartE2e, ShopDemoChartSitsBesideTheSonar) {
   ASSERT_NO_FATAL_FAILURE(StartPausedShopDemo(unit));
   ASSERT_TRUE(ShowView(unit, 51)) << "VIEW never reached the chart with 2-D sonar";
   const Shot combo1 = SettledScreenshot(unit, "combo-1.png");
-  Shot combo2;
-  WaitUntil([&] {
-    combo2 = Screenshot(unit, "combo-2.png");
-    return Differ(combo1, combo2, 0, 300) > 1000;
-  }, 30s);
-  EXPECT_GT(Differ(combo1, combo2, 0, 300), 1000);
+  const Shot combo2 = ScreenshotUntil(unit, "combo-2.png", [&](const Shot& s) {
+    return DifferIn(combo1, s, 0, 300, 0, s.h) > 1000;
+  });
+  EXPECT_GT(DifferIn(combo1, combo2, 0, 300, 0, combo2.h), 1000);
   EXPECT_GT(GridPixels(combo2, 500, 800), 200);
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);

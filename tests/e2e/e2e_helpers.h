@@ -226,6 +226,29 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
   return SettledScreenshot(unit, name);
 }
 
+// Pixels that differ between two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top.
+inline int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
+  int n = 0;
+  for (int r = r0; r < r1; ++r)
+    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
+  return n;
+}
+
+// Screenshots until done(shot) holds (the picture has come, e.g. a moving boat has moved the
+// grid enough), at most `limit`; the last one is returned either way, for the test's own checks
+// to report.
+template <typename F>
+Shot ScreenshotUntil(const UnitProcess& unit, const std::string& name, F done,
+                     std::chrono::seconds limit = std::chrono::seconds(30)) {
+  Shot s = Screenshot(unit, name);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done(s) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s = Screenshot(unit, name);
+  }
+  return s;
+}
+
 // One data-store item of the running unit as tools/unitctl item reports it.
 struct Item {
   bool bPresent = false;

@@ -19,13 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int Differ(const Shot& a, const Shot& b, int y0, int y1) {
-  int n = 0;
-  for (int r = y0; r < y1; ++r)
-    for (int x = 0; x < a.w; ++x) n += a.top(x, r) != b.top(x, r);
-  return n;
-}
-
 TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
   UnitProcess unit;
   SettingsFiles files;
@@ -48,14 +41,12 @@ TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
   EXPECT_EQ(first.top(5, 10), 0x3B51);
   EXPECT_EQ(first.top(790, 60), 0x3B51);
   // The boat drives on: within a generous bound the grid has moved.
-  Shot second;
-  WaitUntil([&] {
-    second = Screenshot(unit, "highway-2.png");
-    return Differ(first, second, 110, first.h) > 200;
-  }, 30s);
+  const Shot second = ScreenshotUntil(unit, "highway-2.png", [&](const Shot& s) {
+    return DifferIn(first, s, 0, s.w, 110, s.h) > 200;
+  });
   // The compass posts and their labels stand in the sky's lower rows and turn with the boat.
-  EXPECT_EQ(Differ(first, second, 0, 50), 0) << "the sky above the compass posts stays";
-  EXPECT_GT(Differ(first, second, 110, first.h), 200) << "the grid moves with the boat";
+  EXPECT_EQ(DifferIn(first, second, 0, second.w, 0, 50), 0) << "the sky above the compass posts stays";
+  EXPECT_GT(DifferIn(first, second, 0, second.w, 110, second.h), 200) << "the grid moves with the boat";
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -48,11 +48,7 @@ std::vector<Entry> BuzzerLog(const UnitProcess& unit) {
 
 // Pixels that differ between two screenshots inside a centred box of the given size.
 int CentreDifference(const Shot& a, const Shot& b) {
-  int n = 0;
-  for (int r = a.h / 2 - 30; r < a.h / 2 + 30; ++r)
-    for (int x = a.w / 2 - 100; x < a.w / 2 + 100; ++x)
-      if (a.top(x, r) != b.top(x, r)) ++n;
-  return n;
+  return DifferIn(a, b, a.w / 2 - 100, a.w / 2 + 100, a.h / 2 - 30, a.h / 2 + 30);
 }
 
 

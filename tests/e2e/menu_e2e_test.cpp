@@ -29,10 +29,7 @@ void StartNormalRun(UnitProcess& unit, bool bFirst) {
 
 // Pixels that differ between two screenshots in the box x0..x1, y0..y1 (y upward).
 int Differ(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
+  return DifferIn(a, b, x0, x1 + 1, a.h - 1 - y1, a.h - y0);
 }
 
 // The menus hang from the top of the screen, centred: the tab strip is rows 440..479, the

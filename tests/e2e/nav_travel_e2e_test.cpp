@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -231,39 +230,20 @@ std::string NmeaAngle(double deg, bool bLat) {
 }
 
 // A GPS on the external port: a fix twice a second at 48.1 N, moving east by the metres
-// given at each fix (reporting 5 knots on a course of 120 degrees at rest). It ends before the
-// unit does: a write to the closed port would fail the test.
-class GpsFeed {
- public:
-  GpsFeed(NmeaUnit& u, double dMetresPerFix) : m_u(u), m_thread([this, dMetresPerFix] { run(dMetresPerFix); }) {}
-  ~GpsFeed() { stop(); }
-  GpsFeed(const GpsFeed&) = delete;
-  GpsFeed& operator=(const GpsFeed&) = delete;
-  void stop() {
-    m_bStop = true;
-    if (m_thread.joinable()) m_thread.join();
-  }
-
- private:
-  void run(double dMetresPerFix) {
-    const double dDegreesPerFix = dMetresPerFix / (111320.0 * std::cos(48.1 * 3.14159265358979 / 180.0));
-    char acRest[32];
-    std::snprintf(acRest, sizeof acRest, "%05.1f,%05.1f", dMetresPerFix > 0.0 ? dMetresPerFix * 2 * 1.94384 : 5.0,
-                  dMetresPerFix > 0.0 ? 90.0 : 120.0);
-    for (int i = 0; !m_bStop; ++i) {
-      char acTime[16];
-      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
-      const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5 + i * dDegreesPerFix, false);
-      m_u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + "," + acRest + ",140526,,") +
-               NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
-      std::this_thread::sleep_for(500ms);
-    }
-  }
-
-  NmeaUnit& m_u;
-  std::atomic<bool> m_bStop{false};
-  std::thread m_thread;
-};
+// given at each fix (reporting 5 knots on a course of 120 degrees at rest).
+ReceiverFeed GpsFeed(NmeaUnit& u, double dMetresPerFix) {
+  const double dDegreesPerFix = dMetresPerFix / (111320.0 * std::cos(48.1 * 3.14159265358979 / 180.0));
+  char acRest[32];
+  std::snprintf(acRest, sizeof acRest, "%05.1f,%05.1f", dMetresPerFix > 0.0 ? dMetresPerFix * 2 * 1.94384 : 5.0,
+                dMetresPerFix > 0.0 ? 90.0 : 120.0);
+  return ReceiverFeed(u, 500ms, [dDegreesPerFix, rest = std::string(acRest)](int i) {
+    char acTime[16];
+    std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
+    const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5 + i * dDegreesPerFix, false);
+    return NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + "," + rest + ",140526,,") +
+           NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
+  });
+}
 
 // Normal run with a GPS on the external port (a boat holding its place) and the advanced
 // user mode, which the shop demo does not take: "Cursor To Waypoint" opens the waypoint list
@@ -278,7 +258,7 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   files.set(FCID_SUSR, 2);  // "Cursor To Waypoint" is shown to the advanced user mode
   ASSERT_NO_FATAL_FAILURE(u.start(files, {"fake_transducer", "nodisclaimer"}));
   ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
-  GpsFeed gps(u, 0.0);
+  ReceiverFeed gps = GpsFeed(u, 0.0);
   const UnitProcess& unit = u.unit;
   ASSERT_TRUE(WaitUntil([&] { return u.item("ILAT").bValid; }, 60s)) << "no position";
   ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
@@ -348,7 +328,7 @@ TEST(NavTravelE2e, SaveAndClearCurrentTrackInNormalRun) {
   NmeaUnit u;
   ASSERT_NO_FATAL_FAILURE(u.start(SettingsFiles::SetUpUnit(), {"fake_transducer", "nodisclaimer"}));
   ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
-  GpsFeed gps(u, 10.0);
+  ReceiverFeed gps = GpsFeed(u, 10.0);
   const UnitProcess& unit = u.unit;
   const fs::path tessil = fs::path(unit.unitRoot()) / "usr/tessil";
   const fs::path log = tessil / "cr_track/track.2";

@@ -1,6 +1,6 @@
 // NMEA end-to-end helpers: a set-up unit in normal run, its external port's peer, sentences
-// with their checksum written at a receiver's pace, and data-store items read through
-// tools/unitctl item.
+// with their checksum written at a receiver's pace, a receiver that keeps talking, and
+// data-store items read through tools/unitctl item.
 #pragma once
 
 #include <fcntl.h>
@@ -8,9 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,7 +63,9 @@ class NmeaUnit {
     if (fd >= 0) ::close(fd);
   }
 
-  // Writes bytes at 38,400 baud (10 bits a character) in pieces of at most `chunk`.
+  // Writes bytes at 38,400 baud (10 bits a character) in pieces of at most `chunk`. Writers
+  // that run beside each other (a ReceiverFeed, tools/unitctl remote) hold `writing`, so that
+  // no sentence splits another.
   void send(const std::string& bytes, size_t chunk = 64) {
     for (size_t done = 0; done < bytes.size();) {
       const size_t n = std::min(chunk, bytes.size() - done);
@@ -86,4 +92,42 @@ class NmeaUnit {
 
   UnitProcess unit;
   int fd = -1;
+  std::mutex writing;
+};
+
+// A receiver on the external port that keeps talking until the end of its scope (or stop()):
+// burst(i) is written at once for i = 0 and then once each period, holding the port's
+// `writing`. It must end before the unit does: a write to the closed port fails the test.
+class ReceiverFeed {
+ public:
+  ReceiverFeed(NmeaUnit& u, std::chrono::milliseconds period, std::function<std::string(int)> burst)
+      : m_thread([this, &u, period, burst = std::move(burst)] {
+          std::unique_lock lock(m_mutex);
+          for (int i = 0; !m_bStop; ++i) {
+            const std::string bytes = burst(i);
+            {
+              const std::lock_guard port(u.writing);
+              u.send(bytes);
+            }
+            m_cv.wait_for(lock, period, [this] { return m_bStop; });
+          }
+        }) {}
+  ~ReceiverFeed() { stop(); }
+  ReceiverFeed(const ReceiverFeed&) = delete;
+  ReceiverFeed& operator=(const ReceiverFeed&) = delete;
+
+  void stop() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_bStop = true;
+    }
+    m_cv.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bStop = false;
+  std::thread m_thread;  // last: it starts once the members above exist
 };

@@ -5,9 +5,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -31,32 +29,6 @@ bool WaitForItem(const NmeaUnit& u, const std::string& id, Pred pred) {
   return false;
 }
 
-// A receiver that keeps talking: its sentence again each second until the end of the scope,
-// so what the sentence wrote stays valid however long the reads of the store take on a busy
-// machine (each is a process of its own).
-class Talking {
- public:
-  Talking(NmeaUnit& u, std::string sentence)
-      : m_thread([this, &u, s = std::move(sentence)] {
-          std::unique_lock lock(m_mutex);
-          while (!m_cv.wait_for(lock, 1s, [this] { return m_bStop; })) u.send(s);
-        }) {}
-  ~Talking() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_bStop = true;
-    }
-    m_cv.notify_one();
-    m_thread.join();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_bStop = false;
-  std::thread m_thread;
-};
-
 TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFallsSilent) {
   NmeaUnit u;
   ASSERT_NO_FATAL_FAILURE(u.start());
@@ -76,9 +48,10 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
   const double lat = 48 + 7.039 / 60, lon = 11 + 31.109 / 60;
   const U32 u32Time = UtcSeconds(2026, 5, 14, 12, 35, 19);
   {
-    // The GGA again each second: it writes the position, fix and satellites, not the time,
-    // speed or course the RMC wrote.
-    const Talking receiver(u, gga);
+    // The GGA again each second, as a receiver repeats it, so what it wrote stays valid however
+    // long the reads of the store take on a busy machine (each is a process of its own). It
+    // writes the position, fix and satellites, not the time, speed or course the RMC wrote.
+    const ReceiverFeed receiver(u, 1s, [&gga](int) { return gga; });
     ASSERT_TRUE(WaitForItem(u, "ISAN", [](const Item& i) { return i.bValid && i.integer() == 8; }));
     const Item iltd = u.item("ILTD"), ilnd = u.item("ILND");
     EXPECT_TRUE(iltd.bValid);

@@ -6,11 +6,11 @@
 // exist only once a GPS is known, so their cases feed a fix on the port throughout.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,11 +41,6 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class RemoteKeysE2e : public ::testing::Test {
  protected:
-  ~RemoteKeysE2e() override {
-    bStop = true;
-    if (gps.joinable()) gps.join();
-  }
-
   void startIn(int view, FOURCHARID assignment = 0, U32 u32Assigned = 0, U32 u32User = 0) {
     SettingsFiles files = SettingsFiles::SetUpUnit();
     files.set(FCID_SVEW, static_cast<U32>(view));
@@ -66,24 +61,18 @@ class RemoteKeysE2e : public ::testing::Test {
 
   // The boat at rest with a fix, RMC and GGA once a second until the test ends.
   void startGps() {
-    gps = std::thread([this] {
-      for (int i = 0; !bStop; ++i) {
-        char acTime[16];
-        std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 60) % 60, i % 60);
-        const std::string pos = "4806.0000,N,01130.0000,E";
-        {
-          std::lock_guard<std::mutex> lock(port);
-          u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",000.0,090.0,140526,,") +
-                 NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
-        }
-        for (int k = 0; k < 10 && !bStop; ++k) std::this_thread::sleep_for(100ms);
-      }
+    gps.emplace(u, 1s, [](int i) {
+      char acTime[16];
+      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 60) % 60, i % 60);
+      const std::string pos = "4806.0000,N,01130.0000,E";
+      return NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",000.0,090.0,140526,,") +
+             NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
     });
   }
 
   // One key of the remote; the GPS feed holds off meanwhile, so no sentence splits another.
   void remote(const char* key, int holdMs = 150) {
-    std::lock_guard<std::mutex> lock(port);
+    const std::lock_guard lock(u.writing);
     ASSERT_EQ(Unitctl(u.unit, std::string("remote ") + key + " " + std::to_string(holdMs)), 0);
   }
 
@@ -100,9 +89,7 @@ class RemoteKeysE2e : public ::testing::Test {
   }
 
   NmeaUnit u;
-  std::mutex port;
-  std::atomic<bool> bStop{false};
-  std::thread gps;
+  std::optional<ReceiverFeed> gps;  // after the unit: it stops first
 };
 
 class RemoteKeyActionE2e : public RemoteKeysE2e, public ::testing::WithParamInterface<KeyCase> {};

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -100,6 +102,32 @@ bool Type(const VirtualX& x, const std::string& id, const std::string& key) {
   return false;
 }
 
+// Types a key into the window every `period` until the end of its scope.
+class KeyRepeater {
+ public:
+  KeyRepeater(const VirtualX& x, const std::string& id, std::string key, std::chrono::milliseconds period)
+      : m_thread([this, &x, id, key = std::move(key), period] {
+          std::unique_lock lock(m_mutex);
+          while (!m_cv.wait_for(lock, period, [this] { return m_bStop; })) Type(x, id, key);
+        }) {}
+  ~KeyRepeater() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_bStop = true;
+    }
+    m_cv.notify_one();
+    m_thread.join();
+  }
+  KeyRepeater(const KeyRepeater&) = delete;
+  KeyRepeater& operator=(const KeyRepeater&) = delete;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bStop = false;
+  std::thread m_thread;  // last: it starts once the members above exist
+};
+
 // The window's pixels as RGB565 (the colour's top bits), read from the X server.
 bool Capture(Display* pDisplay, Window w, int width, int height, std::vector<uint16_t>& px) {
   XImage* pImage = XGetImage(pDisplay, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
@@ -152,17 +180,22 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   unit.setEnv("UNIT_DISPLAY", "window");
   unit.setEnv("UNIT_SCALE", std::to_string(kScale));
   // M is MENU: during the splash it opens the start-up menu (black where the splash has sky).
-  // The splash lasts 8 s of the unit's clock from its start, and a loaded machine may bring the
-  // window and the key later than that: the unit is then started again.
+  // The splash lasts 8 s of the unit's clock from its start, and the menu closes by itself
+  // (starting the system, whose sonar page keeps moving) after 5 s without a key; a loaded
+  // machine may let either pass before the test is done with it: the unit is then started
+  // again.
   std::string id;
-  Shot s;
+  Display* pDisplay = x.display();
+  ASSERT_NE(pDisplay, nullptr);
+  size_t best = SIZE_MAX;
   bool bMenu = false;
-  for (int nStart = 0; nStart < 4 && !bMenu; ++nStart) {
+  for (int nStart = 0; nStart < 4 && best != 0; ++nStart) {
     if (nStart > 0) {
       unit.signal(SIGKILL);
       unit.waitExit();
     }
     unit.start({"nodisclaimer"});
+    const auto started = [&unit] { return unit.stdoutText().find("STARTUP: system start") != std::string::npos; };
     // The window: found by its title once it is mapped.
     id.clear();
     for (int i = 0; i < 60 && id.empty(); ++i) {
@@ -174,8 +207,10 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
     ASSERT_TRUE(unit.waitForLine("T_KEYBOARD_vMain: LWP ID"));
     // Typed again each second until the menu shows (a MENU in the menu keeps it open), as the
     // start-up task takes keys only a moment after the key task has started.
+    Shot s;
+    bMenu = false;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!bMenu && std::chrono::steady_clock::now() < deadline) {
+    while (!bMenu && std::chrono::steady_clock::now() < deadline && !started()) {
       ASSERT_TRUE(Type(x, id, "m"));
       const auto next = std::chrono::steady_clock::now() + 1s;
       do {
@@ -185,33 +220,34 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
         s = Screenshot(unit, "window-page.png");
         bMenu = s.top(10, 10) == 0 && s.top(790, 10) == 0;
       } while (!bMenu && std::chrono::steady_clock::now() < next);
-      if (!bMenu && unit.stdoutText().find("STARTUP: system start") != std::string::npos) break;
+    }
+    if (!bMenu) continue;
+    // MENU typed each 700 ms keeps the menu up from here on (in the menu it only restarts the
+    // idle time; the page stays).
+    const KeyRepeater hold(x, id, "m", 700ms);
+    // Down moves the highlight: the page changes.
+    ASSERT_TRUE(Type(x, id, "Down"));
+    const Shot moved = ChangedScreenshot(unit, "window-page.png", s);
+    if (started()) continue;  // the menu closed: a changed page proves nothing
+    EXPECT_NE(moved.px, s.px) << "Down typed into the window did not reach the unit";
+
+    // The window shows the page shown, scaled: read both until the window equals a page shown.
+    const Window w = std::stoul(id);
+    // A loaded machine may move the page between the two screenshots many times running.
+    const auto stillDeadline = std::chrono::steady_clock::now() + 90s;
+    while (best != 0 && std::chrono::steady_clock::now() < stillDeadline && !started()) {
+      const Shot before = Screenshot(unit, "window-before.png");
+      std::this_thread::sleep_for(100ms);  // the window shows a page at its next refresh
+      std::vector<uint16_t> window;
+      ASSERT_TRUE(Capture(pDisplay, w, 800 * kScale, 480 * kScale, window));
+      const Shot after = Screenshot(unit, "window-after.png");
+      // A page that moved between the two shows one of them.
+      best = std::min({best, Mismatches(window, before, kScale), Mismatches(window, after, kScale)});
     }
   }
   ASSERT_TRUE(bMenu) << "MENU typed into the window did not reach the unit";
-  const Window w = std::stoul(id);
-  // Down moves the highlight (and keeps the menu open): the page changes.
-  ASSERT_TRUE(Type(x, id, "Down"));
-  const Shot moved = ChangedScreenshot(unit, "window-page.png", s);
-  EXPECT_NE(moved.px, s.px) << "Down typed into the window did not reach the unit";
-
-  // The window shows the page shown, scaled: read both until the window equals a page shown.
-  Display* pDisplay = x.display();
-  ASSERT_NE(pDisplay, nullptr);
-  size_t best = SIZE_MAX;
-  // A loaded machine may move the page between the two screenshots many times running.
-  const auto stillDeadline = std::chrono::steady_clock::now() + 90s;
-  while (best != 0 && std::chrono::steady_clock::now() < stillDeadline) {
-    const Shot before = Screenshot(unit, "window-before.png");
-    std::this_thread::sleep_for(100ms);  // the window shows a page at its next refresh
-    std::vector<uint16_t> window;
-    ASSERT_TRUE(Capture(pDisplay, w, 800 * kScale, 480 * kScale, window));
-    const Shot after = Screenshot(unit, "window-after.png");
-    // A page that moved between the two shows one of them (a slow machine may never find the
-    // page standing still).
-    best = std::min({best, Mismatches(window, before, kScale), Mismatches(window, after, kScale)});
-  }
   EXPECT_EQ(best, 0u) << "pixels of the window that differ from the page shown";
+  const Window w = std::stoul(id);
 
   // Closing the window (the window manager's close) ends the program as SIGTERM does.
   const Atom protocols = XInternAtom(pDisplay, "WM_PROTOCOLS", False);

@@ -6,7 +6,6 @@
 // chart view.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,16 +89,6 @@ std::string PositionReport(U32 mmsi, double lat, double lon) {
     payload += static_cast<char>(v < 40 ? v + 48 : v + 56);
   }
   return NmeaSentence("AIVDM,1,1,,A," + payload + ",0", '!');
-}
-
-// "ddmm.mmmm,H" of a latitude or "dddmm.mmmm,H" of a longitude.
-std::string NmeaAngle(double deg, bool bLat) {
-  const double a = std::fabs(deg);
-  const int d = static_cast<int>(a);
-  char ac[32];
-  std::snprintf(ac, sizeof ac, bLat ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, (a - d) * 60.0,
-                bLat ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));
-  return ac;
 }
 
 class AisE2e : public ::testing::Test {
@@ -188,29 +177,11 @@ TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
   ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
   const double lat = 48.1, lon = 11.5;
   // The boat at rest, fixed, twice a second for the whole test.
-  std::mutex port;  // one sentence at a time on the port
-  std::atomic<bool> bStop{false};
-  std::thread gps([&] {
-    for (int i = 0; !bStop; ++i) {
-      char acTime[16];
-      std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
-      const std::string pos = NmeaAngle(lat, true) + "," + NmeaAngle(lon, false);
-      {
-        std::lock_guard<std::mutex> lock(port);
-        u.send(NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",000.0,090.0,140526,,") +
-               NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,"));
-      }
-      std::this_thread::sleep_for(500ms);
-    }
+  const ReceiverFeed gps(u, 500ms, [&](int i) {
+    char acTime[16];
+    std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
+    return FixSentences(acTime, NmeaAngle(lat, true) + "," + NmeaAngle(lon, false), "000.0,090.0");
   });
-  struct Join {
-    std::atomic<bool>& b;
-    std::thread& t;
-    ~Join() {
-      b = true;
-      t.join();
-    }
-  } join{bStop, gps};
 
   ASSERT_TRUE(ShowView(u.unit, 54)) << "VIEW never reached the chart view";
   const long long nScale = u.item("SNCS").integer();
@@ -219,7 +190,7 @@ TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
   const Shot before = SettledScreenshot(u.unit, "ais-before.png");
 
   {
-    std::lock_guard<std::mutex> lock(port);
+    const std::lock_guard lock(u.writing);
     u.send(PositionReport(211000111, lat + 0.01, lon));
   }
   long nCount = -1;

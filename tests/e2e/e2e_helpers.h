@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -225,6 +227,38 @@ inline Shot ChangedScreenshot(const UnitProcess& unit, const std::string& name, 
   }
   return SettledScreenshot(unit, name);
 }
+
+// Runs action(i) on a thread of its own, at once for i = 0 and then once each period, until the
+// end of its scope (or stop()); a running action is finished first.
+class Repeating {
+ public:
+  Repeating(std::chrono::milliseconds period, std::function<void(int)> action)
+      : m_thread([this, period, action = std::move(action)] {
+          std::unique_lock lock(m_mutex);
+          for (int i = 0; !m_bStop; ++i) {
+            action(i);
+            m_cv.wait_for(lock, period, [this] { return m_bStop; });
+          }
+        }) {}
+  ~Repeating() { stop(); }
+  Repeating(const Repeating&) = delete;
+  Repeating& operator=(const Repeating&) = delete;
+
+  void stop() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_bStop = true;
+    }
+    m_cv.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bStop = false;
+  std::thread m_thread;  // last: it starts once the members above exist
+};
 
 // Pixels that differ between two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top.
 inline int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {

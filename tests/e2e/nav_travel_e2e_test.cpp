@@ -220,15 +220,6 @@ TEST(NavTravelE2e, NavDataListStartsNavigationToTheChosenPoint) {
   EXPECT_EQ(unit.waitExit(), 2);
 }
 
-std::string NmeaAngle(double deg, bool bLat) {
-  const double a = std::fabs(deg);
-  const int d = static_cast<int>(a);
-  char ac[32];
-  std::snprintf(ac, sizeof ac, bLat ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, (a - d) * 60.0,
-                bLat ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));
-  return ac;
-}
-
 // A GPS on the external port: a fix twice a second at 48.1 N, moving east by the metres
 // given at each fix (reporting 5 knots on a course of 120 degrees at rest).
 ReceiverFeed GpsFeed(NmeaUnit& u, double dMetresPerFix) {
@@ -240,8 +231,7 @@ ReceiverFeed GpsFeed(NmeaUnit& u, double dMetresPerFix) {
     char acTime[16];
     std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 120) % 60, (i / 2) % 60);
     const std::string pos = NmeaAngle(48.1, true) + "," + NmeaAngle(11.5 + i * dDegreesPerFix, false);
-    return NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + "," + rest + ",140526,,") +
-           NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
+    return FixSentences(acTime, pos, rest);
   });
 }
 

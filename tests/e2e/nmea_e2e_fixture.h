@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -98,36 +98,29 @@ class NmeaUnit {
 // A receiver on the external port that keeps talking until the end of its scope (or stop()):
 // burst(i) is written at once for i = 0 and then once each period, holding the port's
 // `writing`. It must end before the unit does: a write to the closed port fails the test.
-class ReceiverFeed {
+class ReceiverFeed : public Repeating {
  public:
   ReceiverFeed(NmeaUnit& u, std::chrono::milliseconds period, std::function<std::string(int)> burst)
-      : m_thread([this, &u, period, burst = std::move(burst)] {
-          std::unique_lock lock(m_mutex);
-          for (int i = 0; !m_bStop; ++i) {
-            const std::string bytes = burst(i);
-            {
-              const std::lock_guard port(u.writing);
-              u.send(bytes);
-            }
-            m_cv.wait_for(lock, period, [this] { return m_bStop; });
-          }
+      : Repeating(period, [&u, burst = std::move(burst)](int i) {
+          const std::string bytes = burst(i);
+          const std::lock_guard port(u.writing);
+          u.send(bytes);
         }) {}
-  ~ReceiverFeed() { stop(); }
-  ReceiverFeed(const ReceiverFeed&) = delete;
-  ReceiverFeed& operator=(const ReceiverFeed&) = delete;
-
-  void stop() {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_bStop = true;
-    }
-    m_cv.notify_one();
-    if (m_thread.joinable()) m_thread.join();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_bStop = false;
-  std::thread m_thread;  // last: it starts once the members above exist
 };
+
+// "ddmm.mmmm,H" of a latitude or "dddmm.mmmm,H" of a longitude.
+inline std::string NmeaAngle(double deg, bool bLat) {
+  const double a = std::fabs(deg);
+  const int d = static_cast<int>(a);
+  char ac[32];
+  std::snprintf(ac, sizeof ac, bLat ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, (a - d) * 60.0,
+                bLat ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));
+  return ac;
+}
+
+// A receiver's fix: its RMC (speed in knots and course, "sss.s,ccc.c") and its GGA (8
+// satellites) at time "hhmmss" and position "ddmm.mmmm,H,dddmm.mmmm,H".
+inline std::string FixSentences(const std::string& time, const std::string& pos, const std::string& speedCourse) {
+  return NmeaSentence("GPRMC," + time + ",A," + pos + "," + speedCourse + ",140526,,") +
+         NmeaSentence("GPGGA," + time + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
+}

@@ -64,9 +64,7 @@ class RemoteKeysE2e : public ::testing::Test {
     gps.emplace(u, 1s, [](int i) {
       char acTime[16];
       std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 60) % 60, i % 60);
-      const std::string pos = "4806.0000,N,01130.0000,E";
-      return NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",000.0,090.0,140526,,") +
-             NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
+      return FixSentences(acTime, "4806.0000,N,01130.0000,E", "000.0,090.0");
     });
   }
 

@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -101,32 +99,6 @@ bool Type(const VirtualX& x, const std::string& id, const std::string& key) {
   }
   return false;
 }
-
-// Types a key into the window every `period` until the end of its scope.
-class KeyRepeater {
- public:
-  KeyRepeater(const VirtualX& x, const std::string& id, std::string key, std::chrono::milliseconds period)
-      : m_thread([this, &x, id, key = std::move(key), period] {
-          std::unique_lock lock(m_mutex);
-          while (!m_cv.wait_for(lock, period, [this] { return m_bStop; })) Type(x, id, key);
-        }) {}
-  ~KeyRepeater() {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_bStop = true;
-    }
-    m_cv.notify_one();
-    m_thread.join();
-  }
-  KeyRepeater(const KeyRepeater&) = delete;
-  KeyRepeater& operator=(const KeyRepeater&) = delete;
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_bStop = false;
-  std::thread m_thread;  // last: it starts once the members above exist
-};
 
 // The window's pixels as RGB565 (the colour's top bits), read from the X server.
 bool Capture(Display* pDisplay, Window w, int width, int height, std::vector<uint16_t>& px) {
@@ -224,7 +196,7 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
     if (!bMenu) continue;
     // MENU typed each 700 ms keeps the menu up from here on (in the menu it only restarts the
     // idle time; the page stays).
-    const KeyRepeater hold(x, id, "m", 700ms);
+    const Repeating hold(700ms, [&x, &id](int) { Type(x, id, "m"); });
     // Down moves the highlight: the page changes.
     ASSERT_TRUE(Type(x, id, "Down"));
     const Shot moved = ChangedScreenshot(unit, "window-page.png", s);

@@ -15,11 +15,13 @@ using namespace std::chrono_literals;
 TEST(AccessoryViewE2e, SystemStatusShowsTheInventoryAfterTheSelfTest) {
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());
-  ASSERT_TRUE(OpenStartupMenu(unit)) << "the start-up menu never opened";
+  HeldStartupMenu menu(unit);
+  ASSERT_TRUE(menu.open()) << "the start-up menu never opened";
   Key(unit, "UP");  // onto Normal, the first line
   Key(unit, "UP");
   Key(unit, "DOWN");
   Key(unit, "DOWN");  // System Status
+  menu.release();
   Key(unit, "RIGHT");
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 7")) << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine("T_ACC_vMain: LWP ID"));

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -360,4 +361,25 @@ inline bool OpenStartupMenu(UnitProcess& unit,
   }
   return false;
 }
+
+// The start-up menu opened (OpenStartupMenu) and held open: it closes by itself after 5 s
+// without a key, starting the system with its highlighted line, and a loaded machine may let
+// that pass between two keys of a test or while the test reads it. MENU, pressed at once and
+// again every 500 ms after each press, only restarts that idle time (the page stays). The
+// hold ends with release() or the scope: release() before the key that leaves the menu, so
+// that no MENU comes after it (the keys reach the unit in the order sent).
+class HeldStartupMenu {
+ public:
+  explicit HeldStartupMenu(UnitProcess& unit,
+                           const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"})
+      : m_bOpen(OpenStartupMenu(unit, args)) {
+    if (m_bOpen) m_hold.emplace(std::chrono::milliseconds(500), [&unit](int) { Unitctl(unit, "key MENU"); });
+  }
+  bool open() const { return m_bOpen; }
+  void release() { m_hold.reset(); }
+
+ private:
+  bool m_bOpen;
+  std::optional<Repeating> m_hold;
+};
 

@@ -95,10 +95,12 @@ TEST(SonarViewE2e, TwoDViewScrollsTheWaterColumn) {
 TEST(SonarViewE2e, SimulatorScrollsItsRecording) {
   UnitProcess unit;
   WriteSetUpUnit(unit.dataDir());
-  ASSERT_TRUE(OpenStartupMenu(unit)) << "the start-up menu never opened";
+  HeldStartupMenu menu(unit);
+  ASSERT_TRUE(menu.open()) << "the start-up menu never opened";
   Key(unit, "UP");  // onto Normal, the first line, wherever the menu opened
   Key(unit, "UP");
   Key(unit, "DOWN");  // Simulator
+  menu.release();
   Key(unit, "RIGHT");
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 4")) << unit.stdoutText();
   ExpectScrolling(unit);

@@ -141,7 +141,8 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
   for (const Case& c : {Case{{"nodisclaimer"}, false}, Case{{"fake_transducer", "nodisclaimer"}, true}}) {
     UnitProcess unit;
     ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
-    ASSERT_TRUE(OpenStartupMenu(unit, c.args)) << c.args[0];
+    HeldStartupMenu menu(unit, c.args);
+    ASSERT_TRUE(menu.open()) << c.args[0];
     // The menu may open before the start-up task has looked for the transducer (the notice
     // item ITXD leaves its start value then); until it has, the menu warns.
     const auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
@@ -152,6 +153,7 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
     }
     ASSERT_TRUE(txd == "0" || txd == "1") << "ITXD " << txd;
     const Shot s = SettledScreenshot(unit, "menu.png");
+    menu.release();
     bool bText = false;
     for (int r = 45; r < 90; ++r) {
       for (int x = 260; x < 600; ++x) bText = bText || s.top(x, r) != 0;

@@ -2,11 +2,12 @@
 // The waits are task-layer queue waits with a limit, so a transfer sleeps while the line is
 // quiet and wakes at the next byte. Every limit is in ticks (ms) of the task layer's clock.
 //
-// The receiver is stricter than the classic one in three places: it only reports success for
+// The receiver is stricter than the classic one in four places: it only reports success for
 // an end that the sender confirmed (a lone EOT may be line noise in the middle of a stream); it
 // drains the remains of a bad block until the line is quiet before it asks again, so the
-// remains are not read as headers; and it acknowledges a repeated block (its ACK was lost)
-// without storing it, as senders expect.
+// remains are not read as headers; it acknowledges a repeated block (its ACK was lost) without
+// storing it, as senders expect; and it leaves unanswered the copies of the first block that a
+// late sender sends for the other "C"s it found waiting (see s_bReceiveBlocks).
 #include "instruments/u_xmodem.h"
 
 #include <array>
@@ -144,6 +145,7 @@ struct StartResult {
   bool bHeader = false;
   bool bResult = false;
   U32 u32Size = 0;
+  int nRequests = 0;  // the "C"s sent
 };
 
 // What the byte that should start a block or end the transfer turned out to be.
@@ -183,6 +185,7 @@ StartResult s_StartPhase() {
   const TICKS start = s_now();
   while (true) {
     if (U_XMODEM_eTransmitCharacter(XMODEM_CRC_REQUEST, ONE_SECOND) != XMODEM_OK) return result;
+    ++result.nRequests;
     const Heard eHeard = s_eHearHeader(ONE_SECOND, &result);
     if (eHeard != Heard::SILENCE && eHeard != Heard::OTHER) return result;
     if (s_now() - start > START_LIMIT - 1) return result;
@@ -200,9 +203,18 @@ StartResult s_NextHeader() {
 
 // Receives blocks from the first header on; returns the transfer's result. *pu32Received: the
 // bytes stored (buffer) or the last block's size (block function).
-bool s_bReceiveBlocks(U32 u32Size, U32* pu32Received) {
+//
+// nRequests is the number of "C"s the start phase sent. A sender started after more than one
+// of them reached its line reads each waiting "C" as a request for block 1 and sends block 1
+// that often, before it reads the ACK; it then takes every reply that follows as the reply to
+// the block it sent last. Up to nRequests - 1 copies of block 1 before block 2 are therefore
+// taken without a reply: an ACK to each would put the sender one reply ahead for the rest of
+// the transfer, and it would take a late ACK for its end of transmission and leave with the end
+// unconfirmed.
+bool s_bReceiveBlocks(U32 u32Size, int nRequests, U32* pu32Received) {
   U8 u8Expected = 1;
   int nErrors = 0;
+  int nEchoes = nRequests - 1;
   while (true) {
     // A block that does not fit the room left cannot be taken.
     if (static_cast<S32>(u32Size) > s_s32BytesRemainingInBuffer) {
@@ -211,8 +223,12 @@ bool s_bReceiveBlocks(U32 u32Size, U32* pu32Received) {
     }
     const XMODEM_STAT eBlock = U_XMODEM_eReceiveBlock(u8Expected, u32Size, s_pu8Buffer);
     if (eBlock == XMODEM_ABORT) return false;
-    if (eBlock == XMODEM_OK) {
+    if (eBlock == XMODEM_RETRY && u8Expected == 2 && nEchoes > 0) {
+      --nEchoes;
+      log_me("XMODEM: block 1 again for a later \"C\", not answered");
+    } else if (eBlock == XMODEM_OK) {
       u8Expected = static_cast<U8>(u8Expected + 1);
+      if (u8Expected != 2) nEchoes = 0;  // the copies come before block 2 (numbers wrap)
       s_bBlockTaken = true;
       if (s_pfnReceiveBlock != nullptr) {
         s_pfnReceiveBlock(u32Size, s_pu8Buffer, s_pParam);
@@ -402,7 +418,7 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
   bool bResult = false;
   const StartResult start = s_StartPhase();
   if (start.bHeader) {
-    bResult = s_bReceiveBlocks(start.u32Size, &u32Received);
+    bResult = s_bReceiveBlocks(start.u32Size, start.nRequests, &u32Received);
   } else {
     bResult = start.bResult;
   }

@@ -147,16 +147,40 @@ TEST_F(Xmodem, BrokenBlocksAreAskedForAgain) {
 
 // The sender missed an ACK and sends the same block again: acknowledged, stored once.
 TEST_F(Xmodem, RepeatedBlockAfterALostAckIsAcknowledgedNotStored) {
-  const Bytes data = pattern(2048, 11);
+  const Bytes data = pattern(3 * 1024, 11);
+  auto part = [&](int n) { return Bytes(data.begin() + n * 1024, data.begin() + (n + 1) * 1024); };
   runPeer([&] {
     ASSERT_TRUE(await('C'));
-    send(block(1, Bytes(data.begin(), data.begin() + 1024)));
+    send(block(1, part(0)));
     ASSERT_TRUE(await(XMODEM_ACK));
-    send(block(1, Bytes(data.begin(), data.begin() + 1024)));  // as if the ACK was lost
+    send(block(2, part(1)));
     ASSERT_TRUE(await(XMODEM_ACK));
-    send(block(2, Bytes(data.begin() + 1024, data.end())));
+    send(block(2, part(1)));  // as if the ACK was lost
+    ASSERT_TRUE(await(XMODEM_ACK));
+    send(block(3, part(2)));
     ASSERT_TRUE(await(XMODEM_ACK));
     finishStream();
+  });
+  Bytes got;
+  EXPECT_TRUE(receive(&got));
+  EXPECT_EQ(got, data);
+}
+
+// A sender started late finds several "C"s waiting and sends block 1 for each before it reads
+// a reply (lrzsz's sx does). Only the first copy is answered, so the sender's next reply is the
+// one to its end of transmission: the NAK that asks to confirm it.
+TEST_F(Xmodem, CopiesOfBlockOneForWaitingRequestsGetNoReply) {
+  const Bytes data = pattern(1024, 13);
+  runPeer([&] {
+    ASSERT_TRUE(await('C'));
+    ASSERT_TRUE(await('C'));  // a second asks after a silent second
+    send(block(1, data));
+    send(block(1, data));
+    ASSERT_TRUE(await(XMODEM_ACK));
+    send({XMODEM_EOT_CHAR});
+    EXPECT_EQ(read(), std::optional<U8>(XMODEM_NAK)) << "the copy of block 1 was answered";
+    send({XMODEM_EOT_CHAR});
+    EXPECT_TRUE(await(XMODEM_ACK));
   });
   Bytes got;
   EXPECT_TRUE(receive(&got));

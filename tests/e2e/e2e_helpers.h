@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,34 +332,57 @@ inline bool ShowView(const UnitProcess& unit, int nView) {
 // Starts the unit, presses MENU during the splash and waits until the start-up menu is open:
 // cursor keys sent before it opens reach no menu. FALSE when it never opened. The program's
 // arguments are `args`.
+//
+// MENU is pressed every 250 ms from the start-up task's start until the menu is open and drawn
+// (a MENU in the menu keeps it open): one pressed before the key task has its device or before
+// the start-up task takes keys is lost. The start-up task makes the menu the current view as it
+// opens it and takes the next key only after that, so keys sent from then on move in the menu;
+// the screen is black where the splash shows the sky once the menu is drawn (the screen alone
+// is no sign: before the splash is drawn it is black too). The splash lasts 8 s of the unit's
+// clock, and on a loaded machine the presses (each one a tool started for it, the key task's
+// poll and the start-up task's mail) may not reach the start-up task in that time: the unit is
+// then started again from its folders as the test had left them, four starts at most.
 inline bool OpenStartupMenu(UnitProcess& unit,
                             const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
   using namespace std::chrono_literals;
-  unit.start(args);
-  if (!unit.waitForLine("T_STARTUP_vMain: LWP ID") || !unit.waitForLine("T_KEYBOARD_vMain: LWP ID")) return false;
-  // The start-up task takes keys a moment after the key task has started, and the key task
-  // opens its device a moment after it logged its start (a key sent before finds no device):
-  // MENU is pressed again each second until the menu is open and drawn (a MENU in the menu
-  // keeps it open) or the splash has ended. The start-up task makes the menu the current view
-  // as it opens it and takes the next key only after that, so keys sent from then on move in
-  // the menu; the screen is black where the splash shows the sky once the menu is drawn (the
-  // screen alone is no sign: before the splash is drawn it is black too).
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    Unitctl(unit, "key MENU");
-    const auto next = std::chrono::steady_clock::now() + 1s;
-    do {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> folders = {unit.dataDir(), unit.unitRoot()};
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    fs::copy(folder, folder + ".before", fs::copy_options::recursive, ec);
+    if (ec) {
+      ADD_FAILURE() << "cannot keep " << folder << ": " << ec.message();
+      return false;
+    }
+  }
+  for (int nStart = 0; nStart < 4; ++nStart) {
+    if (nStart > 0) {
+      unit.signal(SIGKILL);
+      unit.waitExit();
+      for (const std::string& folder : folders) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::copy(folder + ".before", folder, fs::copy_options::recursive, ec);
+        if (ec) {
+          ADD_FAILURE() << "cannot restore " << folder << ": " << ec.message();
+          return false;
+        }
+      }
+    }
+    unit.start(args);
+    if (!unit.waitForLine("T_STARTUP_vMain: LWP ID")) return false;
+    const Repeating presses(250ms, [&unit](int) { Unitctl(unit, "key MENU"); });
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           unit.stdoutText().find("STARTUP: system start") == std::string::npos) {
       if (ReadItem(unit, "CVEW").integer() == STARTUP_MENU_VIEW_PRIORITY) {
         const Shot s = Screenshot(unit, "startup-menu.png");
         if (s.top(10, 10) == 0 && s.top(790, 10) == 0) return true;
       }
       std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < next);
-    if (unit.stdoutText().find("STARTUP: system start") != std::string::npos) {
-      ADD_FAILURE() << "the splash ended before MENU reached the start-up task";
-      return false;
     }
   }
+  ADD_FAILURE() << "four starts, and each time the splash ended before MENU reached the start-up task";
   return false;
 }
 

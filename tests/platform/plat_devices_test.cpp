@@ -412,7 +412,7 @@ TEST_F(PlatSerial, UnitctlWritesInputAndPrintsTheReply) {
     (void)!write(program, got.data(), got.size());
   });
   std::string out = root + "/reply.txt";
-  std::string cmd = "printf abc | " + s_unitctl() + " serial 1 500 > " + out;
+  std::string cmd = "printf abc | " + s_unitctl() + " serial 1 5000 > " + out;  // a starved responder answers late
   int status = std::system(cmd.c_str());
   responder.join();
   EXPECT_EQ(status, 0);

@@ -15,15 +15,8 @@ using namespace std::chrono_literals;
 TEST(AccessoryViewE2e, SystemStatusShowsTheInventoryAfterTheSelfTest) {
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());
-  HeldStartupMenu menu(unit);
-  ASSERT_TRUE(menu.open()) << "the start-up menu never opened";
-  Key(unit, "UP");  // onto Normal, the first line
-  Key(unit, "UP");
-  Key(unit, "DOWN");
-  Key(unit, "DOWN");  // System Status
-  menu.release();
-  Key(unit, "RIGHT");
-  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 7")) << unit.stdoutText();
+  // UP UP onto Normal, the first line, then DOWN DOWN onto System Status.
+  ASSERT_TRUE(StartFromStartupMenu(unit, {"UP", "UP", "DOWN", "DOWN"}, 7)) << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine("T_ACC_vMain: LWP ID"));
   // The start-up task shows the self-test once it has taken the keys of this state.
   ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CVEW").integer() == DIAGNOSTIC_SELF_TEST; }, 30s));

@@ -329,9 +329,48 @@ inline bool ShowView(const UnitProcess& unit, int nView) {
   return ReadItem(unit, "CVEW").integer() == nView;
 }
 
+// The unit's data and root folders as the test left them before the unit's first start, kept
+// beside them so that the unit can be started again from there. On a loaded machine the unit's
+// timers (real-time) may run out before its tasks (time-shared) have taken the test's keys, and
+// the tests that race a timer of the unit start it again then.
+class KeptFolders {
+ public:
+  explicit KeptFolders(const UnitProcess& unit) : m_folders{unit.dataDir(), unit.unitRoot()} {
+    for (const std::string& folder : m_folders) {
+      std::error_code ec;
+      std::filesystem::copy(folder, folder + ".before", std::filesystem::copy_options::recursive, ec);
+      if (ec) {
+        ADD_FAILURE() << "cannot keep " << folder << ": " << ec.message();
+        m_bKept = false;
+      }
+    }
+  }
+  bool kept() const { return m_bKept; }
+
+  // Kills the unit and puts its folders back as they were kept; FALSE when they could not be.
+  bool restore(UnitProcess& unit) const {
+    unit.signal(SIGKILL);
+    unit.waitExit();
+    for (const std::string& folder : m_folders) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+      std::filesystem::copy(folder + ".before", folder, std::filesystem::copy_options::recursive, ec);
+      if (ec) {
+        ADD_FAILURE() << "cannot restore " << folder << ": " << ec.message();
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> m_folders;
+  bool m_bKept = true;
+};
+
 // Starts the unit, presses MENU during the splash and waits until the start-up menu is open:
 // cursor keys sent before it opens reach no menu. FALSE when it never opened. The program's
-// arguments are `args`.
+// arguments are `args`; `kept` holds the folders the unit starts from.
 //
 // MENU is pressed every 250 ms from the start-up task's start until the menu is open and drawn
 // (a MENU in the menu keeps it open): one pressed before the key task has its device or before
@@ -341,34 +380,12 @@ inline bool ShowView(const UnitProcess& unit, int nView) {
 // is no sign: before the splash is drawn it is black too). The splash lasts 8 s of the unit's
 // clock, and on a loaded machine the presses (each one a tool started for it, the key task's
 // poll and the start-up task's mail) may not reach the start-up task in that time: the unit is
-// then started again from its folders as the test had left them, four starts at most.
-inline bool OpenStartupMenu(UnitProcess& unit,
-                            const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
+// then started again from the kept folders, four starts at most.
+inline bool OpenStartupMenu(UnitProcess& unit, const std::vector<std::string>& args, const KeptFolders& kept) {
   using namespace std::chrono_literals;
-  namespace fs = std::filesystem;
-  const std::vector<std::string> folders = {unit.dataDir(), unit.unitRoot()};
-  for (const std::string& folder : folders) {
-    std::error_code ec;
-    fs::copy(folder, folder + ".before", fs::copy_options::recursive, ec);
-    if (ec) {
-      ADD_FAILURE() << "cannot keep " << folder << ": " << ec.message();
-      return false;
-    }
-  }
+  if (!kept.kept()) return false;
   for (int nStart = 0; nStart < 4; ++nStart) {
-    if (nStart > 0) {
-      unit.signal(SIGKILL);
-      unit.waitExit();
-      for (const std::string& folder : folders) {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        fs::copy(folder + ".before", folder, fs::copy_options::recursive, ec);
-        if (ec) {
-          ADD_FAILURE() << "cannot restore " << folder << ": " << ec.message();
-          return false;
-        }
-      }
-    }
+    if (nStart > 0 && !kept.restore(unit)) return false;
     unit.start(args);
     if (!unit.waitForLine("T_STARTUP_vMain: LWP ID")) return false;
     const Repeating presses(250ms, [&unit](int) { Unitctl(unit, "key MENU"); });
@@ -382,7 +399,7 @@ inline bool OpenStartupMenu(UnitProcess& unit,
       std::this_thread::sleep_for(200ms);
     }
   }
-  ADD_FAILURE() << "four starts, and each time the splash ended before MENU reached the start-up task";
+  ADD_FAILURE() << "four starts, and the start-up menu never opened";
   return false;
 }
 
@@ -394,9 +411,8 @@ inline bool OpenStartupMenu(UnitProcess& unit,
 // that no MENU comes after it (the keys reach the unit in the order sent).
 class HeldStartupMenu {
  public:
-  explicit HeldStartupMenu(UnitProcess& unit,
-                           const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"})
-      : m_bOpen(OpenStartupMenu(unit, args)) {
+  HeldStartupMenu(UnitProcess& unit, const std::vector<std::string>& args, const KeptFolders& kept)
+      : m_bOpen(OpenStartupMenu(unit, args, kept)) {
     if (m_bOpen) m_hold.emplace(std::chrono::milliseconds(500), [&unit](int) { Unitctl(unit, "key MENU"); });
   }
   bool open() const { return m_bOpen; }
@@ -406,4 +422,30 @@ class HeldStartupMenu {
   bool m_bOpen;
   std::optional<Repeating> m_hold;
 };
+
+// Opens the start-up menu, moves its highlight with `keys` while the menu is held open, and
+// starts the system on that line with RIGHT; TRUE once the log shows "STARTUP: system start,
+// run state N". The hold cannot help a unit whose key task is starved for longer than the
+// menu's idle time (its timer runs real-time): the menu then starts the line it has
+// highlighted. The unit is then started again from the kept folders, four tries at most.
+inline bool StartFromStartupMenu(UnitProcess& unit, const std::vector<std::string>& keys, int nRunState,
+                                 const std::vector<std::string>& args = {"fake_transducer", "nodisclaimer"}) {
+  const KeptFolders kept(unit);
+  const std::string wanted = "STARTUP: system start, run state " + std::to_string(nRunState) + "\r";
+  for (int nTry = 0; nTry < 4; ++nTry) {
+    if (nTry > 0 && !kept.restore(unit)) return false;
+    HeldStartupMenu menu(unit, args, kept);
+    if (!menu.open()) return false;
+    for (const std::string& key : keys) Key(unit, key);
+    menu.release();
+    Key(unit, "RIGHT");
+    if (!unit.waitForLine("STARTUP: system start, run state")) {
+      ADD_FAILURE() << "the system never started";
+      return false;
+    }
+    if (unit.waitForLine(wanted, std::chrono::seconds(1))) return true;
+  }
+  ADD_FAILURE() << "four tries, and the start-up menu never started run state " << nRunState;
+  return false;
+}
 

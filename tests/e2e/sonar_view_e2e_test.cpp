@@ -95,14 +95,8 @@ TEST(SonarViewE2e, TwoDViewScrollsTheWaterColumn) {
 TEST(SonarViewE2e, SimulatorScrollsItsRecording) {
   UnitProcess unit;
   WriteSetUpUnit(unit.dataDir());
-  HeldStartupMenu menu(unit);
-  ASSERT_TRUE(menu.open()) << "the start-up menu never opened";
-  Key(unit, "UP");  // onto Normal, the first line, wherever the menu opened
-  Key(unit, "UP");
-  Key(unit, "DOWN");  // Simulator
-  menu.release();
-  Key(unit, "RIGHT");
-  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 4")) << unit.stdoutText();
+  // UP UP onto Normal, the first line, wherever the menu opened, then DOWN onto Simulator.
+  ASSERT_TRUE(StartFromStartupMenu(unit, {"UP", "UP", "DOWN"}, 4)) << unit.stdoutText();
   ExpectScrolling(unit);
   EXPECT_EQ(unit.waitExit(100ms), -1);
 }

@@ -141,7 +141,8 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
   for (const Case& c : {Case{{"nodisclaimer"}, false}, Case{{"fake_transducer", "nodisclaimer"}, true}}) {
     UnitProcess unit;
     ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
-    HeldStartupMenu menu(unit, c.args);
+    const KeptFolders kept(unit);
+    HeldStartupMenu menu(unit, c.args, kept);
     ASSERT_TRUE(menu.open()) << c.args[0];
     // The menu may open before the start-up task has looked for the transducer (the notice
     // item ITXD leaves its start value then); until it has, the menu warns.

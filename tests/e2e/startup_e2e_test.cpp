@@ -142,19 +142,29 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
     UnitProcess unit;
     ASSERT_EQ(Unitctl(unit, "first-run factory-new"), 0);
     const KeptFolders kept(unit);
-    HeldStartupMenu menu(unit, c.args, kept);
-    ASSERT_TRUE(menu.open()) << c.args[0];
-    // The menu may open before the start-up task has looked for the transducer (the notice
-    // item ITXD leaves its start value then); until it has, the menu warns.
-    const auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
-    std::string txd = ReadItem(unit, "ITXD").value;
-    while (txd != "0" && txd != "1" && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(200ms);
-      txd = ReadItem(unit, "ITXD").value;
+    // A unit whose key task is starved past the menu's idle time starts the system while the
+    // test reads the menu, whatever the hold: it is then started again (four tries at most).
+    Shot s;
+    bool bRead = false;
+    for (int nTry = 0; nTry < 4 && !bRead; ++nTry) {
+      if (nTry > 0) {
+        ASSERT_TRUE(kept.restore(unit));
+      }
+      HeldStartupMenu menu(unit, c.args, kept);
+      ASSERT_TRUE(menu.open()) << c.args[0];
+      // The menu may open before the start-up task has looked for the transducer (the notice
+      // item ITXD leaves its start value then); until it has, the menu warns.
+      const auto deadline = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+      std::string txd = ReadItem(unit, "ITXD").value;
+      while (txd != "0" && txd != "1" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+        txd = ReadItem(unit, "ITXD").value;
+      }
+      ASSERT_TRUE(txd == "0" || txd == "1") << "ITXD " << txd;
+      s = SettledScreenshot(unit, "menu.png");
+      bRead = unit.stdoutText().find("STARTUP: system start") == std::string::npos;
     }
-    ASSERT_TRUE(txd == "0" || txd == "1") << "ITXD " << txd;
-    const Shot s = SettledScreenshot(unit, "menu.png");
-    menu.release();
+    ASSERT_TRUE(bRead) << "four tries, and the start-up menu closed each time before it was read";
     bool bText = false;
     for (int r = 45; r < 90; ++r) {
       for (int x = 260; x < 600; ++x) bText = bText || s.top(x, r) != 0;

@@ -155,7 +155,9 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   // The splash lasts 8 s of the unit's clock from its start, and the menu closes by itself
   // (starting the system, whose sonar page keeps moving) after 5 s without a key; a loaded
   // machine may let either pass before the test is done with it: the unit is then started
-  // again.
+  // again from the folders it first started from.
+  const KeptFolders kept(unit);
+  ASSERT_TRUE(kept.kept());
   std::string id;
   Display* pDisplay = x.display();
   ASSERT_NE(pDisplay, nullptr);
@@ -163,8 +165,7 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   bool bMenu = false;
   for (int nStart = 0; nStart < 4 && best != 0; ++nStart) {
     if (nStart > 0) {
-      unit.signal(SIGKILL);
-      unit.waitExit();
+      ASSERT_TRUE(kept.restore(unit));
     }
     unit.start({"nodisclaimer"});
     const auto started = [&unit] { return unit.stdoutText().find("STARTUP: system start") != std::string::npos; };

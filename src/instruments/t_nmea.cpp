@@ -292,6 +292,9 @@ void T_NMEA_vInit(void) {
   T_NMEA_vSetDefaultSettings(FALSE);
   for (FOURCHARID id : {FCID_SGPP, FCID_SNOE, FCID_SNTP}) H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, TRUE);
   for (FOURCHARID id : {FCID_CCST, FCID_CVEW}) H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, FALSE);
+  // A run state written before the subscription (a test station that claimed the unit while the
+  // tasks were still starting) sends no notice: the copy starts from the value held.
+  g_sNmea.u32SystemState = H_DATABASE_u32FetchOr(FCID_CCST, g_sNmea.u32SystemState);
   s_vWriteSetting(FCID_SCCG, FALSE, P_DEFAULT_SETTING);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SCCG, M_NMEA, TRUE, FALSE, FALSE);
 

@@ -6,6 +6,7 @@
 #include "instruments/t_nmea_internal.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/system_state.h"
 #include "tasklayer/l_clock.h"
 #include "uart_fixture.h"
 
@@ -16,9 +17,11 @@ class NmeaTask : public UartTask {
   void SetUp() override {
     UartTask::SetUp();
     L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
+    beforeStart();
     ASSERT_EQ(L_TASK_Start(NMEATASK), 0);
     ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_MBOX_NMEA) == NMEATASK; }));
   }
+  virtual void beforeStart() {}
   // Waits until the NMEA task has handled everything sent to it so far.
   static void sync() {
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
@@ -86,6 +89,34 @@ TEST_F(NmeaTask, TheChosenSourceWritesAtTheOverridePriority) {
     }
   }
 }
+
+// The run state written before the task started (a test station that claimed the unit while
+// the tasks were still starting): no notice of it ever comes, yet the run start must see it. In
+// the in-line test the external line stays the station's and hears nothing from the task.
+class NmeaTaskAfterTheRunState : public NmeaTask, public ::testing::WithParamInterface<U32> {
+ protected:
+  void beforeStart() override {
+    H_DATABASE_bUpdateEverythingU32(FCID_CCST, GetParam(), P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+  }
+};
+
+TEST_P(NmeaTaskAfterTheRunState, RunStartTakesTheExternalLineOnlyOutsideTheInlineTest) {
+  waitStartUpOver(UART_EXTERNAL_PORT);
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_RUN_SYSTEM;
+  L_MBOX_Send(M_NMEA, pMsg, NORMAL_PRIORITY, 0);
+  sync();
+  TEST_vSyncUart();
+  if (GetParam() == STATE_INLINE_TEST) {
+    EXPECT_FALSE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 500), "");
+  } else {
+    EXPECT_TRUE(T_UART_bChannelIsOwned(UART_EXTERNAL_PORT));
+    EXPECT_NE(readPeer(UART_EXTERNAL_PORT, 1), "");  // the receiver's set-up
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, NmeaTaskAfterTheRunState, ::testing::Values(STATE_INLINE_TEST, STATE_NORMAL_RUN));
 
 TEST_F(NmeaTask, ARemoteRequestGoesOutAsASentenceAndItsChecksumToTheRemoteTask) {
   waitStartUpOver(UART_EXTERNAL_PORT);

@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drivers/h_coproc.h"
 #include "drivers/h_inlinetest.h"
@@ -530,8 +531,14 @@ static void T_INLINETEST_vInitDisplay() {
   L_SEMA_Signal(SEMA_CLEAR_ALARMS);
 }
 
-// Sends CMD_ID_SHUTDOWN and waits for the acknowledgement; FALSE on a time-out. Each request
-// is its own message: one that was not answered may still sit in the mailbox.
+// Shutdown requests sent whose acknowledgements are not all in, and how many are still due.
+// All come on one semaphore, so a late one of an earlier request cannot be told from this
+// request's: a request is done only when every acknowledgement due has come, and no message
+// is freed before (its task may still hold it).
+static std::vector<GENERIC_MESSAGE*> s_apShutdownSent;
+static size_t s_nShutdownAcksDue = 0;
+
+// Sends CMD_ID_SHUTDOWN and waits for the acknowledgement; FALSE on a time-out.
 static bool s_bShutdownTask(MBOX mbox) {
   auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
   pMsg->Cmd = CMD_ID_SHUTDOWN;
@@ -539,8 +546,14 @@ static bool s_bShutdownTask(MBOX mbox) {
     H_MEMORY_vFree(pMsg);
     return false;
   }
-  if (L_SEMA_WaitTicks(SEMA_SONAR_SHUTDOWN, kShutdownAckTicks) != 0) return false;
-  H_MEMORY_vFree(pMsg);
+  s_apShutdownSent.push_back(pMsg);
+  ++s_nShutdownAcksDue;
+  while (s_nShutdownAcksDue > 0) {
+    if (L_SEMA_WaitTicks(SEMA_SONAR_SHUTDOWN, kShutdownAckTicks) != 0) return false;
+    --s_nShutdownAcksDue;
+  }
+  for (GENERIC_MESSAGE* pSent : s_apShutdownSent) H_MEMORY_vFree(pSent);
+  s_apShutdownSent.clear();
   return true;
 }
 

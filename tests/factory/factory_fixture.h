@@ -89,6 +89,10 @@ class FactoryTask : public ::testing::Test {
 
   // FALSE: the coprocessor stays closed and the sonar tasks never publish their mailboxes.
   virtual bool SonarReady() const { return true; }
+  // A message that reached a sonar task's mailbox: acknowledged at once.
+  virtual void SonarMail(MBOX, void* pv) { H_MEMORY_vDumpMail(pv); }
+  // Once in each round of the station's thread.
+  virtual void StationRound() {}
 
   void TearDown() override {
     stop = true;
@@ -164,8 +168,9 @@ class FactoryTask : public ::testing::Test {
         received += static_cast<char>(u8);
       }
       for (MBOX mbox : {M_PING, M_PROCESS, M_HISTORY}) {
-        while (void* pv = L_MBOX_Receive(mbox)) H_MEMORY_vDumpMail(pv);
+        while (void* pv = L_MBOX_Receive(mbox)) SonarMail(mbox, pv);
       }
+      StationRound();
       while (void* pv = L_MBOX_Receive(kViewStandIn)) {
         const auto* pRegister = static_cast<MSG_REGISTER_LAYER*>(pv);
         if (pRegister->Header.Cmd == CMD_ID_REGISTER_LAYER) {

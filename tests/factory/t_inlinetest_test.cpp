@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <utility>
 
 #include "factory_fixture.h"
 #include "system/layer_id.h"
@@ -133,6 +134,48 @@ TEST_F(FactoryTaskWithoutSonar, ConnectSequenceGivesUpWaitingWithAStatusLine) {
             std::string::npos)
       << text;
   EXPECT_EQ(Command("#g\r"), "GPS Reset");  // the station has the unit all the same
+}
+
+// The process task acknowledges its shutdown only after the factory task has given up on it
+// and sent the history task's; the history task holds its own a moment longer. The late
+// acknowledgement must not be taken for the history task's: its message would be freed while
+// that task still holds it. (The factory task waits 1 s for each acknowledgement, far more
+// than the 50 ms hold.)
+class FactoryTaskWithASlowProcessTask : public FactoryTask {
+ protected:
+  void SonarMail(MBOX mbox, void* pv) override {
+    if (mbox == M_PROCESS) {
+      pProcess = pv;
+    } else if (mbox == M_HISTORY) {
+      pHistory = pv;
+      historyAt = TEST_ticksNow();
+      H_MEMORY_vDumpMail(std::exchange(pProcess, nullptr));
+    } else {
+      H_MEMORY_vDumpMail(pv);
+    }
+  }
+  void StationRound() override {
+    if (pHistory == nullptr || TEST_ticksNow() - historyAt < 50) return;
+    bDoneTooSoon = Received().find("All Conflicting tasks shut down") != std::string::npos;
+    if (!bDoneTooSoon) H_MEMORY_vDumpMail(pHistory);  // otherwise no longer ours to touch
+    pHistory = nullptr;
+    bHistoryAnswered = true;
+  }
+
+  std::atomic<bool> bHistoryAnswered{false};
+  std::atomic<bool> bDoneTooSoon{false};
+
+ private:
+  void* pProcess = nullptr;
+  void* pHistory = nullptr;
+  TICKS historyAt = 0;
+};
+
+TEST_F(FactoryTaskWithASlowProcessTask, ALateAcknowledgementIsNotTakenForTheNextRequest) {
+  Connect();
+  ASSERT_TRUE(TEST_bWaitFor([this] { return bHistoryAnswered.load(); }));
+  EXPECT_FALSE(bDoneTooSoon) << "the history task's shutdown was taken as done on the process task's late answer";
+  EXPECT_EQ(Command("#g\r"), "GPS Reset");
 }
 
 TEST_F(FactoryTask, RepliesOfTheSimpleCommands) {

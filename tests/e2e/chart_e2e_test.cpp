@@ -87,13 +87,12 @@ bool ShowsAt(const Shot& s, const Mask& m, int dx, int dy, uint16_t* pColour = n
   for (auto [c, n] : count)
     if (n > nMost) colour = c, nMost = n;
   if (nMost * 10 < static_cast<int>(m.size()) * 9) return false;
-  int nOther = 0, nOtherInColour = 0;
+  // The box's other pixels in that colour: all of the box's in it but the mask's own.
+  int nBoxInColour = 0;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      if (m.count({x - dx, y - dy})) continue;
-      ++nOther;
-      nOtherInColour += s.at(x, y) == colour;
-    }
+    for (int x = x0; x <= x1; ++x) nBoxInColour += s.at(x, y) == colour;
+  const int nOther = (x1 - x0 + 1) * (y1 - y0 + 1) - static_cast<int>(m.size());
+  const int nOtherInColour = nBoxInColour - nMost;
   if (nOtherInColour * 2 >= nOther) return false;
   if (pColour != nullptr) *pColour = colour;
   return true;
@@ -158,6 +157,19 @@ void ExpectTheNavTab(const UnitProcess& unit) {
   ASSERT_EQ(ReadMenuHighlight(unit).tab, "Nav");
   const Shot shot = SettledScreenshot(unit, "main-menu-nav.png");
 
+  // The rows first, the search of the screenshot after: the demo goes on by itself 180 s after
+  // the last key, and a loaded machine may take long over the search.
+  std::set<std::string> rows;
+  std::string row = ReadMenuHighlight(unit).row;
+  for (int i = 0; i < 16 && rows.size() < 4; ++i) {
+    const std::string before = row;
+    Key(unit, "DOWN");
+    if (!WaitUntil([&] { return (row = ReadMenuHighlight(unit).row) != before; }, 20s)) break;  // the last row
+    for (const char* const* p : {Waypoints_Routes_Tracks, Waypoint_Settings, Saved_Tracks_Defaults, Current_Track})
+      if (row == p[LANGUAGE_ENGLISH]) rows.insert(row);
+  }
+  EXPECT_EQ(rows.size(), 4u) << "rows of the Nav tab seen: " << ::testing::PrintToString(rows);
+
   DrawHereIn(LANGUAGE_GERMAN);
   TestBitmap name(120, 40, 0);
   POINT p = {4, 12};
@@ -169,17 +181,6 @@ void ExpectTheNavTab(const UnitProcess& unit) {
   for (int dy = 420; dy < 480 && !bFound; ++dy)  // the tab strip along the top of the screen
     for (int dx = -4; dx < 800 && !bFound; ++dx) bFound = ShowsAt(shot, m, dx, dy);
   EXPECT_TRUE(bFound) << "the tab strip does not show the name \"Nav\" (screen main-menu-nav.png)";
-
-  std::set<std::string> rows;
-  std::string row = ReadMenuHighlight(unit).row;
-  for (int i = 0; i < 16 && rows.size() < 4; ++i) {
-    const std::string before = row;
-    Key(unit, "DOWN");
-    if (!WaitUntil([&] { return (row = ReadMenuHighlight(unit).row) != before; }, 20s)) break;  // the last row
-    for (const char* const* p : {Waypoints_Routes_Tracks, Waypoint_Settings, Saved_Tracks_Defaults, Current_Track})
-      if (row == p[LANGUAGE_ENGLISH]) rows.insert(row);
-  }
-  EXPECT_EQ(rows.size(), 4u) << "rows of the Nav tab seen: " << ::testing::PrintToString(rows);
 }
 
 TEST(ChartE2e, ShopDemoChartMovesAndZooms) {

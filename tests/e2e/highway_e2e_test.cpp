@@ -34,7 +34,11 @@ TEST(HighwayE2e, ShopDemoHighwayGridMovesAsTheBoatDrives) {
   ASSERT_TRUE(unit.waitForLine("POS: customer key, demo paused"));
   Key(unit, "EXIT");
   ASSERT_TRUE(ShowView(unit, 58)) << "VIEW never reached the highway view";
-  const Shot first = SettledScreenshot(unit, "highway-1.png");
+  // The view drawn: its sky band. (The grid moves on as the boat drives, so the screen never
+  // settles; waiting for that would spend the demo's 180 s pause after the last key.)
+  const Shot first = ScreenshotUntil(unit, "highway-1.png", [](const Shot& s) {
+    return s.top(5, 10) == 0x3B51 && s.top(790, 60) == 0x3B51;
+  });
   EXPECT_EQ(ReadItem(unit, "IBEO").integer(), 4096);  // step 18
   EXPECT_EQ(ReadItem(unit, "IBCY").integer(), 551);
   // The sky band across the top rows, in its fixed colour.

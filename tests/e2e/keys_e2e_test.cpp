@@ -109,7 +109,9 @@ class PowerHold {
 TEST(KeysE2e, ShortPowerHoldShowsTheNoticeAndRemovesIt) {
   UnitProcess unit;
   StartUnit(unit);
-  const auto before = Screenshot(unit, "before.png");
+  // The view as drawn once the system has started: a loaded machine may not have drawn its
+  // first frame yet half a second after the start.
+  const auto before = SettledScreenshot(unit, "before.png");
   ASSERT_EQ(before.px.size(), static_cast<size_t>(before.w * before.h));
   // The notice shows from 1 s of hold until the release, and 3 s power the unit down, so the
   // hold is 2 s whatever the screenshots cost. A loaded machine may take no screenshot inside
@@ -130,7 +132,11 @@ TEST(KeysE2e, ShortPowerHoldShowsTheNoticeAndRemovesIt) {
       std::this_thread::sleep_for(200ms);
       now = Screenshot(unit, "after.png");
     }
-    ASSERT_LE(CentreDifference(before, now), 1000) << "the notice stayed on the screen after POWER was released";
+    if (CentreDifference(before, now) > 1000) {
+      FAIL() << "the notice stayed on the screen after POWER was released (screens kept: "
+             << KeepMismatchingScreen(before, "power-hold-before") << ", "
+             << KeepMismatchingScreen(now, "power-hold-after") << ")";
+    }
   }
   ASSERT_TRUE(bSeen) << "no screenshot showed the notice while POWER was held";
   // Still running.

@@ -24,7 +24,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "drivers/h_coproc.h"
 #include "drivers/h_inlinetest.h"
@@ -531,29 +530,20 @@ static void T_INLINETEST_vInitDisplay() {
   L_SEMA_Signal(SEMA_CLEAR_ALARMS);
 }
 
-// Shutdown requests sent whose acknowledgements are not all in, and how many are still due.
-// All come on one semaphore, so a late one of an earlier request cannot be told from this
-// request's: a request is done only when every acknowledgement due has come, and no message
-// is freed before (its task may still hold it).
-static std::vector<GENERIC_MESSAGE*> s_apShutdownSent;
-static size_t s_nShutdownAcksDue = 0;
-
-// Sends CMD_ID_SHUTDOWN and waits for the acknowledgement; FALSE on a time-out.
+// Sends CMD_ID_SHUTDOWN and waits for the acknowledgement; FALSE on a time-out. Each request
+// is its own message. One not answered in time has its acknowledgement taken back, so that a
+// late one can never be taken for the next request's (which would free that request's message
+// while its task still holds it); its task then frees the message when it takes it.
 static bool s_bShutdownTask(MBOX mbox) {
   auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
   pMsg->Cmd = CMD_ID_SHUTDOWN;
+  L_SEMA_SetPending(SEMA_SONAR_SHUTDOWN);  // an answer given after its request was taken back
   if (L_MBOX_Send(mbox, pMsg, NORMAL_PRIORITY, SEMA_SONAR_SHUTDOWN) != 0) {
     H_MEMORY_vFree(pMsg);
     return false;
   }
-  s_apShutdownSent.push_back(pMsg);
-  ++s_nShutdownAcksDue;
-  while (s_nShutdownAcksDue > 0) {
-    if (L_SEMA_WaitTicks(SEMA_SONAR_SHUTDOWN, kShutdownAckTicks) != 0) return false;
-    --s_nShutdownAcksDue;
-  }
-  for (GENERIC_MESSAGE* pSent : s_apShutdownSent) H_MEMORY_vFree(pSent);
-  s_apShutdownSent.clear();
+  if (L_SEMA_WaitTicks(SEMA_SONAR_SHUTDOWN, kShutdownAckTicks) != 0 && L_MBOX_bWithdrawAck(pMsg)) return false;
+  H_MEMORY_vFree(pMsg);  // answered, in time or just as the wait ended
   return true;
 }
 

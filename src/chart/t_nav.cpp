@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/syscall.h>
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 #include "chart/t_chart.h"
@@ -136,6 +137,9 @@ constexpr U32 kNavKeys = kKeysPlusMinus | kKeyCursor | kKeyCheck;  // 0x270
 constexpr SEMA s_aWaitList[] = {SEMA_MBOX_NAV,     SEMA_TIMER_NAV,             SEMA_TIMER_WAYPOINT_TIMER,
                                 SEMA_GPS_DETECTED, SEMA_NAVI_AUTOZOOM_RESTORE, SEMA_CURSOR_STOP,
                                 0};
+constexpr size_t kWaits = sizeof s_aWaitList / sizeof s_aWaitList[0] - 1;
+// Signals of each semaphore of the wait list handled so far, counted once the handling is done.
+std::atomic<U32> s_au32Handled[kWaits] = {};
 
 BOOLEAN s_bChartSnapEnable = FALSE;
 BOOLEAN s_bCursorMoveKeyDown = FALSE;
@@ -376,7 +380,8 @@ void s_vGpsDetected(void) {
 void T_NAV_vMain(void) {
   s_vStartUp();
   for (;;) {
-    switch (L_SEMA_WaitMultiple(s_aWaitList)) {
+    const S32 nWoken = L_SEMA_WaitMultiple(s_aWaitList);
+    switch (nWoken) {
       case SEMA_MBOX_NAV:
         while (void* pv = L_MBOX_Receive(M_NAV)) s_vHandleMessage(pv);
         break;
@@ -403,7 +408,15 @@ void T_NAV_vMain(void) {
         break;
       default: break;
     }
+    for (size_t i = 0; i < kWaits; ++i)
+      if (s_aWaitList[i] == nWoken) s_au32Handled[i].fetch_add(1);
   }
+}
+
+U32 T_NAV_u32SignalsHandled(SEMA s) {
+  for (size_t i = 0; i < kWaits; ++i)
+    if (s_aWaitList[i] == s) return s_au32Handled[i].load();
+  return 0;
 }
 
 ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }

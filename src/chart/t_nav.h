@@ -168,6 +168,11 @@ typedef void NAV_SLEEP_FUNCTION(U32 u32Microseconds);
 void T_NAV_vSetSleepHook(NAV_SLEEP_FUNCTION* pfnSleep);
 void T_NAV_vSleep(U32 u32Microseconds);
 
+// How many signals of s the navigation task's loop has handled so far (0 for a semaphore it
+// does not wait on): one who signals it can wait for the handling to be over. A signal still
+// pending when another comes is one signal.
+U32 T_NAV_u32SignalsHandled(SEMA s);
+
 // ---- Marks and menus.
 
 // The position to mark: the boat ('ILAT'/'ILON') when bVesselPosition is set or the cursor

@@ -66,14 +66,20 @@ class NavTask : public ::testing::Test {
     H_MEMORY_vFree(pMsg);
   }
 
-  // One pass of the one-second update on the navigation task: the timer semaphore is
-  // signalled, and once the task has taken it the sync returns after the pass.
-  static void Tick() {
-    ASSERT_EQ(L_SEMA_Signal(SEMA_TIMER_NAV), 0);
-    ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_TIMER_NAV) != -lsSEMA_DONE; }))
-        << "the navigation task never took its update signal";
+  // Signals s and returns once the navigation task has handled it and then everything sent
+  // to it meanwhile. A signal of s still pending counts as this one. (A sync message alone
+  // can be answered first: the task takes its mailbox before a later signal when a message
+  // came earlier.)
+  static void SignalAndWait(SEMA s, const char* pcWhat) {
+    const U32 u32Before = T_NAV_u32SignalsHandled(s);
+    L_SEMA_Signal(s);
+    ASSERT_TRUE(TEST_bWaitFor([&] { return T_NAV_u32SignalsHandled(s) != u32Before; }, 30000))
+        << "the navigation task never handled " << pcWhat;
     Sync();
   }
+
+  // One pass of the one-second update on the navigation task.
+  static void Tick() { SignalAndWait(SEMA_TIMER_NAV, "its update signal"); }
 
   // The test's GPS: position (Mercator metres), fix, speed, heading and clock.
   static void Gps(S32 x, S32 y, float fSpeed = 0.0f, float fHeading = 0.0f, U32 u32Time = 1700000000) {

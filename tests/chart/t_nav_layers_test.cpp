@@ -42,12 +42,7 @@ class NavLayers : public NavTask {
     }
   }
 
-  static void GpsDetected() {
-    ASSERT_EQ(L_SEMA_Signal(SEMA_GPS_DETECTED), 0);
-    ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_GPS_DETECTED) != -lsSEMA_DONE; }))
-        << "the navigation task never took the GPS signal";
-    Sync();
-  }
+  static void GpsDetected() { SignalAndWait(SEMA_GPS_DETECTED, "the GPS signal"); }
 
   static std::vector<LayerMsg> Layers() {
     std::vector<LayerMsg> out;

@@ -52,16 +52,8 @@ class NavTravel : public NavMenus {
   static void DriveUntilRecorded(S32* pnStep) {
     for (int i = 0; i < 100 && TrackCount() == 0; ++i, ++*pnStep) {
       Gps(kBoat + 100 * *pnStep, kBoat, 2.0f, 90.0f, 1700000000 + static_cast<U32>(*pnStep));
-      Update();
+      Tick();
     }
-  }
-  // One update: an update still pending from before counts as this one. Returns once no
-  // update is pending.
-  static void Update() {
-    L_SEMA_Signal(SEMA_TIMER_NAV);
-    ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_TIMER_NAV) != -lsSEMA_DONE; }, 30000))
-        << "the navigation task never took its update signal";
-    Sync();
   }
 
   U16 w[3] = {};
@@ -171,7 +163,7 @@ TEST_F(NavTravel, SavingClearingAndStoppingTheTrack) {
   EXPECT_TRUE(TEST_bWaitFor([&] { return HostFiles(NAV_DIR_TRACKS) > 0; }, 30000)) << "no track file";
 
   // Stopping discards the track and stops recording; starting brings the items back.
-  Update();
+  Tick();
   Drain(M_MENU);
   T_NAV_vStopTrack();
   EXPECT_EQ(TrackCount(), 0);
@@ -180,7 +172,7 @@ TEST_F(NavTravel, SavingClearingAndStoppingTheTrack) {
   EXPECT_EQ(Removed(v, Save_Current_Track), 14);
   EXPECT_EQ(Removed(v, Clear_Current_Track), 14);
   Gps(kBoat + 900, kBoat, 2.0f, 90.0f, 1700000010);
-  Update();
+  Tick();
   EXPECT_EQ(TrackCount(), 0);
   T_NAV_vStartTrack();
   EXPECT_TRUE(H_DATABASE_bFetchBooleanOr(FCID_CTRE, FALSE));
@@ -215,21 +207,20 @@ TEST_F(NavTravel, ADismissalRacingAnUpdateAdvancesOnce) {
   H_DATABASE_bUpdateValueFloat(FCID_SNAA, 50.0f, P_NORMAL);
   T_NAV_vTravelSavedRoute(route, 0, FALSE);
   Gps(kBoat + 1000, kBoat + 990, 2.0f, 0.0f);  // in the first destination's arrival circle
-  Update();                           // the arrival alarm is raised
-  ASSERT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetchBooleanOr(FCID_IACE, FALSE) != FALSE; }, 30000))
-      << "the update never saw the arrival circle";
+  Tick();  // the arrival alarm is raised
+  ASSERT_TRUE(H_DATABASE_bFetchBooleanOr(FCID_IACE, FALSE)) << "the update never saw the arrival circle";
   ASSERT_EQ(U32Item(FCID_INIP), 1u);
-  T_NAV_vArrivalAlarmCancelled();   // the angler dismisses it (alarm task)
+  T_NAV_vArrivalAlarmCancelled();  // the angler dismisses it (alarm task)
   EXPECT_EQ(Inip(), 2u);
   // The racing update's stale flags, for longer than the alarm's expiry.
   for (int i = 0; i < 7; ++i) T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, TRUE, T_NAV_vOnArrival);
   EXPECT_EQ(Inip(), 2u) << "advanced a second time";
-  Update();
-  Update();
+  Tick();
+  Tick();
   EXPECT_EQ(Inip(), 2u);
   // The next arrival is raised and handed on as usual.
   Gps(kBoat + 2000, kBoat + 990, 2.0f, 0.0f);
-  for (int i = 0; i < 30 && Inip() != 3u; ++i) Update();
+  for (int i = 0; i < 30 && Inip() != 3u; ++i) Tick();
   EXPECT_EQ(Inip(), 3u);
 }
 

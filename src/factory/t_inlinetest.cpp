@@ -483,10 +483,13 @@ BOOLEAN T_INLINETEST_bReadEfuse(U8*) { return TRUE; }
 
 // ---- Connect sequence -----------------------------------------------------------------------------
 
+// The waits of the connect sequence are bounded by the clock, not by counting their polls:
+// on a busy unit each poll's sleep lasts longer than asked.
 static void s_vWaitForCoprocessor() {
   T_INLINETEST_vSendString("Waiting for Coprocessor");
-  for (TICKS waited = 0; !H_COPROC_bCoprocessorReady(); waited += kCoprocessorPollTicks) {
-    if (waited >= kCoprocessorWaitTicks) {
+  const U64 u64Start = L_CLOCK_qwGetTimeInTicks();
+  while (!H_COPROC_bCoprocessorReady()) {
+    if (L_CLOCK_qwGetTimeInTicks() - u64Start >= kCoprocessorWaitTicks) {
       T_INLINETEST_vSendString("Coprocessor not ready");
       return;
     }
@@ -552,14 +555,13 @@ static void T_INLINETEST_vShutDownConflictingTasks() {
   // The history task publishes its mailbox last of the sonar tasks; before that a shutdown
   // could reach a task that has not started to listen.
   BOOLEAN bValid = FALSE;
-  TICKS waited = 0;
+  const U64 u64Start = L_CLOCK_qwGetTimeInTicks();
   while (!H_DATABASE_bFetch(FCID_TSMG, nullptr, &bValid, nullptr)) {
-    if (waited >= kHistoryWaitTicks) {
+    if (L_CLOCK_qwGetTimeInTicks() - u64Start >= kHistoryWaitTicks) {
       T_INLINETEST_vSendString("Sonar tasks not started");
       break;
     }
     L_CLOCK_Sleep(INLINETEST_POLL_MS);
-    waited += INLINETEST_POLL_MS;
   }
   for (const MBOX mbox : {M_PING, M_PROCESS, M_HISTORY}) {
     if (!s_bShutdownTask(mbox)) log_me("[%d]%s: mailbox %d did not acknowledge the shutdown", __LINE__, __func__, mbox);

@@ -57,15 +57,6 @@ bool ExitMenus(const UnitProcess& unit) {
   return ReadItem(unit, "CMNU").integer() == 0;
 }
 
-// Pixels that differ between two screens inside the box [x0, x1) x [r0, r1) (rows from the top).
-int Differing(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
-  int n = 0;
-  for (int r = r0; r < r1; ++r) {
-    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r) ? 1 : 0;
-  }
-  return n;
-}
-
 // The inside of the cursor waypoint's icon disc, centred on the screen, rows from the top.
 constexpr int kIconX0 = 384, kIconX1 = 414, kIconR0 = 225, kIconR1 = 256;
 
@@ -139,7 +130,7 @@ TEST(NavChartEditE2e, CursorWaypointEditedFromTheChartShowsOnTheChartAndInTheWin
   Shot chartAfter;
   EXPECT_TRUE(WaitUntil([&] {
     chartAfter = SettledScreenshot(unit, "chart-after.png");
-    return Differing(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1) > 50;
+    return DifferIn(chartBefore, chartAfter, kIconX0, kIconX1, kIconR0, kIconR1) > 50;
   })) << "the icon on the chart did not change";
 
   // The window lists it with the new icon: the main menu (a second MENU past the hot menu),

@@ -53,16 +53,22 @@ double Match(const std::vector<uint16_t>& before, const std::vector<uint16_t>& a
 // The 2-D view scrolls: the water column in many palette colours, and from one picture to the
 // next the columns moved left (some shift of 1 .. 120 columns repeats the earlier picture far
 // better than no shift does). An automatic range change redraws the whole picture to a new
-// scale, so up to four pairs of pictures are taken.
+// scale, and on a loaded machine a screenshot can take seconds, so that the columns moved
+// further than the compared shifts: pairs of pictures are taken until one shows the scroll, the
+// wait between them halved after a pair that matched at no shift and doubled after one that
+// had not moved, for at most a minute.
 void ExpectScrolling(const UnitProcess& unit, std::chrono::seconds wait = 20s) {
   std::this_thread::sleep_for(wait);  // long enough for the columns to reach the compared box
   double bestShare = 0, unshifted = 0;
   int best = 0;
   Shot shot;
   std::vector<uint16_t> second;
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  std::chrono::milliseconds apart = 1500ms, lastApart = apart;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  do {
     const auto first = Screenshot(unit, "screen1.png").px;
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(apart);
+    lastApart = apart;
     shot = Screenshot(unit, "screen2.png");
     second = shot.px;
     ASSERT_EQ(first.size(), 800u * 480u);
@@ -74,11 +80,14 @@ void ExpectScrolling(const UnitProcess& unit, std::chrono::seconds wait = 20s) {
     }
     unshifted = Match(first, second, 0);
     if (bestShare > 0.6 && bestShare > unshifted + 0.1) break;
-  }
+    apart = unshifted > 0.6 ? std::min(apart * 2, std::chrono::milliseconds(6000))
+                            : std::max(apart / 2, std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < deadline);
   const bool bScrolls = Colours(second, 300, 650, 250, 470) > 8u && best > 0 && bestShare > 0.6 &&
                         bestShare > unshifted + 0.1;
   EXPECT_TRUE(bScrolls) << Colours(second, 300, 650, 250, 470) << " colours; best shift " << best << " repeats "
-                        << bestShare << " of the picture, no shift " << unshifted << "; last screen kept as "
+                        << bestShare << " of the picture, no shift " << unshifted << " (the last pair "
+                        << lastApart.count() << " ms apart); last screen kept as "
                         << KeepMismatchingScreen(shot, "sonar_view_scrolling");
 }
 

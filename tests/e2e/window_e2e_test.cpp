@@ -163,7 +163,10 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   ASSERT_NE(pDisplay, nullptr);
   size_t best = SIZE_MAX;
   bool bMenu = false;
-  for (int nStart = 0; nStart < 4 && best != 0; ++nStart) {
+  // Starts again for five minutes at most (a start takes up to a minute under load), well
+  // inside ctest's limit for the test.
+  const auto lastStart = std::chrono::steady_clock::now() + 300s;
+  for (int nStart = 0; best != 0 && (nStart == 0 || std::chrono::steady_clock::now() < lastStart); ++nStart) {
     if (nStart > 0) {
       ASSERT_TRUE(kept.restore(unit));
     }

@@ -201,20 +201,24 @@ inline std::string KeepMismatchingScreen(const Shot& shot, const std::string& na
   return path;
 }
 
-// The screen once it has settled after a key: two captures 300 ms apart that agree (the
-// machines are shared, so a frame may come late), at most about 6 s.
-inline Shot SettledScreenshot(const UnitProcess& unit, const std::string& name) {
-  using namespace std::chrono_literals;
-  std::this_thread::sleep_for(500ms);
-  Shot s = Screenshot(unit, name);
+// The screen once it has settled from `s`: captures 300 ms apart until two agree by `same`
+// (the machines are shared, so a frame may come late), at most about 6 s.
+inline Shot SettleFrom(const UnitProcess& unit, const std::string& name, Shot s,
+                       const std::function<bool(const Shot&, const Shot&)>& same) {
   for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shot next = Screenshot(unit, name);
-    const bool bSame = next.px == s.px;
+    const bool bSame = same(s, next);
     s = std::move(next);
     if (bSame) break;
   }
   return s;
+}
+
+// The screen once it has settled after a key: two whole captures that agree.
+inline Shot SettledScreenshot(const UnitProcess& unit, const std::string& name) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return SettleFrom(unit, name, Screenshot(unit, name), [](const Shot& a, const Shot& b) { return a.px == b.px; });
 }
 
 // The screen once it has changed from `before` (the key's effect has come, at most about

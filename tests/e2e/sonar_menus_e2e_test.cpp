@@ -63,15 +63,8 @@ int InMenu(const Shot& a, const Shot& b) { return DifferIn(a, b, kMenuLeft, kMen
 // scrolls on under it, so the whole screen never settles and a slow frame would pass for a
 // settled one; the menu's own box is waited for, and then for two captures that agree in it.
 Shot HotMenu(const UnitProcess& unit, const std::string& name, const Shot& view) {
-  Shot s = ScreenshotUntil(unit, name, [&](const Shot& shot) { return InMenu(view, shot) > 20000; });
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(300ms);
-    Shot next = Screenshot(unit, name);
-    const bool bSame = InMenu(s, next) == 0;
-    s = std::move(next);
-    if (bSame) break;
-  }
-  return s;
+  Shot shown = ScreenshotUntil(unit, name, [&](const Shot& shot) { return InMenu(view, shot) > 20000; });
+  return SettleFrom(unit, name, std::move(shown), [](const Shot& a, const Shot& b) { return InMenu(a, b) == 0; });
 }
 
 // VIEW steps through the views of the transducer found at start-up, and MENU opens the hot
@@ -172,13 +165,11 @@ TEST(SonarMenusE2e, ChoosingIceFishingRestartsTheUnitInIceMode) {
     return std::find(kIceViews.begin(), kIceViews.end(), view) != kIceViews.end();
   };
   std::vector<int> views;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  do {
-    std::this_thread::sleep_for(200ms);
+  const bool bIce = WaitUntil([&] {
     views = Views(unit);
-  } while ((views.empty() || !bIceView(views.back())) && std::chrono::steady_clock::now() < deadline);
-  ASSERT_FALSE(views.empty());
-  EXPECT_TRUE(bIceView(views.back())) << "views: " << ::testing::PrintToString(views)
+    return !views.empty() && bIceView(views.back());
+  }, 20s);
+  EXPECT_TRUE(bIce) << "views: " << ::testing::PrintToString(views)
                                       << "; before the restart: " << viewsBefore;
   unit.signal(SIGTERM);
   unit.waitExit();

@@ -9,7 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
+#include <numeric>
 #include <set>
 #include <utility>
 #include <string>
@@ -37,23 +38,27 @@ using namespace std::chrono_literals;
 // The colour bar at the right edge of the 2-D views is left out: it has as many colours as
 // returns and would pass a view with none.
 size_t ReturnPixels(const Shot& s) {
-  std::map<uint16_t, size_t> counts;
+  std::vector<size_t> counts(65536);
   for (size_t i = 0; i < s.px.size(); ++i)
     if (s.w <= 0 || static_cast<int>(i % static_cast<size_t>(s.w)) < s.w - 40) ++counts[s.px[i]];
-  std::vector<size_t> v;
-  for (const auto& [colour, n] : counts) v.push_back(n);
-  std::sort(v.rbegin(), v.rend());
-  size_t rest = 0;
-  for (size_t i = 8; i < v.size(); ++i) rest += v[i];
-  return rest;
+  std::partial_sort(counts.begin(), counts.begin() + 8, counts.end(), std::greater<>());
+  return std::accumulate(counts.begin() + 8, counts.end(), size_t{0});
 }
 constexpr size_t kPicture = 8000;
 
 // A label text as the sonar views draw it: the pixels (column, row from the top) the text
 // colour covers, and the pixels around them that the text leaves untouched. Anti-aliased
 // edge pixels belong to neither, so the mask does not depend on what lies under the label.
+// The two are also kept as one list of probes (column, row, whether it is a stroke), strokes
+// and gaps taken in turn, so that a place is given up after a few probes whether it
+// lies on the plain ground or on a patch of the text colour (the 2-D view's water is one).
 struct TextMask {
   std::vector<std::pair<int, int>> on, off;
+  struct Probe {
+    int dx, dy;
+    bool bStroke;
+  };
+  std::vector<Probe> probes;
   int w = 0, h = 0;
 };
 
@@ -89,6 +94,10 @@ TextMask MaskOf(const std::string& text, U32 u32FontSize) {
     }
   m.w = x1 - x0 + 1;
   m.h = r1 - r0 + 1;
+  for (size_t i = 0; i < std::max(m.on.size(), m.off.size()); ++i) {
+    if (i < m.on.size()) m.probes.push_back({m.on[i].first, m.on[i].second, true});
+    if (i < m.off.size()) m.probes.push_back({m.off[i].first, m.off[i].second, false});
+  }
   G_BUFFERS_vFreeBitmap(pBitmap);
   return m;
 }
@@ -99,18 +108,20 @@ TextMask MaskOf(const std::string& text, U32 u32FontSize) {
 bool ShowsText(const Shot& s, const TextMask& m) {
   const COLOR ink = gCOLOR_pcolColorTable[35];
   if (m.on.empty()) return false;
+  const size_t nInkGapsAllowed = m.off.size() / 20;
   for (int r = 0; r + m.h <= s.h; ++r)
     for (int x = 0; x + m.w <= s.w; ++x) {
-      bool bInk = true;
-      for (const auto& [dx, dy] : m.on)
-        if (s.top(x + dx, r + dy) != ink) {
-          bInk = false;
+      const uint16_t* pPlace = s.px.data() + static_cast<ptrdiff_t>(r) * s.w + x;
+      size_t nInkGaps = 0;
+      bool bShown = true;
+      for (const auto& [dx, dy, bStroke] : m.probes) {
+        const bool bInk = pPlace[dy * s.w + dx] == ink;
+        if (bStroke ? !bInk : (bInk && ++nInkGaps > nInkGapsAllowed)) {
+          bShown = false;
           break;
         }
-      if (!bInk) continue;
-      size_t n = 0;
-      for (const auto& [dx, dy] : m.off) n += s.top(x + dx, r + dy) == ink;
-      if (n * 20 <= m.off.size()) return true;
+      }
+      if (bShown) return true;
     }
   return false;
 }

@@ -169,8 +169,7 @@ TEST(SonarMenusE2e, ChoosingIceFishingRestartsTheUnitInIceMode) {
     views = Views(unit);
     return !views.empty() && bIceView(views.back());
   }, 20s);
-  EXPECT_TRUE(bIce) << "views: " << ::testing::PrintToString(views)
-                                      << "; before the restart: " << viewsBefore;
+  EXPECT_TRUE(bIce) << "views: " << ::testing::PrintToString(views) << "; before the restart: " << viewsBefore;
   unit.signal(SIGTERM);
   unit.waitExit();
 }

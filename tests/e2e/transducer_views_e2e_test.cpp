@@ -49,16 +49,17 @@ constexpr size_t kPicture = 8000;
 // A label text as the sonar views draw it: the pixels (column, row from the top) the text
 // colour covers, and the pixels around them that the text leaves untouched. Anti-aliased
 // edge pixels belong to neither, so the mask does not depend on what lies under the label.
-// The two are also kept as one list of probes (column, row, whether it is a stroke), strokes
-// and gaps taken in turn, so that a place is given up after a few probes whether it
-// lies on the plain ground or on a patch of the text colour (the 2-D view's water is one).
+// They are kept as one list of probes (column, row, whether it is a stroke), strokes and gaps
+// taken in turn, so that a place is given up after a few probes whether it lies on the plain
+// ground or on a patch of the text colour (the 2-D view's water is one). Empty when the text
+// drew no stroke.
 struct TextMask {
-  std::vector<std::pair<int, int>> on, off;
   struct Probe {
     int dx, dy;
     bool bStroke;
   };
   std::vector<Probe> probes;
+  size_t nInkGapsAllowed = 0;  // one gap in twenty may be inked
   int w = 0, h = 0;
 };
 
@@ -85,20 +86,23 @@ TextMask MaskOf(const std::string& text, U32 u32FontSize) {
   for (int r = 0; r < H; ++r)
     for (int x = 0; x < W; ++x)
       if (px[r * pitch + x] != GROUND) x0 = std::min(x0, x), x1 = std::max(x1, x), r0 = std::min(r0, r), r1 = std::max(r1, r);
-  TextMask m;
+  std::vector<TextMask::Probe> strokes, gaps;
   for (int r = r0; r <= r1; ++r)
     for (int x = x0; x <= x1; ++x) {
       const COLOR c = px[r * pitch + x];
-      if (c == ink) m.on.emplace_back(x - x0, r - r0);
-      if (c == GROUND) m.off.emplace_back(x - x0, r - r0);
+      if (c == ink) strokes.push_back({x - x0, r - r0, true});
+      if (c == GROUND) gaps.push_back({x - x0, r - r0, false});
     }
+  G_BUFFERS_vFreeBitmap(pBitmap);
+  TextMask m;
   m.w = x1 - x0 + 1;
   m.h = r1 - r0 + 1;
-  for (size_t i = 0; i < std::max(m.on.size(), m.off.size()); ++i) {
-    if (i < m.on.size()) m.probes.push_back({m.on[i].first, m.on[i].second, true});
-    if (i < m.off.size()) m.probes.push_back({m.off[i].first, m.off[i].second, false});
+  if (strokes.empty()) return m;
+  m.nInkGapsAllowed = gaps.size() / 20;
+  for (size_t i = 0; i < std::max(strokes.size(), gaps.size()); ++i) {
+    if (i < strokes.size()) m.probes.push_back(strokes[i]);
+    if (i < gaps.size()) m.probes.push_back(gaps[i]);
   }
-  G_BUFFERS_vFreeBitmap(pBitmap);
   return m;
 }
 
@@ -107,8 +111,7 @@ TextMask MaskOf(const std::string& text, U32 u32FontSize) {
 // same colour does not pass for it.
 bool ShowsText(const Shot& s, const TextMask& m) {
   const COLOR ink = gCOLOR_pcolColorTable[35];
-  if (m.on.empty()) return false;
-  const size_t nInkGapsAllowed = m.off.size() / 20;
+  if (m.probes.empty()) return false;
   for (int r = 0; r + m.h <= s.h; ++r)
     for (int x = 0; x + m.w <= s.w; ++x) {
       const uint16_t* pPlace = s.px.data() + static_cast<ptrdiff_t>(r) * s.w + x;
@@ -116,7 +119,7 @@ bool ShowsText(const Shot& s, const TextMask& m) {
       bool bShown = true;
       for (const auto& [dx, dy, bStroke] : m.probes) {
         const bool bInk = pPlace[dy * s.w + dx] == ink;
-        if (bStroke ? !bInk : (bInk && ++nInkGaps > nInkGapsAllowed)) {
+        if (bStroke ? !bInk : (bInk && ++nInkGaps > m.nInkGapsAllowed)) {
           bShown = false;
           break;
         }

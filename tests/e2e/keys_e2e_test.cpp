@@ -46,9 +46,21 @@ std::vector<Entry> BuzzerLog(const UnitProcess& unit) {
   return entries;
 }
 
-// Pixels that differ between two screenshots inside a centred box of the given size.
+// Pixels that differ between two screenshots inside a centred 200 x 60 box, at the horizontal
+// shift of `b` (up to 3 px either way) where the fewest differ. A new unit's "Burn-In" box sits
+// in the centre, and its running clock re-centres the line by a pixel or two whenever the digits'
+// widths change; the shutdown notice differs from it at every shift.
 int CentreDifference(const Shot& a, const Shot& b) {
-  return DifferIn(a, b, a.w / 2 - 100, a.w / 2 + 100, a.h / 2 - 30, a.h / 2 + 30);
+  const int x0 = a.w / 2 - 100;
+  const int r0 = a.h / 2 - 30;
+  int best = -1;
+  for (int dx = -3; dx <= 3; ++dx) {
+    int n = 0;
+    for (int r = r0; r < r0 + 60; ++r)
+      for (int x = x0; x < x0 + 200; ++x) n += a.top(x, r) != b.top(x + dx, r);
+    if (best < 0 || n < best) best = n;
+  }
+  return best;
 }
 
 

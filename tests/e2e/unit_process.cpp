@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +33,36 @@ std::string s_lastLines(const std::string& path, size_t nLines) {
   return text.substr(start);
 }
 
+// A test that is still running shortly before ctest's limit (600 s for these tests) ends here
+// with the unit's output, as a failed wait would, instead of being killed without a word.
+constexpr std::chrono::seconds s_testLimit{570};
+const auto s_processStart = std::chrono::steady_clock::now();
+std::mutex s_liveMutex;
+std::string s_liveBase;  // the folders of the unit most recently made, "" once it is gone
+pid_t s_livePid = -1;
+
+void s_vWatchTheTestLimit() {
+  std::this_thread::sleep_until(s_processStart + s_testLimit);
+  std::lock_guard<std::mutex> lock(s_liveMutex);
+  std::cerr << "\n---- the test has run " << s_testLimit.count() << " s and is stopped before ctest's limit\n";
+  if (!s_liveBase.empty()) {
+    std::cerr << "---- end of the unit's output (" << s_liveBase << ")\n"
+              << s_lastLines(s_liveBase + "/stdout", 60) << "---- end of its errors\n"
+              << s_lastLines(s_liveBase + "/stderr", 150) << "----\n";
+    if (s_livePid > 0) kill(s_livePid, SIGKILL);
+    std::error_code ec;
+    std::filesystem::remove_all(s_liveBase, ec);
+  }
+  std::cerr.flush();
+  std::_Exit(1);
+}
+
+// The running unit the watch kills, -1 for none (a reaped pid may be another process's).
+void s_vSetLivePid(const std::string& base, pid_t pid) {
+  std::lock_guard<std::mutex> lock(s_liveMutex);
+  if (s_liveBase == base) s_livePid = pid;
+}
+
 }  // namespace
 
 std::string e2e_readFile(const std::string& path) {
@@ -48,9 +79,21 @@ UnitProcess::UnitProcess() {
   m_dataDir = m_base + "/data";
   mkdir(m_unitRoot.c_str(), 0777);
   mkdir(m_dataDir.c_str(), 0777);
+  static std::once_flag watch;
+  std::call_once(watch, [] { std::thread(s_vWatchTheTestLimit).detach(); });
+  std::lock_guard<std::mutex> lock(s_liveMutex);
+  s_liveBase = m_base;
+  s_livePid = -1;
 }
 
 UnitProcess::~UnitProcess() {
+  {
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    if (s_liveBase == m_base) {
+      s_liveBase.clear();
+      s_livePid = -1;
+    }
+  }
   // A failed test shows what the unit was doing when the test gave up.
   if (::testing::Test::HasFailure()) {
     std::cerr << "---- end of the unit's output (" << m_base << ")\n"
@@ -99,6 +142,7 @@ void UnitProcess::start(const std::vector<std::string>& args) {
     _exit(127);
   }
   m_pid = pid;
+  s_vSetLivePid(m_base, pid);
 }
 
 bool UnitProcess::waitForLine(const std::string& text, std::chrono::milliseconds deadline,
@@ -127,11 +171,13 @@ int UnitProcess::waitExit(std::chrono::milliseconds deadline) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
       m_pid = -1;
+      s_vSetLivePid(m_base, -1);
       return -1;
     }
     std::this_thread::sleep_for(s_poll);
   }
   m_pid = -1;
+  s_vSetLivePid(m_base, -1);
   m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m_status;
 }

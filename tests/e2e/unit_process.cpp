@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -38,29 +39,28 @@ std::string s_lastLines(const std::string& path, size_t nLines) {
 constexpr std::chrono::seconds s_testLimit{570};
 const auto s_processStart = std::chrono::steady_clock::now();
 std::mutex s_liveMutex;
-std::string s_liveBase;  // the folders of the unit most recently made, "" once it is gone
-pid_t s_livePid = -1;
+std::map<std::string, pid_t> s_live;  // each unit's folders and its running process (-1: none)
 
 void s_vWatchTheTestLimit() {
   std::this_thread::sleep_until(s_processStart + s_testLimit);
   std::lock_guard<std::mutex> lock(s_liveMutex);
   std::cerr << "\n---- the test has run " << s_testLimit.count() << " s and is stopped before ctest's limit\n";
-  if (!s_liveBase.empty()) {
-    std::cerr << "---- end of the unit's output (" << s_liveBase << ")\n"
-              << s_lastLines(s_liveBase + "/stdout", 60) << "---- end of its errors\n"
-              << s_lastLines(s_liveBase + "/stderr", 150) << "----\n";
-    if (s_livePid > 0) kill(s_livePid, SIGKILL);
+  for (const auto& [base, pid] : s_live) {
+    std::cerr << "---- end of the unit's output (" << base << ")\n"
+              << s_lastLines(base + "/stdout", 60) << "---- end of its errors\n"
+              << s_lastLines(base + "/stderr", 150) << "----\n";
+    if (pid > 0) kill(pid, SIGKILL);
     std::error_code ec;
-    std::filesystem::remove_all(s_liveBase, ec);
+    std::filesystem::remove_all(base, ec);
   }
   std::cerr.flush();
   std::_Exit(1);
 }
 
-// The running unit the watch kills, -1 for none (a reaped pid may be another process's).
+// The unit's running process, -1 once it has been reaped (its pid may then be another's).
 void s_vSetLivePid(const std::string& base, pid_t pid) {
   std::lock_guard<std::mutex> lock(s_liveMutex);
-  if (s_liveBase == base) s_livePid = pid;
+  s_live[base] = pid;
 }
 
 }  // namespace
@@ -81,18 +81,13 @@ UnitProcess::UnitProcess() {
   mkdir(m_dataDir.c_str(), 0777);
   static std::once_flag watch;
   std::call_once(watch, [] { std::thread(s_vWatchTheTestLimit).detach(); });
-  std::lock_guard<std::mutex> lock(s_liveMutex);
-  s_liveBase = m_base;
-  s_livePid = -1;
+  s_vSetLivePid(m_base, -1);
 }
 
 UnitProcess::~UnitProcess() {
   {
     std::lock_guard<std::mutex> lock(s_liveMutex);
-    if (s_liveBase == m_base) {
-      s_liveBase.clear();
-      s_livePid = -1;
-    }
+    s_live.erase(m_base);
   }
   // A failed test shows what the unit was doing when the test gave up.
   if (::testing::Test::HasFailure()) {

@@ -34,6 +34,13 @@ std::string s_lastLines(const std::string& path, size_t nLines) {
   return text.substr(start);
 }
 
+// The end of a unit's output and errors, for a failed or stopped test.
+void s_vPrintUnitTail(const std::string& base) {
+  std::cerr << "---- end of the unit's output (" << base << ")\n"
+            << s_lastLines(base + "/stdout", 60) << "---- end of its errors\n"
+            << s_lastLines(base + "/stderr", 150) << "----\n";
+}
+
 // A test that is still running shortly before ctest's limit (600 s for these tests) ends here
 // with the unit's output, as a failed wait would, instead of being killed without a word.
 constexpr std::chrono::seconds s_testLimit{570};
@@ -46,9 +53,7 @@ void s_vWatchTheTestLimit() {
   std::lock_guard<std::mutex> lock(s_liveMutex);
   std::cerr << "\n---- the test has run " << s_testLimit.count() << " s and is stopped before ctest's limit\n";
   for (const auto& [base, pid] : s_live) {
-    std::cerr << "---- end of the unit's output (" << base << ")\n"
-              << s_lastLines(base + "/stdout", 60) << "---- end of its errors\n"
-              << s_lastLines(base + "/stderr", 150) << "----\n";
+    s_vPrintUnitTail(base);
     if (pid > 0) kill(pid, SIGKILL);
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
@@ -91,9 +96,7 @@ UnitProcess::~UnitProcess() {
   }
   // A failed test shows what the unit was doing when the test gave up.
   if (::testing::Test::HasFailure()) {
-    std::cerr << "---- end of the unit's output (" << m_base << ")\n"
-              << s_lastLines(m_base + "/stdout", 60) << "---- end of its errors\n"
-              << s_lastLines(m_base + "/stderr", 150) << "----\n";
+    s_vPrintUnitTail(m_base);
   }
   if (m_pid > 0) {
     kill(m_pid, SIGKILL);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "lang_messages.h"
@@ -62,7 +63,21 @@ bool s_bOwnHeading(float* pfHeading) {
   return bHave;
 }
 
-S32 s_nNearest(double d) { return static_cast<S32>(std::nearbyint(d)); }
+// Toward zero into S32. A value beyond S32 (an absurd speed or heading from a faulty sentence)
+// saturates and NaN gives 0, where a plain conversion is undefined.
+S32 s_nTruncate(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= static_cast<double>(std::numeric_limits<S32>::max())) return std::numeric_limits<S32>::max();
+  if (d <= static_cast<double>(std::numeric_limits<S32>::min())) return std::numeric_limits<S32>::min();
+  return static_cast<S32>(d);
+}
+
+S32 s_nSaturate(S64 v) {
+  return static_cast<S32>(
+      std::clamp<S64>(v, std::numeric_limits<S32>::min(), std::numeric_limits<S32>::max()));
+}
+
+S32 s_nNearest(double d) { return s_nTruncate(std::nearbyint(d)); }
 
 }  // namespace
 
@@ -146,10 +161,11 @@ void T_NMEA_vAisDeliverRemovals(void) {
 void T_NMEA_vCalFuturePos(const POINT* ptCurPointMM, double speed, double cog, double timeMin,
                           POINT* ptFuturePointMM) {
   S32 h = s_nNearest(cog);
-  S32 m = static_cast<S32>(speed * 30.866666666666667 * timeMin);
-  S32 d = static_cast<S32>((static_cast<S64>(m) * U_NAV_u16ScalingMMPerKm(ptCurPointMM->y)) / 1024);
-  ptFuturePointMM->x = ptCurPointMM->x + static_cast<S32>((static_cast<S64>(U_NAV_nIntSin(h)) * d) >> 16);
-  ptFuturePointMM->y = ptCurPointMM->y + static_cast<S32>((static_cast<S64>(U_NAV_nIntCos(h)) * d) >> 16);
+  S32 m = s_nTruncate(speed * 30.866666666666667 * timeMin);
+  // Wide enough for any m; a point run off the S32 plane saturates at its edge.
+  S64 d = (static_cast<S64>(m) * U_NAV_u16ScalingMMPerKm(ptCurPointMM->y)) / 1024;
+  ptFuturePointMM->x = s_nSaturate(ptCurPointMM->x + ((static_cast<S64>(U_NAV_nIntSin(h)) * d) >> 16));
+  ptFuturePointMM->y = s_nSaturate(ptCurPointMM->y + ((static_cast<S64>(U_NAV_nIntCos(h)) * d) >> 16));
 }
 
 void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance) {
@@ -182,16 +198,16 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
   float f = 0.0f;
   if (v > 0.25f) f = static_cast<float>(v * kKnotMinuteScaled * U_NAV_u16ScalingMMPerKm(own.y));
   const S32 a = s_nNearest(fHeading);
-  const S32 nOwnX = static_cast<S32>(static_cast<float>(U_NAV_nIntSin(a)) * f) >> 16;
-  const S32 nOwnY = static_cast<S32>(static_cast<float>(U_NAV_nIntCos(a)) * f) >> 16;
+  const S32 nOwnX = s_nTruncate(static_cast<float>(U_NAV_nIntSin(a)) * f) >> 16;
+  const S32 nOwnY = s_nTruncate(static_cast<float>(U_NAV_nIntCos(a)) * f) >> 16;
 
   for (U32 i = 0; i < AIS_POOL_SIZE && s_aAisDB.TargetStruct[i].aisInfo.validTarget != 0; ++i) {
     aisTargetINFO& t = s_aAisDB.TargetStruct[i].aisInfo;
     const POINT p = s_ptTarget(t);
     const float g = static_cast<float>(t.Sog * kKnotMinuteScaled * U_NAV_u16ScalingMMPerKm(p.y));
     const S32 b = s_nNearest(t.Cog);
-    const S32 vx = (static_cast<S32>(g * static_cast<float>(U_NAV_nIntSin(b))) >> 16) - nOwnX;
-    const S32 vy = (static_cast<S32>(g * static_cast<float>(U_NAV_nIntCos(b))) >> 16) - nOwnY;
+    const S32 vx = (s_nTruncate(g * static_cast<float>(U_NAV_nIntSin(b))) >> 16) - nOwnX;
+    const S32 vy = (s_nTruncate(g * static_cast<float>(U_NAV_nIntCos(b))) >> 16) - nOwnY;
     const double q = static_cast<double>(vx) * vx + static_cast<double>(vy) * vy;
     double dRange = 0.0;
     if (q <= 0.0001 || f == 0.0f) {

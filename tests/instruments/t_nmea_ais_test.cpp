@@ -164,6 +164,28 @@ TEST_F(AisPool, SlowOwnBoatGivesThePresentRangeInNauticalMiles) {
   EXPECT_NEAR(t->aisInfo.CPA, std::sqrt(64.0 + 36.0 * kY * kY) / kY, 1e-3);
 }
 
+// A faulty sentence can report any speed or heading: the arithmetic saturates instead of
+// wrapping (61045 kn came from a mangled RMC), and a long run keeps its direction.
+TEST_F(AisPool, AbsurdSpeedsAndHeadingsGiveFiniteValues) {
+  for (const float heading : {90.0f, 1e12f, -1e12f, NAN}) {
+    own(0.0, 0.0, heading, 61045.0f);
+    ais_DeviceInfo* t = target(100, 6.0, 8.0, 180.0, 20.0);
+    collide();
+    EXPECT_TRUE(std::isfinite(t->aisInfo.CPA)) << heading;
+    EXPECT_GE(t->aisInfo.TCPA, 0.0) << heading;
+    limits(1.0f, 1000000);
+    T_NMEA_bAisHasAlarm(t);
+    T_NMEA_vAisInit();
+  }
+  const POINT start{0, 0};
+  POINT ahead{};
+  T_NMEA_vCalFuturePos(&start, 100.0, 90.0, 1e9, &ahead);
+  EXPECT_GT(ahead.x, 2000000000) << "east, as far as the metres run can say";
+  EXPECT_EQ(ahead.y, 0);
+  T_NMEA_vCalFuturePos(&start, 100.0, 270.0, 1e9, &ahead);
+  EXPECT_LT(ahead.x, -2000000000);
+}
+
 TEST_F(AisPool, MissingOwnDataLeavesThePoolUntouched) {
   H_DATABASE_vInit();
   ais_DeviceInfo* t = target(100, 6.0, 8.0, 180.0, 20.0);

@@ -266,11 +266,12 @@ class Repeating {
   std::thread m_thread;  // last: it starts once the members above exist
 };
 
-// Pixels that differ between two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top.
-inline int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1) {
+// Pixels that differ between two screens in columns x0..x1 - 1 and rows r0..r1 - 1 from the top,
+// each pixel of `a` compared with the one `dx` columns to its right in `b`.
+inline int DifferIn(const Shot& a, const Shot& b, int x0, int x1, int r0, int r1, int dx = 0) {
   int n = 0;
   for (int r = r0; r < r1; ++r)
-    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x, r);
+    for (int x = x0; x < x1; ++x) n += a.top(x, r) != b.top(x + dx, r);
   return n;
 }
 

@@ -55,9 +55,7 @@ int CentreDifference(const Shot& a, const Shot& b) {
   const int r0 = a.h / 2 - 30;
   int best = -1;
   for (int dx = -3; dx <= 3; ++dx) {
-    int n = 0;
-    for (int r = r0; r < r0 + 60; ++r)
-      for (int x = x0; x < x0 + 200; ++x) n += a.top(x, r) != b.top(x + dx, r);
+    const int n = DifferIn(a, b, x0, x0 + 200, r0, r0 + 60, dx);
     if (best < 0 || n < best) best = n;
   }
   return best;

@@ -173,8 +173,10 @@ TEST_F(AisPool, AbsurdSpeedsAndHeadingsGiveFiniteValues) {
     collide();
     EXPECT_TRUE(std::isfinite(t->aisInfo.CPA)) << heading;
     EXPECT_GE(t->aisInfo.TCPA, 0.0) << heading;
-    limits(1.0f, 1000000);
-    T_NMEA_bAisHasAlarm(t);
+    // Heading east at full tilt towards a target ahead to the north-east: still an approach.
+    if (heading == 90.0f) {
+      EXPECT_GT(t->aisInfo.TCPA, 0.0);
+    }
     T_NMEA_vAisInit();
   }
   const POINT start{0, 0};

@@ -489,8 +489,15 @@ void T_STARTUP_vCheckDiagnosticModeAtStart() {
   H_DATABASE_bUpdateValueBoolean(FCID_SVST, TRUE, P_NORMAL);
 }
 
-void T_STARTUP_vResetDefaultConfigAfterMMCUpdate() {
+// The restore asked for by SSRD waits for a start into a run: in the system-status state the
+// tasks' factory resets would put the current view and SVST back to their defaults and take the
+// status view away. SSRD stays set, so the next start restores.
+void T_STARTUP_vResetDefaultConfigAfterMMCUpdate(U32 u32State) {
   if (!s_bIsTrue(FCID_SSRD)) return;
+  if (u32State == STATE_DIAGNOSTIC) {
+    log_me("STARTUP: factory defaults left for the next start (system status)");
+    return;
+  }
   T_KEYBOARD_vRestoreFactoryDefaults();
   H_DATABASE_bUpdateValueBoolean(FCID_SSRD, FALSE, P_NORMAL);
 }
@@ -539,7 +546,7 @@ void T_STARTUP_vStartSystem() {
     }
     if (s_bIsTrue(FCID_SRDF)) T_STARTUP_vStartQuickConfig();
   }
-  T_STARTUP_vResetDefaultConfigAfterMMCUpdate();
+  T_STARTUP_vResetDefaultConfigAfterMMCUpdate(u32Current);
   T_STARTUP_vSendMailboxAllItemsBeginningWith();
   if (L_TIMER_Start(s_pTimer, DBPOLL_MS, DBPOLL_MS, SEMA_TIMER_DBPOLL) == nullptr)
     s_vFatal(__LINE__, "Timer Problems");

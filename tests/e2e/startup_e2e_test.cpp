@@ -1,7 +1,8 @@
 // Start-up through the real program: the splash in "screen.png", the first-boot factory
 // reset and the unit header in the settings files, the run state about 8 s after the start,
 // the splash removed, the no-transducer notice removed by the first 2 s poll in the shop
-// demo, and a second start on the same files that does not restore the defaults again.
+// demo, a second start on the same files that does not restore the defaults again, and the
+// system-status view chosen from the start-up menu of a fresh unit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "graphics/g_bitmap.h"
+#include "graphics/g_color.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
 #include "platform/plat_png.h"
@@ -174,6 +176,31 @@ TEST(StartupE2e, StartupMenuWarnsOnlyWithoutATransducer) {
     unit.signal(SIGTERM);
     EXPECT_EQ(unit.waitExit(), 2);
   }
+}
+
+// "System Status" from the start-up menu of a unit on its first start (whose start asks for the
+// factory defaults once more): the status view shows and stays, and the restore is still due.
+TEST(StartupE2e, SystemStatusFromTheStartupMenuShowsAndStaysOnAFreshUnit) {
+  UnitProcess unit;
+  ASSERT_EQ(Unitctl(unit, "first-run"), 0);
+  // UP UP onto Normal, the first line, then DOWN DOWN onto System Status.
+  ASSERT_TRUE(StartFromStartupMenu(unit, {"UP", "UP", "DOWN", "DOWN"}, 7, {"nodisclaimer"})) << unit.stdoutText();
+  // The view's body and its title band, right of any readout column.
+  const COLOR body = gCOLOR_pcolColorTable[238], band = gCOLOR_pcolColorTable[237];
+  auto shows = [&](const Shot& s) { return s.at(700, 100) == body && s.at(700, 470) == band; };
+  EXPECT_TRUE(shows(ScreenshotUntil(unit, "status.png", shows))) << "the status view never showed";
+  // It stays while the tasks take their start (a restore of the defaults would move the view
+  // and hide it at once).
+  const auto until = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_EQ(ReadItem(unit, "CVEW").integer(), DIAGNOSTIC_SELF_TEST) << unit.stdoutText();
+    ASSERT_EQ(ReadItem(unit, "SVST").integer(), 1);
+    std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_TRUE(shows(Screenshot(unit, "status-later.png")));
+  EXPECT_EQ(ReadItem(unit, "SSRD").integer(), 1) << "the factory defaults are no longer due";
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
 }
 
 TEST(StartupE2e, ShopDemoDropsTheNoTransducerNoticeAtTheFirstPoll) {

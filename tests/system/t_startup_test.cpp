@@ -90,13 +90,14 @@ class StartupTask : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return __atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE) != 0; }));
   }
 
-  // Waits until the view task has handled everything sent to it so far.
-  static void SyncView() {
+  // Waits until the task reading the mailbox has handled everything sent to it so far.
+  static void Sync(MBOX mbox) {
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
     pMsg->Cmd = CMD_ID_INVALID_ID;
-    L_MBOX_SendWait(M_VIEW, pMsg, EXTREMELY_LOW_PRIORITY, kTestAck);
+    L_MBOX_SendWait(mbox, pMsg, EXTREMELY_LOW_PRIORITY, kTestAck);
     H_MEMORY_vFree(pMsg);
   }
+  static void SyncView() { Sync(M_VIEW); }
 
   static bool Started() { return Item("CCST") != STATE_STARTUP && Item("CCST") != 0xDEADBEEFu; }
 
@@ -329,6 +330,28 @@ TEST_F(StartupTask, SystemStatusStateCyclesItsViewsAndTakesTheSuperUserSequences
   ASSERT_EQ(L_MBOX_SendWait(M_STARTUP, pMsg, NORMAL_PRIORITY, kTestAck), 0);
   H_MEMORY_vFree(pMsg);
   EXPECT_EQ(Item("SVST"), 0u);
+}
+
+// A first boot (and any start after an update) asks for the factory defaults once more at the
+// start. Chosen from the start-up menu, the system-status view stays: the restore, whose resets
+// would put the current view and SVST back to their defaults, waits for the next start.
+TEST_F(StartupTask, SystemStatusOnAFirstBootKeepsItsViewAndLeavesTheRestoreForLater) {
+  Put("SDEN", 0);  // no SQCD: a first boot
+  Start();
+  ASSERT_EQ(Item("SSRD"), 1u);
+  Key(KEY_BIT_MENU);
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_EAST);
+  WaitStarted();
+  ASSERT_EQ(Item("CCST"), STATE_DIAGNOSTIC);
+  // Whatever the start sent the view and view-key tasks has been handled.
+  Sync(M_VIEWKEY);
+  SyncView();
+  Sync(M_VIEWKEY);
+  EXPECT_EQ(Item("CVEW"), static_cast<U32>(DIAGNOSTIC_SELF_TEST));
+  EXPECT_EQ(Item("SVST"), 1u);
+  EXPECT_EQ(Item("SSRD"), 1u) << "the restore is still due";
 }
 
 // ---- The language check (model 593 is an international model).

@@ -162,6 +162,13 @@ BOOLEAN viewKeyDown = FALSE;
 U32 s_u32SuperUserOn = 0;   // presses of the set sequence matched so far
 U32 s_u32SuperUserOff = 0;  // presses of the clear sequence matched so far
 BOOLEAN bShutdown = FALSE;
+// A PC that takes the link before the system start (the PC-link task writes CCST 8) holds the
+// start until it lets go (CCST back to start-up); the system then starts in the state chosen
+// for it, so every task gets its start in the run it will serve.
+BOOLEAN s_bHeldByPc = FALSE;
+BOOLEAN s_bNoticeShown = FALSE;  // the no-transducer notice's layer is registered
+BOOLEAN s_bNoticeHeld = FALSE;   // it was taken down while the PC holds the start
+U32 s_u32StartedState = STATE_STARTUP;  // the run state the system started in
 S32 s_s32OldDisplayPriority = -1;  // held back until the end of initialisation
 S32 s_s32OldViewPriority = -1;
 
@@ -267,8 +274,14 @@ BOOLEAN s_bRegisterLayer(DRAW_FUNCTION* pfn, LAYER_ID layer, LAYER_ID whereUsed,
   return U_VIEW_bRegisterLayer(pfn, layer, whereUsed, 0, fcidControl, bDefault, pPlayback, pSim, pPOS);
 }
 
+void s_vRegisterTransducerNotice() {
+  s_bRegisterLayer(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER, USED_BY_ALL, 0, TRUE);
+  s_bNoticeShown = TRUE;
+}
+
 void s_vRemoveTransducerNotice() {
   U_VIEW_bUnRegisterLayer(TRANSDUCER_NOT_DETECTED_LAYER);
+  s_bNoticeShown = FALSE;
   s_vWriteNever(FCID_HACH, 0);
 }
 
@@ -373,7 +386,7 @@ void T_STARTUP_vChooseFirstRunState() {
     eState = STATE_NORMAL_RUN;
   } else {
     s_bTransducerConnected = FALSE;
-    s_bRegisterLayer(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER, USED_BY_ALL, 0, TRUE);
+    s_vRegisterTransducerNotice();
     if (bNoSerial) {
       eState = STATE_BURN_IN;
       H_DATABASE_bUpdateValueU32(FCID_ITXD, 1, P_NORMAL);
@@ -510,9 +523,43 @@ void T_STARTUP_vSendMailboxAllItemsBeginningWith() {
   }
 }
 
+// The PC link has the unit before the start: no start now, no start-up keys or menu, and the
+// no-transducer notice (or burn-in box) off the PC-connect screen until the start.
+void T_STARTUP_vHoldForPc() {
+  if (s_bHeldByPc) return;
+  s_bHeldByPc = TRUE;
+  L_TIMER_Stop(s_pTimer);
+  L_SEMA_SetPending(SEMA_TIMER_STARTUP);
+  U_KEYBOARD_bUnregisterKeys(M_STARTUP, ALL_KEYS);
+  if (s_bInMenu) {
+    s_bInMenu = FALSE;
+    U_VIEW_bUnRegisterLayer(STARTUP_MENU_VIEW_PRIORITY);
+  }
+  s_bNoticeHeld = s_bNoticeShown;
+  if (s_bNoticeShown) s_vRemoveTransducerNotice();
+  log_me("STARTUP: PC link connected before the start; the system starts when it ends");
+}
+
+void T_STARTUP_vStartSystem();
+
+// The PC let go before the start: the system starts as it would have without the PC.
+void T_STARTUP_vResumeAfterPc() {
+  s_bHeldByPc = FALSE;
+  if (s_bNoticeHeld) s_vRegisterTransducerNotice();
+  s_bNoticeHeld = FALSE;
+  log_me("STARTUP: PC link ended before the start");
+  T_STARTUP_vStartSystem();
+}
+
 void T_STARTUP_vStartSystem() {
   if (s_bSystemStarted) {
     L_TASK_SetPriority(0, 100);
+    return;
+  }
+  // The PC link may have taken the unit just now, its notice still on the way.
+  U32 u32Before = 0;
+  if (s_bFetchU32(FCID_CCST, &u32Before) && u32Before == STATE_PC_CONNECT) {
+    T_STARTUP_vHoldForPc();
     return;
   }
   s_bSystemStarted = TRUE;
@@ -526,6 +573,7 @@ void T_STARTUP_vStartSystem() {
   }
   if (s_bInMenu) s_eState = s_structStartupMenu[s_s32MenuLine].state;
   const U32 u32State = s_eState;
+  s_u32StartedState = u32State;
   s_vWriteNever(FCID_CCST, u32State);
   log_me("STARTUP: system start, run state %u", u32State);
   T_STARTUP_vCheckDiagnosticModeAtStart();
@@ -715,8 +763,9 @@ void T_STARTUP_vHandleKey(const MSG_KEY_CHANGE* pKey) {
     T_STARTUP_vHandleDiagnosticModeKeys(pKey);
     return;
   }
-  // Before the start the task takes presses only; after it, no keys but the diagnostic ones.
-  if (pKey->state != KEY_DOWN || s_bSystemStarted) return;
+  // Before the start the task takes presses only; after it, no keys but the diagnostic ones;
+  // none while the PC link holds the start (presses sent before it took the keys).
+  if (pKey->state != KEY_DOWN || s_bSystemStarted || s_bHeldByPc) return;
   switch (pKey->key) {
     case KEY_BIT_EXIT: {
       s_vClick(TRUE);
@@ -749,10 +798,27 @@ void T_STARTUP_vHandleNewData(const MESSAGE_NEW_DATA* pNew) {
   if (pNew->FourCharId == FCID_SDBO) {
     s_eDataBoxOption = pNew->dbValue.u32Val;
   } else if (pNew->FourCharId == FCID_CCST) {
+    const U32 u32State = pNew->dbValue.u32Val;
+    if (!s_bSystemStarted && u32State == STATE_PC_CONNECT) {
+      T_STARTUP_vHoldForPc();
+      return;
+    }
+    if (!s_bSystemStarted && s_bHeldByPc && u32State == STATE_STARTUP) {
+      T_STARTUP_vResumeAfterPc();
+      return;
+    }
+    if (s_bSystemStarted && u32State == STATE_STARTUP) {
+      // A PC session that began as the system started hands back the start-up state; the run
+      // never returns there and goes on in the state it started in.
+      log_me("STARTUP: run state 1 after the start, back to run state %u", s_u32StartedState);
+      s_vWriteNever(FCID_CCST, s_u32StartedState);
+      return;
+    }
     s_bInMenu = FALSE;
-    s_eState = pNew->dbValue.u32Val;
+    s_eState = u32State;
     if (pNew->dbValue.u32Val == STATE_INLINE_TEST) {
       U_VIEW_bUnRegisterLayer(TRANSDUCER_NOT_DETECTED_LAYER);
+      s_bNoticeShown = FALSE;
       s_vRedraw();
     }
     if (!s_bSystemStarted) T_STARTUP_vStartSystem();

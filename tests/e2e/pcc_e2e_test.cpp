@@ -277,7 +277,7 @@ class PccE2e : public ::testing::Test {
   }
 
   // The port in the PC link's hands in the free-port window before the run starts; the run
-  // then starts in PC-connect mode, in which the NMEA task leaves the port alone.
+  // then waits until the PC ends PC-connect mode, so no other task uses the port meanwhile.
   bool connectBeforeRun(const Port2& port) { return port.connect(6s); }
 
   UnitProcess unit;
@@ -285,7 +285,7 @@ class PccE2e : public ::testing::Test {
 };
 
 // (The free-port window before the run is where the transfer tests below connect: a PC that
-// connects there starts the run in PC-connect mode, in which the NMEA task leaves the port.)
+// connects there holds the run's start until it quits, so no other task uses the port.)
 TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   // A transducer, so the run is the normal one, in which the NMEA task claims the port.
   unit.start({"nodisclaimer", "fake_transducer"});
@@ -338,6 +338,41 @@ TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   EXPECT_TRUE(port.connect(10s));
   // The NMEA task takes the port back at once and may probe on it after the answer.
   EXPECT_EQ(port.askReply("#Q\r").rfind("#ACK\n\r", 0), 0u);
+}
+
+// A PC that connects at power-up holds the start; after "Q" the unit goes on into the run it
+// would have started without the PC: here the normal run, with its sonar and menus.
+TEST_F(PccE2e, QuitAfterAConnectionAtPowerUpStartsTheRunWithSonarAndMenus) {
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  EXPECT_EQ(ReadItem(unit, "CCST").integer(), 8);
+  EXPECT_EQ(port.askReply("#T\r"), "#1234567890\r\n");
+  const std::string quit = port.askReply("#Q\r");
+  EXPECT_EQ(quit.rfind("#ACK\n\r", 0), 0u) << ::testing::PrintToString(quit);
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CCST").integer() == 3; }));
+  // The sonar scrolls: the newest columns at the right change from one capture to a later one.
+  const Shot first = Screenshot(unit, "first.png");
+  const Shot later = ScreenshotUntil(unit, "later.png", [&](const Shot& s) { return DifferIn(first, s, 700, 790, 100, 400) > 0; });
+  EXPECT_GT(DifferIn(first, later, 700, 790, 100, 400), 0) << "the sonar does not scroll";
+  // MENU opens the view's menu.
+  Key(unit, "MENU");
+  EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != 0; })) << "no menu opened";
+}
+
+// The same for a unit that starts in the shop demo.
+TEST_F(PccE2e, QuitAfterAConnectionAtPowerUpStartsTheShopDemo) {
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SDEN, 1);
+  files.write(unit.dataDir());
+  unit.start({"nodisclaimer", "fake_transducer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  const std::string quit = port.askReply("#Q\r");
+  EXPECT_EQ(quit.rfind("#ACK\n\r", 0), 0u) << ::testing::PrintToString(quit);
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6")) << unit.stdoutText();
+  EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "CCST").integer() == 6; }));
 }
 
 TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) {

@@ -354,6 +354,34 @@ TEST_F(StartupTask, SystemStatusOnAFirstBootKeepsItsViewAndLeavesTheRestoreForLa
   EXPECT_EQ(Item("SSRD"), 1u) << "the restore is still due";
 }
 
+// A PC that takes the link before the start (the PC-link task writes run state 8) holds the
+// start past the 8 s timer; when it lets go (run state 1 again) the system starts as it would
+// have without it.
+TEST_F(StartupTask, APcLinkBeforeTheStartHoldsItUntilThePcLetsGo) {
+  Put("SQCD", 1);
+  Put("SDEN", 0);
+  Start();
+  const TICKS started = Now();
+  Put("CCST", STATE_PC_CONNECT);
+  ASSERT_TRUE(WaitFor([started] { return Now() - started > 10000; }, 20000));
+  EXPECT_EQ(Item("CCST"), STATE_PC_CONNECT);
+  Put("CCST", STATE_STARTUP);
+  EXPECT_TRUE(WaitFor([] { return Item("CCST") == STATE_NORMAL_RUN; })) << "CCST " << Item("CCST");
+}
+
+// After the start the run state never goes back to start-up: a PC session that began as the
+// system started hands that state back, and the run goes on in the state it started in.
+TEST_F(StartupTask, AfterTheStartRunStateOneGivesBackTheStartedState) {
+  Put("SQCD", 1);
+  Put("SDEN", 0);
+  Start();
+  Key(KEY_BIT_EXIT);
+  ASSERT_TRUE(WaitFor([] { return Item("CCST") == STATE_NORMAL_RUN; }));
+  Put("CCST", STATE_PC_CONNECT);
+  Put("CCST", STATE_STARTUP);
+  EXPECT_TRUE(WaitFor([] { return Item("CCST") == STATE_NORMAL_RUN; })) << "CCST " << Item("CCST");
+}
+
 // ---- The language check (model 593 is an international model).
 
 struct LanguageCase {

@@ -469,6 +469,8 @@ void s_vHandleRX() {
           bContinue = pCommand->pFunction(nullptr);
         }
         T_PCC_vResetParser(&s_rx);
+        // A receive that the PC left for its commands has read the "#" of the next one.
+        if (U_XMODEM_bTakeCommandStart()) T_PCC_eParseCharacter(&s_rx, '#');
         break;
       }
       default:

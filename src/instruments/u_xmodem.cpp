@@ -2,6 +2,11 @@
 // The waits are task-layer queue waits with a limit, so a transfer sleeps while the line is
 // quiet and wakes at the next byte. Every limit is in ticks (ms) of the task layer's clock.
 //
+// A receiver whose sender is gone gives up within seconds: a CAN followed by a silent second
+// ends it as two CANs do, and on the PC link's line a "#" where a header belongs is the PC
+// talking commands again (no XMODEM frame begins with it): the receive ends and the "#" is
+// handed back to the link (U_XMODEM_bTakeCommandStart) for the command it begins.
+//
 // The receiver is stricter than the classic one in four places: it only reports success for
 // an end that the sender confirmed (a lone EOT may be line noise in the middle of a stream); it
 // drains the remains of a bad block until the line is quiet before it asks again, so the
@@ -42,6 +47,7 @@ constexpr std::array<std::array<QUEUE, 2>, 3> s_queues = {{{Q_TRANSMIT_UART0, Q_
 
 // State of the running transfer (valid under RES_XMODEM).
 U8 s_u8Port = 0;
+U8 s_u8LastHeard = 0;                       // the last byte U_XMODEM_eRxFirstChar read
 U8* s_pu8Buffer = nullptr;                  // where the next block goes (receiver) or comes from
 S32 s_s32BytesRemainingInBuffer = 0;        // receiver: room left; sender: bytes left to send
 TRANSMIT_BLOCK_FUNCTION s_pfnTransmitBlock = nullptr;
@@ -49,6 +55,7 @@ RECEIVE_BLOCK_FUNCTION s_pfnReceiveBlock = nullptr;
 void* s_pParam = nullptr;
 std::array<U8, XMODEM_BLOCK_BYTES> s_au8Discard;  // a repeated block's data
 bool s_bBlockTaken = false;                 // receiver: a block has been accepted
+bool s_bCommandStart = false;               // a receive ended on a "#", which it has read
 
 QUEUE s_txQueue() { return s_queues[s_u8Port][0]; }
 QUEUE s_rxQueue() { return s_queues[s_u8Port][1]; }
@@ -149,7 +156,15 @@ struct StartResult {
 };
 
 // What the byte that should start a block or end the transfer turned out to be.
-enum class Heard { HEADER, END, CANCELLED, SILENCE, OTHER };
+enum class Heard { HEADER, END, CANCELLED, COMMAND, SILENCE, OTHER };
+
+constexpr U8 COMMAND_START = '#';  // the first character of every PC-link command line
+
+// The "#" just read begins a command: kept for the caller.
+Heard s_eCommand() {
+  s_bCommandStart = true;
+  return Heard::COMMAND;
+}
 
 // Reads that byte, waiting at most timeout for it and for the second CAN of a cancel. A header
 // or an end fills *pResult (an end is confirmed with the sender first).
@@ -169,12 +184,18 @@ Heard s_eHearHeader(TICKS timeout, StartResult* pResult) {
     case XMODEM_TIMEOUT:
       return Heard::SILENCE;
     case XMODEM_ABORT: {
+      // A second CAN, or silence: the sender cancelled and is gone (so it is when a command
+      // follows at once).
       U8 u8Next = 0;
-      if (U_XMODEM_eReceiveCharacter(&u8Next, timeout) != XMODEM_OK) return Heard::SILENCE;
+      if (U_XMODEM_eReceiveCharacter(&u8Next, timeout) != XMODEM_OK) return Heard::CANCELLED;
+      if (u8Next == COMMAND_START) return s_eCommand();
       return u8Next == XMODEM_CAN ? Heard::CANCELLED : Heard::OTHER;
     }
+    case XMODEM_RETRY:
+      // Any other byte is the remains of something else, unless it begins a command.
+      return s_u8LastHeard == COMMAND_START ? s_eCommand() : Heard::OTHER;
     default:
-      return Heard::OTHER;  // the remains of something else
+      return Heard::OTHER;
   }
 }
 
@@ -281,6 +302,7 @@ XMODEM_STAT U_XMODEM_eFlushRX(void) {
 XMODEM_STAT U_XMODEM_eRxFirstChar(TICKS timeout) {
   U8 u8Char = 0;
   if (U_XMODEM_eReceiveCharacter(&u8Char, timeout) != XMODEM_OK) return XMODEM_TIMEOUT;
+  s_u8LastHeard = u8Char;
   switch (u8Char) {
     case XMODEM_STX:
       return XMODEM_STX_HEADER;
@@ -414,6 +436,7 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
   s_pfnTransmitBlock = nullptr;
   s_pParam = pParam;
   s_bBlockTaken = false;
+  s_bCommandStart = false;
   U32 u32Received = 0;
   bool bResult = false;
   const StartResult start = s_StartPhase();
@@ -423,7 +446,16 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
     bResult = start.bResult;
   }
   *ps32SizeOfBufferBytes = static_cast<S32>(u32Received);
-  if (!bResult) log_me("XMODEM: receive failed after %u bytes", static_cast<unsigned>(u32Received));
+  if (!bResult) {
+    log_me("XMODEM: receive failed after %u bytes%s", static_cast<unsigned>(u32Received),
+           s_bCommandStart ? " (a command came instead)" : "");
+  }
   if (pfnBlock != nullptr) pfnBlock(0, nullptr, pParam);
   return bResult ? TRUE : FALSE;
+}
+
+BOOLEAN U_XMODEM_bTakeCommandStart(void) {
+  const bool bTaken = s_bCommandStart;
+  s_bCommandStart = false;
+  return bTaken ? TRUE : FALSE;
 }

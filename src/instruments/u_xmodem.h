@@ -55,11 +55,17 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes, 
 // block function the bytes stored in the buffer, with one the size of the last accepted block
 // (0 when none). Without a block function the blocks are stored one after the other; with one,
 // each lands at the buffer's start and is handed to it. TRUE only for a stream whose end was
-// confirmed (EOT, NAK, EOT again, ACK). FALSE after 120 s without a header, two CANs in a row,
+// confirmed (EOT, NAK, EOT again, ACK). FALSE after 120 s without a header, two CANs in a row
+// or a CAN and a silent second, a "#" where a header belongs (see U_XMODEM_bTakeCommandStart),
 // more than 10 bad blocks in a row or a block that does not fit the buffer (both answered with
 // eight CANs), an end never confirmed (eight CANs), or 5 s of silence between blocks.
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes, RECEIVE_BLOCK_FUNCTION pfnBlock,
                           void* pParam);
+
+// TRUE once after a receive that ended because a "#" came where a header belonged (the PC
+// talks commands again; a CAN followed by a silent second ends a receive too): the "#" has been
+// read from the port and begins the next command line. Cleared by the call and by each receive.
+BOOLEAN U_XMODEM_bTakeCommandStart(void);
 
 // Sends eight CANs on the port of the running transfer, each put waited for at most 1 s.
 void U_XMODEM_vAbortReceive(void);

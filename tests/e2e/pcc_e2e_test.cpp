@@ -2,8 +2,8 @@
 // free-port window before the run starts and after the NMEA task has released the port, and
 // XMODEM transfers with lrzsz's sx and rx (a real peer) run on the peer's terminal: an export
 // and import round trip of the navigation store, an import whose sender is stopped in the
-// middle (the store stays as it was), and a software update handed over with status 30 and
-// recorded by the supervisor step.
+// middle (the store stays as it was), imports the PC gives up before their first block, and a
+// software update handed over with status 30 and recorded by the supervisor step.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -373,6 +373,40 @@ TEST_F(PccE2e, QuitAfterAConnectionAtPowerUpStartsTheShopDemo) {
   EXPECT_EQ(quit.rfind("#ACK\n\r", 0), 0u) << ::testing::PrintToString(quit);
   ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 6")) << unit.stdoutText();
   EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "CCST").integer() == 6; }));
+}
+
+// An import the PC gives up before its first block (a cancel, or just its next command): the
+// receive ends within seconds and the next command is answered within 10 s; the store stays.
+TEST_F(PccE2e, ACancelledImportAnswersTheNextCommandWithinTenSeconds) {
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  const std::string space = port.askReply("#I\r");
+  ASSERT_EQ(space.rfind("#W:", 0), 0u) << space;
+  struct Case {
+    const char* pcName;
+    std::string cancel;                 // sent once the receiver asks
+    std::chrono::milliseconds silence;  // before the command
+  };
+  const Case aCases[] = {
+      {"two CANs", "\x18\x18", 0ms},
+      {"a CAN, then silence", "\x18", 1500ms},
+      {"a CAN and the command at once", "\x18", 0ms},
+      {"the command alone", "", 0ms},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pcName);
+    port.send("#E\r");
+    ASSERT_TRUE(port.readUntil("#ACK\n\r"));
+    ASSERT_TRUE(port.readUntil("C"));
+    if (!c.cancel.empty()) port.send(c.cancel);
+    std::this_thread::sleep_for(c.silence);
+    port.send("#T\r");
+    EXPECT_TRUE(port.readUntil("#1234567890\r\n", 10s)) << "the next command was not answered within 10 s";
+    port.readQuiet();
+  }
+  EXPECT_EQ(port.askReply("#I\r"), space);
+  EXPECT_NE(port.askReply("#Q\r").find("#ACK\n\r"), std::string::npos);
 }
 
 TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) {

@@ -207,6 +207,63 @@ TEST_F(Xmodem, TwoCansEndTheTransferOneDoesNot) {
   EXPECT_EQ(nEnds, 1);
 }
 
+// A sender that cancelled with a single CAN and went away, before its first block: the receive
+// ends within seconds, not after the start phase's two minutes of "C".
+TEST_F(Xmodem, ACanAndASilentSecondEndTheStartPhase) {
+  runPeer([&] {
+    ASSERT_TRUE(await('C'));
+    send({XMODEM_CAN});
+  });
+  const TICKS start = TEST_ticksNow();
+  Bytes got;
+  EXPECT_FALSE(receive(&got));
+  EXPECT_LT(TEST_ticksNow() - start, 30000u);
+  EXPECT_TRUE(got.empty());
+  EXPECT_FALSE(U_XMODEM_bTakeCommandStart());
+}
+
+// The PC talks commands again where the sender's header belongs (it gave up on the transfer, or
+// never started one): the receive ends at the "#", which it hands back, and leaves the rest of
+// the command line in the queue.
+TEST_F(Xmodem, ACommandWhereAHeaderBelongsEndsTheReceive) {
+  struct Case {
+    const char* pcName;
+    bool bBlockFirst;
+    Bytes line;
+  };
+  const Case aCases[] = {
+      {"before the first block", false, {'\r', '#', 'T', '\r'}},
+      {"between blocks", true, {'\r', '#', 'T', '\r'}},
+      {"right after a CAN", false, {XMODEM_CAN, '#', 'T', '\r'}},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pcName);
+    runPeer([&] {
+      ASSERT_TRUE(await('C'));
+      if (c.bBlockFirst) {
+        send(block(1, pattern(1024)));
+        ASSERT_TRUE(await(XMODEM_ACK));
+      }
+      send(c.line);
+    });
+    const TICKS start = TEST_ticksNow();
+    Bytes got;
+    EXPECT_FALSE(receive(&got));
+    EXPECT_LT(TEST_ticksNow() - start, 30000u);
+    peer.join();
+    EXPECT_TRUE(U_XMODEM_bTakeCommandStart());
+    EXPECT_FALSE(U_XMODEM_bTakeCommandStart()) << "taken once";
+    U16 u16 = 0;
+    ASSERT_EQ(L_QUEUE_Get(Q_RECEIVE_UART2, &u16), 0);
+    EXPECT_EQ(u16, 'T');
+    ASSERT_EQ(L_QUEUE_Get(Q_RECEIVE_UART2, &u16), 0);
+    EXPECT_EQ(u16, '\r');
+    U8 u8 = 0;
+    while (L_QUEUE_Get(Q_TRANSMIT_UART2, &u8) == 0) {
+    }
+  }
+}
+
 TEST_F(Xmodem, SilenceBetweenBlocksEndsTheTransfer) {
   runPeer([&] {
     ASSERT_TRUE(await('C'));

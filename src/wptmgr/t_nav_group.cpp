@@ -311,7 +311,15 @@ void vFillShowRows(void) {
   if (s_u16FirstShowItemIndexInList < s_u16ListCount) {
     s_u16ShowItemsCount = std::min<U16>(s_u16ListCount - s_u16FirstShowItemIndexInList, u16Rows);
   }
-  for (U16 r = 0; r < s_u16ShowItemsCount; ++r) s_u16ShowItemIDs[r] = s_u16ListIDs[s_u16FirstShowItemIndexInList + r];
+  // Search results carry their containers: each row takes its result's with it.
+  const bool bSearch = s_GroupMgrMode == MODE_SEARCH;
+  for (U16 r = 0; r < u16Rows; ++r) {
+    const bool bShown = r < s_u16ShowItemsCount;
+    s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
+    if (bSearch) {
+      s_u16ShowCurrentParentID[r] = bShown ? s_u16CurrentParentID[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
+    }
+  }
 }
 
 ITEM_NAME sItemName(U16 u16Id) {

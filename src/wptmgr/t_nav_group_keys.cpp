@@ -397,12 +397,14 @@ namespace {
 
 // ---- Item list ---------------------------------------------------------------------------
 
-void s_vSearchIndexStep(S32 s32Step) {
+// The full-list index of the highlighted result follows the highlight a step at a time; it is
+// taken from the highlighted row itself, so the two cannot drift apart.
+void s_vSearchIndexStep(void) {
   if (s_GroupMgrMode != MODE_SEARCH) return;
-  if (s32Step < 0 && s_u16HighLightSearchResultListIndex > 0) --s_u16HighLightSearchResultListIndex;
-  if (s32Step > 0 && s_u16HighLightSearchResultListIndex + 1 < s_u16SearchResultListCount) {
-    ++s_u16HighLightSearchResultListIndex;
-  }
+  const U16 u16Row = s_u16HighlightIndex == NAV_ID_NONE ? 0 : s_u16HighlightIndex;
+  const U32 u32Index = static_cast<U32>(s_u16FirstShowItemIndexInList) + u16Row;
+  s_u16HighLightSearchResultListIndex =
+      s_u16SearchResultListCount == 0 ? 0 : static_cast<U16>(std::min<U32>(u32Index, s_u16SearchResultListCount - 1u));
   T_NAV_GROUP_vGetRootPath();
 }
 
@@ -424,7 +426,7 @@ void s_vListNorth(void) {
     s_u16HighlightIndex = NAV_ID_NONE;
     s_InputState = STATE_OPTIONS_MENU;
   }
-  s_vSearchIndexStep(-1);
+  s_vSearchIndexStep();
   s_vGood();
 }
 
@@ -448,7 +450,7 @@ void s_vListSouth(void) {
     }
     T_NAV_GROUP_vComputeChartScale();
   }
-  s_vSearchIndexStep(1);
+  s_vSearchIndexStep();
   s_vGood();
 }
 

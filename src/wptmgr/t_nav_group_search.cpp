@@ -490,6 +490,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
       L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     } else {
       T_NAV_GROUP_DATA_bRemoveLink(u16Container, u16Result);
+      log_me("WPM: search result 0x%04X unlinked from 0x%04X\n", u16Result, u16Container);
       L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     }
   }

@@ -60,8 +60,8 @@ void WriteStore(const fs::path& tessil) {
 
 // The shop demo, paused by a customer key, in German (the demo's default cycle runs in it);
 // the window's log names menu entries by their English texts.
-void StartPausedShopDemoWithStore(UnitProcess& unit) {
-  WriteStore(fs::path(unit.unitRoot()) / "usr/tessil");
+void StartPausedShopDemoWithStore(UnitProcess& unit, void (*pfnWriteStore)(const fs::path&) = WriteStore) {
+  pfnWriteStore(fs::path(unit.unitRoot()) / "usr/tessil");
   SettingsFiles files;
   files.set(FCID_SENU, 1234);
   files.set(FCID_SQCD, 1);
@@ -173,6 +173,68 @@ TEST(NavGroupOpsE2e, DuplicateMoveDeleteHideAndShowInTheShopDemo) {
                                  30s));
     EXPECT_EQ(win.w.nMode, 1) << bHide;
   }
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// Home holds the groups One (Buoy, then Buoy 1 .. Buoy 6) and Two (Buoy again, and Pier):
+// Buoy's instance in Two lies past the first page of a search that lists everything.
+constexpr U16 ONE = 0xC002, TWO = 0xC004, BUOY = 20, PIER = 27;
+void WriteSearchStore(const fs::path& tessil) {
+  WriteSlot(tessil, 0, Header("Home", NONE, 0xC001, false));
+  WriteSlot(tessil, 1, Body(0xCFFF, {ONE, TWO}, false));
+  WriteSlot(tessil, 2999, Body(NONE, {}, true));
+  WriteSlot(tessil, 2, Header("One", HOME, 0xC003, false));
+  WriteSlot(tessil, 3, Body(NONE, {BUOY, 21, 22, 23, 24, 25, 26}, false));
+  WriteSlot(tessil, 4, Header("Two", HOME, 0xC005, false));
+  WriteSlot(tessil, 5, Body(NONE, {BUOY, PIER}, false));
+  WriteSlot(tessil, BUOY, Waypoint("Buoy", 0, false));
+  for (int i = 1; i <= 6; ++i) {
+    WriteSlot(tessil, static_cast<U16>(BUOY + i), Waypoint(("Buoy " + std::to_string(i)).c_str(), i, false));
+  }
+  WriteSlot(tessil, PIER, Waypoint("Pier", 7, false));
+}
+
+// Search by an empty name (every item), scroll down to Buoy in Two, past the first page, and
+// delete that result: the link leaves Two, and One keeps its own.
+TEST(NavGroupOpsE2e, SearchResultPastTheFirstPageIsDeletedFromItsOwnContainer) {
+  UnitProcess unit;
+  StartPausedShopDemoWithStore(unit, WriteSearchStore);
+  OpenWindow(unit);
+  if (::testing::Test::HasFatalFailure()) return;
+  WptWindow win(unit);
+  win.w = Press(unit, "DOWN", WptWindow::kPressAgain);
+  win.OptionsBar();
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
+  win.Choose(Search_By);
+  win.Choose(Name);  // the form: its name row, then "Enter"
+  ASSERT_EQ(win.w.menu, "form");
+  win.w = Press(unit, "DOWN", WptWindow::kPressAgain);
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);
+  ASSERT_EQ(win.w.nMode, 5) << "not searching";
+  ASSERT_EQ(win.w.nInput, 1);
+  // Down the results (One, its seven waypoints, Two) to the Buoy that follows Two.
+  std::vector<U16> seen = {win.w.u16Item};
+  for (int i = 0; i < 12 && !(seen.size() >= 2 && seen[seen.size() - 2] == TWO && seen.back() == BUOY); ++i) {
+    win.w = Press(unit, "DOWN", WptWindow::kPressAgain);
+    seen.push_back(win.w.u16Item);
+  }
+  ASSERT_EQ(seen, (std::vector<U16>{ONE, BUOY, 21, 22, 23, 24, 25, 26, TWO, BUOY}));
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);  // "Jump To", "Delete"
+  win.Choose(Delete_Item);                                // "Confirm deletion"
+  std::this_thread::sleep_for(1s);
+  Key(unit, "RIGHT");  // Yes
+  EXPECT_TRUE(unit.waitForLine("WPM: search result 0x0014 unlinked from 0xC004", 30s));
+
+  // Back to browsing: Two keeps only Pier, One still holds Buoy.
+  win.OptionsBar();
+  win.w = Press(unit, "RIGHT", WptWindow::kPressAgain);  // "Done"
+  EXPECT_EQ(win.w.nMode, 1);
+  win.Enter(TWO);
+  EXPECT_EQ(win.Listed(), (std::set<U16>{PIER}));
+  win.Up(HOME);
+  win.Enter(ONE);
+  EXPECT_TRUE(win.Listed().count(BUOY)) << "Buoy's link in One was removed";
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

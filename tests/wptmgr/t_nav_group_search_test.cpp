@@ -160,6 +160,64 @@ TEST_F(Search, JumpToOpensTheContainerOfTheHighlightedInstance) {
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One", "Two"}));
 }
 
+// A result past the first page, reached by scrolling with the cursor pad, keeps its own
+// container for the path bar, "Jump To" and "Delete".
+TEST_F(Search, ScrolledResultsKeepTheirContainers) {
+  const U16 one = group("One", root);
+  const U16 two = group("Two", root);
+  const U16 w = wp("Buoy", one);
+  std::vector<U16> inOne = {w};
+  for (const char* pc : {"Buoy 1", "Buoy 2", "Buoy 3", "Buoy 4", "Buoy 5", "Buoy 6"}) inOne.push_back(wp(pc, one));
+  T_NAV_GROUP_DATA_bAddLink(two, w);
+  const U16 r = route("Rt", {w}, two);
+  s_InputState = STATE_ITEM_LIST;
+  T_NAV_GROUP_vGenerateGroupPath(root);
+  const auto key = [](CURSOR_POSITION eDir) {
+    MSG_KEY_CHANGE msg = {};
+    msg.Header.Cmd = CMD_ID_KEY_CHANGE;
+    msg.key = KEY_BIT_CURSOR;
+    msg.state = KEY_DOWN;
+    msg.count = 1;
+    msg.cursor = eDir;
+    EXPECT_TRUE(T_NAV_GROUP_bHandleKeys(&msg));
+  };
+  // Results 0..6 in One, 7 in Two, 8 in Two's route; six rows a page.
+  const auto searchAndScrollTo = [&](int nIndex) {
+    ASSERT_EQ(run(SEARCHBY_NAME, "buoy").size(), 9u);
+    for (int i = 0; i < nIndex; ++i) key(CURSOR_SOUTH);
+    ASSERT_EQ(s_u16FirstShowItemIndexInList + s_u16HighlightIndex, nIndex);
+    ASSERT_EQ(s_u16HighLightSearchResultListIndex, nIndex);
+    ASSERT_EQ(u16HighlightedId(), w);
+  };
+  searchAndScrollTo(8);
+  EXPECT_EQ(s_u16FirstShowItemIndexInList, 3);
+  EXPECT_EQ(path(), (std::vector<std::string>{"Home", "Two", "Rt"}));
+  key(CURSOR_NORTH);
+  EXPECT_EQ(path(), (std::vector<std::string>{"Home", "Two"}));
+  for (int i = 0; i < 5; ++i) key(CURSOR_NORTH);  // back on the first page, scrolled up
+  EXPECT_EQ(s_u16FirstShowItemIndexInList, 2);
+  EXPECT_EQ(s_u16HighLightSearchResultListIndex, 2);
+  EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One"}));
+
+  searchAndScrollTo(8);
+  T_NAV_GROUP_vSearchJumpTo(0);
+  EXPECT_EQ(s_u16CurrentGroupID, r);
+  EXPECT_EQ(u16HighlightedId(), w);
+
+  // Delete takes the link out of Two; One and the route keep theirs.
+  searchAndScrollTo(7);
+  T_NAV_GROUP_vSearchDelete();
+  EXPECT_EQ(s_u16ListCount, 8);
+  T_NAV_GROUP_bEnterGroup(two, NONE);
+  EXPECT_EQ(list(), (std::vector<U16>{r}));
+  T_NAV_GROUP_bEnterGroup(one, NONE);
+  EXPECT_EQ(list().size(), 7u);
+  std::vector<U16> expected = inOne;
+  expected.push_back(w);
+  EXPECT_EQ(run(SEARCHBY_NAME, "buoy"), expected);
+  EXPECT_EQ(parents(), (std::vector<U16>{one, one, one, one, one, one, one, r}));
+}
+
 TEST_F(Search, DeleteUnlinksFromTheContainerAndDropsTheEntry) {
   const U16 g = group("G", root);
   const U16 keep = wp("used", g);

@@ -367,8 +367,13 @@ BOOLEAN s_bSendExGPSData(U8* pu8Data) {
   return TRUE;
 }
 
+// Pause between the end of a transfer and the answer that refuses its stream.
+constexpr U32 REFUSAL_PAUSE_MS = 1000;
+
 // "E": the stream is received into the import's staging; only a transfer whose end was
-// confirmed replaces the store, every other outcome leaves it as it was.
+// confirmed and whose stream is valid replaces the store, every other outcome leaves it as it
+// was. A stream that was received but not stored is answered with "#NAK" after the transfer,
+// so the PC program can tell the user.
 BOOLEAN s_bGetExGPSData(U8* pu8Data) {
   if (pu8Data != nullptr) return TRUE;
   T_PCC_vSendText(ACK);
@@ -378,7 +383,12 @@ BOOLEAN s_bGetExGPSData(U8* pu8Data) {
   S32 s32Size = s32Room;
   if (pu8Staging != nullptr && U_XMODEM_bReceive(UART_EXTERNAL_PORT, pu8Staging, &s32Size, nullptr, nullptr)) {
     T_NAV_DATA_vSaveBufferStaged(static_cast<U32>(s32Size));
-    T_NAV_DATA_vSaveBufferFree();
+    if (T_NAV_DATA_eSaveBufferApply() != NAV_IMPORT_APPLIED) {
+      // A sender program may still flush its input right after the end of the transfer: the
+      // answer comes once it has let go of the line.
+      L_CLOCK_Sleep(REFUSAL_PAUSE_MS);
+      T_PCC_vSendText(NAK);
+    }
   } else {
     T_NAV_DATA_vSaveBufferAbort();
   }

@@ -6,6 +6,7 @@
 #include "nav/t_nav_data_stream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "nav/t_nav_data_space.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 
@@ -249,6 +251,130 @@ void s_vStoreSegment(const U8* pBlock, U32 u32Count) {
   }
 }
 
+// ---- Checking a staged stream before it may replace the store.
+
+constexpr U8 PAD_BYTE = 0x1A;  // the transfer's padding of its last block
+
+// Why a record is not acceptable (nullptr: it is). The record is in host order.
+const char* s_pcRecordFault(const NAV_DATA_STRUCTURE_HEADER& header, const U8* pRecord) {
+  switch (header.u8Type) {
+    case NAV_TYPE_SLOT: {
+      if (header.u16Index >= NAV_MAX_SLOTS) return "slot index out of range";
+      WAYPOINT wp;
+      std::memcpy(&wp, pRecord, sizeof wp);
+      return T_NAV_NVRAM_bSlotAccepted(&wp) ? nullptr : "slot status or position out of range";
+    }
+    case NAV_TYPE_ROUTE: {
+      if (header.u16Index >= NAV_MAX_ROUTES) return "route index out of range";
+      U32 nCount = 0;
+      U32 nStored = 0;
+      const U16* pu16Points = nullptr;
+      ROUTE route;
+      ROUTE_V1 old;
+      if (header.u8Version == NAV_RECORD_VERSION) {
+        std::memcpy(&route, pRecord, sizeof route);
+        nCount = route.nCount;
+        nStored = NAV_MAX_ROUTE_POINTS;
+        pu16Points = route.anWaypoint;
+      } else {
+        std::memcpy(&old, pRecord, sizeof old);
+        nCount = old.nCount;
+        nStored = sizeof old.anWaypoint / sizeof old.anWaypoint[0];
+        pu16Points = old.anWaypoint;
+      }
+      if (nCount > NAV_MAX_ROUTE_POINTS) return "route point count out of range";
+      for (U32 i = 0; i < nCount && i < nStored; ++i) {
+        if (pu16Points[i] >= NAV_MAX_SLOTS) return "route point id out of range";
+      }
+      return nullptr;
+    }
+    case NAV_TYPE_TRACK: {
+      if (header.u16Index >= NAV_MAX_TRACKS) return "track index out of range";
+      TRACK_HEADER h{};
+      U32 u32MaxCount = TRACK_MAX_COUNT;
+      if (header.u8Version == NAV_RECORD_VERSION) {
+        std::memcpy(&h, pRecord, sizeof h);
+      } else {
+        // Older layouts: count, first delta, time, first and last point, then their ring.
+        std::memcpy(&h, pRecord, offsetof(TRACK_V1, aDelta));
+        u32MaxCount = (header.u8Version == 2 ? TRACK_V2_RING : TRACK_V1_RING) + 1u;
+      }
+      if (h.u16Count == 0) return nullptr;
+      if (h.u16Count > u32MaxCount) return "track point count out of range";
+      const U16 u16Count = h.u16Count;
+      if (header.u8Version == NAV_RECORD_VERSION) {
+        T_NAV_NVRAM_vSanitizeTrackHeader(&h);
+      } else if (h.u16FirstDelta >= u32MaxCount - 1 || !T_NAV_NVRAM_bPointInRange(h.ptFirst) ||
+                 !T_NAV_NVRAM_bPointInRange(h.ptLast)) {
+        h.u16Count = 0;
+      }
+      return h.u16Count == u16Count ? nullptr : "track ring or position out of range";
+    }
+    default:
+      return "unknown record type";
+  }
+}
+
+// Checks the whole staged stream: records back to back, each of a known type, version and
+// size with its ids and counts in range, the last one complete, and after it nothing but the
+// transfer's padding (less than one block). A record that would end in a padding byte is
+// refused too: it cannot be told from a stream cut short whose padding completed it. FALSE
+// with the cause and its byte offset when the stream is not acceptable.
+bool s_bStagedStreamValid(const char** ppcFault, U32* pu32At) {
+  const U8* p = s_pStaging.get();
+  const U32 u32End = s_u32Staged;
+  std::vector<U8> record(NAV_DATA_RECORD_MAX);
+  U32 u32Pos = 0;
+  *ppcFault = nullptr;
+  while (u32Pos < u32End) {
+    *pu32At = u32Pos;
+    // Only padding left: the stream has ended.
+    const U8* pRest = p + u32Pos;
+    if (std::all_of(pRest, p + u32End, [](U8 b) { return b == PAD_BYTE; })) {
+      if (u32End - u32Pos >= NAV_DATA_SEGMENT_BYTES) *ppcFault = "more padding than one block";
+      break;
+    }
+    if (u32End - u32Pos < HEADER_BYTES) {
+      *ppcFault = "record header cut short";
+      break;
+    }
+    const U8 u8Type = pRest[0];
+    const U8 u8Version = pRest[1];
+    const U32 u32Size = U_ACCESSORY_vExtractBigendianU16(pRest + 2);
+    const U32 u32Known = T_NAV_DATA_u32RecordBytes(u8Type, u8Version);
+    const bool bLongTrack = u8Type == NAV_TYPE_TRACK && u8Version == NAV_RECORD_VERSION;
+    if (u32Known == 0) {
+      *ppcFault = "unknown record type or version";
+      break;
+    }
+    if (bLongTrack ? u32Size != 0 : u32Size != HEADER_BYTES + u32Known) {
+      *ppcFault = "record size does not match its type";
+      break;
+    }
+    const U32 u32Length = HEADER_BYTES + u32Known;
+    if (u32End - u32Pos < u32Length) {
+      *ppcFault = "last record cut short";
+      break;
+    }
+    if (pRest[u32Length - 1] == PAD_BYTE &&
+        std::all_of(pRest + u32Length, p + u32End, [](U8 b) { return b == PAD_BYTE; })) {
+      *ppcFault = "last record cut short (completed by padding)";
+      break;
+    }
+    std::memcpy(record.data(), pRest, u32Length);
+    auto* pHeader = reinterpret_cast<NAV_DATA_STRUCTURE_HEADER*>(record.data());
+    T_NAV_DATA_vBigEndianToHost(pHeader, pHeader + 1, u32Known);
+    if (pHeader->u8Type == 0) {
+      *ppcFault = "unknown record";
+      break;
+    }
+    *ppcFault = s_pcRecordFault(*pHeader, record.data() + HEADER_BYTES);
+    if (*ppcFault != nullptr) break;
+    u32Pos += u32Length;
+  }
+  return *ppcFault == nullptr;
+}
+
 }  // namespace
 
 void T_NAV_DATA_vFillBufferInit(void) {
@@ -330,11 +456,21 @@ void T_NAV_DATA_vSaveBufferStaged(U32 u32Count) {
   }
 }
 
-void T_NAV_DATA_vSaveBufferFree(void) {
-  if (!s_pStaging) return;
+NAV_IMPORT_RESULT T_NAV_DATA_eSaveBufferApply(void) {
+  if (!s_pStaging) return NAV_IMPORT_NONE;
+  const char* pcFault = nullptr;
+  U32 u32At = 0;
   if (s_bStagingSpoiled) {
+    pcFault = "longer than a full store";
+    u32At = NAV_DATA_IMPORT_MAX_BYTES;
+  } else {
+    (void)s_bStagedStreamValid(&pcFault, &u32At);
+  }
+  if (pcFault != nullptr) {
+    log_me("nav: import refused, not a valid navigation stream (%s at byte %u of %u); the store is unchanged",
+           pcFault, u32At, s_u32Staged);
     T_NAV_DATA_vSaveBufferAbort();
-    return;
+    return NAV_IMPORT_REFUSED;
   }
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
@@ -348,12 +484,16 @@ void T_NAV_DATA_vSaveBufferFree(void) {
     u32Pos = u32End;
   }
   T_NAV_TWR_vRestoreAfterImport();
+  const NAV_IMPORT_RESULT eResult = NAV_IMPORT_APPLIED;
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   s_pSaveBuffer.reset();
   s_vSaveReset();
   T_NAV_DATA_vSaveBufferAbort();  // drops the staging
   L_MUTEX_Unlock(RES_NAV_DATA);
+  return eResult;
 }
+
+void T_NAV_DATA_vSaveBufferFree(void) { (void)T_NAV_DATA_eSaveBufferApply(); }
 
 void T_NAV_DATA_vSaveBufferAbort(void) {
   s_pStaging.reset();

@@ -57,13 +57,25 @@ void T_NAV_DATA_vSaveBufferSegment(const U8* pBlock, U32 u32Count);
 // counts what was written.
 U8* T_NAV_DATA_pu8SaveBufferStaging(S32* ps32Room);
 void T_NAV_DATA_vSaveBufferStaged(U32 u32Count);
-// Ends a staged import that succeeded: under RES_NAV_DATA deletes every track, waypoint, group
-// slot and route (overriding the shop-demo rule), stores the staged records (each known
-// record; a record whose type, version and size are not a known combination is skipped; a
-// size below 8, or 0 on anything but a version-3 track, abandons the rest of that segment;
-// an incomplete last record is dropped), restores the store's counters, hashes, group root,
-// partition bounds and waypoint name counter, and drops the staging. A spoiled import is
-// dropped without touching the store. Nothing when no import is staged.
+// What the end of a staged import did.
+enum NAV_IMPORT_RESULT : S32 {
+  NAV_IMPORT_NONE = 0,     // no import was staged
+  NAV_IMPORT_APPLIED = 1,  // the stream replaced the store
+  NAV_IMPORT_REFUSED = 2,  // not a valid stream: logged, the store unchanged
+  NAV_IMPORT_FAILED = 3,   // the new items could not be written: logged, the store unchanged
+};
+
+// Ends a staged import whose transfer succeeded. The whole staged stream is checked first:
+// only records back to back, each of a known type, version and size with its index, counts,
+// point ids and positions in range, the last one complete and followed by nothing but the
+// transfer's padding (less than one block), may replace the store. Anything else is refused
+// with a log line and leaves every item as it was. A valid stream replaces the store under
+// RES_NAV_DATA: every track, waypoint, group slot and route is deleted (overriding the
+// shop-demo rule), the records are stored (the same index twice keeps the later record), and
+// the store's counters, hashes, group root, partition bounds and waypoint name counter are
+// restored. The staging is dropped in every case.
+NAV_IMPORT_RESULT T_NAV_DATA_eSaveBufferApply(void);
+// The same without the result (callers that only need the end of the import).
 void T_NAV_DATA_vSaveBufferFree(void);
 // Drops a staged import (a failed, cancelled or timed-out transfer): the store stays exactly
 // as it was. Nothing when no import is staged.

@@ -460,6 +460,40 @@ TEST_F(PccE2e, NavigationRoundTripsThroughLrzszAndAStoppedImportChangesNothing) 
   EXPECT_NE(quit.find("#ACK\n\r"), std::string::npos) << ::testing::PrintToString(quit);
 }
 
+// A file that is not a navigation stream, sent whole: the unit answers "#NAK" after the
+// transfer, logs why, and keeps every item (the counts and a re-export byte for byte).
+TEST_F(PccE2e, ImportOfANonStreamIsRefusedAndChangesNothing) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  WriteFile(tmp + "/flat.bin", FlatStream());
+  ASSERT_EQ(importFile(port, "flat.bin"), 0);
+  EXPECT_EQ(port.readQuiet(), "") << "a stored import is answered by the transfer alone";
+  const std::string space = port.askReply("#I\r");
+  ASSERT_EQ(space.rfind("#W:3/3000,", 0), 0u) << space;
+  ASSERT_EQ(exportFile(port, "before.bin"), 0);
+  const Bytes before = WithoutPad(ReadFile(tmp + "/before.bin"));
+
+  Bytes random(3 * 1024);
+  U32 u32Seed = 4242;
+  for (U8& b : random) {
+    u32Seed = u32Seed * 1103515245u + 12345u;
+    b = static_cast<U8>(u32Seed >> 16);
+  }
+  WriteFile(tmp + "/random.bin", random);
+  WriteFile(tmp + "/cut.bin", Bytes(before.begin(), before.begin() + 50));
+  for (const char* pcFile : {"random.bin", "cut.bin"}) {
+    SCOPED_TRACE(pcFile);
+    ASSERT_EQ(importFile(port, pcFile), 0);
+    EXPECT_EQ(port.readReply(), "#NAK\n\r");
+    EXPECT_EQ(port.askReply("#I\r"), space);
+    ASSERT_EQ(exportFile(port, "after.bin"), 0);
+    EXPECT_EQ(WithoutPad(ReadFile(tmp + "/after.bin")), before);
+  }
+  EXPECT_TRUE(unit.waitForLine("nav: import refused, not a valid navigation stream")) << unit.stdoutText();
+}
+
 TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
   if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
   // A set-up unit: a new one may reach burn-in meanwhile, whose shutdown saves only a few

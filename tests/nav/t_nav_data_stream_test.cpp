@@ -3,13 +3,19 @@
 // lock on every path.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "nav/t_nav_data_stream.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_nvram_movinand.h"
 #include "t_nav_ops_fixture.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "util/u_safefile.h"
 
 namespace {
 
@@ -104,6 +110,23 @@ class NavStream : public NavOps {
     return v;
   }
 
+  // A slot record as sent (network order), with its header's size and version as given.
+  static Stream SlotRecord(U16 u16Index, const char* pcName, U16 u16Size = 36, U8 u8Version = 3) {
+    WAYPOINT wp = waypoint(pcName, 1, 2);
+    NAV_DATA_STRUCTURE_HEADER h{NAV_TYPE_SLOT, u8Version, u16Size, u16Index, 0};
+    T_NAV_DATA_vHostToBigEndian(&h, &wp);
+    Stream s(reinterpret_cast<U8*>(&h), reinterpret_cast<U8*>(&h) + 8);
+    s.insert(s.end(), reinterpret_cast<U8*>(&wp), reinterpret_cast<U8*>(&wp) + sizeof wp);
+    s.resize(u16Size < 8 ? 8 : u16Size, 0);
+    return s;
+  }
+
+  static Stream Cat(std::initializer_list<Stream> parts) {
+    Stream s;
+    for (const Stream& p : parts) s.insert(s.end(), p.begin(), p.end());
+    return s;
+  }
+
   // TRUE when nobody holds the store's lock.
   static bool lockIsFree() { return L_MUTEX_GetOwnerTaskID(RES_NAV_DATA) == 0; }
 };
@@ -194,51 +217,101 @@ TEST_F(NavStream, ImportRoundTripsInAnyBlockSizeAndRestoresTheCounters) {
   EXPECT_EQ(exportAll(), s1);
 }
 
-TEST_F(NavStream, ImportFramingKeepsLaterDuplicatesAndSkipsBadRecords) {
+TEST_F(NavStream, ImportFramingAcrossBlocksKeepsLaterDuplicates) {
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
-  auto slot = [](U16 u16Index, const char* pcName, U16 u16Size = 36, U8 u8Version = 3) {
-    WAYPOINT wp = waypoint(pcName, 1, 2);
-    NAV_DATA_STRUCTURE_HEADER h{NAV_TYPE_SLOT, u8Version, u16Size, u16Index, 0};
-    T_NAV_DATA_vHostToBigEndian(&h, &wp);
-    Stream s(reinterpret_cast<U8*>(&h), reinterpret_cast<U8*>(&h) + 8);
-    s.insert(s.end(), reinterpret_cast<U8*>(&wp), reinterpret_cast<U8*>(&wp) + sizeof wp);
-    s.resize(u16Size < 8 ? 8 : u16Size, 0);
-    return s;
-  };
-  auto cat = [](std::initializer_list<Stream> parts) {
-    Stream s;
-    for (const Stream& p : parts) s.insert(s.end(), p.begin(), p.end());
-    return s;
-  };
-  // Block 1: 1022 bytes then the first 2 header bytes of slot 9 (completed from block 2);
-  // a wrong size and an unknown version are skipped whole; the same index twice keeps
-  // the later record.
-  Stream filler = slot(1, "FIRST");
-  Stream s = cat({filler, slot(3, "BADSIZE", 40), slot(4, "NEWER", 36, 9), slot(1, "SECOND")});
-  const Stream s9 = slot(9, "NINE");
-  // An unknown type is passed over by its size, up to byte 1022 of the block.
-  const U16 u16Skip = static_cast<U16>(1022 - s.size());
-  Stream unknown = {9, 3, static_cast<U8>(u16Skip >> 8), static_cast<U8>(u16Skip), 0, 0, 0, 0};
-  unknown.resize(u16Skip, 0);
-  s = cat({s, unknown});
-  s.insert(s.end(), s9.begin(), s9.begin() + 2);
-  Stream block2(s9.begin() + 2, s9.end());
-  const Stream tooSmall = {2, 3, 0, 4, 0, 7, 0, 0};  // size below 8: rest of block dropped
-  block2 = cat({block2, tooSmall, slot(8, "LOST")});
+  // Block 1: 17 slots (the same index twice keeps the later record) and 3 routes fill 1,020
+  // bytes; the first 4 header bytes of slot 9 follow and are completed from block 2.
+  Stream s = Cat({SlotRecord(1, "FIRST"), SlotRecord(1, "SECOND")});
+  for (U16 i = 0; i < 15; ++i) s = Cat({s, SlotRecord(static_cast<U16>(100 + i), "FILL")});
+  for (U16 i = 0; i < 3; ++i) {
+    const char acName[] = {'R', 'T', static_cast<char>('0' + i), 0};
+    ROUTE r = route(acName, {1, 9}, 1700000000 + i);
+    NAV_DATA_STRUCTURE_HEADER h{NAV_TYPE_ROUTE, 3, 136, i, 0};
+    T_NAV_DATA_vHostToBigEndian(&h, &r);
+    s.insert(s.end(), reinterpret_cast<U8*>(&h), reinterpret_cast<U8*>(&h) + 8);
+    s.insert(s.end(), reinterpret_cast<U8*>(&r), reinterpret_cast<U8*>(&r) + sizeof r);
+  }
+  ASSERT_EQ(s.size(), 1020u);
+  const Stream s9 = SlotRecord(9, "NINE");
+  s.insert(s.end(), s9.begin(), s9.begin() + 4);
+  Stream block2 = Cat({Stream(s9.begin() + 4, s9.end()), SlotRecord(10, "TEN")});
   block2.resize(1024, 0x1A);
 
   T_NAV_DATA_vSaveBufferInit();
   T_NAV_DATA_vSaveBufferSegment(s.data(), 1024);
   T_NAV_DATA_vSaveBufferSegment(block2.data(), 1024);
-  T_NAV_DATA_vSaveBufferSegment(slot(10, "TEN").data(), 36);
-  T_NAV_DATA_vSaveBufferFree();
+  EXPECT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_APPLIED);
 
   EXPECT_STREQ(T_NAV_pGetWaypoint(1)->sName, "SECOND");
-  EXPECT_EQ(T_NAV_pGetWaypoint(3)->u8Status, WPT_STATUS_FREE);
-  EXPECT_EQ(T_NAV_pGetWaypoint(4)->u8Status, WPT_STATUS_FREE);
   EXPECT_STREQ(T_NAV_pGetWaypoint(9)->sName, "NINE");
-  EXPECT_EQ(T_NAV_pGetWaypoint(8)->u8Status, WPT_STATUS_FREE);
   EXPECT_STREQ(T_NAV_pGetWaypoint(10)->sName, "TEN");
+  EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 3);
+  EXPECT_TRUE(lockIsFree());
+}
+
+// Only a stream that parses whole and valid may replace the store: anything else is refused
+// and every item stays, in memory and on flash.
+TEST_F(NavStream, ImportOfAnythingButAWholeValidStreamIsRefused) {
+  fillStore();
+  const Stream good = exportAll();
+  const Stream slot = SlotRecord(7, "SEVEN");
+  Stream random(3 * 1024);
+  U32 u32Seed = 12345;
+  for (U8& b : random) {
+    u32Seed = u32Seed * 1103515245u + 12345u;
+    b = static_cast<U8>(u32Seed >> 16);
+  }
+  WAYPOINT far = waypoint("FAR", 0, 0);
+  far.pt.y = 80000000;  // beyond the projection
+  NAV_DATA_STRUCTURE_HEADER hFar{NAV_TYPE_SLOT, 3, 36, 7, 0};
+  T_NAV_DATA_vHostToBigEndian(&hFar, &far);
+  Stream farSlot(reinterpret_cast<U8*>(&hFar), reinterpret_cast<U8*>(&hFar) + 8);
+  farSlot.insert(farSlot.end(), reinterpret_cast<U8*>(&far), reinterpret_cast<U8*>(&far) + sizeof far);
+  ROUTE r = route("LONG", {1, 2});
+  r.nCount = 51;
+  NAV_DATA_STRUCTURE_HEADER hRoute{NAV_TYPE_ROUTE, 3, 136, 0, 0};
+  T_NAV_DATA_vHostToBigEndian(&hRoute, &r);
+  Stream longRoute(reinterpret_cast<U8*>(&hRoute), reinterpret_cast<U8*>(&hRoute) + 8);
+  longRoute.insert(longRoute.end(), reinterpret_cast<U8*>(&r), reinterpret_cast<U8*>(&r) + sizeof r);
+  Stream cutInPadding = Cat({slot, Stream(slot.begin(), slot.begin() + 14)});  // 50 bytes
+  const struct {
+    const char* pcCase;
+    Stream stream;
+  } cases[] = {
+      {"random bytes", random},
+      {"a valid export cut to 50 bytes", Stream(good.begin(), good.begin() + 50)},
+      {"a valid export cut inside its last record", Stream(good.begin(), good.end() - 20)},
+      {"a slot cut short and padded", cutInPadding},
+      {"a wrong size", Cat({slot, SlotRecord(3, "BADSIZE", 40)})},
+      {"an unknown version", Cat({slot, SlotRecord(4, "NEWER", 36, 9)})},
+      {"a size below the header", Cat({slot, Stream{2, 3, 0, 4, 0, 7, 0, 0}})},
+      {"an unknown type", Cat({slot, Stream{9, 3, 0, 36}, Stream(32, 0)})},
+      {"a slot index out of range", SlotRecord(3000, "OUT")},
+      {"a position out of range", farSlot},
+      {"a route with 51 points", longRoute},
+      {"bytes after the last record", Cat({slot, Stream{1, 2, 3}})},
+      {"a block of padding after the stream", Cat({slot, Stream(1024, 0x1A)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pcCase);
+    Stream padded = c.stream;
+    padded.resize((padded.size() + 127) / 128 * 128, 0x1A);
+    T_NAV_DATA_vSaveBufferInit();
+    T_NAV_DATA_vSaveBufferSegment(padded.data(), static_cast<U32>(padded.size()));
+    EXPECT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_REFUSED);
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_EQ(exportAll(), good);
+  }
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(), good);
+  // The good stream, padded as the transfer does, is taken.
+  Stream padded = Cat({slot});
+  padded.resize(128, 0x1A);
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(padded.data(), 128);
+  EXPECT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_APPLIED);
+  EXPECT_STREQ(T_NAV_pGetWaypoint(7)->sName, "SEVEN");
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), 1);
 }
 
 TEST_F(NavStream, AbortedTransfersReleaseTheLock) {
@@ -251,15 +324,14 @@ TEST_F(NavStream, AbortedTransfersReleaseTheLock) {
   EXPECT_TRUE(lockIsFree());
   EXPECT_EQ(T_NAV_DATA_u32FillBufferSegment(segment), 0u);  // no export running
 
-  // An import cut off mid-record stores what was complete.
+  // An import cut off mid-record is refused whole.
   const Stream s = exportAll();
   T_NAV_DATA_vSaveBufferInit();
   T_NAV_DATA_vSaveBufferSegment(s.data(), static_cast<U32>(NAV_DATA_RECORD_MAX + 36 + 10));
-  T_NAV_DATA_vSaveBufferFree();
-  T_NAV_DATA_vSaveBufferFree();  // a second end does nothing
+  EXPECT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_REFUSED);
+  EXPECT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_NONE);  // a second end does nothing
   EXPECT_TRUE(lockIsFree());
-  EXPECT_EQ(T_NAV_pGetTrackHeader(0)->u16Count, 41);
-  EXPECT_EQ(T_NAV_TWR_nGetRoutesUsed(), 0);
+  EXPECT_EQ(exportAll(), s);
 }
 
 // A staged import touches nothing until its end: dropped, or spoiled by a stream longer than a

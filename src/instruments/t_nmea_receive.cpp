@@ -215,21 +215,20 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
   if (T_NMEA_bIsBluetoothRemoteMessage(pSentence)) return;
   pNMEAPortInfo->bSentenceReceived = TRUE;
   if (s_bIsAisType(pSentence)) {
-    const bool bVDM = std::strlen(pSentence) >= 5 && std::strncmp(pSentence + 2, "VDM", 3) == 0;
+    // The port carries AIS (often beside the GPS sentences of a receiver with a GPS inside):
+    // a line that talks, which the supervision leaves alone. AIS sentences are never GPS data,
+    // so they do not tell the detection.
     if (!g_sNmea.bAisMenuSetup) {
       T_NAV_vSetupAISMenuItems();
-      pNMEAPortInfo->bChannelIsAIS = TRUE;
       g_sNmea.bAisMenuSetup = TRUE;
-      if (!bVDM) return;
     }
-    if (bVDM && H_DATABASE_bFetchBooleanOr(FCID_SAIS, FALSE)) {
-      T_NMEA_vHandleAisVDM(pSentence, pNMEAPortInfo);
-      return;
-    }
-  } else if (g_sNmea.u32SystemState == STATE_SIMULATION) {
+    pNMEAPortInfo->bChannelIsAIS = TRUE;
+    pNMEAPortInfo->nDataTimeout = 0;
+    const bool bVDM = std::strlen(pSentence) >= 5 && std::strncmp(pSentence + 2, "VDM", 3) == 0;
+    if (bVDM && H_DATABASE_bFetchBooleanOr(FCID_SAIS, FALSE)) T_NMEA_vHandleAisVDM(pSentence, pNMEAPortInfo);
     return;
   }
-  if (pNMEAPortInfo->bChannelIsAIS) return;
+  if (g_sNmea.u32SystemState == STATE_SIMULATION) return;
   char* pComma = std::strchr(pSentence, ',');
   if (pComma == nullptr) return;
   *pComma = '\0';

@@ -187,7 +187,11 @@ void T_NMEA_vHandlePortStateMachine(NMEA_PORT_INFO* pNMEAPortInfo) {
     case NMEA_STATE_OFFLINE: s_vOffline(port); break;
     case NMEA_STATE_SCAN: s_vScan(port); break;
     case NMEA_STATE_IDENT:
-      if (port.eGPSType > GPS_TYPE_LEGACY) {
+      if (port.bChannelIsAIS) {
+        // An AIS receiver (with or without a GPS inside) is not probed: on line as it is.
+        port.nWarmStarts = 0;
+        s_vSetState(port, NMEA_STATE_ONLINE);
+      } else if (port.eGPSType > GPS_TYPE_LEGACY) {
         port.nWarmStarts = 0;
         T_NMEA_vInitializeGPS(NMEA_RESET_HOT, &port);
         s_vSetState(port, NMEA_STATE_ONLINE);

@@ -5,7 +5,10 @@
 // only once however many follow; a target reported beside the boat of a GPS feed appears on the
 // chart view.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "ais_reference.h"
+#include "nav/nv_math.h"
 #include "nmea_e2e_fixture.h"
 
 namespace {
@@ -206,6 +210,107 @@ TEST_F(AisE2e, ATargetNorthOfTheBoatAppearsOnTheChart) {
   });
   EXPECT_GT(DifferIn(before, after, 370, 520, row - 25, row + 25), 150) << "no target above the boat";
   EXPECT_EQ(DifferIn(before, after, 200, 340, 260, 400), 0) << "the screen changed beside the boat";
+}
+
+
+// What the unit writes to the external port, collected on a thread of its own while it lives.
+class PortListener {
+ public:
+  explicit PortListener(int fd)
+      : m_thread([this, fd] {
+          while (!m_bStop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) continue;
+            const std::lock_guard lock(m_mutex);
+            m_text.append(buf, static_cast<size_t>(n));
+          }
+        }) {}
+  ~PortListener() {
+    m_bStop = true;
+    m_thread.join();
+  }
+  std::string text() {
+    const std::lock_guard lock(m_mutex);
+    return m_text;
+  }
+  void clear() {
+    const std::lock_guard lock(m_mutex);
+    m_text.clear();
+  }
+
+ private:
+  std::atomic<bool> m_bStop{false};
+  std::mutex m_mutex;
+  std::string m_text;
+  std::thread m_thread;
+};
+
+// The usual AIS receiver with a GPS inside: GGA and RMC once a second with !AIVDM lines of the
+// shared log between them, for 90 s. The position stays valid and follows the fixes all along,
+// the AIS targets reach the pool, and the unit sends the talking receiver no rate change.
+TEST_F(AisE2e, AGpsWithAisLinesBetweenItsSentencesKeepsItsPositionFollowingTheFeed) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  std::vector<std::string> ais;
+  {
+    std::istringstream in(AisReference_LogVdm());
+    for (std::string line; std::getline(in, line);) ais.push_back(line + "\n");
+  }
+  ASSERT_FALSE(ais.empty());
+  const double lat0 = 48.1, lon = 11.5, step = 0.0002;  // about 22 m north a second
+  auto latitude = [&](int i) { return lat0 + step * i; };
+  std::atomic<int> nLastFix{-1};
+  PortListener port(u.fd);
+  const ReceiverFeed feed(u, 1s, [&](int i) {
+    char acTime[16];
+    std::snprintf(acTime, sizeof acTime, "12%02d%02d", (i / 60) % 60, i % 60);
+    const std::string pos = NmeaAngle(latitude(i), true) + "," + NmeaAngle(lon, false);
+    std::string burst = NmeaSentence("GPRMC," + std::string(acTime) + ",A," + pos + ",043.0,000.0,140526,,");
+    burst += ais[(4 * i) % ais.size()] + ais[(4 * i + 1) % ais.size()];
+    burst += NmeaSentence("GPGGA," + std::string(acTime) + "," + pos + ",1,08,0.9,545.4,M,46.9,M,,");
+    burst += ais[(4 * i + 2) % ais.size()] + ais[(4 * i + 3) % ais.size()];
+    nLastFix = i;
+    return burst;
+  });
+  auto mercatorY = [](double lat) {
+    POSITION pos{lat, 11.5};
+    POINT mm{};
+    nv_DegrToMeter(&pos, &mm);
+    return static_cast<long long>(mm.y);
+  };
+  // The unit has taken the first fixes.
+  const auto firstEnd = std::chrono::steady_clock::now() + UnitProcess::kDeadline;
+  while (!u.item("ILAT").bValid && std::chrono::steady_clock::now() < firstEnd) std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(u.item("ILAT").bValid) << "the first fixes never reached the store";
+  port.clear();
+
+  const auto end = std::chrono::steady_clock::now() + 90s;
+  int nChecks = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(2s);
+    const int nBefore = nLastFix;
+    const Item ilat = u.item("ILAT"), ipfi = u.item("IPFI"), cgps = u.item("CGPS");
+    const int nAfter = nLastFix;
+    SCOPED_TRACE("fix " + std::to_string(nBefore));
+    ASSERT_TRUE(ilat.bValid) << "the position went stale";
+    ASSERT_TRUE(ipfi.bValid) << "the fix indicator went stale";
+    ASSERT_TRUE(cgps.bValid) << "the source went stale";
+    EXPECT_EQ(ipfi.integer(), 1);
+    EXPECT_EQ(cgps.integer(), 6);
+    // One of the fixes written in the last few seconds (a read of the store takes its time).
+    EXPECT_GE(ilat.integer(), mercatorY(latitude(nBefore - 4)) - 1);
+    EXPECT_LE(ilat.integer(), mercatorY(latitude(nAfter)) + 1);
+    ++nChecks;
+  }
+  EXPECT_GE(nChecks, 20);
+  long nCount = -1;
+  EXPECT_FALSE(Pool(u.unit, &nCount).empty()) << "no AIS target reached the pool";
+  const std::string sent = port.text();
+  EXPECT_EQ(sent.find("$PUBX,41"), std::string::npos) << "a u-blox rate change went to the talking receiver";
+  EXPECT_EQ(sent.find("$PSRF100"), std::string::npos) << "a SiRF rate change went to the talking receiver";
+  EXPECT_EQ(sent.find("\xB5\x62"), std::string::npos) << "a u-blox set-up frame went to the talking receiver";
 }
 
 }  // namespace

@@ -212,6 +212,39 @@ TEST_F(ReceiverSupervision, FindsSetsUpMovesAndRestartsAUBloxReceiver) {
   EXPECT_TRUE(tickUntil([&] { return port->eState == NMEA_STATE_ONLINE; }, 300));
 }
 
+// A receiver that sends AIS lines beside its GPS sentences (the usual AIS receiver with a GPS
+// inside), or AIS alone, is taken on line as it is: its GPS sentences are used all along, and
+// once its AIS lines came it hears nothing more from the unit: no probe, no re-initialisation,
+// no rate change.
+TEST_F(ReceiverSupervision, AnAisReceiverIsLeftAloneAndItsGpsSentencesAreUsed) {
+  const std::string ais = "!AIVDM,1,1,,A,B3KLehP0B@LTN6`Vl;rrBE063P06,0*5A\r\n";
+  const std::string gga = Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  for (const bool bGps : {false, true}) {
+    SCOPED_TRACE(bGps ? "AIS and GPS" : "AIS alone");
+    port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+    // With a GPS, its sentence comes first: the port starts out as a GPS being identified.
+    write(UART_EXTERNAL_PORT, bGps ? gga : ais);
+    tick();
+    tick();
+    for (int i = 0; i < 4; ++i) {
+      write(UART_EXTERNAL_PORT, (bGps ? gga : "") + ais);
+      tick();
+    }
+    readPeer(UART_EXTERNAL_PORT, 100000, 300);  // what the identification sent
+    const speed_t rate = deviceSpeed(UART_EXTERNAL_PORT);
+    for (int i = 0; i < 40; ++i) {
+      write(UART_EXTERNAL_PORT, (bGps ? gga : "") + ais);
+      tick();
+    }
+    EXPECT_EQ(port->eState, NMEA_STATE_ONLINE);
+    EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 500), "");
+    EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), rate);
+    BOOLEAN bValid = FALSE;
+    const bool bPresent = H_DATABASE_bFetch(FCID_ILAT, nullptr, &bValid, nullptr);
+    EXPECT_EQ(bPresent && bValid, bGps) << "the GPS position";
+  }
+}
+
 TEST_F(ReceiverSupervision, NothingConnectedScansAndQueriesForAnAisReceiver) {
   // Each tick of the acquisition period sends the AIS query at the rate of the moment.
   std::string got;

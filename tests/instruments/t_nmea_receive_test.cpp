@@ -157,15 +157,23 @@ TEST_F(NmeaModule, DispatchByAddress) {
   EXPECT_EQ(port->pSerialInfo->nNewBaudRate, 38400);
 }
 
-TEST_F(NmeaModule, TheFirstAisSentenceMakesThePortAnAisPort) {
+// An AIS line marks the port as one that carries AIS and keeps it counted as talking, but is
+// no GPS data; the GPS sentences of a receiver with a GPS inside are still taken from the port.
+TEST_F(NmeaModule, APortThatCarriesAisStillTakesItsGpsSentences) {
+  port->nDataTimeout = 9;
   parse("AIVDM,1,1,,A,B3KQD@0000LT6U8Vjm9Ea4P63P06,0*71");
   EXPECT_TRUE(port->bChannelIsAIS);
   EXPECT_TRUE(g_sNmea.bAisMenuSetup);
+  EXPECT_EQ(port->nDataTimeout, 0);
   EXPECT_FALSE(present("CGPS"));  // AIS sentences do not tell the detection
-  std::string rmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230326,003.1,W*6A";
-  parse(rmc);
-  EXPECT_FALSE(present("ILAT"));
-  EXPECT_FALSE(present("CGPS"));
+  EXPECT_FALSE(present("IPFI"));
+  parse("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230326,003.1,W*6A");
+  EXPECT_TRUE(present("ILAT"));
+  EXPECT_EQ(u32("CGPS"), static_cast<U32>(ID_EXTERNAL_GPS));
+  // Every AIS line marks the port, also after the port was started afresh.
+  port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  parse("AIVDM,1,1,,A,B3KQD@0000LT6U8Vjm9Ea4P63P06,0*71");
+  EXPECT_TRUE(port->bChannelIsAIS);
 }
 
 }  // namespace

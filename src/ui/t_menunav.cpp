@@ -60,6 +60,16 @@ void T_MENU_vRegisterCursorKey(void) {
   U_KEYBOARD_bRegisterKeys(M_MENU, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4, REGISTER_MENU);
 }
 
+// A menu opened while another is shown takes over that menu's key records instead of stacking
+// a second set: a closing removes one record per key, and a record left behind would keep
+// VIEW, EXIT and the cursor pad from the view below for the rest of the run.
+static void s_vTakeOverOpenMenuKeys() {
+  MENU_STATE& s = S();
+  if (s.activeMenu == NO_MENU) return;
+  U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_BIT_VIEW | KEY_BIT_EXIT | KEY_BIT_CURSOR);
+  s.bReregisterCursorKey = FALSE;
+}
+
 void T_MENU_vRegisterQuickKeys(void) {
   U_KEYBOARD_bRegisterKeys(M_MENU, kQuickKeys, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST);
 }
@@ -465,7 +475,7 @@ void T_MENU_vActivateSpecifiedHotMenu(U32 u32View) {
   MENU_STATE& s = S();
   s.timer = s_ticksNow();
   const S32 s32Pane = s_s32Fetch(FCID_CVAS, NO_SPLIT_WINDOW);
-  if (s.activeMenu != NO_MENU) U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_BIT_VIEW | KEY_BIT_EXIT);
+  s_vTakeOverOpenMenuKeys();
   for (LAYER_ID layer : {CONFIRM_MENU_LAYER, SUB_MENU_LAYER, MAIN_MENU_LAYER, EXPRESS_MENU_LAYER}) {
     U_VIEW_bUnRegisterLayer(layer);
   }
@@ -495,6 +505,7 @@ void T_MENU_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* pMessage) {
   if (s.activeMenu == INFO_MENU) return;
   const S32 slot = T_MENU_s32FindInfoMenu(pMessage->pInfoMenuName);
   if (slot < 0) return;  // not registered: nothing to show
+  s_vTakeOverOpenMenuKeys();
   INFO_MENU_TYPE& m = s.infoMenus[slot];
   m.bDisplayAltName = pMessage->bDisplayAltName;
   if (m.bDisplayAltName) {
@@ -542,6 +553,7 @@ void T_MENU_vActivateFloatingMenu(MENU_TEXT pName) {
     return;
   }
   FLOATING_MENU_TYPE& m = s.floatingMenus[slot];
+  s_vTakeOverOpenMenuKeys();
   T_MENU_vSetActiveMenu(FLOATING_MENU);
   s.menuLevel = 0;
   s.activeFloatingMenu = slot;

@@ -1,8 +1,8 @@
 // Stored routes and points through the real program. In the shop demo: a route stored
 // before the start is travelled from the cursored-route menu of its waypoint under the
 // cursor, and "Reverse" joins the hot menu; "Go To", "Nav Data" and a point chosen from its
-// list start navigation. In normal run with a GPS: "Cursor To Waypoint", and saving and
-// clearing the current track. Every step waits on the unit's own state (menu highlight,
+// list start navigation. In normal run with a GPS: "Cursor To Waypoint", the chart's keys after
+// the "Go To" menu closes, and saving and clearing the current track. Every step waits on the unit's own state (menu highlight,
 // data-store items) before the next key.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "nav/nav_records.h"
 #include "nav/t_nav_group_data.h"
 #include "system/version.h"
+#include "ui/u_menu.h"
 #include "util/language.h"
 
 namespace {
@@ -280,6 +281,62 @@ TEST(NavTravelE2e, CursorToWaypointInNormalRun) {
   EXPECT_EQ(ReadItem(unit, "ICLN").integer(), kStartX + at[wp - 10].x);
   EXPECT_EQ(ReadItem(unit, "ICLT").integer(), kStartY + at[wp - 10].y);
   Screenshot(unit, "cursor-to-waypoint.png");
+
+  gps.stop();
+  u.unit.signal(SIGTERM);
+  EXPECT_EQ(u.unit.waitExit(), 2);
+}
+
+// Normal run with a GPS: "Go To" of the chart's hot menu opens the floating "Go To" menu.
+// Closed with EXIT, or after its "Nav Data" was refused for want of saved waypoints, it leaves
+// the chart its keys: the cursor pad moves the cursor and VIEW changes the view.
+TEST(NavTravelE2e, ClosingTheGoToMenuLeavesTheChartItsKeys) {
+  NmeaUnit u;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SFVR, VERSION_u32Number);
+  files.set(FCID_SAGS, 1);
+  files.set(FCID_SAGE, 1);
+  ASSERT_NO_FATAL_FAILURE(u.start(files, {"fake_transducer", "nodisclaimer"}));
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  ReceiverFeed gps = GpsFeed(u, 0.0);
+  const UnitProcess& unit = u.unit;
+  ASSERT_TRUE(WaitUntil([&] { return u.item("ILAT").bValid; }, 60s)) << "no position";
+  ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never reached the chart view";
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "ICPM").bPresent; })) << "the chart never drew";
+  const auto pressUntil = [&](const char* pcKey, const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      if (done()) return true;
+      Key(unit, pcKey);
+      WaitUntil(done, 5s);
+      return false;
+    }, 90s);
+  };
+
+  for (const bool bNavData : {false, true}) {
+    SCOPED_TRACE(bNavData ? "Nav Data refused, then EXIT" : "EXIT");
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(unit, 2));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WalkTo(unit, "DOWN", &MenuHighlight::row, Go_To[LANGUAGE_ENGLISH], &seen))
+        << ::testing::PrintToString(seen);
+    SidewaysKey(unit, "RIGHT");
+    ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() == FLOATING_MENU; }, 30s))
+        << "no Go To menu";
+    if (bNavData) {
+      SidewaysKey(unit, "RIGHT");  // "Nav Data", its only row
+      ASSERT_TRUE(u.unit.waitForLine("nav error: No Saved Waypoints Available", 30s));
+    }
+    ASSERT_TRUE(pressUntil("EXIT", [&] { return ReadItem(unit, "CMNU").integer() == NO_MENU; }))
+        << "the menu did not close";
+    Screenshot(unit, bNavData ? "goto-navdata-closed.png" : "goto-closed.png");
+
+    ASSERT_TRUE(pressUntil("UP", [&] { return ReadItem(unit, "ICAC").integer() == 1; }))
+        << "the cursor pad no longer reaches the chart";
+    ASSERT_TRUE(pressUntil("EXIT", [&] { return ReadItem(unit, "ICAC").integer() == 0; }))
+        << "EXIT no longer drops the cursor";
+    ASSERT_TRUE(pressUntil("VIEW", [&] { return ReadItem(unit, "CVEW").integer() != 54; }))
+        << "VIEW no longer changes the view";
+    ASSERT_TRUE(ShowView(unit, 54)) << "VIEW never came back to the chart view";
+  }
 
   gps.stop();
   u.unit.signal(SIGTERM);

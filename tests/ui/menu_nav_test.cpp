@@ -2,7 +2,13 @@
 // rebuilds, the visible window, and opening menus with MENU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
 #include "menu_fixture.h"
+#include "system/key_types.h"
+#include "ui/u_keyboard.h"
 
 namespace {
 
@@ -259,6 +265,109 @@ TEST_F(MenuTask, AnInfoMenuOffersOnlyTheListedRows) {
   U_MENU_ActivateInfoMenu(kOther, kOffered, 2, FALSE, nullptr);  // not registered: nothing opens
   Sync();
   EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu task's key records as the key task keeps them: one per key per registration, the
+// first one removed per key per unregistration. TKBD points at a mailbox no task drains.
+class MenuKeyRecords : public MenuTask {
+ public:
+  void SetUp() override {
+    MenuTask::SetUp();
+    H_DATABASE_bUpdateEverythingU32(FCID_TKBD, M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  }
+
+  struct Records {
+    int view = 0, exit = 0, cursor = 0;
+    bool operator==(const Records&) const = default;
+    friend void PrintTo(const Records& r, std::ostream* os) {
+      *os << "VIEW " << r.view << ", EXIT " << r.exit << ", cursor " << r.cursor;
+    }
+  };
+
+  Records Tally() {
+    Sync();
+    while (void* pv = L_MBOX_Receive(M_KEYB)) {
+      const auto* pHeader = static_cast<const GENERIC_MESSAGE*>(pv);
+      if (pHeader->Cmd == CMD_ID_REGISTER_FOR_KEYS) {
+        const auto* p = static_cast<const MSG_REGISTER_FOR_KEYS*>(pv);
+        if (p->mailbox == M_MENU) Count(p->keys, +1);
+      } else if (pHeader->Cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
+        const auto* p = static_cast<const MSG_UNREGISTER_FOR_KEYS*>(pv);
+        if (p->mailbox == M_MENU) Count(p->keys, -1);
+      }
+      H_MEMORY_vDumpMail(pv);
+    }
+    return m_records;
+  }
+
+  // Closed, and the EXIT hold after the closing over (generous limit on a loaded machine).
+  Records TallyOnceSettled() {
+    const TICKS start = Now();
+    while (WithState([](MENU_STATE& s) { return s.pExitTimer; }) != nullptr && Now() - start < 5000) {
+      L_CLOCK_Sleep(10);
+    }
+    return Tally();
+  }
+
+ private:
+  void Count(U32 u32Keys, int n) {
+    for (auto [bit, pCount] : {std::pair{KEY_BIT_VIEW, &m_records.view}, std::pair{KEY_BIT_EXIT, &m_records.exit},
+                               std::pair{KEY_BIT_CURSOR, &m_records.cursor}}) {
+      if ((u32Keys & bit) != 0) *pCount = std::max(0, *pCount + n);
+    }
+  }
+  Records m_records;
+};
+
+TEST_MENU_TEXT(kFloating, "Floating");
+TEST_MENU_TEXT(kInfo, "Info");
+
+void OpenFloating() {
+  U_MENU_bRegisterFloatingMenu(kFloating, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingActionMenu(kFloating, kR1, nullptr, 1, nullptr, FALSE, M_BASIC);
+  U_MENU_ActivateFloatingMenu(kFloating);
+}
+
+void OpenInfo() {
+  static constexpr MENU_TEXT kOffered[] = {kR1};
+  U_MENU_ActivateInfoMenu(kInfo, kOffered, 1, FALSE, nullptr);
+}
+
+// A hot action that opens a floating or an info menu (as "Go To" does in the chart): after
+// that menu closes, the menu task holds no VIEW, EXIT or cursor record that would keep these
+// keys from the view below.
+TEST_F(MenuKeyRecords, AMenuOpenedFromAHotActionLeavesNoKeyRecordsWhenItCloses) {
+  U_MENU_bRegisterInfoMenu(kInfo);
+  U_MENU_bRegisterInfoActionMenu(kR1, kInfo, 1, nullptr, FALSE, M_BASIC);
+  const struct {
+    MENU_ACTION* pfnOpen;
+    ACTIVE_MENU eOpened;
+    U32 u32CloseKey;
+    MENU_TEXT pOpener;
+  } kCases[] = {{OpenFloating, FLOATING_MENU, KEY_BIT_EXIT, kR5},
+                {OpenInfo, INFO_MENU, KEY_BIT_EXIT, kR6},
+                {OpenInfo, INFO_MENU, 0x200, kR7}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pOpener[0]);
+    // Each case's opener is the hot menu's only row.
+    U_MENU_bRegisterHotActionMenu(c.pOpener, nullptr, 2, c.pfnOpen, FALSE, M_BASIC, kTestView, SPLIT_FULL_WINDOW);
+    Press(KEY_BIT_MENU);
+    ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+    EXPECT_EQ(Tally(), (Records{1, 1, 1}));
+    AgeOpening();
+    Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST);
+    Key(KEY_BIT_CURSOR, KEY_UP, CURSOR_EAST);
+    ASSERT_EQ(Cmnu(), c.eOpened);
+    EXPECT_EQ(Tally(), (Records{1, 1, 1}));
+    Press(c.u32CloseKey);
+    ASSERT_EQ(Cmnu(), NO_MENU);
+    EXPECT_EQ(TallyOnceSettled(), (Records{0, 0, 0}));
+    U_MENU_bUnregisterHotMenuItem(c.pOpener, kTestView, SPLIT_FULL_WINDOW);
+  }
 }
 
 }  // namespace

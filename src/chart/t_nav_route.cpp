@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
@@ -20,6 +21,7 @@
 #include "nav/t_nav_twr.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/lm_log.h"
 #include "system/menu_priority.h"
 #include "system/system_state.h"
 #include "tasklayer/l_mutex.h"
@@ -378,7 +380,25 @@ void T_NAV_vEndNavigationNow(void) {
   T_MESSAGEBOX_vRemoveAllMatching(Save_Current_Route[nCurrentLanguage()]);
   const U32 u32Inip = s_u32Inip();
   s_vWriteInip(0);
+  S32 nTravelled = -1;
+  H_DATABASE_bFetchS32(FCID_CCRT, &nTravelled, nullptr, nullptr);
   H_DATABASE_bUpdateEverythingS32(FCID_CCRT, -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+
+  // The travelled route's cursor menu gets its travel entries back.
+  if (nTravelled >= 0) {
+    U32 u32CursorWp = NAV_ID_NONE;
+    H_DATABASE_bFetchU32(FCID_ICWP, &u32CursorWp, nullptr, nullptr);
+    const VIEW_AND_SPLIT pane = CursorPane();
+    for (U32 i = 0; i < std::size(s_aRoutesUnderCursor); ++i) {
+      if (s_aRoutesUnderCursor[i] != nTravelled) continue;
+      vUnregisterRoutesUnderCursor(pane, static_cast<S32>(i));
+      if (u32CursorWp != NAV_ID_NONE) {
+        log_me("[%d]%s: register route index \n", __LINE__, __func__);
+        T_NAV_vRegister_Routes_Under_Cursor_Menu(static_cast<U32>(pane.view), static_cast<U32>(pane.split), i,
+                                                 static_cast<U32>(nTravelled));
+      }
+    }
+  }
 
   if (u32Inip != 0) {
     U_MENU_bUnregisterHotMenuItem(Cancel_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);

@@ -175,6 +175,44 @@ TEST_F(NavCursor, ReleasingNearAWaypointSnapsAndBringsItsMenus) {
   EXPECT_EQ(Removed(Drain(M_MENU), Waypoint), 1);
 }
 
+// A route through the cursor waypoint loses its travel entries while it is travelled and gets
+// them back when navigation ends; with the cursor gone by then, its menu stays away.
+TEST_F(NavCursor, EndingTheTravelOfACursorRouteBringsBackItsTravelEntries) {
+  const U16 wp = AddWaypoint(kBoat + 4, kBoat);
+  const U16 other = AddWaypoint(kBoat + 500, kBoat + 500);
+  const U16 route = Route({other, wp});
+  ASSERT_NE(route, NAV_ID_NONE);
+  PutCursor(kBoat + 4, kBoat);
+  T_NAV_vUpdateCursorWaypoint(wp);
+  Sync();
+  std::vector<Message> v = Drain(M_MENU);
+  ASSERT_NE(List(v, Route0), nullptr);
+  EXPECT_EQ(List(v, Route0)->numberChoices, 4u);
+
+  T_NAV_vTravelSavedRoute(route, 0, FALSE);
+  Sync();
+  v = Drain(M_MENU);
+  ASSERT_NE(List(v, Route0), nullptr);
+  EXPECT_EQ(List(v, Route0)->numberChoices, 2u) << "travelled: Edit and Delete only";
+
+  T_NAV_vEndNavigationOnly();  // the "No" of "Save Current Route"
+  Sync();
+  v = Drain(M_MENU);
+  EXPECT_EQ(Removed(v, Route0), 1);
+  ASSERT_NE(List(v, Route0), nullptr);
+  EXPECT_EQ(List(v, Route0)->numberChoices, 4u);
+  EXPECT_EQ(S32Item(FCID_IRT0), static_cast<S32>(route));
+
+  // Travelled again, the cursor leaves the waypoint before the end: no menu comes back.
+  T_NAV_vTravelSavedRoute(route, 0, FALSE);
+  T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
+  Sync();
+  Drain(M_MENU);
+  T_NAV_vEndNavigationOnly();
+  Sync();
+  EXPECT_EQ(List(Drain(M_MENU), Route0), nullptr);
+}
+
 TEST_F(NavCursor, MarkCreatesAWaypointOnceAtAPlace) {
   // Without a fix: nothing.
   H_DATABASE_vDeleteEntry(FCID_ILAT);

@@ -57,7 +57,7 @@ std::atomic<S32> s_nUINoteCountdown{0};
 char s_sResult[256];
 
 constexpr U32 kNoteBytes = 255;
-constexpr U32 kDefaultNoteTicks = 5;
+constexpr S32 kDefaultNoteTicks = 5;
 
 BOOLEAN s_bAlarmMailbox(void) {
   BOOLEAN bValid = FALSE;
@@ -176,8 +176,8 @@ void s_vPostNoteText(const char* pcComposed, BOOLEAN bWide) {
   s_vPost(s_pNewSet(NAV_UI_ALARM, s_sResult, T_NAV_vUINoteCancelled));
 }
 
-void s_vCountNote(U32 u32Ticks) {
-  s_nUINoteCountdown = static_cast<S32>(u32Ticks);
+void s_vCountNote(S32 nTicks) {
+  s_nUINoteCountdown = nTicks;
   s_nUINoteCount.fetch_add(1);
 }
 
@@ -320,11 +320,11 @@ void T_NAV_vClearNavUIError(void) {
 }
 
 void T_NAV_vSetNavUINote(const char* const* pMessage, const char* pcParameter, BOOLEAN bWaypointName) {
-  T_NAV_vSetNavUINoteWithTimeout(pMessage, pcParameter, bWaypointName, kDefaultNoteTicks);
+  T_NAV_vSetNavUINoteWithTimeout(pMessage, pcParameter, kDefaultNoteTicks, bWaypointName);
 }
 
-void T_NAV_vSetNavUINoteWithTimeout(const char* const* pMessage, const char* pcParameter, BOOLEAN bWaypointName,
-                                    U32 u32Ticks) {
+void T_NAV_vSetNavUINoteWithTimeout(const char* const* pMessage, const char* pcParameter, S32 nTicks,
+                                    BOOLEAN bWaypointName) {
   if (pMessage == nullptr) return;
   char acWork[kNoteBytes + 1];
   const char* pcText = pMessage[nCurrentLanguage()];
@@ -341,17 +341,17 @@ void T_NAV_vSetNavUINoteWithTimeout(const char* const* pMessage, const char* pcP
     s_vCompose8Bit(acWork, pcText, pcParameter);
   }
   s_vPostNoteText(acWork, bWide ? TRUE : FALSE);
-  s_vCountNote(u32Ticks);
+  s_vCountNote(nTicks);
 }
 
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pcText) {
-  T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(pcText, kDefaultNoteTicks);
+  T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(pcText, static_cast<U32>(kDefaultNoteTicks));
 }
 
 void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Ticks) {
   if (pcText == nullptr || !s_bAlarmMailbox()) return;
   s_vPostNoteText(pcText, U_WSTRING_bIsUnicodeLanguage());
-  s_vCountNote(u32Ticks);
+  s_vCountNote(static_cast<S32>(u32Ticks));
 }
 
 void T_NAV_vUIErrorCancelled(void) { s_bUIErrorActive = FALSE; }

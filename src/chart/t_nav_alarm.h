@@ -52,10 +52,10 @@ void T_NAV_vClearNavUIError(void);
 // Navigation note in the current language with pcParameter (or nothing when NULL) in place
 // of its "{...}" placeholder; bWaypointName says the parameter is a name in the language's
 // own encoding (UTF-16BE in the wide languages), else it is 8-bit text. The note goes after
-// 5 navigation updates, or after u32Ticks.
+// 5 navigation updates, or after nTicks (0: stays until replaced or cleared).
 void T_NAV_vSetNavUINote(const char* const* pMessage, const char* pcParameter, BOOLEAN bWaypointName);
-void T_NAV_vSetNavUINoteWithTimeout(const char* const* pMessage, const char* pcParameter, BOOLEAN bWaypointName,
-                                    U32 u32Ticks);
+void T_NAV_vSetNavUINoteWithTimeout(const char* const* pMessage, const char* pcParameter, S32 nTicks,
+                                    BOOLEAN bWaypointName);
 // A note of already composed text (nothing happens without the alarm task's mailbox).
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pcText);
 void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Ticks);

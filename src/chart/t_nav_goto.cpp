@@ -188,7 +188,7 @@ void T_NAV_vHandleGoTo(void) {
   const LAYER_ID view = U_VIEW_eCurrentView();
   const S32 nSplit = U_VIEW_eCurrentSplit();
   if (T_NAV_bIsMOBInProgress()) {
-    T_NAV_vSetNavUINoteWithTimeout(MOB_In_Progress, nullptr, FALSE, 2);
+    T_NAV_vSetNavUINoteWithTimeout(MOB_In_Progress, nullptr, 2, FALSE);
     vClickBad();
     return;
   }
@@ -341,7 +341,7 @@ void T_NAV_vGoToWaypoint(U16 u16Index) {
 
 void T_NAV_vHandleGoTo_NavData(void) {
   if (T_NAV_bIsMOBInProgress()) {
-    T_NAV_vSetNavUINoteWithTimeout(MOB_In_Progress, nullptr, FALSE, 2);
+    T_NAV_vSetNavUINoteWithTimeout(MOB_In_Progress, nullptr, 2, FALSE);
     vClickBad();
     return;
   }

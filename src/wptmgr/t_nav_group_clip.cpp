@@ -102,7 +102,7 @@ U16 s_u16CopyGroup(U16 u16Source, U16 u16Parent, BOOLEAN d, std::vector<bool>& a
 void s_vCountNote(const char* const* ppMessage, U32 u32Count) {
   char acCount[16];
   std::snprintf(acCount, sizeof acCount, "%u", static_cast<unsigned>(u32Count));
-  T_NAV_vSetNavUINoteWithTimeout(ppMessage, acCount, FALSE, 2);
+  T_NAV_vSetNavUINoteWithTimeout(ppMessage, acCount, 2, FALSE);
 }
 
 // Paste mode with the clipboard already filled.
@@ -291,7 +291,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
       const U16 u16Id = s_u16SelectedIDs[i];
       if (u16Id == NAV_ID_NONE || s_u16SelectedIDParents[i] == NAV_ID_NONE) continue;
       if (T_NAV_GROUP_bIsGroupId(u16Id)) {
-        if (!bGroupMet) T_NAV_vSetNavUINoteWithTimeout(Groups_will_not_be_bcopied, nullptr, FALSE, 2);
+        if (!bGroupMet) T_NAV_vSetNavUINoteWithTimeout(Groups_will_not_be_bcopied, nullptr, 2, FALSE);
         bGroupMet = true;
         continue;
       }
@@ -302,7 +302,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
     log_me("WPM: copied %u items into 0x%04X\n", static_cast<unsigned>(u32Copied), u16Target);
   } else if ((s_GroupMgrMode == MODE_PASTE || s_GroupMgrMode == MODE_MULTI_SELECT) && s_u16SelectedCount > 0 &&
              s_bMoveIntoItself(u16Target)) {
-    T_NAV_vSetNavUINoteWithTimeout(Move_cannot_be_performed, nullptr, FALSE, 2);
+    T_NAV_vSetNavUINoteWithTimeout(Move_cannot_be_performed, nullptr, 2, FALSE);
     log_me("WPM: move into 0x%04X refused\n", u16Target);
   } else {
     U32 u32Moved = 0;

@@ -59,7 +59,7 @@ bool s_bNavigating(void) {
 // The default group goes back to the root with the note.
 void s_vResetDefaultGroup(void) {
   const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
-  T_NAV_vSetNavUINoteWithTimeout(Default_group_reset, nullptr, FALSE, 2);
+  T_NAV_vSetNavUINoteWithTimeout(Default_group_reset, nullptr, 2, FALSE);
   T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
   H_DATABASE_bUpdateValueU32(FCID_SNDG, u16Root, 2);
 }

@@ -710,7 +710,7 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
     if (T_NAV_GROUP_bIsGroupId(u16New)) {
       const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
       if (T_NAV_GROUP_DATA_nGetDefaultGroup() == u16New) {
-        T_NAV_vSetNavUINoteWithTimeout(Delete_Default_Group, nullptr, FALSE, 2);
+        T_NAV_vSetNavUINoteWithTimeout(Delete_Default_Group, nullptr, 2, FALSE);
         T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
         H_DATABASE_bUpdateEverythingU32(FCID_SNDG, u16Root, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
       }

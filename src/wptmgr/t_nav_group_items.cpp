@@ -31,7 +31,7 @@ void s_vTravel(BOOLEAN bReverse) {
   const U16 u16Id = u16HighlightedId();
   if (!T_NAV_GROUP_bIsRouteId(u16Id)) return;
   if (T_NAV_bIsMOBInProgress()) {
-    T_NAV_vSetNavUINoteWithTimeout(MOB_nav_in_progress, nullptr, FALSE, 2);
+    T_NAV_vSetNavUINoteWithTimeout(MOB_nav_in_progress, nullptr, 2, FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }

@@ -502,7 +502,7 @@ void T_NAV_GROUP_vUpdateDefaultGroup(void) {
     g = pHeader->u16ParentIndex;
   }
   if (g == u16Root && pLiveGroupHeader(g) != nullptr) return;
-  T_NAV_vSetNavUINoteWithTimeout(Default_group_reset, nullptr, FALSE, 2);
+  T_NAV_vSetNavUINoteWithTimeout(Default_group_reset, nullptr, 2, FALSE);
   T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
   H_DATABASE_bUpdateValueU32(FCID_SNDG, T_NAV_GROUP_DATA_nGetDefaultGroup(), 2);
   T_NAV_GROUP_vGenerateGroupPath(u16Root);

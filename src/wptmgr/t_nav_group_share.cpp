@@ -50,7 +50,7 @@ bool s_bSharedContainer(U16 u16Id) {
 bool s_bIsRoot(U16 u16Id) { return u16Id == T_NAV_GROUP_DATA_vGetRootGroupIndex(); }
 
 void s_vOutOfRoom(void) {
-  T_NAV_vSetNavUINoteWithTimeout(Out_of_waypoint_route_memory, nullptr, FALSE, 5);
+  T_NAV_vSetNavUINoteWithTimeout(Out_of_waypoint_route_memory, nullptr, 5, FALSE);
   T_VIEW_vRequestExpeditedViewUpdate();
 }
 

@@ -227,7 +227,7 @@ void s_vWaypointWindow(WPT_FORM& w, LANGUAGE_MESSAGE title, U16 u16Index, BOOLEA
 // when the waypoint is used by the active route.
 bool s_bFillEditForm(WPT_FORM& w, U16 u16Index, bool bKeepPosition) {
   if (T_NAV_GROUP_bIsWaypointId(u16Index) && T_NAV_bWaypointUsedInRoute(u16Index, T_NAV_pGetCurrentRoute())) {
-    T_NAV_vSetNavUINoteWithTimeout(Edit_Canceled_By_Nav, nullptr, FALSE, 2);
+    T_NAV_vSetNavUINoteWithTimeout(Edit_Canceled_By_Nav, nullptr, 2, FALSE);
     s_vClick(FALSE);
     return false;
   }

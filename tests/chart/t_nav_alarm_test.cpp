@@ -303,10 +303,13 @@ TEST_F(NavAlarm, WideLanguageNotesKeepAPlaceholderWithoutParameter) {
   U_WSTRING_vAscii2Unicode(acName, "Dock", 0, TRUE);
   T_NAV_vSetNavUINote(wideMsg, acName, TRUE);
   log.Take();
-  ASSERT_EQ(log.wide.size(), 3u);
+  T_NAV_vSetNavUINoteWithTimeout(wideMsg, acName, 2, TRUE);  // the name flag comes last
+  log.Take();
+  ASSERT_EQ(log.wide.size(), 4u);
   EXPECT_EQ(narrow(log.wide[0]), "Total {XXX} items copied.");
   EXPECT_EQ(narrow(log.wide[1]), "Total 7 items copied.");
   EXPECT_EQ(narrow(log.wide[2]), "Total Dock items copied.");
+  EXPECT_EQ(narrow(log.wide[3]), "Total Dock items copied.");
 }
 
 TEST_F(NavAlarm, NotesTimeOutOnTheirTickUnlessDismissedOrReplacedByAnError) {
@@ -316,7 +319,7 @@ TEST_F(NavAlarm, NotesTimeOutOnTheirTickUnlessDismissedOrReplacedByAnError) {
   Update();
   EXPECT_EQ(log.Take(), Msgs{"-13"}) << "taken down on the fifth update";
 
-  T_NAV_vSetNavUINoteWithTimeout(kCopied, "2", FALSE, 2);
+  T_NAV_vSetNavUINoteWithTimeout(kCopied, "2", 2, FALSE);
   Update();
   Update();
   EXPECT_EQ(log.Take(), (Msgs{"+13 Total 2 items copied.", "-13"}));

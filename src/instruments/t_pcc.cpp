@@ -50,6 +50,7 @@
 
 volatile PCC_UPDATE g_ePccUpdateState = PCC_UPDATE_NONE;
 volatile U32 g_u32PccNewVersion = 0;
+volatile PCC_REFUSAL g_ePccRefusal = PCC_REFUSAL_NONE;
 
 namespace {
 
@@ -529,6 +530,16 @@ void s_vStepBacklight() {
   H_BACKLIGHT_vChangeIntensity(static_cast<U32>(s_nBacklight));
 }
 
+// The reason of a refused update, in the user's words.
+LANGUAGE_MESSAGE s_pRefusalText(PCC_REFUSAL eReason) {
+  switch (eReason) {
+    case PCC_REFUSAL_MODEL: return Update_Refused_Model;
+    case PCC_REFUSAL_VERSION: return Update_Refused_Version;
+    case PCC_REFUSAL_IMAGE: return Update_Refused_Image;
+    default: return Update_Download_Failed;
+  }
+}
+
 // The update message with its "#.###" replaced by the new version.
 void s_vUpdateMessage(char* pcOut, size_t nOut) {
   char acVersion[16];
@@ -686,6 +697,9 @@ void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
       U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_acMessage);
       break;
     }
+    case PCC_UPDATE_REFUSED:
+      U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_pRefusalText(g_ePccRefusal)[nCurrentLanguage()]);
+      break;
     default:
       if (s_nBacklight != DISPLAY_BACKLIGHT_LOW) {
         s_nBacklight = DISPLAY_BACKLIGHT_LOW;

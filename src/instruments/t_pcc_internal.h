@@ -9,11 +9,25 @@ typedef enum tag_PCC_UPDATE {
   PCC_UPDATE_NONE = 1,
   PCC_UPDATE_DOWNLOAD = 2,  // the transfer has started
   PCC_UPDATE_REFLASH = 3,   // the image was accepted and is being handed over
+  PCC_UPDATE_REFUSED = 4,   // the image was refused or the download failed: the reason shows
 } PCC_UPDATE;
+
+// Why an update was not handed over (shown while PCC_UPDATE_REFUSED).
+typedef enum tag_PCC_REFUSAL {
+  PCC_REFUSAL_NONE = 0,
+  PCC_REFUSAL_TRANSFER = 1,  // the download did not complete (or could not be stored)
+  PCC_REFUSAL_IMAGE = 2,     // no readable trailer, or larger than any image
+  PCC_REFUSAL_MODEL = 3,     // the image is for another model
+  PCC_REFUSAL_VERSION = 4,   // no version, or the running one
+} PCC_REFUSAL;
 
 // Written by the PC-link task, read without a lock by the screen's draw routine.
 extern volatile PCC_UPDATE g_ePccUpdateState;
 extern volatile U32 g_u32PccNewVersion;  // the received image's version x 1000
+extern volatile PCC_REFUSAL g_ePccRefusal;
+
+// How long the reason of a refused update shows before the PC-connect screen returns (ms).
+inline constexpr U32 PCC_REFUSAL_NOTICE_MS = 6000;
 
 // The largest update image taken (bytes). Not a setting: the PC link can write settings.
 inline constexpr U64 PCC_UPDATE_IMAGE_LIMIT = 64ull * 1024 * 1024;
@@ -44,7 +58,8 @@ int T_PCC_nCreateFresh(const char* pcUnitPath, int nAccess);
 // when the image is accepted).
 BOOLEAN T_PCC_bStartReFlash(U8* pu8NotUsed);
 // The checks of a received image's trailer (its last 512 bytes): right model and a version
-// other than 0 and the running one. *pu32Version gets the image's version.
-BOOLEAN T_PCC_bCheckImage(int fd, U32* pu32Version);
+// other than 0 and the running one. *pu32Version gets the image's version; *peReason (when
+// given) why the image was refused.
+BOOLEAN T_PCC_bCheckImage(int fd, U32* pu32Version, PCC_REFUSAL* peReason = nullptr);
 // Writes the hand-over file naming the image; failures are reported on standard error.
 void T_PCC_vWriteHandOverFile(void);

@@ -88,6 +88,19 @@ U32 s_u32RunningVersion() {
   lm_exit(__FILE_NAME__, __LINE__, HANDOVER_STATUS);
 }
 
+// A refused image or a failed download: the reason shows on the PC-connect screen, then the
+// screen returns to "PC Connect". The link's next commands wait meanwhile (the PC is told
+// nothing after the transfer in any case).
+void s_vShowRefusal(PCC_REFUSAL eReason) {
+  g_ePccRefusal = eReason;
+  g_ePccUpdateState = PCC_UPDATE_REFUSED;
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  L_CLOCK_Sleep(PCC_REFUSAL_NOTICE_MS);
+  g_ePccUpdateState = PCC_UPDATE_NONE;
+  g_ePccRefusal = PCC_REFUSAL_NONE;
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
 }  // namespace
 
 int T_PCC_nCreateFresh(const char* pcUnitPath, int nAccess) {
@@ -119,23 +132,34 @@ void T_PCC_vSaveXmodemBlock(U32 u32Count, U8* pu8Buffer, void* pParam) {
   pImage->u64Size += u32Count;
 }
 
-BOOLEAN T_PCC_bCheckImage(int fd, U32* pu32Version) {
+BOOLEAN T_PCC_bCheckImage(int fd, U32* pu32Version, PCC_REFUSAL* peReason) {
+  PCC_REFUSAL eIgnored = PCC_REFUSAL_NONE;
+  PCC_REFUSAL& eReason = peReason != nullptr ? *peReason : eIgnored;
+  eReason = PCC_REFUSAL_IMAGE;
   const off_t size = lseek(fd, 0, SEEK_END);
-  if (size < static_cast<off_t>(TRAILER_BYTES)) return FALSE;
+  if (size < static_cast<off_t>(TRAILER_BYTES)) {
+    log_me("update: the image is too short for its trailer");
+    return FALSE;
+  }
   std::array<char, TRAILER_BYTES> acTrailer{};
   if (pread(fd, acTrailer.data(), TRAILER_BYTES, size - static_cast<off_t>(TRAILER_BYTES)) !=
-      static_cast<ssize_t>(TRAILER_BYTES))
+      static_cast<ssize_t>(TRAILER_BYTES)) {
+    log_me("update: the image's trailer cannot be read");
     return FALSE;
+  }
   if (!T_MMC_bVerifyNewCodeModel(acTrailer.data())) {
     log_me("update: the image is for another model");
+    eReason = PCC_REFUSAL_MODEL;
     return FALSE;
   }
   const U32 u32Version = T_MMC_u32FetchNewCodeVersion(acTrailer.data());
   if (pu32Version != nullptr) *pu32Version = u32Version;
   if (u32Version == 0 || u32Version == s_u32RunningVersion()) {
     log_me("update: the image's version %u is not new", static_cast<unsigned>(u32Version));
+    eReason = PCC_REFUSAL_VERSION;
     return FALSE;
   }
+  eReason = PCC_REFUSAL_NONE;
   return TRUE;
 }
 
@@ -170,11 +194,17 @@ BOOLEAN T_PCC_bStartReFlash(U8* pu8NotUsed) {
   const BOOLEAN bReceived =
       U_XMODEM_bReceive(UART_EXTERNAL_PORT, au8Buffer.data(), &s32Size, T_PCC_vSaveXmodemBlock, &image);
   U32 u32Version = 0;
-  const bool bAccepted = bReceived && !image.bTooLarge && !image.bWriteFailed && T_PCC_bCheckImage(image.fd, &u32Version);
+  PCC_REFUSAL eReason = PCC_REFUSAL_TRANSFER;
+  if (image.bTooLarge) {
+    eReason = PCC_REFUSAL_IMAGE;
+  } else if (bReceived && !image.bWriteFailed) {
+    T_PCC_bCheckImage(image.fd, &u32Version, &eReason);
+  }
   close(image.fd);
-  if (!bAccepted) {
+  if (eReason != PCC_REFUSAL_NONE) {
     log_me("update: image refused (transfer %s, %llu bytes%s)", bReceived ? "complete" : "failed",
            static_cast<unsigned long long>(image.u64Size), image.bTooLarge ? ", too large" : "");
+    s_vShowRefusal(eReason);
     return TRUE;
   }
   g_u32PccNewVersion = u32Version;

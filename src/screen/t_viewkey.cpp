@@ -71,9 +71,11 @@ static void s_vShutdown() {
   if (view != NO_VIEW_PRIORITY) H_DATABASE_bUpdateValueS32(FCID_SVEW, view, P_NORMAL);
 }
 
+// The test station's screen and the PC-connect screen stay while their owner holds the unit
+// (a software update restores the defaults before it hands over, with its notice on screen).
 static void s_vFactoryReset() {
   U32 u32State = 0;
-  if (s_bRunState(&u32State) && u32State == STATE_INLINE_TEST) return;
+  if (s_bRunState(&u32State) && (u32State == STATE_INLINE_TEST || u32State == STATE_PC_CONNECT)) return;
   s_vWriteView(VIEWKEY_DEFAULT_VIEW);
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "e2e_helpers.h"
+#include "graphics/g_color.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_data_stream.h"
 #include "system/version.h"
@@ -514,10 +516,26 @@ TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
   image.insert(image.end(), trailer.begin(), trailer.end());
   WriteFile(tmp + "/image.bin", image);
 
+  const Shot plain = SettledScreenshot(unit, "pc-connect.png");
   port.send("#B\r");
   ASSERT_TRUE(port.readUntil("#ACK\n\r"));
-  EXPECT_EQ(WaitChild(port.spawn(tmp, {"sx", "-k", "-q", "image.bin"})), 0);
-  EXPECT_EQ(unit.waitExit(), 30);
+  const Shot downloading = ScreenshotUntil(unit, "downloading.png", [&](const Shot& s) { return s.px != plain.px; });
+  // The screen until the end: the update's notice shows on the PC-connect screen from the
+  // image's acceptance to the exit (a second at least).
+  std::atomic<bool> bNotice{false};
+  {
+    const Repeating shots(200ms, [&](int i) {
+      const std::string file = unit.unitRoot() + "/update-" + std::to_string(i % 4) + ".png";
+      Shot s;
+      if (Unitctl(unit, "screenshot '" + file + "'") != 0 || !PLAT_PNG_bReadRgb565(file, s.px, s.w, s.h)) return;
+      if (s.w == 800 && s.h == 480 && s.at(5, 470) == gCOLOR_pcolColorTable[35] && s.px != downloading.px &&
+          s.px != plain.px)
+        bNotice = true;
+    });
+    EXPECT_EQ(WaitChild(port.spawn(tmp, {"sx", "-k", "-q", "image.bin"})), 0);
+    EXPECT_EQ(unit.waitExit(), 30);
+  }
+  EXPECT_TRUE(bNotice) << "the update's notice never showed";
   EXPECT_EQ(ReadFile(unit.unitRoot() + "/tmp/tessil_update.bin"), image);  // the pad trimmed
   EXPECT_EQ(e2e_readFile(unit.unitRoot() + "/tmp/up_fname.txt"), "/tmp/tessil_update.bin");
   U32 u32Ssrd = 0;
@@ -530,6 +548,37 @@ TEST_F(PccE2e, UpdateImageFromSxIsHandedOverAndRecorded) {
   EXPECT_NE(log.find("image=/tmp/tessil_update.bin size=5512 model=all version=" + std::to_string(u32Running + 1)),
             std::string::npos)
       << log;
+}
+
+// A refused image (another model): the screen tells why, then shows the PC-connect screen
+// again, and the link serves commands.
+TEST_F(PccE2e, RefusedUpdateShowsItsReasonThenThePcConnectScreen) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed: see scripts/test-packages";
+  unit.start({"nodisclaimer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  Bytes image(3000, 0x5A);
+  std::string trailer = "model=no-such-model";
+  trailer += '\0';
+  trailer += "version=99999";
+  trailer.resize(512, '\0');
+  image.insert(image.end(), trailer.begin(), trailer.end());
+  WriteFile(tmp + "/other.bin", image);
+
+  const Shot plain = SettledScreenshot(unit, "pc-connect.png");
+  port.send("#B\r");
+  ASSERT_TRUE(port.readUntil("#ACK\n\r"));
+  const Shot downloading = ScreenshotUntil(unit, "downloading.png", [&](const Shot& s) { return s.px != plain.px; });
+  ASSERT_NE(downloading.px, plain.px) << "no download notice";
+  EXPECT_EQ(WaitChild(port.spawn(tmp, {"sx", "-k", "-q", "other.bin"})), 0);
+  ASSERT_TRUE(unit.waitForLine("update: the image is for another model"));
+  const Shot refused = ScreenshotUntil(unit, "refused.png", [&](const Shot& s) { return s.px != downloading.px; });
+  EXPECT_NE(refused.px, downloading.px) << "the download notice stays";
+  EXPECT_NE(refused.px, plain.px) << "no word of the refusal";
+  const Shot back = ScreenshotUntil(unit, "back.png", [&](const Shot& s) { return s.px == plain.px; });
+  EXPECT_EQ(back.px, plain.px) << "the PC-connect screen did not come back";
+  EXPECT_TRUE(port.connect(30s));
+  EXPECT_EQ(unit.stdoutText().find("status 30"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // replaces the navigation store only after a confirmed end, and every failed import (cancel,
 // a sender that falls silent, an end never confirmed, a stream longer than a full store)
 // leaves it as it was; an export ("e") that fails releases the store; an update ("B") image of
-// the wrong model or of the running version is refused without wiping the settings.
+// the wrong model or of the running version, or a cancelled one, is refused without wiping the
+// settings and with its reason on the screen.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -16,6 +17,7 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
+#include "system/task_layer_env.h"
 #include "xmodem_peer.h"
 
 namespace {
@@ -180,32 +182,55 @@ TEST_F(PccTransfer, ExportSendsTheStoreAndAFailedOneReleasesIt) {
   EXPECT_EQ(exportAll(), before);  // a new export starts from the beginning
 }
 
-// An image that fails its checks is not handed over and wipes nothing.
-TEST_F(PccTransfer, RefusedUpdateImagesLeaveTheSettings) {
+// An image that fails its checks is not handed over and wipes nothing; the screen shows why,
+// then the PC-connect screen again. So does a download that does not complete.
+TEST_F(PccTransfer, RefusedUpdateImagesLeaveTheSettingsAndShowTheReason) {
   const char* pc = reinterpret_cast<const char*>(VERSION_pversion_infoGetCurrentVersion()->version);
   const std::string running = std::to_string(static_cast<U32>(std::atof(pc) * 1000 + 0.5));
-  for (const std::string& trailer : {"model=no-such-model" + std::string(1, '\0') + "version=99999",
-                                     "model=all" + std::string(1, '\0') + "version=" + running}) {
-    SCOPED_TRACE(trailer);
+  struct Case {
+    std::string trailer;  // empty: the PC cancels the transfer
+    PCC_REFUSAL eReason;
+  };
+  const Case aCases[] = {
+      {"model=no-such-model" + std::string(1, '\0') + "version=99999", PCC_REFUSAL_MODEL},
+      {"model=all" + std::string(1, '\0') + "version=" + running, PCC_REFUSAL_VERSION},
+      {"", PCC_REFUSAL_TRANSFER},
+  };
+  H_DATABASE_bUpdateValueU32(FCID_SMDL, 593, 2);
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.trailer);
     Bytes image(1500, 0x42);
-    std::string t = trailer;
+    std::string t = c.trailer;
     t.resize(512, '\0');
     image.insert(image.end(), t.begin(), t.end());
+    PCC_UPDATE eShown = PCC_UPDATE_NONE;
+    PCC_REFUSAL eReason = PCC_REFUSAL_NONE;
     run('B', [&] {
       ASSERT_TRUE(await('\r'));  // "#ACK\n\r"
       ASSERT_TRUE(await('C'));
-      sendStream(image);
-      send({XMODEM_EOT_CHAR});
-      ASSERT_TRUE(await(XMODEM_NAK));
-      send({XMODEM_EOT_CHAR});
-      ASSERT_TRUE(await(XMODEM_ACK));
+      if (c.trailer.empty()) {
+        send({XMODEM_CAN, XMODEM_CAN});
+      } else {
+        sendStream(image);
+        send({XMODEM_EOT_CHAR});
+        ASSERT_TRUE(await(XMODEM_NAK));
+        send({XMODEM_EOT_CHAR});
+        ASSERT_TRUE(await(XMODEM_ACK));
+      }
+      ASSERT_TRUE(TEST_bWaitFor([] { return g_ePccUpdateState == PCC_UPDATE_REFUSED; }, 30000));
+      eShown = g_ePccUpdateState;
+      eReason = g_ePccRefusal;
     });
-    EXPECT_EQ(g_ePccUpdateState, PCC_UPDATE_DOWNLOAD);
+    EXPECT_EQ(eShown, PCC_UPDATE_REFUSED);
+    EXPECT_EQ(eReason, c.eReason);
+    EXPECT_EQ(g_ePccUpdateState, PCC_UPDATE_NONE) << "the PC-connect screen is back";
     BOOLEAN bWiped = FALSE;
     EXPECT_FALSE(H_DATABASE_bFetchBoolean(FCID_SSRD, &bWiped, nullptr, nullptr) && bWiped);
     EXPECT_EQ(access(host("/tmp/up_fname.txt").c_str(), F_OK), -1);
     // The image is kept, its pad trimmed.
-    EXPECT_EQ(readFile("/tmp/tessil_update.bin"), image);
+    if (!c.trailer.empty()) {
+      EXPECT_EQ(readFile("/tmp/tessil_update.bin"), image);
+    }
   }
 }
 

@@ -123,16 +123,20 @@ TEST_F(ViewKeyTask, ViewStepsForwardAndExitStepsBackWrapping) {
   EXPECT_EQ(U_VIEW_eCurrentView(), 32);
 }
 
-TEST_F(ViewKeyTask, FactoryResetReturnsToTheDefaultViewExceptInLineTest) {
+// The test station's screen (in-line test, 9) and the PC-connect screen (8, where an update
+// restores the defaults with its notice on screen) stay.
+TEST_F(ViewKeyTask, FactoryResetReturnsToTheDefaultViewExceptInLineTestAndPcConnect) {
   Register(21, USED_BY_NONE, 1);
   Register(23, USED_BY_NONE, 2);
   SetView(21);
   Command(CMD_ID_RESET_POS);
   EXPECT_EQ(U_VIEW_eCurrentView(), VIEWKEY_DEFAULT_VIEW);
-  SetView(21);
-  H_DATABASE_bUpdateValueU32(FCID_CCST, 9, P_NORMAL);
-  Command(CMD_ID_RESET_POS);
-  EXPECT_EQ(U_VIEW_eCurrentView(), 21);
+  for (const U32 u32State : {9u, 8u}) {
+    SetView(21);
+    H_DATABASE_bUpdateValueU32(FCID_CCST, u32State, P_NORMAL);
+    Command(CMD_ID_RESET_POS);
+    EXPECT_EQ(U_VIEW_eCurrentView(), 21) << "run state " << u32State;
+  }
 }
 
 TEST_F(ViewKeyTask, ShutdownSavesTheViewOnlyInUserStates) {

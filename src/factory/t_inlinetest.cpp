@@ -6,7 +6,7 @@
 // Three commands act only when the process runs with the factory_mode option (the production
 // line's start): 'l' runs a shell command, 'e' and 'c' erase the settings, the navigation data
 // and the owner text. Any peer that finds the port free can claim it, so without the option
-// 'l' answers as a failed command and 'e' and 'c' change nothing and answer "#NAK".
+// they change nothing, answer "refused outside factory mode" and log the refusal.
 #include "factory/t_inlinetest.h"
 
 #include <fcntl.h>
@@ -129,6 +129,15 @@ void T_INLINETEST_vSendAck(void) { T_INLINETEST_vSendString("#ACK"); }
 
 static void s_vReply(U8* pu8Buffer, const char* pcText) {
   std::snprintf(reinterpret_cast<char*>(pu8Buffer), INLINETEST_BUFFER_SIZE, "%s", pcText);
+}
+
+// A command that acts only in factory mode: FALSE (with the refusal answered and logged) when the
+// process runs without it. The station's data is never logged: it may carry anything.
+static BOOLEAN s_bFactoryModeOrRefuse(U8* pu8Buffer, char cCommand) {
+  if (opt_factory_mode) return TRUE;
+  log_me("[%d]%s: command '%c' refused outside factory mode", __LINE__, __func__, cCommand);
+  s_vReply(pu8Buffer, "refused outside factory mode");
+  return FALSE;
 }
 
 // ---- Framing ---------------------------------------------------------------------------------
@@ -266,10 +275,7 @@ BOOLEAN T_INLINETEST_bReadDatabaseItem(U8* pu8Buffer) {
 // ---- Erasing ----------------------------------------------------------------------------------
 
 BOOLEAN T_INLINETEST_bClearUserInfo(U8* pu8Buffer) {
-  if (!opt_factory_mode) {
-    s_vReply(pu8Buffer, "#NAK");
-    return TRUE;
-  }
+  if (!s_bFactoryModeOrRefuse(pu8Buffer, 'c')) return TRUE;
   U32 u32Mbox = 0;
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetchU32(FCID_TNVR, &u32Mbox, &bValid, nullptr)) {
@@ -289,10 +295,7 @@ BOOLEAN T_INLINETEST_bClearUserInfo(U8* pu8Buffer) {
 }
 
 BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Buffer) {
-  if (!opt_factory_mode) {
-    s_vReply(pu8Buffer, "#NAK");
-    return TRUE;
-  }
+  if (!s_bFactoryModeOrRefuse(pu8Buffer, 'e')) return TRUE;
   if (!s_state.bInInlineTest) return TRUE;
   {
     INLINETEST_LOCK lock;
@@ -456,11 +459,7 @@ BOOLEAN T_INLINETEST_bChecksumMaps(U8*) {
 
 BOOLEAN T_INLINETEST_bLinuxCommand(U8* pu8Buffer) {
   // The station's text is never logged or printed: it may carry anything.
-  if (!opt_factory_mode) {
-    log_me("[%d]%s: shell command refused outside factory mode", __LINE__, __func__);
-    s_vReply(pu8Buffer, "Error in system command!");
-    return TRUE;
-  }
+  if (!s_bFactoryModeOrRefuse(pu8Buffer, 'l')) return TRUE;
   log_me("[%d]%s: running the station's shell command", __LINE__, __func__);
   const int status = std::system(reinterpret_cast<const char*>(pu8Buffer));
   if (status != 0) {

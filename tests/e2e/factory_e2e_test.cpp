@@ -297,11 +297,14 @@ TEST(FactoryE2e, WithoutFactoryModeTheShellAndErasesAreRefused) {
   ASSERT_TRUE(station.claim()) << station.received();
   ASSERT_NE(station.waitFor("seconds\r\n"), std::string::npos) << station.received();
   const std::string marker = unit.unitRoot() + "/shell-ran";
-  EXPECT_EQ(station.command("#ltouch " + marker + "\r"), "Error in system command!");
+  EXPECT_EQ(station.command("#ltouch " + marker + "\r"), "refused outside factory mode");
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_EQ(unit.stdoutText().find("touch " + marker), std::string::npos) << "the station's text was logged";
-  EXPECT_EQ(station.command("#e\r"), "#NAK");
-  EXPECT_EQ(station.command("#c\r"), "#NAK");
+  EXPECT_EQ(station.command("#e\r"), "refused outside factory mode");
+  EXPECT_EQ(station.command("#c\r"), "refused outside factory mode");
+  for (const char* pcCommand : {"'l'", "'e'", "'c'"}) {
+    EXPECT_TRUE(unit.waitForLine(std::string("command ") + pcCommand + " refused outside factory mode")) << pcCommand;
+  }
   EXPECT_FALSE(unit.readDataFile("nvr_entries.dat").empty()) << "the settings were erased";
   EXPECT_EQ(station.command("#g\r"), "GPS Reset");
   unit.signal(SIGTERM);

@@ -290,17 +290,24 @@ TEST_F(FactoryTask, GpuCheckLooksForTheAcceleratorNode) {
   EXPECT_EQ(Command("#p\r"), "GPU present");
 }
 
+// Refused with the reason, to the station and in the log, and distinct from a command that ran
+// and failed.
 TEST_F(FactoryTask, OutsideFactoryModeShellAndErasesAreRefused) {
   Connect();
   const std::string marker = root + "/ran";
   const std::string shell = "touch " + marker;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Command("#l" + shell + "\r"), "Error in system command!");
+  EXPECT_EQ(Command("#l" + shell + "\r"), "refused outside factory mode");
+  EXPECT_EQ(Command("#e\r"), "refused outside factory mode");
+  EXPECT_EQ(Command("#c\r"), "refused outside factory mode");
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_EQ(printed.find(shell), std::string::npos) << "the station's text reached standard output";
-  EXPECT_EQ(Command("#e\r"), "#NAK");
-  EXPECT_EQ(Command("#c\r"), "#NAK");
+  for (const char* pcCommand : {"'l'", "'e'", "'c'"}) {
+    EXPECT_NE(printed.find(std::string("command ") + pcCommand + " refused outside factory mode"), std::string::npos)
+        << pcCommand << " not logged:\n" << printed;
+  }
+  EXPECT_EQ(nOwnerTextErases, 0);
   TestStatusText("Waiting for Test Command");
 }
 

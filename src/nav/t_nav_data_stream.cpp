@@ -473,6 +473,14 @@ NAV_IMPORT_RESULT T_NAV_DATA_eSaveBufferApply(void) {
     return NAV_IMPORT_REFUSED;
   }
   L_MUTEX_LockWait(RES_NAV_DATA);
+  // The new items are written beside the store's files and switched in whole, or dropped
+  // with the tables put back as they were.
+  if (!T_NAV_NVRAM_bBeginImport()) {
+    T_NAV_DATA_vSaveBufferAbort();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return NAV_IMPORT_FAILED;
+  }
+  T_NAV_TWR_vKeepSnapshot();
   T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
   T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
   s_pSaveBuffer = std::make_unique<U8[]>(NAV_DATA_RECORD_MAX);
@@ -484,7 +492,18 @@ NAV_IMPORT_RESULT T_NAV_DATA_eSaveBufferApply(void) {
     u32Pos = u32End;
   }
   T_NAV_TWR_vRestoreAfterImport();
-  const NAV_IMPORT_RESULT eResult = NAV_IMPORT_APPLIED;
+  NAV_IMPORT_RESULT eResult = NAV_IMPORT_APPLIED;
+  if (T_NAV_NVRAM_bCommitImport()) {
+    T_NAV_TWR_vDropSnapshot();
+  } else {
+    // Rebuilding the old tables may save group slots: those writes go to the import's
+    // folders, which are dropped with it.
+    T_NAV_NVRAM_bBeginImport();
+    T_NAV_TWR_vRestoreSnapshot();
+    T_NAV_NVRAM_vAbortImport();
+    log_me("nav: import not stored, the new items could not be written; the store is unchanged");
+    eResult = NAV_IMPORT_FAILED;
+  }
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   s_pSaveBuffer.reset();
   s_vSaveReset();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <array>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -60,8 +61,23 @@ BOOLEAN s_bIsRunState(U32 u32Wanted) {
   return H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr) && u32State == u32Wanted ? TRUE : FALSE;
 }
 
+// An import being written: every item write and removal goes to the folders beside the
+// store's own (NAV_IMPORT_SUFFIX), which replace them only when the whole import was written.
+bool s_bImportStaging = false;
+bool s_bImportFailed = false;  // a write or removal of the import failed
+
+// The three folders of the item files (the current-track log is not part of an import).
+constexpr std::array<const char*, 3> ITEM_DIRECTORIES = {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS};
+
+std::string s_sWithSuffix(const char* pcDirectory, const char* pcSuffix) { return std::string(pcDirectory) + pcSuffix; }
+
+// The folder an item of pcDirectory is written to now.
+std::string s_sItemDirectory(const char* pcDirectory) {
+  return s_bImportStaging ? s_sWithSuffix(pcDirectory, NAV_IMPORT_SUFFIX) : std::string(pcDirectory);
+}
+
 void s_vItemPath(char* pcPath, const char* pcDirectory, U16 u16Index) {
-  std::snprintf(pcPath, PATH_BYTES, "%s/%d", pcDirectory, static_cast<int>(u16Index));
+  std::snprintf(pcPath, PATH_BYTES, "%s/%d", s_sItemDirectory(pcDirectory).c_str(), static_cast<int>(u16Index));
 }
 
 // Read-through cache of saved tracks: the overlays draw every visible track on every frame,
@@ -95,6 +111,7 @@ void s_vForgetAllTracks() {
 }
 
 bool s_bIsTrackDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_TRACKS) == 0; }
+bool s_bIsTrackLogDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_CURRENT_TRACK) == 0; }
 
 // Seconds a storage notice stays on screen.
 constexpr U32 NOTICE_SECONDS = 30;
@@ -113,11 +130,12 @@ void s_vWriteFailed(const char* pcWhat, const char* pcPath, int nErrno) {
 // Replaces the item's file with header and record (a temporary file renamed over it): a
 // power cut or a full flash leaves the old item or the new one. FALSE when it failed.
 BOOLEAN s_bWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
-  if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
   const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
+  if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   if (!U_SAFEFILE_bReplace(acPath, &header, sizeof header, pRecord, nBytes)) {
+    if (s_bImportStaging) s_bImportFailed = true;
     s_vWriteFailed("item", acPath, errno);
     return FALSE;
   }
@@ -131,6 +149,7 @@ void s_vRemoveItem(const char* pcDirectory, U16 u16Index, BOOLEAN bOverridePoint
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
   if (PLAT_unlink(acPath) != 0 && errno != ENOENT) {
+    if (s_bImportStaging) s_bImportFailed = true;
     log_me("nav: cannot remove %s: %s", acPath, std::strerror(errno));
     return;
   }
@@ -469,16 +488,140 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
 
 void T_NAV_NVRAM_vReleaseTrack(void) { L_MUTEX_Unlock(RES_STATIC_TRACK); }
 
+namespace {
+
+constexpr const char* OLD_SUFFIX = ".old";
+
+bool s_bExists(const std::string& path) {
+  struct stat st {};
+  return PLAT_stat(path.c_str(), &st) == 0;
+}
+
+// Flushes the folder that holds the item folders (after renames in it).
+void s_vSyncItemParent() { (void)U_SAFEFILE_bSyncFolder(NAV_DIR_WAYPOINTS); }
+
+// Finishes or undoes an import switch that a reset cut short. With the switch note present
+// the import was written whole: every folder still beside its place takes it. Without it the
+// import never counted: its folders go. Folders left aside by a finished switch go too.
+void s_vRecoverImportSwitch() {
+  const bool bSwitching = s_bExists(NAV_IMPORT_SWITCH_NOTE);
+  for (const char* pcDirectory : ITEM_DIRECTORIES) {
+    const std::string sImport = s_sWithSuffix(pcDirectory, NAV_IMPORT_SUFFIX);
+    const std::string sOld = s_sWithSuffix(pcDirectory, OLD_SUFFIX);
+    if (bSwitching && s_bExists(sImport)) {
+      if (s_bExists(pcDirectory)) {
+        if (s_bExists(sOld)) T_NAV_NVRAM_vRemoveDir(sOld.c_str());
+        PLAT_rename(pcDirectory, sOld.c_str());
+      }
+      PLAT_rename(sImport.c_str(), pcDirectory);
+    } else if (!bSwitching && !s_bExists(pcDirectory) && s_bExists(sOld)) {
+      PLAT_rename(sOld.c_str(), pcDirectory);  // a switch that was being undone
+    }
+  }
+  s_vSyncItemParent();
+  if (bSwitching) {
+    log_me("nav: an import interrupted while it was switched in has been completed");
+    PLAT_unlink(NAV_IMPORT_SWITCH_NOTE);
+    s_vSyncItemParent();
+  }
+  for (const char* pcDirectory : ITEM_DIRECTORIES) {
+    for (const char* pcSuffix : {NAV_IMPORT_SUFFIX, OLD_SUFFIX}) {
+      const std::string sAside = s_sWithSuffix(pcDirectory, pcSuffix);
+      if (s_bExists(sAside)) T_NAV_NVRAM_vRemoveDir(sAside.c_str());
+    }
+  }
+}
+
+}  // namespace
+
 void T_NAV_NVRAM_vInit(void) {
+  if (!s_bImportStaging) s_vRecoverImportSwitch();
   for (const char* pcDirectory : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS, NAV_DIR_CURRENT_TRACK}) {
-    DIR* pDir = PLAT_opendir(pcDirectory);
+    const std::string sDirectory = s_bIsTrackLogDirectory(pcDirectory) ? std::string(pcDirectory) : s_sItemDirectory(pcDirectory);
+    DIR* pDir = PLAT_opendir(sDirectory.c_str());
     if (pDir != nullptr) {
       closedir(pDir);
       continue;
     }
-    PLAT_vMakeParents(PLAT_sResolve(pcDirectory));
-    PLAT_mkdir(pcDirectory, 0777);
+    PLAT_vMakeParents(PLAT_sResolve(sDirectory.c_str()));
+    if (PLAT_mkdir(sDirectory.c_str(), 0777) != 0 && s_bImportStaging) s_bImportFailed = true;
   }
+}
+
+BOOLEAN T_NAV_NVRAM_bBeginImport(void) {
+  T_NAV_NVRAM_vAbortImport();
+  s_bImportStaging = true;
+  s_bImportFailed = false;
+  T_NAV_NVRAM_vInit();
+  if (s_bImportFailed) {
+    log_me("nav: cannot make the folders for an import: %s", std::strerror(errno));
+    T_NAV_NVRAM_vAbortImport();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOLEAN T_NAV_NVRAM_bImportActive(void) { return s_bImportStaging ? TRUE : FALSE; }
+
+void T_NAV_NVRAM_vAbortImport(void) {
+  s_bImportStaging = false;
+  s_bImportFailed = false;
+  for (const char* pcDirectory : ITEM_DIRECTORIES) {
+    T_NAV_NVRAM_vRemoveDir(s_sWithSuffix(pcDirectory, NAV_IMPORT_SUFFIX).c_str());
+  }
+}
+
+BOOLEAN T_NAV_NVRAM_bCommitImport(void) {
+  if (!s_bImportStaging) return FALSE;
+  if (s_bImportFailed) {
+    log_me("nav: the import could not be written whole; the stored items are kept");
+    T_NAV_NVRAM_vAbortImport();
+    return FALSE;
+  }
+  s_bImportStaging = false;
+  // Every new file is flushed (each save flushes its file and folder). The note makes the
+  // switch count: from here on a reset finishes it at the next start.
+  static const char acNote[] = "import\n";
+  if (!U_SAFEFILE_bReplace(NAV_IMPORT_SWITCH_NOTE, acNote, sizeof acNote - 1)) {
+    log_me("nav: cannot note the import's switch (%s); the stored items are kept", std::strerror(errno));
+    T_NAV_NVRAM_vAbortImport();
+    return FALSE;
+  }
+  s_vForgetAllTracks();
+  size_t nMoved = 0;
+  bool bOk = true;
+  for (const char* pcDirectory : ITEM_DIRECTORIES) {
+    const std::string sImport = s_sWithSuffix(pcDirectory, NAV_IMPORT_SUFFIX);
+    const std::string sOld = s_sWithSuffix(pcDirectory, OLD_SUFFIX);
+    if (s_bExists(sOld)) T_NAV_NVRAM_vRemoveDir(sOld.c_str());
+    if ((s_bExists(pcDirectory) && PLAT_rename(pcDirectory, sOld.c_str()) != 0) ||
+        PLAT_rename(sImport.c_str(), pcDirectory) != 0) {
+      log_me("nav: cannot switch %s to the imported items: %s", pcDirectory, std::strerror(errno));
+      bOk = false;
+      break;
+    }
+    ++nMoved;
+  }
+  if (!bOk) {
+    // Undo the folders switched so far, then drop the note: the old store stays.
+    for (size_t i = 0; i <= nMoved && i < ITEM_DIRECTORIES.size(); ++i) {
+      const char* pcDirectory = ITEM_DIRECTORIES[i];
+      const std::string sImport = s_sWithSuffix(pcDirectory, NAV_IMPORT_SUFFIX);
+      const std::string sOld = s_sWithSuffix(pcDirectory, OLD_SUFFIX);
+      if (i < nMoved) PLAT_rename(pcDirectory, sImport.c_str());
+      if (!s_bExists(pcDirectory) && s_bExists(sOld)) PLAT_rename(sOld.c_str(), pcDirectory);
+    }
+    s_vSyncItemParent();
+    PLAT_unlink(NAV_IMPORT_SWITCH_NOTE);
+    T_NAV_NVRAM_vAbortImport();
+    s_vSyncItemParent();
+    return FALSE;
+  }
+  s_vSyncItemParent();
+  PLAT_unlink(NAV_IMPORT_SWITCH_NOTE);
+  s_vSyncItemParent();
+  for (const char* pcDirectory : ITEM_DIRECTORIES) T_NAV_NVRAM_vRemoveDir(s_sWithSuffix(pcDirectory, OLD_SUFFIX).c_str());
+  return TRUE;
 }
 
 void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
@@ -502,6 +645,12 @@ void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
 }
 
 void T_NAV_NVRAM_vErase(void) {
+  if (s_bImportStaging) {
+    // An import empties only its own folders; the store's files and the current-track log
+    // stay until the import is switched in.
+    for (const char* pcDirectory : ITEM_DIRECTORIES) T_NAV_NVRAM_vRemoveDir(s_sItemDirectory(pcDirectory).c_str());
+    return;
+  }
   for (const char* pcDirectory : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS, NAV_DIR_CURRENT_TRACK}) {
     T_NAV_NVRAM_vRemoveDir(pcDirectory);
   }

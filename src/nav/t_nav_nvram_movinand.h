@@ -48,8 +48,28 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
 // Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
 void T_NAV_NVRAM_vReleaseTrack(void);
 
-// Creates the four item directories when they cannot be opened (mode 0777).
+// Creates the four item directories when they cannot be opened (mode 0777); first finishes
+// or undoes an import switch that a reset cut short (see above).
 void T_NAV_NVRAM_vInit(void);
+// Replacing the whole store by an import, all or nothing: between T_NAV_NVRAM_bBeginImport
+// and the commit or abort, every item write, removal, erase and folder creation acts on
+// empty folders beside the store's own ("<folder>.import"); the store's files and the
+// current-track log are not touched. The commit switches the written folders in (a note
+// file marks the switch, so a reset during it is finished at the next start); when any
+// write of the import failed, or the switch cannot be made, it removes the import's folders
+// and keeps the store's files. The start-up (T_NAV_NVRAM_vInit) finishes a noted switch and
+// removes the folders of an import that never reached it.
+inline constexpr const char* NAV_IMPORT_SUFFIX = ".import";
+inline constexpr const char* NAV_IMPORT_SWITCH_NOTE = "/usr/tessil/nav_import.switch";
+// Starts writing an import beside the store: FALSE (logged) when its folders cannot be made.
+BOOLEAN T_NAV_NVRAM_bBeginImport(void);
+// TRUE when the import's folders are taken (the store's files are always untouched).
+BOOLEAN T_NAV_NVRAM_bCommitImport(void);
+// Drops an import's folders; the store's files stay as they are.
+void T_NAV_NVRAM_vAbortImport(void);
+// TRUE between the begin and the commit or abort.
+BOOLEAN T_NAV_NVRAM_bImportActive(void);
+
 // Removes the regular files of the four directories and the directories themselves; the
 // current-track log starts again with a base point.
 void T_NAV_NVRAM_vErase(void);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -622,6 +623,71 @@ void T_NAV_TWR_vRestoreAfterImport(void) {
   if (nCounter > MAX_WAYPOINT_COUNTER) nCounter = MAX_WAYPOINT_COUNTER;
   s_vWriteWaypointCounter(nCounter);
 }
+
+namespace {
+
+// The store as it was before an import began, for an import that must be undone.
+struct StoreSnapshot {
+  WAYPOINT aWaypoint[NAV_MAX_SLOTS];
+  ROUTE aRoute[NAV_MAX_ROUTES];
+  ROUTE aRouteBackup[NAV_MAX_ROUTES];
+  TRACK_HEADER aTrackHeader[NAV_MAX_TRACKS];
+  U32 au32Visibility[2];
+  bool abVisibility[2];
+  S32 nWaypointCounter;
+  bool bWaypointCounter;
+};
+std::unique_ptr<StoreSnapshot> s_pSnapshot;
+
+constexpr FOURCHARID VISIBILITY_ITEMS[2] = {FCID_SNTV, FCID_SNV2};
+
+}  // namespace
+
+void T_NAV_TWR_vKeepSnapshot(void) {
+  NavLock lock;
+  s_pSnapshot = std::make_unique<StoreSnapshot>();
+  StoreSnapshot& k = *s_pSnapshot;
+  std::memcpy(k.aWaypoint, s_Waypoint, sizeof s_Waypoint);
+  std::memcpy(k.aRoute, s_Route, sizeof s_Route);
+  std::memcpy(k.aRouteBackup, s_RouteBackup, sizeof s_RouteBackup);
+  std::memcpy(k.aTrackHeader, s_TrackHeader, sizeof s_TrackHeader);
+  for (size_t i = 0; i < 2; ++i) {
+    k.abVisibility[i] = H_DATABASE_bFetchU32(VISIBILITY_ITEMS[i], &k.au32Visibility[i], nullptr, nullptr) == TRUE;
+  }
+  k.bWaypointCounter = H_DATABASE_bFetchS32(FCID_SWID, &k.nWaypointCounter, nullptr, nullptr) == TRUE;
+}
+
+void T_NAV_TWR_vRestoreSnapshot(void) {
+  if (!s_pSnapshot) return;
+  NavLock lock;
+  const StoreSnapshot& k = *s_pSnapshot;
+  std::memcpy(s_Waypoint, k.aWaypoint, sizeof s_Waypoint);
+  std::memcpy(s_Route, k.aRoute, sizeof s_Route);
+  std::memcpy(s_RouteBackup, k.aRouteBackup, sizeof s_RouteBackup);
+  std::memcpy(s_TrackHeader, k.aTrackHeader, sizeof s_TrackHeader);
+  for (size_t i = 0; i < 2; ++i) {
+    if (k.abVisibility[i]) {
+      H_DATABASE_bUpdateEverythingU32(VISIBILITY_ITEMS[i], k.au32Visibility[i], NAV_WRITER_PRIORITY, D_UNKNOWN,
+                                      nullptr, NO_TIME_OUT);
+    }
+  }
+  s_nMaxUsedWaypointIndex = 0;
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+    if (s_Waypoint[u16Slot].u8Status != WPT_STATUS_FREE) s_nMaxUsedWaypointIndex = u16Slot + 1;
+  }
+  s_nRoutesUsed = 0;
+  for (const ROUTE& route : s_Route) {
+    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  T_NAV_TWR_vStatisticRouteStore(TRUE);
+  s_vWriteWaypointCounter(k.bWaypointCounter ? k.nWaypointCounter : 0);
+  s_pSnapshot.reset();
+}
+
+void T_NAV_TWR_vDropSnapshot(void) { s_pSnapshot.reset(); }
 
 void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes) {
   if (pItem == nullptr || nBytes < sizeof(NAV_DATA_STRUCTURE_HEADER)) return;

@@ -109,6 +109,12 @@ void T_NAV_vConvertAndSaveItem(void* pItem, U32 nBytes);
 // root, runs the group start-up (finds the root, else links a flat store under a new one),
 // recomputes the partition bounds and 'SWID'.
 void T_NAV_TWR_vRestoreAfterImport(void);
+// An import that may have to be undone: keeps a copy of the slot, route and track-header
+// tables, the track visibility items and 'SWID'; the restore puts them back and rebuilds the
+// counters, hashes, group root and bounds from them (then drops the copy).
+void T_NAV_TWR_vKeepSnapshot(void);
+void T_NAV_TWR_vRestoreSnapshot(void);
+void T_NAV_TWR_vDropSnapshot(void);
 // The store's operations on waypoints, routes and tracks, its sorted lists and partitions.
 #include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_route.h"

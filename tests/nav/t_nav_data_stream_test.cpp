@@ -364,6 +364,116 @@ TEST_F(NavStream, FailedStagedImportLeavesTheStoreAsItWas) {
   EXPECT_EQ(exportAll(), s1);
 }
 
+// Write stand-in: counts the writes and fails every one from s_nFailFrom on as a full flash.
+std::atomic<int> s_nWrites{0};
+std::atomic<int> s_nFailFrom{1 << 30};
+ssize_t CountingFlash(int fd, const void* p, size_t n) {
+  if (s_nWrites++ >= s_nFailFrom) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, p, n);
+}
+
+// An import that cannot be written whole (the flash fills after any number of its writes,
+// the last one being the switch's note) changes nothing: the tables, the files and a restart
+// all give the old store, and no folder of the import is left.
+TEST_F(NavStream, ImportOntoAFullFlashIsAllOrNothing) {
+  fillStore();
+  const Stream old = exportAll();
+  Stream incoming;
+  for (U16 i = 0; i < 12; ++i) incoming = Cat({incoming, SlotRecord(static_cast<U16>(20 + i), "NEW")});
+  auto importIncoming = [&] {
+    T_NAV_DATA_vSaveBufferInit();
+    T_NAV_DATA_vSaveBufferSegment(incoming.data(), static_cast<U32>(incoming.size()));
+    return T_NAV_DATA_eSaveBufferApply();
+  };
+  // How many writes a whole import takes.
+  s_nWrites = 0;
+  s_nFailFrom = 1 << 30;
+  U_SAFEFILE_vSetWriteStandIn(CountingFlash);
+  ASSERT_EQ(importIncoming(), NAV_IMPORT_APPLIED);
+  const int nWrites = s_nWrites;
+  U_SAFEFILE_vSetWriteStandIn(nullptr);
+  const Stream imported = exportAll();
+  ASSERT_NE(imported, old);
+  ASSERT_GT(nWrites, 3);
+  // Back to the old store, then the import again on a flash that fills.
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(old.data(), static_cast<U32>(old.size()));
+  ASSERT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_APPLIED);
+  ASSERT_EQ(exportAll(), old);
+  for (int nFailFrom : {0, 1, nWrites / 2, nWrites - 1}) {
+    SCOPED_TRACE(nFailFrom);
+    s_nWrites = 0;
+    s_nFailFrom = nFailFrom;
+    U_SAFEFILE_vSetWriteStandIn(CountingFlash);
+    EXPECT_EQ(importIncoming(), NAV_IMPORT_FAILED);
+    U_SAFEFILE_vSetWriteStandIn(nullptr);
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_EQ(exportAll(), old);
+    for (const char* pcDir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS}) {
+      EXPECT_FALSE(exists(std::string(pcDir) + NAV_IMPORT_SUFFIX)) << pcDir;
+    }
+    EXPECT_FALSE(exists(NAV_IMPORT_SWITCH_NOTE));
+    T_NAV_vInitTracksWaypointsRoutes();
+    EXPECT_EQ(exportAll(), old);
+  }
+  EXPECT_EQ(importIncoming(), NAV_IMPORT_APPLIED);
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_EQ(exportAll(), imported);
+}
+
+// A reset during the switch of an import: with the switch noted the next start completes it
+// (whichever folders had moved), without the note it drops the import's folders.
+TEST_F(NavStream, StartFinishesANotedImportSwitchAndDropsAnUnnotedOne) {
+  namespace fs = std::filesystem;
+  const std::vector<fs::path> dirs = {host(NAV_DIR_WAYPOINTS), host(NAV_DIR_ROUTES), host(NAV_DIR_TRACKS)};
+  auto aside = [](const fs::path& d, const char* pcSuffix) { return fs::path(d.string() + pcSuffix); };
+  // Store a and store b, each kept as a copy of its folders.
+  auto keep = [&](const char* pcName) {
+    fs::create_directories(host(pcName));
+    for (const fs::path& d : dirs) fs::copy(d, host(pcName) / d.filename(), fs::copy_options::recursive);
+  };
+  fillStore();
+  const Stream a = exportAll();
+  keep("/keep-a");
+  Stream incoming;
+  for (U16 i = 0; i < 4; ++i) incoming = Cat({incoming, SlotRecord(static_cast<U16>(30 + i), "BBB")});
+  T_NAV_DATA_vSaveBufferInit();
+  T_NAV_DATA_vSaveBufferSegment(incoming.data(), static_cast<U32>(incoming.size()));
+  ASSERT_EQ(T_NAV_DATA_eSaveBufferApply(), NAV_IMPORT_APPLIED);
+  const Stream b = exportAll();
+  ASSERT_NE(a, b);
+  keep("/keep-b");
+  const struct {
+    const char* pcCase;
+    bool bNoted;
+    bool bWaypointsSwitched;  // the first folder was switched before the reset
+  } cases[] = {{"noted, none switched", true, false}, {"noted, one switched", true, true}, {"not noted", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pcCase);
+    // Store a in the store's folders, store b in the import's.
+    for (const fs::path& d : dirs) {
+      fs::remove_all(d);
+      fs::copy(host("/keep-a") / d.filename(), d);
+      fs::copy(host("/keep-b") / d.filename(), aside(d, NAV_IMPORT_SUFFIX));
+    }
+    if (c.bWaypointsSwitched) {
+      fs::rename(dirs[0], aside(dirs[0], ".old"));
+      fs::rename(aside(dirs[0], NAV_IMPORT_SUFFIX), dirs[0]);
+    }
+    if (c.bNoted) writeFile(NAV_IMPORT_SWITCH_NOTE, {'x'});
+    T_NAV_vInitTracksWaypointsRoutes();
+    EXPECT_EQ(exportAll(), c.bNoted ? b : a);
+    EXPECT_FALSE(exists(NAV_IMPORT_SWITCH_NOTE));
+    for (const fs::path& d : dirs) {
+      EXPECT_FALSE(fs::exists(aside(d, NAV_IMPORT_SUFFIX))) << d;
+      EXPECT_FALSE(fs::exists(aside(d, ".old"))) << d;
+    }
+  }
+}
+
 // The bound fits the largest stream: every track full, every slot and route in use.
 TEST(NavStreamBound, HoldsAFullStoreInWholeSegments) {
   EXPECT_EQ(NAV_DATA_IMPORT_MAX_BYTES % NAV_DATA_SEGMENT_BYTES, 0u);

@@ -297,8 +297,18 @@ void DD_LCD_vDisplayScreen(U32* pu32Buffer) {
     if (page >= 0) {
       if (DD_LCD_bMarkOnDisplay(pu32Buffer)) omapfb_putpbuff(&g_lcdSurface, &g_displayBuffers[page].buf);
     } else if (pOnDisplay != nullptr && pu32Buffer != nullptr) {
-      // A picture drawn elsewhere: copied into the page on display, no flip.
-      DD_UTIL_Memcpy(pOnDisplay, pu32Buffer, static_cast<size_t>(displaySize));
+      // A picture drawn elsewhere is copied into an idle page that is then flipped to as a
+      // frame is: copied into the page being scanned out it would show half copied. With
+      // every page taken it is dropped, as a frame is skipped.
+      if (U32* pIdle = DD_LCD_pu32GetDisplayBuffer()) {
+        DD_UTIL_Memcpy(pIdle, pu32Buffer, static_cast<size_t>(displaySize));
+        int idle;
+        {
+          std::lock_guard<std::mutex> lock(s_poolMutex);
+          idle = s_pageIndex(pIdle);
+        }
+        if (DD_LCD_bMarkOnDisplay(pIdle)) omapfb_putpbuff(&g_lcdSurface, &g_displayBuffers[idle].buf);
+      }
     }
   }
   DD_CHILD_bReapOne();
@@ -316,7 +326,11 @@ void DD_LCD_vCLS(void) {
     std::memset(pPage, 0, static_cast<size_t>(g_lcdSurface.s.displaySize));
   }
   // Page 0 becomes the page shown whatever its status was: clearing takes over the screen.
-  DD_LCD_vDisplayScreen(static_cast<U32*>(g_displayBuffers[0].buf.buffer));
+  // It is flipped to even when it was on display already, so the controller takes the black
+  // page as the one handed over (the host's model shows only pages flipped to).
+  DD_LCD_bMarkOnDisplay(static_cast<U32*>(g_displayBuffers[0].buf.buffer));
+  omapfb_putpbuff(&g_lcdSurface, &g_displayBuffers[0].buf);
+  DD_CHILD_bReapOne();
 }
 
 void DD_LCD_vScreenDump(void* pDest) {

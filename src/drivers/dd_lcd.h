@@ -90,8 +90,9 @@ void DD_LCD_vInit(void);
 U32* DD_LCD_pu32GetDisplayBuffer(void);
 // Gives a page back (idle, whatever its status); an address that is no page changes nothing.
 void DD_LCD_vFreeDisplayBuffer(U32* pu32Buffer);
-// Shows a page (flip, waiting for vertical sync) or copies a foreign picture into the page on
-// display; then reaps at most one ended child that the program started without waiting.
+// Shows a page (flip, waiting for vertical sync), or a foreign picture when a page is on
+// display: copied into an idle page that is then flipped to (dropped when no page is idle);
+// then reaps at most one ended child that the program started without waiting.
 void DD_LCD_vDisplayScreen(U32* pu32Buffer);
 // The page on display, or NULL.
 U32* DD_LCD_pu32GetFrameBufferPointer(void);

@@ -2,18 +2,28 @@
 // and vertical-sync behaviour of the board's display controller, and the output of the page
 // shown to a window, to UNIT_ROOT/screen.png and to UNIT_SCREENSHOT at exit.
 // Called from the drivers' threads; the output runs on its own thread. s_pFb->mutex guards
-// the screen information, the pan state and the colour key (not the pixels, which the
-// drawing threads write freely as on the board).
+// the screen information, the pan state, the pictures handed over and the colour key (not the
+// pixels, which the drawing threads write freely as on the board).
+//
+// The outputs never read the mapped pages: a page is copied when the program pans to it (it
+// hands the page over finished) and that copy is what shows from the pan's vertical sync. The
+// panel scans the page out in one refresh; a writer that compresses it takes far longer, and
+// by then the program may be drawing the next frame into that page. The mode set of the
+// first open pans to page 0 without handing a page over: nothing shows before the first
+// page the program hands over.
 #include "platform/plat_fb.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cinttypes>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/fb.h>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <sys/mman.h>
@@ -43,8 +53,12 @@ struct FbState {
   int shownRow = 0;
   int pendingRow = -1;          // pan row waiting for its vertical sync, -1 none
   uint64_t pendingAtVsync = 0;  // the sync that makes it shown
-  bool bPanned = false;         // a page has been put on display
-  std::condition_variable panned;
+  using Picture = std::shared_ptr<const std::vector<uint16_t>>;
+  Picture pendingPicture;  // the page handed over by the waiting pan, shown from its sync
+  Picture shownPicture;    // the page shown; null before the first hand-over
+  uint64_t shownSerial = 0;  // counts the pictures that have become shown
+  std::condition_variable changed;  // a page handed over, or a picture became shown
+  int pageLogFd = -1;  // UNIT_PAGE_LOG: a line per page handed over
   Clock::time_point epoch;
 };
 
@@ -69,6 +83,12 @@ void s_applyDuePan(FbState& fb) {
   if (fb.pendingRow >= 0 && s_vsyncIndex(fb, Clock::now()) >= fb.pendingAtVsync) {
     fb.shownRow = fb.pendingRow;
     fb.pendingRow = -1;
+    if (fb.pendingPicture) {
+      fb.shownPicture = std::move(fb.pendingPicture);
+      fb.pendingPicture.reset();
+      ++fb.shownSerial;
+      fb.changed.notify_all();
+    }
   }
 }
 
@@ -105,6 +125,11 @@ bool s_create() {
   fb->var.height = 56;  // mm, a 5-inch panel
   fb->var.width = 93;
   fb->epoch = Clock::now();
+  const char* pcPageLog = std::getenv("UNIT_PAGE_LOG");
+  if (pcPageLog != nullptr && *pcPageLog != '\0') {
+    fb->pageLogFd = ::open(pcPageLog, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fb->pageLogFd < 0) std::perror(pcPageLog);
+  }
   s_pFb = fb;
   return true;
 }
@@ -115,15 +140,31 @@ bool s_modeIsSupported(const fb_var_screeninfo& v) {
          v.bits_per_pixel == 16 && v.xoffset == 0 && v.yoffset + v.yres <= v.yres_virtual;
 }
 
-// Caller holds fb.mutex.
-void s_pan(FbState& fb, int row) {
+// Caller holds fb.mutex. A picture is the page handed over with the pan (none for the mode
+// set's pan, which only moves the scan-out).
+void s_pan(FbState& fb, int row, FbState::Picture picture) {
+  s_applyDuePan(fb);  // an earlier pan whose sync has passed shows before this one waits
   fb.var.yoffset = static_cast<uint32_t>(row);
   fb.pendingRow = row;
   fb.pendingAtVsync = s_vsyncIndex(fb, Clock::now()) + 1;
-  if (!fb.bPanned) {
-    fb.bPanned = true;
-    fb.panned.notify_all();
+  if (picture) {
+    fb.pendingPicture = std::move(picture);
+    fb.changed.notify_all();
   }
+}
+
+// The page at a pan row as the program hands it over; written to the page log first, so a
+// reader of the log finds every page before it can show.
+FbState::Picture s_takePicture(const FbState& fb, int row) {
+  const uint16_t* pFirst = fb.pMem + static_cast<size_t>(row) * PLAT_FB_WIDTH;
+  auto picture = std::make_shared<const std::vector<uint16_t>>(pFirst, pFirst + s_kPagePixels);
+  if (fb.pageLogFd >= 0) {
+    char acLine[32];
+    const int n = std::snprintf(acLine, sizeof acLine, "%016" PRIx64 "\n",
+                                PLAT_FB_u64PageHash(picture->data(), picture->size()));
+    if (::write(fb.pageLogFd, acLine, static_cast<size_t>(n)) != n) std::perror("UNIT_PAGE_LOG");
+  }
+  return picture;
 }
 
 class FbDevice : public PlatDevice {
@@ -150,7 +191,7 @@ class FbDevice : public PlatDevice {
           return -1;
         }
         fb.var.yres_virtual = v.yres_virtual;
-        s_pan(fb, static_cast<int>(v.yoffset));
+        s_pan(fb, static_cast<int>(v.yoffset), nullptr);
         return 0;
       }
       case FBIOPAN_DISPLAY: {
@@ -159,7 +200,7 @@ class FbDevice : public PlatDevice {
           errno = EINVAL;
           return -1;
         }
-        s_pan(fb, static_cast<int>(v.yoffset));
+        s_pan(fb, static_cast<int>(v.yoffset), s_takePicture(fb, static_cast<int>(v.yoffset)));
         return 0;
       }
       case OMAPFB_GET_COLOR_KEY:
@@ -200,30 +241,40 @@ class FbDevice : public PlatDevice {
   }
 };
 
-// Headless output: the first page put on display goes to UNIT_ROOT/screen.png as soon as
-// it is shown (its vertical sync), then the page shown at most once a second, only when it
-// changed since the last file.
+// Headless output: the first page handed over goes to UNIT_ROOT/screen.png as soon as it is
+// shown (its vertical sync); after that, when a page the program hands over differs from the
+// one last written, the page shown then is written, at most once a second. The thread sleeps
+// until a page is handed over: a still screen costs nothing.
 void s_headlessLoop(std::string path) {
-  size_t lastHash = 0;
-  bool bWritten = false;
-  {
-    std::unique_lock<std::mutex> lock(s_pFb->mutex);
-    // A program that never pans shows page 0: written after a second, as every later one.
-    if (s_pFb->panned.wait_for(lock, std::chrono::seconds(1), [] { return s_pFb->bPanned; })) {
-      const Clock::time_point shown = s_vsyncTime(*s_pFb, s_pFb->pendingAtVsync);
-      lock.unlock();
-      std::this_thread::sleep_until(shown);
+  FbState& fb = *s_pFb;
+  FbState::Picture written;
+  uint64_t seen = 0;
+  Clock::time_point lastWrite;
+  for (;;) {
+    FbState::Picture shown;
+    {
+      std::unique_lock<std::mutex> lock(fb.mutex);
+      for (s_applyDuePan(fb); fb.shownSerial == seen; s_applyDuePan(fb)) {
+        if (fb.pendingPicture) {
+          fb.changed.wait_until(lock, s_vsyncTime(fb, fb.pendingAtVsync));
+        } else {
+          fb.changed.wait(lock);
+        }
+      }
+      if (written) {
+        // Pages shown within the second after a write wait for its end; the last one counts.
+        lock.unlock();
+        std::this_thread::sleep_until(lastWrite + std::chrono::seconds(1));
+        lock.lock();
+        s_applyDuePan(fb);
+      }
+      seen = fb.shownSerial;
+      shown = fb.shownPicture;
     }
-  }
-  for (bool bFirst = true;; bFirst = false) {
-    if (!bFirst) std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::vector<uint16_t> page = PLAT_FB_vecShownPage();
-    size_t hash = std::hash<std::u16string_view>{}(
-        std::u16string_view(reinterpret_cast<const char16_t*>(page.data()), page.size()));
-    if (bWritten && hash == lastHash) continue;
-    if (PLAT_PNG_bWriteRgb565(path, page.data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH, true)) {
-      lastHash = hash;
-      bWritten = true;
+    if (written && *shown == *written) continue;
+    if (PLAT_PNG_bWriteRgb565(path, shown->data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH, true)) {
+      written = shown;
+      lastWrite = Clock::now();
     }
   }
 }
@@ -246,8 +297,18 @@ void s_startOutput() {
   PLAT_CONTROL_vStart();
   const char* pcShot = std::getenv("UNIT_SCREENSHOT");
   if (pcShot != nullptr && *pcShot != '\0') std::atexit(s_screenshotAtExit);
+  // UNIT_SCALE: a whole magnification of the window, 1 when missing or not a number 1..16.
   const char* pcScale = std::getenv("UNIT_SCALE");
-  int scale = (pcScale != nullptr && std::string_view(pcScale) == "2") ? 2 : 1;
+  int scale = 1;
+  if (pcScale != nullptr && *pcScale != '\0') {
+    char* pcEnd = nullptr;
+    const long asked = std::strtol(pcScale, &pcEnd, 10);
+    if (*pcEnd == '\0' && asked >= 1 && asked <= 16) {
+      scale = static_cast<int>(asked);
+    } else {
+      std::fprintf(stderr, "UNIT_SCALE: %s is not a whole scale 1..16, scale 1\n", pcScale);
+    }
+  }
   if (s_wantWindow() && PLAT_WINDOW_bStart(scale)) return;
   std::thread(s_headlessLoop, PLAT_sRoot() + "/screen.png").detach();
 }
@@ -264,16 +325,31 @@ int PLAT_FB_iOpen(const char*, int) {
   return PLAT_devAttach(std::make_shared<FbDevice>());
 }
 
+std::shared_ptr<const std::vector<uint16_t>> PLAT_FB_pShownPage(uint64_t* pu64Serial) {
+  if (s_pFb == nullptr) return {};
+  std::lock_guard<std::mutex> lock(s_pFb->mutex);
+  s_applyDuePan(*s_pFb);
+  if (pu64Serial != nullptr) *pu64Serial = s_pFb->shownSerial;
+  return s_pFb->shownPicture;
+}
+
 std::vector<uint16_t> PLAT_FB_vecShownPage() {
   if (s_pFb == nullptr) return {};
-  int row;
-  {
-    std::lock_guard<std::mutex> lock(s_pFb->mutex);
-    s_applyDuePan(*s_pFb);
-    row = s_pFb->shownRow;
+  std::shared_ptr<const std::vector<uint16_t>> shown = PLAT_FB_pShownPage(nullptr);
+  if (!shown) return std::vector<uint16_t>(s_kPagePixels, 0);  // nothing handed over: black
+  return *shown;
+}
+
+uint64_t PLAT_FB_u64PageHash(const uint16_t* pPixels, size_t count) {
+  // FNV-1a over the pixels' bytes, low byte first.
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < count; ++i) {
+    for (int shift = 0; shift < 16; shift += 8) {
+      hash ^= static_cast<uint8_t>(pPixels[i] >> shift);
+      hash *= 0x100000001b3ULL;
+    }
   }
-  const uint16_t* pFirst = s_pFb->pMem + static_cast<size_t>(row) * PLAT_FB_WIDTH;
-  return std::vector<uint16_t>(pFirst, pFirst + s_kPagePixels);
+  return hash;
 }
 
 int PLAT_FB_iShownRow() {

@@ -81,8 +81,14 @@ TEST_F(DdLcd, ForeignPictureIsCopiedIntoThePageOnDisplayOnly) {
   BITMAP bitmap{};
   bitmap.pBuffer = picture.data();
   H_DISPLAY_vDisplayBitmap(&bitmap);
-  EXPECT_EQ(std::memcmp(pPage, picture.data(), 768000), 0);
-  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), pPage);
+  // Copied into an idle page and flipped to: the page on display is never written into.
+  EXPECT_TRUE(std::all_of(pPage, pPage + kPageWords, [](U32 w) { return w == 0; }));
+  U32* pShown = H_DISPLAY_psbGetFrameBufferPointer();
+  ASSERT_NE(pShown, nullptr);
+  EXPECT_NE(pShown, pPage);
+  EXPECT_EQ(std::memcmp(pShown, picture.data(), 768000), 0);
+  const std::vector<uint16_t> shown = PLAT_FB_vecShownPage();
+  EXPECT_EQ(std::memcmp(shown.data(), picture.data(), 768000), 0);
 
   std::vector<U32> dump(kPageWords, 0);
   H_DISPLAY_vScreenDump(dump.data());
@@ -103,6 +109,18 @@ TEST_F(DdLcd, ClearingLeavesPageZeroShownAndEveryPageBlack) {
   for (U32* p : apPages) {
     EXPECT_TRUE(std::all_of(p, p + kPageWords, [](U32 w) { return w == 0; }));
   }
+  const auto black = [] {
+    const std::vector<uint16_t> shown = PLAT_FB_vecShownPage();
+    return std::all_of(shown.begin(), shown.end(), [](uint16_t px) { return px == 0; });
+  };
+  EXPECT_TRUE(black());
+  // Clearing while page 0 is on display shows the black page too.
+  DD_LCD_vDisplayScreen(apPages[1]);
+  std::memset(apPages[0], 0xAB, 768000);
+  DD_LCD_vDisplayScreen(apPages[0]);
+  ASSERT_FALSE(black());
+  H_DISPLAY_vPowerDown();
+  EXPECT_TRUE(black());
 }
 
 TEST(DdLcdEndToEnd, APatternFlippedToIsInTheExitScreenshot) {

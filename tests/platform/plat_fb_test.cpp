@@ -1,6 +1,8 @@
 // Host framebuffer model: screen information, mapping, pan at vertical sync, screenshots.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +71,14 @@ TEST_F(PlatFb, PanShowsTheMappedPageFromTheNextVsync) {
   std::vector<uint16_t> shown = PLAT_FB_vecShownPage();
   ASSERT_EQ(shown.size(), 800u * 480u);
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pPage2));
+  // Drawing into the page after it was handed over does not show until it is panned to again.
+  const std::vector<uint16_t> handedOver(pPage2, pPage2 + 800 * 480);
+  std::fill(pPage2, pPage2 + 800 * 240, 0xFFFF);
+  EXPECT_EQ(PLAT_FB_vecShownPage(), handedOver);
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), 0);
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg), 0);
+  shown = PLAT_FB_vecShownPage();
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pPage2));
 
   var.yoffset = 1441;  // past the last page
   EXPECT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), -1);
@@ -79,8 +89,18 @@ TEST_F(PlatFb, ScreenshotHoldsThePageShown) {
   void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   ASSERT_NE(p, MAP_FAILED);
   auto* pPixels = static_cast<uint16_t*>(p);
-  // Pure colours survive the 565 -> 888 -> 565 round trip exactly.
-  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i % 3 == 0) ? 0xF800 : (i % 3 == 1) ? 0x07E0 : 0x001F;
+  // Before a page is handed over the screen is black, whatever the memory holds.
+  std::fill(pPixels, pPixels + 800 * 480, 0x1234);
+  const std::vector<uint16_t> before = PLAT_FB_vecShownPage();
+  EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](uint16_t px) { return px == 0; }));
+  // Every colour survives the 565 -> 888 -> 565 round trip.
+  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = static_cast<uint16_t>(i * 13);
+  fb_var_screeninfo var{};
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var), 0);
+  var.yoffset = 0;
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), 0);
+  uint32_t arg = 0;
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg), 0);
   std::string file = root + "/shot.png";
   ASSERT_TRUE(PLAT_FB_bScreenshot(file));
   std::vector<uint16_t> read;
@@ -121,7 +141,17 @@ TEST(PlatFbAbsent, OpenFailsWhenMarkedAbsent) {
 
 namespace {
 
-// Opens the framebuffer, maps it and fills page 0 with a pattern; returns the mapping.
+// Hands a page over (pan to it) and waits for its vertical sync.
+bool s_bHandOver(int fd, int page) {
+  fb_var_screeninfo var{};
+  if (PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var) != 0) return false;
+  var.yoffset = static_cast<uint32_t>(480 * page);
+  uint32_t arg = 0;
+  return PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var) == 0 && PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg) == 0;
+}
+
+// Opens the framebuffer, maps it, fills page 0 with a pattern and hands it over; returns the
+// mapping.
 uint16_t* s_fillPageZero(int& fd) {
   fd = PLAT_devOpen("/dev/fb0", O_RDWR);
   if (fd <= 0) return nullptr;
@@ -129,6 +159,7 @@ uint16_t* s_fillPageZero(int& fd) {
   if (p == MAP_FAILED) return nullptr;
   auto* pPixels = static_cast<uint16_t*>(p);
   for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i / 800) % 2 ? 0xFFFF : 0x0000;
+  if (!s_bHandOver(fd, 0)) return nullptr;
   return pPixels;
 }
 
@@ -155,6 +186,46 @@ TEST(PlatFbOutput, HeadlessWritesTheScreenFile) {
   ASSERT_NE(pPixels, nullptr);
   ASSERT_TRUE(s_waitForFile(root + "/screen.png"));
   EXPECT_TRUE(s_pngShowsPageZero(root + "/screen.png", pPixels));
+}
+
+// The mode set of the first open hands no page over: nothing is written until a pan. The
+// file is written again only for a page that differs from the one written.
+TEST(PlatFbOutput, HeadlessWritesOnlyPagesHandedOverAndOnlyWhenTheyChange) {
+  const std::string root = TEST_sUseFreshRoot();
+  const std::string png = root + "/screen.png";
+  const int fd = PLAT_devOpen("/dev/fb0", O_RDWR);
+  ASSERT_GT(fd, 0);
+  void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* pPixels = static_cast<uint16_t*>(p);
+  fb_var_screeninfo var{};
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var), 0);
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOPUT_VSCREENINFO, &var), 0);  // the driver's mode set
+  std::fill(pPixels, pPixels + 800 * 480, 0x07E0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_NE(access(png.c_str(), F_OK), 0) << "a page was written that was never handed over";
+
+  ASSERT_TRUE(s_bHandOver(fd, 0));
+  ASSERT_TRUE(s_waitForFile(png));
+  EXPECT_TRUE(s_pngShowsPageZero(png, pPixels));
+  struct stat first{};
+  ASSERT_EQ(stat(png.c_str(), &first), 0);
+  // The same picture handed over again from another page: not written again.
+  std::copy(pPixels, pPixels + 800 * 480, pPixels + 800 * 480);
+  ASSERT_TRUE(s_bHandOver(fd, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  struct stat again{};
+  ASSERT_EQ(stat(png.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino) << "an unchanged page was written again";
+  // A changed page is written.
+  uint16_t* pPage2 = pPixels + 2 * 800 * 480;
+  std::fill(pPage2, pPage2 + 800 * 480, 0xF800);
+  ASSERT_TRUE(s_bHandOver(fd, 2));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!s_pngShowsPageZero(png, pPage2) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(s_pngShowsPageZero(png, pPage2));
 }
 
 TEST(PlatFbOutput, UnitctlScreenshotWritesAtOnce) {

@@ -1,4 +1,5 @@
-// PNG output and input of RGB565 pictures, for the host's screenshots and their tests.
+// PNG output and input of RGB565 pictures, for the host's screenshots and their tests, and
+// the RGB565 widening the window shares with them.
 // Runs on the caller's thread; keeps no state but a count of writes for temporary names.
 #include "platform/plat_png.h"
 
@@ -11,22 +12,24 @@
 #include <png.h>
 #endif
 
+void PLAT_PNG_vRgb565ToRgb888(const uint16_t* pPixels, size_t count, uint8_t* pRgb) {
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned c = pPixels[i];
+    const unsigned r = (c >> 11) & 0x1f, g = (c >> 5) & 0x3f, b = c & 0x1f;
+    pRgb[3 * i] = static_cast<uint8_t>((r << 3) | (r >> 2));
+    pRgb[3 * i + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+    pRgb[3 * i + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+  }
+}
+
 bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int width,
                            int height, int stride, bool bFast) {
 #ifdef UNIT_HAVE_PNG
   if (pPixels == nullptr || width <= 0 || height <= 0 || stride < width) return false;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
-    const uint16_t* pRow = pPixels + static_cast<size_t>(y) * stride;
-    uint8_t* pOut = &rgb[static_cast<size_t>(y) * width * 3];
-    for (int x = 0; x < width; ++x) {
-      uint16_t c = pRow[x];
-      // Widen 5 and 6 bit channels to 8 bits by repeating their high bits.
-      uint8_t r = (c >> 11) & 0x1f, g = (c >> 5) & 0x3f, b = c & 0x1f;
-      pOut[3 * x] = static_cast<uint8_t>((r << 3) | (r >> 2));
-      pOut[3 * x + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-      pOut[3 * x + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-    }
+    PLAT_PNG_vRgb565ToRgb888(pPixels + static_cast<size_t>(y) * stride, static_cast<size_t>(width),
+                             &rgb[static_cast<size_t>(y) * width * 3]);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

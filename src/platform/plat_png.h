@@ -1,9 +1,15 @@
-// PNG output of RGB565 pictures (host screenshots).
+// PNG output of RGB565 pictures (host screenshots), and the widening of RGB565 to 8 bits
+// per channel that the screenshots and the window share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Widens `count` RGB565 pixels to 8-bit R, G, B bytes (3 per pixel) by repeating each
+// channel's high bits in its low bits: 0 stays 0 and full scale becomes 255.
+void PLAT_PNG_vRgb565ToRgb888(const uint16_t* pPixels, size_t count, uint8_t* pRgb);
 
 // Writes width x height RGB565 pixels (stride in pixels) to path as an 8-bit RGB PNG;
 // the file is written under a temporary name and renamed, so a reader never sees half a

@@ -1,7 +1,8 @@
 // The window a newcomer with a desktop sees first, under a virtual X server (Xvfb): its content
-// read back from the X server equals the page shown, scaled by UNIT_SCALE; keys typed into it
-// (xdotool) reach the unit as the README's key table says; closing it ends the program as a
-// termination signal does. Without Xvfb and xdotool the test is skipped (scripts/test installs
+// read back from the X server equals `unitctl screenshot` of the page shown pixel for pixel (8
+// bits a channel), scaled by UNIT_SCALE, or by the largest whole scale the screen holds when
+// that one does not fit (said in the log); keys typed into it (xdotool) reach the unit as the
+// README's key table says; closing it ends the program as a termination signal does. Without Xvfb and xdotool the test is skipped (scripts/test installs
 // them), except under CI, where it fails.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "e2e_helpers.h"
+#include "platform/plat_png.h"
 #include "unit_process.h"
 
 #ifdef UNIT_HAVE_X11
@@ -36,14 +39,14 @@ bool HaveProgram(const char* pcName) {
 // An Xvfb server on a free display number, ended with the test.
 class VirtualX {
  public:
-  VirtualX() {
+  explicit VirtualX(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     m_pid = fork();
     if (m_pid == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1700x1000x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -100,29 +103,37 @@ bool Type(const VirtualX& x, const std::string& id, const std::string& key) {
   return false;
 }
 
-// The window's pixels as RGB565 (the colour's top bits), read from the X server.
-bool Capture(Display* pDisplay, Window w, int width, int height, std::vector<uint16_t>& px) {
+// The window's pixels, 3 bytes (R, G, B) each, read from the X server.
+bool Capture(Display* pDisplay, Window w, int width, int height, std::vector<uint8_t>& rgb) {
   XImage* pImage = XGetImage(pDisplay, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
                              ZPixmap);
   if (pImage == nullptr) return false;
-  px.resize(static_cast<size_t>(width) * height);
+  rgb.resize(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(pImage, x, y);
-      const unsigned r = (p & pImage->red_mask) >> 16, g = (p & pImage->green_mask) >> 8, b = p & pImage->blue_mask;
-      px[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+      uint8_t* pOut = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      pOut[0] = static_cast<uint8_t>((p & pImage->red_mask) >> 16);
+      pOut[1] = static_cast<uint8_t>((p & pImage->green_mask) >> 8);
+      pOut[2] = static_cast<uint8_t>(p & pImage->blue_mask);
     }
   }
   XDestroyImage(pImage);
   return true;
 }
 
-// Pixels of the window that differ from the page scaled by `scale` (nearest neighbour).
-size_t Mismatches(const std::vector<uint16_t>& window, const Shot& page, int scale) {
+// Pixels of the window that differ from the screenshot scaled by `scale` (nearest neighbour),
+// compared in 8 bits a channel: the screenshot file holds the page widened by the same
+// function as the one the PNG writer uses, and reading it back to RGB565 is exact.
+size_t Mismatches(const std::vector<uint8_t>& window, const Shot& page, int scale) {
+  std::vector<uint8_t> rgb(page.px.size() * 3);
+  PLAT_PNG_vRgb565ToRgb888(page.px.data(), page.px.size(), rgb.data());
   size_t n = 0;
   for (int y = 0; y < page.h * scale; ++y) {
     for (int x = 0; x < page.w * scale; ++x) {
-      if (window[static_cast<size_t>(y) * page.w * scale + x] != page.top(x / scale, y / scale)) ++n;
+      const uint8_t* pWin = &window[(static_cast<size_t>(y) * page.w * scale + x) * 3];
+      const uint8_t* pPage = &rgb[(static_cast<size_t>(y / scale) * page.w + x / scale) * 3];
+      if (pWin[0] != pPage[0] || pWin[1] != pPage[1] || pWin[2] != pPage[2]) ++n;
     }
   }
   return n;
@@ -130,7 +141,22 @@ size_t Mismatches(const std::vector<uint16_t>& window, const Shot& page, int sca
 
 #endif
 
-TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
+struct WindowCase {
+  int asked;           // UNIT_SCALE
+  const char* screen;  // the virtual screen
+  int scale;           // the window's scale
+};
+
+class WindowE2e : public ::testing::TestWithParam<WindowCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowE2e,
+                         ::testing::Values(WindowCase{1, "1700x1000", 1}, WindowCase{2, "1700x1000", 2},
+                                           WindowCase{2, "1280x1024", 1}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                           return "Scale" + std::to_string(info.param.asked) + "On" + info.param.screen;
+                         });
+
+TEST_P(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   const bool bTools = HaveProgram("Xvfb") && HaveProgram("xdotool");
 #ifndef UNIT_HAVE_X11
   const bool bXlib = false;
@@ -143,14 +169,15 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
     GTEST_SKIP() << "no virtual X server here: " << pcWhy;
   }
 #ifdef UNIT_HAVE_X11
-  VirtualX x;
+  const WindowCase param = GetParam();
+  VirtualX x(param.screen);
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-  constexpr int kScale = 2;
+  const int kScale = param.scale;
   UnitProcess unit;
   SettingsFiles::SetUpUnit().write(unit.dataDir());
   unit.setEnv("DISPLAY", x.name());
   unit.setEnv("UNIT_DISPLAY", "window");
-  unit.setEnv("UNIT_SCALE", std::to_string(kScale));
+  unit.setEnv("UNIT_SCALE", std::to_string(param.asked));
   // M is MENU: during the splash it opens the start-up menu (black where the splash has sky).
   // The splash lasts 8 s of the unit's clock from its start, and the menu closes by itself
   // (starting the system, whose sonar page keeps moving) after 5 s without a key; a loaded
@@ -214,7 +241,7 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
     while (best != 0 && std::chrono::steady_clock::now() < stillDeadline && !started()) {
       const Shot before = Screenshot(unit, "window-before.png");
       std::this_thread::sleep_for(100ms);  // the window shows a page at its next refresh
-      std::vector<uint16_t> window;
+      std::vector<uint8_t> window;
       ASSERT_TRUE(Capture(pDisplay, w, 800 * kScale, 480 * kScale, window));
       const Shot after = Screenshot(unit, "window-after.png");
       // A page that moved between the two shows one of them.
@@ -224,6 +251,21 @@ TEST(WindowE2e, UnderAVirtualXServerShowsThePageTakesKeysAndCloses) {
   ASSERT_TRUE(bMenu) << "MENU typed into the window did not reach the unit";
   EXPECT_EQ(best, 0u) << "pixels of the window that differ from the page shown";
   const Window w = std::stoul(id);
+  // The window has the scale's size and lies wholly on the screen.
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(pDisplay, w, &attributes), 0);
+  EXPECT_EQ(attributes.width, 800 * kScale);
+  EXPECT_EQ(attributes.height, 480 * kScale);
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(pDisplay, w, attributes.root, 0, 0, &rootX, &rootY, &child);
+  EXPECT_GE(rootX, 0);
+  EXPECT_GE(rootY, 0);
+  if (param.scale != param.asked) {
+    EXPECT_NE(unit.stderrText().find("window: scale " + std::to_string(param.asked) + " does not fit the screen"),
+              std::string::npos)
+        << unit.stderrText();
+  }
 
   // Closing the window (the window manager's close) ends the program as SIGTERM does.
   const Atom protocols = XInternAtom(pDisplay, "WM_PROTOCOLS", False);

@@ -1,18 +1,20 @@
-// The splash on screen after the start: the real program is started headless under a fresh
-// root, and the first page it shows is written to "screen.png" as soon as it is on screen
-// (its vertical sync). The time is from the fork to that file's modification time, less the
-// time to write such a picture measured in this process in the same run (the file is written
-// after the page is shown). Each run also checks that the first page shown is the splash; a
-// start that showed another page first is repeated and counted (other_first_page).
-// Counters: splash_ms (median of the runs, the picture's writing taken off; goal under 60),
-// file_ms (the same without the correction), png_write_ms (the correction) and, as the
-// reference of the same run, refused_start_ms: the program started with an unknown option,
-// which it refuses right after loading (what starting it costs on this machine now).
+// The splash on screen after the start: the real program is started headless under a root of
+// its own, and the first page it shows is written to "screen.png" as soon as it is on screen
+// (its vertical sync). Side by side with each start, a trivial program linked against the same
+// shared libraries (bench/trivial) is started and waited for: what starting any program with
+// these libraries costs on this machine now. Nine starts of each, interleaved; their medians.
+// Every start must show the whole splash as its first picture.
+// Counters: splash_ms (fork to screen.png holding the splash), trivial_ms (fork to the trivial
+// program's end), excess_ms (their difference; goal at most 60), ratio (splash_ms over
+// trivial_ms) and png_write_ms (writing such a picture in this process, for reference: it is
+// part of splash_ms). The benchmark fails when a start showed another page first, or when the
+// excess of the usual start (argument 0) is over 60 ms; first boots (argument 1) are reported.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,14 +46,17 @@ const BITMAP* s_pSplash() {
   return s_p;
 }
 
+// A point of the prompt's band ("Press MENU for Startup Options"), left of its text.
+constexpr POINT kPromptPoint = {4, 40};
+
 bool s_bShowsSplash(const std::vector<uint16_t>& pixels) {
   if (pixels.size() != 800u * 480u) return false;
+  const auto at = [&pixels](const POINT& pt) { return pixels[static_cast<size_t>((479 - pt.y) * 800 + pt.x)]; };
   for (const POINT& pt : kSplashPoints) {
-    if (pixels[static_cast<size_t>((479 - pt.y) * 800 + pt.x)] !=
-        G_PIXEL_colorGetLogicalPixelProtected(s_pSplash(), pt.x, pt.y))
-      return false;
+    if (at(pt) != G_PIXEL_colorGetLogicalPixelProtected(s_pSplash(), pt.x, pt.y)) return false;
   }
-  return true;
+  // The whole splash: the prompt's band is drawn over the picture.
+  return at(kPromptPoint) != G_PIXEL_colorGetLogicalPixelProtected(s_pSplash(), kPromptPoint.x, kPromptPoint.y);
 }
 
 double s_dMedian(std::vector<double> v) {
@@ -80,26 +85,17 @@ double s_dPngWriteSeconds(const std::string& dir) {
   return s_dMedian(samples);
 }
 
-// The reference: the same program started with an unknown option, which it refuses right
-// after loading: seconds from the fork to its end (the machine's cost of starting it).
-double s_dRefusedStartSeconds(const std::string& dir) {
-  std::vector<double> samples;
-  for (int i = 0; i < 5; ++i) {
-    const double t0 = s_dRealtime();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("UNIT_ROOT", dir.c_str(), 1);
-      setenv("UNIT_PLATFORM", "host", 1);
-      const int fd = open("/dev/null", O_WRONLY);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      execl(UNIT_EXE, UNIT_EXE, "--no-such-option", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    waitpid(pid, nullptr, 0);
-    samples.push_back(s_dRealtime() - t0);
+// The reference: the trivial program, seconds from the fork to its end.
+double s_dTrivialStartSeconds() {
+  const double t0 = s_dRealtime();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(TRIVIAL_EXE, TRIVIAL_EXE, static_cast<char*>(nullptr));
+    _exit(127);
   }
-  return s_dMedian(samples);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s_dRealtime() - t0 : -1;
 }
 
 // One start: seconds from the fork to the first picture's modification time; -1 when the
@@ -157,36 +153,41 @@ void BM_SplashAfterStart(benchmark::State& state) {
   char acTemplate[] = "/tmp/unit-splash-XXXXXX";
   const std::string dir = mkdtemp(acTemplate);
   const double dPng = s_dPngWriteSeconds(dir);
-  const double dRefused = s_dRefusedStartSeconds(dir);
   // The folders of the later starts: a first start that runs a few seconds (the factory reset
   // and the settings files done).
   if (!bFresh) s_dOneStart(dir + "/run", true, std::chrono::seconds(4));
-  // A start whose first shown page is not yet the splash (the display's first page went up
-  // a vertical sync before the splash) is started again, and counted.
-  std::vector<double> samples;
+  std::vector<double> splash, trivial;
   int nOther = 0;
   for (auto _ : state) {
-    double d = -1;
-    for (int nTry = 0; nTry < 5 && d < 0; ++nTry) {
-      d = s_dOneStart(dir + "/run", bFresh);
-      if (d < 0) ++nOther;
-    }
-    if (d < 0) {
-      state.SkipWithError("five starts in a row showed another page first, or nothing");
-      break;
-    }
-    samples.push_back(d);
+    const double dTrivial = s_dTrivialStartSeconds();
+    const double d = s_dOneStart(dir + "/run", bFresh);
+    if (d < 0) ++nOther;
+    if (d < 0 || dTrivial < 0) continue;
+    splash.push_back(d);
+    trivial.push_back(dTrivial);
     state.SetIterationTime(d);
   }
-  state.counters["other_first_page"] = nOther;
   std::filesystem::remove_all(dir);
-  const double dFile = s_dMedian(samples);
-  state.counters["file_ms"] = dFile * 1e3;
+  const double dSplash = s_dMedian(splash), dTrivial = s_dMedian(trivial);
+  state.counters["splash_ms"] = dSplash * 1e3;
+  state.counters["trivial_ms"] = dTrivial * 1e3;
+  state.counters["excess_ms"] = (dSplash - dTrivial) * 1e3;
+  state.counters["ratio"] = dTrivial > 0 ? dSplash / dTrivial : 0;
   state.counters["png_write_ms"] = dPng * 1e3;
-  state.counters["splash_ms"] = (dFile - dPng) * 1e3;
-  state.counters["refused_start_ms"] = dRefused * 1e3;
+  state.counters["other_first_page"] = nOther;
   state.SetLabel(bFresh ? "first boot" : "later start");
+  // Also printed on a failure, whose report shows no counters.
+  std::printf("%s: splash %.1f ms, trivial program %.1f ms, excess %.1f ms, ratio %.2f, other first page %d, png write %.1f ms\n",
+              bFresh ? "first boot" : "later start", dSplash * 1e3, dTrivial * 1e3, (dSplash - dTrivial) * 1e3,
+              dTrivial > 0 ? dSplash / dTrivial : 0.0, nOther, dPng * 1e3);
+  // The goal holds for the unit's usual start; a first boot creates the settings store before
+  // the model, and with it the splash's prompt, is known (reported, not held to the goal).
+  if (nOther > 0) {
+    state.SkipWithError("a start showed another page first, or nothing");
+  } else if (splash.empty() || (!bFresh && (dSplash - dTrivial) * 1e3 > 60.0)) {
+    state.SkipWithError("the splash came more than 60 ms after the trivial program's start");
+  }
 }
-BENCHMARK(BM_SplashAfterStart)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplashAfterStart)->Arg(0)->Arg(1)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

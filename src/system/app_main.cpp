@@ -58,6 +58,7 @@ void Main() {
   LS_sync_vInit();
   for (const TASK* p = s_aFirstTasks; *p != 0; ++p) L_TASK_Start(*p);
   while (!__atomic_load_n(&bStartupTaskInitialized, __ATOMIC_ACQUIRE)) usleep(1);
+  H_PLATFORM_vSetupBeforeSonar();
   for (const TASK* p = s_aLaterTasks; *p != 0; ++p) L_TASK_Start(*p);
   for (;;) sleep(3600);
 }

@@ -4,9 +4,12 @@
 #include <string>
 
 // Points the icon palette at colour-table entry 80 and gives the host sonar coprocessor the
-// sonar simulator's scene and, on the host, makes the missing simulator recordings. Called
-// once by Main.
+// sonar simulator's scene. Called once by Main before any task.
 void H_PLATFORM_vSetup();
+
+// On the host, makes the missing simulator recordings. Called once by Main after the start-up
+// task's initialisation (the splash is up) and before the sonar tasks start.
+void H_PLATFORM_vSetupBeforeSonar();
 
 // Registers the answer of a verb of the host control channel (tools/unitctl); a later
 // registration of the same verb replaces it.

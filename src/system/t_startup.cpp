@@ -420,18 +420,21 @@ void T_STARTUP_vInit() {
   L_SEMA_SetPending(SEMA_TIMER_STARTUP);
   L_TIMER_Start(s_pTimer, STARTUP_TIMER_MS, 0, SEMA_TIMER_STARTUP);
 
-  // 6-8: display and view tasks, then the splash.
+  // 6-8: display and view tasks, then the splash. The settings task, the unit header and the
+  // owner text come first (of steps 9-11), a few milliseconds: the splash shows its prompt and
+  // the owner text only for a known model, and its first frame is the whole splash, not the
+  // bare picture a frame later covered.
   if (T_STARTUP_vExecWithHighPriority(DISPTASK, &s_s32OldDisplayPriority)) L_SEMA_Wait(SEMA_DISPINIT_COMPLETE);
   if (T_STARTUP_vExecWithHighPriority(VIEWTASK, &s_s32OldViewPriority)) s_vWaitForMailbox(FCID_TVUE);
-  T_STARTUP_bRegisterSplashScreen();
-  H_DATABASE_bUpdateValueS32(FCID_CVEW, STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
-
-  // 9-11: ADC, view-key and settings tasks; the unit header and the owner text.
-  T_STARTUP_vExecWithHighPriority(ADCTASK);
-  T_STARTUP_vExecWithHighPriority(VIEWKEYTASK);
   const BOOLEAN bSettings = T_STARTUP_vExecWithHighPriority(NVRTASK);
   T_STARTUP_vNVRVirginSetup(bSettings);
   T_STARTUP_bReadPersonalizationData();
+  T_STARTUP_bRegisterSplashScreen();
+  H_DATABASE_bUpdateValueS32(FCID_CVEW, STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
+
+  // 9-11: ADC and view-key tasks.
+  T_STARTUP_vExecWithHighPriority(ADCTASK);
+  T_STARTUP_vExecWithHighPriority(VIEWKEYTASK);
 
   // 12: the key task; the start-up task takes every key but POWER while the splash shows.
   if (T_STARTUP_vExecWithHighPriority(KBDTASK)) s_vWaitForMailbox(FCID_TKBD);

@@ -13,6 +13,7 @@
 
 #include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
+#include "instruments/t_uart.h"
 #include "instruments/u_uart.h"
 #include "lang_messages.h"
 #include "system/error.h"
@@ -217,14 +218,17 @@ void T_NMEA_vCreateMenus(void) {
 
 void s_vFixBaudRate(void) {
   if (g_sNmea.u32SystemState == STATE_BURN_IN) return;
-  U_UART_bChangeBaudRate(UART_EXTERNAL_PORT, 38400);
+  T_NMEA_vChangeUartRate(UART_EXTERNAL_PORT, 38400);
   T_NMEA_vNavmanSwitchToNMEA(UART_EXTERNAL_PORT);
 }
 
 void T_NMEA_vHandleRunSystem(void) {
   const U32 state = g_sNmea.u32SystemState;
-  if (state != STATE_POINT_OF_SALE && state != STATE_PC_CONNECT && state != STATE_INLINE_TEST) {
-    U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE);
+  // The external line is claimed only when no other task holds it: a PC link or a test station
+  // that took it keeps it (a plain capture is refused on a line another task owns).
+  if (state != STATE_POINT_OF_SALE && state != STATE_PC_CONNECT && state != STATE_INLINE_TEST &&
+      T_NMEA_bUartIsOurs(UART_EXTERNAL_PORT)) {
+    U_UART_bRegisterForChannel(UART_EXTERNAL_PORT, 0, UART_PLAIN_CAPTURE);
     L_SEMA_Signal(SEMA_NMEA_DETECTED);
     s_vFixBaudRate();
     if (NMEA_PORT_INFO* pPort = T_NMEA_pGetPortInfo(ID_EXTERNAL_GPS)) {
@@ -235,7 +239,7 @@ void T_NMEA_vHandleRunSystem(void) {
   g_sNmea.s8AcquisitionPeriod = kAcquisitionTicks;
   if (state == STATE_BURN_IN || state == STATE_POINT_OF_SALE) {
     for (U8 port = 0; port < UART_PORT_COUNT; ++port) {
-      U_UART_bChangeBaudRate(port, 4800);
+      T_NMEA_vChangeUartRate(port, 4800);
       T_NMEA_vLockBaud(port);
     }
   }
@@ -277,6 +281,13 @@ void s_vHandleMessage(void* pvMsg) {
 // one arrives to signal the queue again, the task would sit on them: it signals itself.
 void s_vReceive(PORT_INDEX index, SEMA semaQueue) {
   NMEA_PORT_INFO* pPort = s_NMEAPortInfo[index];
+  if (pPort != nullptr && pPort->pSerialInfo != nullptr && !T_NMEA_bUartIsOurs(pPort->pSerialInfo->u8Port)) {
+    // Another task holds the line and reads its queue: leave the characters and the wake-up
+    // to it, and wait for the line to be handed back.
+    if (index == PORT_INDEX_EXTERNAL_GPS) T_NMEA_vRemoveReceiveSemaphores();
+    L_SEMA_Signal(semaQueue);
+    return;
+  }
   T_NMEA_vHandleReceive(g_sNmea.bIgnoreInput, pPort);
   if (pPort != nullptr && pPort->pSerialInfo != nullptr && L_QUEUE_Inquire(pPort->pSerialInfo->RxDataQueue) > 0) {
     L_SEMA_Signal(semaQueue);
@@ -412,7 +423,24 @@ void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
 
 void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const char* pcText) {
   if (pNMEAPortInfo == nullptr || pNMEAPortInfo->pSerialInfo == nullptr || pcText == nullptr) return;
-  U_UART_bTransmitData(pNMEAPortInfo->pSerialInfo->u8Port, pcText, static_cast<int>(std::strlen(pcText)));
+  T_NMEA_vTransmit(pNMEAPortInfo->pSerialInfo->u8Port, pcText, static_cast<int>(std::strlen(pcText)));
+}
+
+BOOLEAN T_NMEA_bUartIsOurs(U8 u8Port) {
+  const TASK owner = T_UART_taskGetOwner(u8Port);
+  return owner == 0 || owner == NMEATASK ? TRUE : FALSE;
+}
+
+void T_NMEA_vTransmit(U8 u8Port, const char* pcData, int nSize) {
+  if (T_NMEA_bUartIsOurs(u8Port)) U_UART_bTransmitData(u8Port, pcData, nSize);
+}
+
+void T_NMEA_vChangeUartRate(U8 u8Port, U32 u32BaudRate) {
+  if (T_NMEA_bUartIsOurs(u8Port)) U_UART_bChangeBaudRate(u8Port, u32BaudRate);
+}
+
+void T_NMEA_vPurgeQueue(U8 u8Port, QUEUE queue) {
+  if (queue != 0 && T_NMEA_bUartIsOurs(u8Port)) L_QUEUE_Purge(queue);
 }
 
 void T_NMEA_vRegisterDiagnosticLayers(const char* const* ppcPOSString) {

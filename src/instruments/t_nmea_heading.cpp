@@ -164,7 +164,7 @@ void T_NMEA_vSetQuorBaudRate(S32 s32Baud) {
   if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
   if (pPort->pSerialInfo->u8Port == UART_EXTERNAL_PORT && g_sNmea.bExternalReleased) return;
   pPort->pSerialInfo->nNewBaudRate = pPort->pSerialInfo->nBaudRate = s32Baud;
-  U_UART_bChangeBaudRate(pPort->pSerialInfo->u8Port, static_cast<U32>(s32Baud));
+  T_NMEA_vChangeUartRate(pPort->pSerialInfo->u8Port, static_cast<U32>(s32Baud));
 }
 
 void T_NMEA_vSetQuorPnRRate(S32 s32Rate) {

@@ -162,6 +162,15 @@ void T_NMEA_vRegisterDiagnosticLayers(const char* const* ppcPOSString);
 void T_NMEA_vRemoveReceiveSemaphores(void);
 // Sends a completed sentence (its length by strlen) on the port's UART.
 void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const char* pcText);
+// The UART is free or this task's: no other task (a PC link, a test station) holds it. Every
+// byte the NMEA module sends, every rate change and every purge of a UART's queues asks this
+// first, so a line in another task's hands hears nothing from here. Any thread.
+BOOLEAN T_NMEA_bUartIsOurs(U8 u8Port);
+// U_UART_bTransmitData, U_UART_bChangeBaudRate and a purge of the UART's queues, each only while
+// the UART is ours (nothing happens otherwise).
+void T_NMEA_vTransmit(U8 u8Port, const char* pcData, int nSize);
+void T_NMEA_vChangeUartRate(U8 u8Port, U32 u32BaudRate);
+void T_NMEA_vPurgeQueue(U8 u8Port, QUEUE queue);
 
 // ---- Reception and framing (t_nmea_receive.cpp).
 void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo);

@@ -115,7 +115,7 @@ void s_vSend(char* pcSentence) {
   if (s_pfnSink != nullptr) {
     s_pfnSink(pcSentence);
   } else {
-    U_UART_bTransmitData(UART_EXTERNAL_PORT, pcSentence, static_cast<int>(std::strlen(pcSentence)));
+    T_NMEA_vTransmit(UART_EXTERNAL_PORT, pcSentence, static_cast<int>(std::strlen(pcSentence)));
   }
 }
 
@@ -442,7 +442,7 @@ void T_NMEA_vTransmitRMB(NMEA_OUT_DATA* pData) {
 
 void T_NMEA_vTransmitString(const char* s) {
   if (s == nullptr) return;
-  U_UART_bTransmitData(UART_EXTERNAL_PORT, s, static_cast<int>(std::strlen(s)));
+  T_NMEA_vTransmit(UART_EXTERNAL_PORT, s, static_cast<int>(std::strlen(s)));
 }
 
 void T_NMEA_vSetOutputSink(NMEA_OUTPUT_SINK pfnSink) { s_pfnSink = pfnSink; }

@@ -80,7 +80,7 @@ void s_vSend(const NMEA_PORT_INFO* pPort, const char* pcTemplate) {
 }
 
 void s_vSendBinary(U8 u8Port, const U8* pu8Frame, int nSize) {
-  U_UART_bTransmitData(u8Port, reinterpret_cast<const char*>(pu8Frame), nSize);
+  T_NMEA_vTransmit(u8Port, reinterpret_cast<const char*>(pu8Frame), nSize);
 }
 
 // Polls the port's transmit queue every 100 ms until it is empty (at most 5 s), then 100 ms.
@@ -110,14 +110,14 @@ void s_vSendBaudRateCommand(NMEA_SERIAL_INFO* pSerial, const char* pcCommand, in
   std::snprintf(ac, sizeof ac - 5, "%s", pcCommand);
   T_NMEA_vAppendChecksum(ac);
   for (int nSpeed : kSpeeds) {
-    U_UART_bChangeBaudRate(pSerial->u8Port, static_cast<U32>(nSpeed));
-    U_UART_bTransmitData(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
+    T_NMEA_vChangeUartRate(pSerial->u8Port, static_cast<U32>(nSpeed));
+    T_NMEA_vTransmit(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
     s_vDrain(pSerial);
   }
-  U_UART_bChangeBaudRate(pSerial->u8Port, static_cast<U32>(nBaudRate));
+  T_NMEA_vChangeUartRate(pSerial->u8Port, static_cast<U32>(nBaudRate));
   s_vSleep(100);
-  if (pSerial->TxDataQueue != 0) L_QUEUE_Purge(pSerial->TxDataQueue);
-  if (pSerial->RxDataQueue != 0) L_QUEUE_Purge(pSerial->RxDataQueue);
+  T_NMEA_vPurgeQueue(pSerial->u8Port, pSerial->TxDataQueue);
+  T_NMEA_vPurgeQueue(pSerial->u8Port, pSerial->RxDataQueue);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ void T_NMEA_vSetupUBloxSentences(int nSet, const NMEA_SERIAL_INFO* pSerial) {
     char ac[64];
     std::snprintf(ac, sizeof ac - 5, "$PUBX,40,%s,0,%d,0,0*", r.pcName, r.anRate[c]);
     T_NMEA_vAppendChecksum(ac);
-    U_UART_bTransmitData(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
+    T_NMEA_vTransmit(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
     s_vSleep(10);
   }
 }
@@ -192,7 +192,7 @@ void T_NMEA_vSetupNavmanSentences(int nSet, const NMEA_SERIAL_INFO* pSerial) {
     char ac[64];
     std::snprintf(ac, sizeof ac - 5, "$PSRF103,%02d,00,%02d,01*", r.nSirfId, r.anRate[c]);
     T_NMEA_vAppendChecksum(ac);
-    U_UART_bTransmitData(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
+    T_NMEA_vTransmit(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
     s_vSleep(10);
   }
 }
@@ -283,8 +283,10 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo)
 
 void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nBaudRate, GPS_TYPE eGPSType) {
   if (pNMEAPortInfo == nullptr || pNMEAPortInfo->pSerialInfo == nullptr) return;
-  // A line given back to the UART task keeps the 4,800 baud it was left at.
+  // A line given back to the UART task keeps the 4,800 baud it was left at; one that another
+  // task holds is not ours to change.
   if (pNMEAPortInfo->pSerialInfo->u8Port == UART_EXTERNAL_PORT && g_sNmea.bExternalReleased) return;
+  if (!T_NMEA_bUartIsOurs(pNMEAPortInfo->pSerialInfo->u8Port)) return;
   if (g_sNmea.u32SystemState == STATE_BURN_IN || g_sNmea.u32SystemState == STATE_POINT_OF_SALE) nBaudRate = 4800;
   NMEA_SERIAL_INFO* pSerial = pNMEAPortInfo->pSerialInfo;
   char ac[48];
@@ -303,7 +305,7 @@ void T_NMEA_vNavmanSwitchToBinary(NMEA_SERIAL_INFO* pSerial) {
   char ac[48];
   std::snprintf(ac, sizeof ac - 5, "$PSRF100,0,38400,8,1,0*");
   T_NMEA_vAppendChecksum(ac);
-  U_UART_bTransmitData(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
+  T_NMEA_vTransmit(pSerial->u8Port, ac, static_cast<int>(std::strlen(ac)));
   s_vDrain(pSerial);
 }
 

@@ -54,8 +54,8 @@ void s_vLock(const NMEA_PORT_INFO& port) {
 }
 
 void s_vPurge(const NMEA_SERIAL_INFO& serial) {
-  if (serial.RxDataQueue != 0) L_QUEUE_Purge(serial.RxDataQueue);
-  if (serial.TxDataQueue != 0) L_QUEUE_Purge(serial.TxDataQueue);
+  T_NMEA_vPurgeQueue(serial.u8Port, serial.RxDataQueue);
+  T_NMEA_vPurgeQueue(serial.u8Port, serial.TxDataQueue);
 }
 
 // Silence: re-initialise, and start the port afresh after the third time in a row.
@@ -126,7 +126,7 @@ void s_vScan(NMEA_PORT_INFO& port) {
         pSerial->u8Port == UART_EXTERNAL_PORT) {
       if (pSerial->nBaudRate != 4800 && !s_bReleasedLine(pSerial->u8Port)) {
         pSerial->nBaudRate = 4800;
-        U_UART_bChangeBaudRate(pSerial->u8Port, 4800);
+        T_NMEA_vChangeUartRate(pSerial->u8Port, 4800);
         port.nWarmStarts = 0;
         s_vPurge(*pSerial);
       }
@@ -175,7 +175,7 @@ void T_NMEA_vHandleScanBaudRate(GPS_SOURCE_ID eSourceID, NMEA_SERIAL_INFO* pSeri
   if (nMaxShift > nMinShift) nHold += std::rand() % (nMaxShift - nMinShift);
   if (nRate != pSerial->nBaudRate) {
     pSerial->nBaudRate = nRate;
-    U_UART_bChangeBaudRate(pSerial->u8Port, static_cast<U32>(nRate));
+    T_NMEA_vChangeUartRate(pSerial->u8Port, static_cast<U32>(nRate));
     s_vPurge(*pSerial);
   }
   pSerial->u8BaudShiftCounter = static_cast<U8>(nHold > 0 ? nHold - 1 : 0);

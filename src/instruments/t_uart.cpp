@@ -288,6 +288,11 @@ BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
   return s_sControl[u8Channel].taskOwner.load() != 0 ? TRUE : FALSE;
 }
 
+TASK T_UART_taskGetOwner(U8 u8Channel) {
+  if (u8Channel >= UART_PORT_COUNT) return 0;
+  return s_sControl[u8Channel].taskOwner.load();
+}
+
 void T_UART_vHandleTransmit(U8 u8Port) {
   if (u8Port >= UART_PORT_COUNT) return;
   CHANNEL_CONTROL& ctl = s_sControl[u8Port];

@@ -27,6 +27,9 @@ S32 T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx);
 // TRUE when the port has an owner; FALSE above port 2. Any thread.
 BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel);
 
+// The task that owns the port; 0 when it is free or above port 2. Any thread.
+TASK T_UART_taskGetOwner(U8 u8Channel);
+
 // Transmit pump of a port: moves its transmit queue into the driver (after shutdown: purges
 // both queues). Runs on the caller's thread; only the UART task calls it.
 void T_UART_vHandleTransmit(U8 u8Port);

@@ -342,6 +342,23 @@ TEST_F(PccE2e, CommandsAnswerAfterTheNmeaTaskReleasedThePort) {
   EXPECT_EQ(port.askReply("#Q\r").rfind("#ACK\n\r", 0), 0u);
 }
 
+// While the PC link holds the port, no byte of the NMEA task reaches the PC: a PC that connects
+// at power-up, on a unit with NMEA output on and nothing else on the port, hears only the
+// answers to its own commands for 30 s (past the start-up timer and the NMEA task's 20 s).
+TEST_F(PccE2e, APcHoldingThePortHearsNothingButItsAnswers) {
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SNOE, 1);
+  files.write(unit.dataDir());
+  unit.start({"nodisclaimer", "fake_transducer"});
+  Port2 port(unit);
+  ASSERT_TRUE(connectBeforeRun(port));
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end) {
+    EXPECT_EQ(port.readQuiet(2000), "") << "bytes the PC did not ask for";
+    EXPECT_EQ(port.askReply("#T\r"), "#1234567890\r\n");
+  }
+}
+
 // A PC that connects at power-up holds the start; after "Q" the unit goes on into the run it
 // would have started without the PC: here the normal run, with its sonar and menus.
 TEST_F(PccE2e, QuitAfterAConnectionAtPowerUpStartsTheRunWithSonarAndMenus) {

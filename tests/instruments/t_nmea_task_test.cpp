@@ -118,6 +118,28 @@ TEST_P(NmeaTaskAfterTheRunState, RunStartTakesTheExternalLineOnlyOutsideTheInlin
 
 INSTANTIATE_TEST_SUITE_P(States, NmeaTaskAfterTheRunState, ::testing::Values(STATE_INLINE_TEST, STATE_NORMAL_RUN));
 
+// A PC link that holds the external line keeps it whatever the task's copy of the run state
+// says: the run start neither takes the line nor changes its rate, no byte of the task (set-up,
+// probes, queries) reaches the PC, and what the PC sends stays in the line's queue for the PC link.
+TEST_F(NmeaTask, ALineThePcLinkHoldsHearsNothingFromTheTaskAndKeepsItsRate) {
+  waitStartUpOver(UART_EXTERNAL_PORT);
+  ASSERT_TRUE(TEST_bCapture(PCCTASK, UART_EXTERNAL_PORT, 0, UART_FORCED_CAPTURE));
+  ASSERT_TRUE(TEST_bChangeRate(PCCTASK, UART_EXTERNAL_PORT, 4800));
+  auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  pMsg->Cmd = CMD_ID_RUN_SYSTEM;
+  L_MBOX_Send(M_NMEA, pMsg, NORMAL_PRIORITY, 0);
+  sync();
+  // Some ticks of the supervision (each lowers the acquisition count).
+  ASSERT_TRUE(TEST_bWaitFor([] { return g_sNmea.s8AcquisitionPeriod <= 34; }, 20000));
+  sync();
+  TEST_vSyncUart();
+  EXPECT_EQ(T_UART_taskGetOwner(UART_EXTERNAL_PORT), PCCTASK);
+  EXPECT_EQ(deviceSpeed(UART_EXTERNAL_PORT), speed_t(B4800));
+  EXPECT_EQ(readPeer(UART_EXTERNAL_PORT, 1, 500), "");
+  write(UART_EXTERNAL_PORT, "#T\r");
+  EXPECT_EQ(receive(UART_EXTERNAL_PORT, 3), "#T\r");
+}
+
 TEST_F(NmeaTask, ARemoteRequestGoesOutAsASentenceAndItsChecksumToTheRemoteTask) {
   waitStartUpOver(UART_EXTERNAL_PORT);
   auto send = [](REMOTE_MSG_TYPE type, U8 value) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <array>
+#include <map>
+#include <set>
 #include <string>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,13 @@ BOOLEAN s_bIsRunState(U32 u32Wanted) {
 // store's own (NAV_IMPORT_SUFFIX), which replace them only when the whole import was written.
 bool s_bImportStaging = false;
 bool s_bImportFailed = false;  // a write or removal of the import failed
+
+// Writes and removals held back while the start-up rebuilds its tables (unit paths): a group
+// slot written several times on the way, or removed and claimed again, ends as it was, and
+// only what differs from the files at the end is written or removed.
+bool s_bDeferChanges = false;
+std::map<std::string, std::vector<U8>> s_PendingWrites;  // header and record
+std::set<std::string> s_PendingRemovals;
 
 // The three folders of the item files (the current-track log is not part of an import).
 constexpr std::array<const char*, 3> ITEM_DIRECTORIES = {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS};
@@ -127,12 +136,45 @@ void s_vWriteFailed(const char* pcWhat, const char* pcPath, int nErrno) {
   T_MESSAGEBOX_vSetupBasicMessage(Storage_Save_Fault[nCurrentLanguage()], NOTICE_SECONDS);
 }
 
+// TRUE when the file at the unit path is a regular file holding exactly header and record.
+bool s_bFileHolds(const char* pcPath, const FILE_HEADER& header, const void* pRecord, size_t nBytes) {
+  const int fd = PLAT_open(pcPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool bSame = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<size_t>(st.st_size) == sizeof header + nBytes;
+  if (bSame) {
+    std::vector<U8> content(sizeof header + nBytes);
+    size_t nRead = 0;
+    while (nRead < content.size()) {
+      const ssize_t n = read(fd, content.data() + nRead, content.size() - nRead);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      nRead += static_cast<size_t>(n);
+    }
+    bSame = nRead == content.size() && std::memcmp(content.data(), &header, sizeof header) == 0 &&
+            std::memcmp(content.data() + sizeof header, pRecord, nBytes) == 0;
+  }
+  close(fd);
+  return bSame;
+}
+
 // Replaces the item's file with header and record (a temporary file renamed over it): a
-// power cut or a full flash leaves the old item or the new one. FALSE when it failed.
+// power cut or a full flash leaves the old item or the new one. A file that already holds
+// exactly this item is left alone (no flash wear for a save that changes nothing). FALSE
+// when the write failed.
 BOOLEAN s_bWriteItem(const char* pcDirectory, U8 u8Type, U16 u16Index, const void* pRecord, size_t nBytes) {
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
   const FILE_HEADER header = {NAV_FILE_MAGIC, u8Type, NAV_RECORD_VERSION, u16Index};
+  s_PendingRemovals.erase(acPath);
+  if (s_bDeferChanges && !s_bImportStaging) {
+    std::vector<U8>& content = s_PendingWrites[acPath];
+    content.assign(reinterpret_cast<const U8*>(&header), reinterpret_cast<const U8*>(&header) + sizeof header);
+    content.insert(content.end(), static_cast<const U8*>(pRecord), static_cast<const U8*>(pRecord) + nBytes);
+    return TRUE;
+  }
+  if (s_bFileHolds(acPath, header, pRecord, nBytes)) return TRUE;
   if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   if (!U_SAFEFILE_bReplace(acPath, &header, sizeof header, pRecord, nBytes)) {
     if (s_bImportStaging) s_bImportFailed = true;
@@ -148,6 +190,11 @@ void s_vRemoveItem(const char* pcDirectory, U16 u16Index, BOOLEAN bOverridePoint
   if (s_bIsTrackDirectory(pcDirectory)) s_vForgetTrack(u16Index);
   char acPath[PATH_BYTES];
   s_vItemPath(acPath, pcDirectory, u16Index);
+  if (s_bDeferChanges && !s_bImportStaging) {
+    s_PendingWrites.erase(acPath);
+    s_PendingRemovals.insert(acPath);
+    return;
+  }
   if (PLAT_unlink(acPath) != 0 && errno != ENOENT) {
     if (s_bImportStaging) s_bImportFailed = true;
     log_me("nav: cannot remove %s: %s", acPath, std::strerror(errno));
@@ -443,6 +490,12 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
   char acPath[PATH_BYTES] = "";
   if (u16Index < NAV_MAX_TRACKS) {
     s_vItemPath(acPath, NAV_DIR_TRACKS, u16Index);
+    // A change held back by the start-up reaches the file before the track is read.
+    if (s_PendingWrites.count(acPath) != 0 || s_PendingRemovals.count(acPath) != 0) {
+      const bool bDefer = s_bDeferChanges;
+      T_NAV_NVRAM_vDeferChanges(FALSE);
+      T_NAV_NVRAM_vDeferChanges(bDefer ? TRUE : FALSE);
+    }
     pFile = s_pOpenRegular(acPath);
   }
   if (pFile == nullptr) {
@@ -644,7 +697,39 @@ void T_NAV_NVRAM_vRemoveDir(const char* pcDirectory) {
   rmdir(PLAT_sResolve(pcDirectory).c_str());
 }
 
+void T_NAV_NVRAM_vDeferChanges(BOOLEAN bDefer) {
+  s_bDeferChanges = bDefer == TRUE;
+  if (s_bDeferChanges) return;
+  const std::map<std::string, std::vector<U8>> writes = std::move(s_PendingWrites);
+  const std::set<std::string> removals = std::move(s_PendingRemovals);
+  s_PendingWrites.clear();
+  s_PendingRemovals.clear();
+  for (const auto& [path, content] : writes) {
+    FILE_HEADER header;
+    std::memcpy(&header, content.data(), sizeof header);
+    const size_t nBytes = content.size() - sizeof header;
+    if (s_bFileHolds(path.c_str(), header, content.data() + sizeof header, nBytes)) continue;
+    if (header.u8Type == NAV_TYPE_TRACK) s_vForgetTrack(header.u16Index);
+    if (!U_SAFEFILE_bReplace(path.c_str(), content.data(), content.size())) {
+      s_vWriteFailed("item", path.c_str(), errno);
+    } else {
+      s_bFaultShown = false;
+    }
+  }
+  for (const std::string& path : removals) {
+    if (PLAT_unlink(path.c_str()) != 0) {
+      if (errno != ENOENT) log_me("nav: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+      continue;
+    }
+    (void)U_SAFEFILE_bSyncFolder(path.c_str());
+  }
+}
+
 void T_NAV_NVRAM_vErase(void) {
+  if (!s_bImportStaging) {
+    s_PendingWrites.clear();
+    s_PendingRemovals.clear();
+  }
   if (s_bImportStaging) {
     // An import empties only its own folders; the store's files and the current-track log
     // stay until the import is switched in.

@@ -22,6 +22,8 @@ inline constexpr S32 NAV_CURRENT_TRACK_ROTATE = 131019;
 // over it): a power cut or a full flash leaves the old item or the new one.
 // TRUE when the file is in place (or the shop demo keeps files as they are); FALSE for a
 // bad slot or a failed write, which is logged and told to the owner, the old file kept.
+// A file that already holds exactly the item is left alone (no flash wear for a save that
+// changes nothing).
 BOOLEAN T_NAV_NVRAM_bSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Slot, BOOLEAN bOverridePointOfSale);
 // The same for the route's file (type 3 and the 128 bytes; index below 50) and the
 // track's file (type 1 and the 131,072 bytes; index below 50).
@@ -69,6 +71,12 @@ BOOLEAN T_NAV_NVRAM_bCommitImport(void);
 void T_NAV_NVRAM_vAbortImport(void);
 // TRUE between the begin and the commit or abort.
 BOOLEAN T_NAV_NVRAM_bImportActive(void);
+
+// While TRUE, item file writes and removals are held back (the last one for each file
+// counts); FALSE writes the files whose content differs and removes the files removed. For the
+// start-up, whose group rebuild writes group slots several times on the way and usually ends
+// with them as they were. Reading a track flushes what is held back first.
+void T_NAV_NVRAM_vDeferChanges(BOOLEAN bDefer);
 
 // Removes the regular files of the four directories and the directories themselves; the
 // current-track log starts again with a base point.

@@ -507,6 +507,9 @@ void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) {
 
 void T_NAV_vInitTracksWaypointsRoutes(void) {
   NavLock lock;
+  // The group start-up may free group slots and write them again, often several times: the
+  // files change only where the final tables differ from them.
+  T_NAV_NVRAM_vDeferChanges(TRUE);
   s_bTemporarilyDisableDeclutterScan = 1;
   for (TRACK_HEADER& h : s_TrackHeader) U_NAV_vClearTrack(&h);
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
@@ -541,6 +544,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
 
   T_NAV_TWR_vHashWaypoints();
   T_NAV_GROUP_DATA_vInitGroups();
+  T_NAV_NVRAM_vDeferChanges(FALSE);
   s_bTemporarilyDisableDeclutterScan = 0;
 }
 

@@ -3,7 +3,9 @@
 // lock on every path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sys/stat.h>
 #include <cerrno>
 #include <filesystem>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "t_nav_ops_fixture.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
+#include "system/version.h"
 #include "util/u_safefile.h"
 
 namespace {
@@ -472,6 +475,56 @@ TEST_F(NavStream, StartFinishesANotedImportSwitchAndDropsAnUnnotedOne) {
       EXPECT_FALSE(fs::exists(aside(d, ".old"))) << d;
     }
   }
+}
+
+// A start with nothing changed writes and removes no item file (no flash wear, and nothing to
+// fail on a read-only folder), also when the start rebuilds the groups flat (settings of a unit
+// that was never shut down cleanly): the group slots come out as they were.
+TEST_F(NavStream, AStartOfAnUnchangedStoreWritesNothing) {
+  namespace fs = std::filesystem;
+  fillStore();
+  T_NAV_vInitTracksWaypointsRoutes();
+  const Stream s = exportAll();
+  auto identities = [&] {
+    std::vector<std::pair<std::string, ino_t>> v;
+    for (const char* pcDir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS}) {
+      for (const auto& e : fs::directory_iterator(host(pcDir))) {
+        struct stat st {};
+        stat(e.path().c_str(), &st);
+        v.emplace_back(e.path().string(), st.st_ino);
+      }
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (bool bFlatRebuild : {false, true}) {
+    SCOPED_TRACE(bFlatRebuild ? "flat rebuild" : "root found");
+    if (bFlatRebuild) {
+      H_DATABASE_vInit();  // no version or operating-time settings: the start upgrades
+      setRunState(3);
+    } else {
+      H_DATABASE_bUpdateValueU32(FCID_SFVR, VERSION_u32Number, 2);
+      H_DATABASE_bUpdateValueU32(FCID_SAGE, 600, 2);
+      H_DATABASE_bUpdateValueU32(FCID_SAGS, 600, 2);
+    }
+    VERSION_bDetectVersionChange();
+    ASSERT_EQ(VERSION_bIsUpgradingToGroupedWaypointManagement(), bFlatRebuild ? TRUE : FALSE);
+    const auto before = identities();
+    ASSERT_FALSE(before.empty());
+    s_nWrites = 0;
+    s_nFailFrom = 0;  // every write would fail
+    U_SAFEFILE_vSetWriteStandIn(CountingFlash);
+    T_NAV_vInitTracksWaypointsRoutes();
+    T_NAV_vInitTracksWaypointsRoutes();
+    U_SAFEFILE_vSetWriteStandIn(nullptr);
+    EXPECT_EQ(s_nWrites, 0);
+    EXPECT_EQ(identities(), before);
+    EXPECT_EQ(exportAll(), s);
+  }
+  H_DATABASE_bUpdateValueU32(FCID_SFVR, VERSION_u32Number, 2);
+  H_DATABASE_bUpdateValueU32(FCID_SAGE, 600, 2);
+  H_DATABASE_bUpdateValueU32(FCID_SAGS, 600, 2);
+  VERSION_bDetectVersionChange();
 }
 
 // The bound fits the largest stream: every track full, every slot and route in use.

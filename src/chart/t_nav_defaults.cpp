@@ -121,16 +121,27 @@ void s_vTrackSettings(U32 p) {
   s_vU32(FCID_SNCP, 3, p);
 }
 
-// The navigation view flags (normal mode, ice mode) and the split controls.
+// The navigation view flags (normal mode, ice mode) with the message that names the view (the
+// view's row in the Views tab and its name for the keyboard script), and the split controls.
 struct ViewFlag {
   FOURCHARID id;
   BOOLEAN bNormal;
   BOOLEAN bIce;
+  const char* const* pName;
 };
 constexpr ViewFlag s_aViewFlags[] = {
-    {FCID_SVNA, TRUE, FALSE},  {FCID_SV17, FALSE, TRUE}, {FCID_SVHI, TRUE, FALSE},  {FCID_SVCB, TRUE, FALSE},
-    {FCID_SVCC, TRUE, FALSE},  {FCID_SV20, FALSE, FALSE}, {FCID_SVCO, TRUE, FALSE}, {FCID_SV19, FALSE, TRUE},
-    {FCID_SVCQ, TRUE, FALSE},  {FCID_SVC1, FALSE, FALSE}, {FCID_SVIC, FALSE, FALSE}, {FCID_SVI2, FALSE, FALSE},
+    {FCID_SVNA, TRUE, FALSE, Chart_View},
+    {FCID_SV17, FALSE, TRUE, Chart_View},
+    {FCID_SVHI, TRUE, FALSE, Birds_Eye_View},
+    {FCID_SVCB, TRUE, FALSE, Chart_Birds_Eye_Combo_View},
+    {FCID_SVCC, TRUE, FALSE, Chart_Chart_Combo_View},
+    {FCID_SV20, FALSE, FALSE, Chart_Chart_Combo_View},
+    {FCID_SVCO, TRUE, FALSE, Chart_Sonar_Combo_View},
+    {FCID_SV19, FALSE, TRUE, Chart_Sonar_Combo_View},
+    {FCID_SVCQ, TRUE, FALSE, Chart_Down_Combo_View},
+    {FCID_SVC1, FALSE, FALSE, Chart_Sonar_Down_Combo_View},
+    {FCID_SVIC, FALSE, FALSE, Chart_Instrument_View},
+    {FCID_SVI2, FALSE, FALSE, Chart_Birds_Eye_Instrument_View},
 };
 struct SplitControl {
   FOURCHARID id;
@@ -142,7 +153,9 @@ constexpr SplitControl s_aSplits[] = {
 
 void s_vViewFlags(U32 p) {
   const BOOLEAN bIce = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE);
-  for (const ViewFlag& f : s_aViewFlags) s_vBool(f.id, bIce ? f.bIce : f.bNormal, p);
+  for (const ViewFlag& f : s_aViewFlags) {
+    H_DATABASE_bUpdateEverythingBoolean(f.id, bIce ? f.bIce : f.bNormal, p, D_UNKNOWN, f.pName, DB_NEVER_STALE);
+  }
   for (const SplitControl& s : s_aSplits) s_vS32(s.id, s.nPercent, p);
 }
 

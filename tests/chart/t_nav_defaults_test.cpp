@@ -1,5 +1,6 @@
 // Navigation defaults at the first start, with stored settings, after a factory reset and
 // after an ice-mode change, and the writer priorities they are written at.
+#include "lang_messages.h"
 #include "nav_task_fixture.h"
 #include "system/model.h"
 
@@ -46,8 +47,35 @@ class NavTaskStoredSettings : public NavTask {
     H_DATABASE_bUpdateEverythingU32(FCID_SIPF, 7, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingBoolean(FCID_SAZM, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingS32(FCID_SNLT, 123456, P_NORMAL, D_POSITION_LAT_MM, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingBoolean(FCID_SVC1, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
 };
+
+// Each view flag carries the message that names its view (its Views row, its name for the
+// keyboard script); a flag loaded from the settings file without one gets it as well.
+TEST_F(NavTaskStoredSettings, EveryViewFlagNamesItsView) {
+  const struct {
+    FOURCHARID id;
+    const char* const* pName;
+  } kFlags[] = {{FCID_SVNA, Chart_View},
+                {FCID_SV17, Chart_View},
+                {FCID_SVHI, Birds_Eye_View},
+                {FCID_SVCB, Chart_Birds_Eye_Combo_View},
+                {FCID_SVCC, Chart_Chart_Combo_View},
+                {FCID_SV20, Chart_Chart_Combo_View},
+                {FCID_SVCO, Chart_Sonar_Combo_View},
+                {FCID_SV19, Chart_Sonar_Combo_View},
+                {FCID_SVCQ, Chart_Down_Combo_View},
+                {FCID_SVC1, Chart_Sonar_Down_Combo_View},
+                {FCID_SVIC, Chart_Instrument_View},
+                {FCID_SVI2, Chart_Birds_Eye_Instrument_View}};
+  for (const auto& f : kFlags) {
+    DB_ATTRIBUTES a{};
+    ASSERT_TRUE(H_DATABASE_bFetch(f.id, nullptr, nullptr, &a)) << std::hex << f.id;
+    EXPECT_EQ(a.ppcText, f.pName) << std::hex << f.id;
+  }
+  EXPECT_EQ(H_DATABASE_bFetchBooleanOr(FCID_SVC1, FALSE), TRUE) << "the stored value stays";
+}
 
 TEST_F(NavTaskStoredSettings, StoredValuesWinAndAFactoryResetRewritesThem) {
   EXPECT_EQ(S32Item(FCID_SNTI), 30);

@@ -414,6 +414,81 @@ IndexCanvas drawAdjustSize() {
   c.fill(polygon({{12, 20}, {16, 15}, {8, 15}}), 8);
   return c;
 }
+// Navigation tab: a compass rose, north red.
+IndexCanvas drawNavTab() {
+  IndexCanvas c(32, 32, 0);
+  c.fill(ring(16, 16, 11, 13), 4);
+  c.fill(polygon({{16, 4}, {20, 16}, {12, 16}}), 5);
+  c.fill(polygon({{16, 28}, {20, 16}, {12, 16}}), 3);
+  c.fill(circle(16, 16, 2), 4);
+  return c;
+}
+
+// Hot-menu pictures of the navigation actions, 24 x 24 over transparent index 1.
+// "Go To": an arrow heading for a flag.
+IndexCanvas drawGoTo() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(thickLine(3, 20, 13, 10, 1.6), 8);
+  c.fill(polygon({{16, 7}, {15, 15}, {8, 8}}), 8);
+  c.fill(rect(17, 3, 19, 21), 4);
+  c.fill(polygon({{19, 3}, {23, 6}, {19, 9}}), 5);
+  return c;
+}
+// "Mark": a waypoint pin.
+IndexCanvas drawMark() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(unite(circle(12, 9, 7), polygon({{6, 12}, {18, 12}, {12, 22}})), 5);
+  c.fill(circle(12, 9, 3), 4);
+  return c;
+}
+// "Save": a storage card with its label.
+IndexCanvas drawSave() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(polygon({{3, 3}, {18, 3}, {21, 6}, {21, 21}, {3, 21}}), 13);
+  c.fill(rect(7, 3, 16, 9), 4);
+  c.fill(rect(13, 4, 15, 8), 13);
+  c.fill(rect(6, 13, 18, 21), 4);
+  return c;
+}
+// "Clear": a red cross.
+IndexCanvas drawClear() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(unite(thickLine(4, 4, 20, 20, 2.2), thickLine(20, 4, 4, 20, 2.2)), 5);
+  return c;
+}
+// A route: three waypoints joined by legs.
+IndexCanvas drawRoute() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(unite(thickLine(4, 19, 11, 7, 1.0), thickLine(11, 7, 20, 15, 1.0)), 4);
+  c.fill(unite(circle(4, 19, 3), unite(circle(11, 7, 3), circle(20, 15, 3))), 8);
+  return c;
+}
+// "Cursor To Waypoint": the cursor cross over a waypoint dot.
+IndexCanvas drawCursorTo() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(minus(circle(12, 12, 9), circle(12, 12, 7)), 4);
+  c.fill(unite(rect(11, 1, 13, 23), rect(1, 11, 23, 13)), 4);
+  c.fill(circle(12, 12, 3), 5);
+  return c;
+}
+// "Remove Target": target rings struck through.
+IndexCanvas drawRemoveTarget() {
+  IndexCanvas c(24, 24, 1);
+  c.fill(unite(ring(12, 12, 8.5, 10), ring(12, 12, 4.5, 6)), 4);
+  c.fill(circle(12, 12, 1.5), 4);
+  c.fill(thickLine(3, 21, 21, 3, 1.6), 5);
+  return c;
+}
+// "Remove Grid": a trolling grid struck through.
+IndexCanvas drawRemoveGrid() {
+  IndexCanvas c(24, 24, 1);
+  for (double v : {3.0, 9.0, 15.0, 21.0}) {
+    c.fill(rect(v - 0.5, 3, v + 0.5, 21), 4);
+    c.fill(rect(3, v - 0.5, 21, v + 0.5), 4);
+  }
+  c.fill(thickLine(3, 21, 21, 3, 1.6), 5);
+  return c;
+}
 IndexCanvas drawMoon(int phase) {
   IndexCanvas c(24, 24, 1);
   const double r = 10, cx = 12, cy = 12, phi = (phase - 1) * kPi / 4;
@@ -1008,6 +1083,15 @@ int main(int argc, char** argv) {
   emitIndexed(wr, "SonarTab_icon", drawSonarTab(), -1);
   emitIndexed(wr, "select_active_side", drawSelectSide(), 1);
   emitIndexed(wr, "adjust_screen_size", drawAdjustSize(), 1);
+  emitIndexed(wr, "Navtab_icon", drawNavTab(), -1);
+  emitIndexed(wr, "Goto_icon", drawGoTo(), 1);
+  emitIndexed(wr, "Mark_icon", drawMark(), 1);
+  emitIndexed(wr, "Save_icon", drawSave(), 1);
+  emitIndexed(wr, "clear_icon", drawClear(), 1);
+  emitIndexed(wr, "route_icon", drawRoute(), 1);
+  emitIndexed(wr, "CursorTo_icon", drawCursorTo(), 1);
+  emitIndexed(wr, "RemoveTarg_icon", drawRemoveTarget(), 1);
+  emitIndexed(wr, "RemoveGrid_icon", drawRemoveGrid(), 1);
   for (int phase = 1; phase <= 8; ++phase)
     emitIndexed(wr, "MoonPhase" + std::to_string(phase) + "_icon", drawMoon(phase), 1);
   emitIndexed(wr, "SunriseSunset_icon", drawSunriseSunset(false), 2);

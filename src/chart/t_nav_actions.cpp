@@ -6,6 +6,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
@@ -253,7 +254,7 @@ void tnav::vOnLastSavedRouteChanged(S32 nRoute) {
   if (s_bLastRouteMenuCreated) return;
   log_me("[%d]%s: index last saved route = %d\n", __LINE__, __func__, nRoute);
   for (const VIEW_AND_SPLIT& pane : s_aNavViews) {
-    U_MENU_bRegisterHotActionListMenu(Route, nullptr, MENU_LAST_SAVED_ROUTE, s_aSavedRouteChoices,
+    U_MENU_bRegisterHotActionListMenu(Route, &route_icon, MENU_LAST_SAVED_ROUTE, s_aSavedRouteChoices,
                                       s_aSavedRouteFunctions, 4, M_BASIC, pane.view, pane.split, FCID_CLRT,
                                       s_abRouteConfirm);
   }
@@ -263,7 +264,7 @@ void tnav::vOnLastSavedRouteChanged(S32 nRoute) {
 
 void tnav::vOnTravelledRouteChanged(S32 nRoute) {
   if (nRoute < 0 || s_bCurrentActiveRouteMenuCreated) return;
-  vRegisterInNavViews(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
+  vRegisterInNavViews(Reverse, &route_icon, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
   s_bCurrentActiveRouteMenuCreated = TRUE;
   // A cursored-route menu of this route loses its travel entries.
   const VIEW_AND_SPLIT pane = tnav::CursorPane();
@@ -289,11 +290,11 @@ void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32 u32View, U32 u32Split, U32 u32
   const LAYER_ID view = static_cast<LAYER_ID>(u32View);
   const auto split = static_cast<SPLIT_WINDOW_TYPE>(u32Split);
   if (nTravelled < 0 || nTravelled != static_cast<S32>(u32RouteIndex)) {
-    U_MENU_bRegisterHotActionListMenu(s_aDisplayedRoutes[u32Index], nullptr, s_aRoutePriorities[u32Index],
+    U_MENU_bRegisterHotActionListMenu(s_aDisplayedRoutes[u32Index], &route_icon, s_aRoutePriorities[u32Index],
                                       s_aSnappedRouteChoices, s_aSnappedRouteFunctions[u32Index], 4, M_BASIC, view,
                                       split, s_aRouteKeys[u32Index], s_abRouteConfirm);
   } else {
-    U_MENU_bRegisterHotActionListMenu(s_aDisplayedRoutes[u32Index], nullptr, s_aRoutePriorities[u32Index],
+    U_MENU_bRegisterHotActionListMenu(s_aDisplayedRoutes[u32Index], &route_icon, s_aRoutePriorities[u32Index],
                                       s_aSnappedRouteChoicesTravelled, s_aSnappedRouteFunctionsTravelled[u32Index], 2,
                                       M_BASIC, view, split, s_aRouteKeys[u32Index], s_abRouteConfirmTravelled);
   }
@@ -365,7 +366,7 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
   const BOOLEAN bExist = T_NAV_bWaypointsExist();
   if (bExist && !s_bCursorToWaypointMenuCreated) {
     for (const VIEW_AND_SPLIT& pane : s_aChartViews)
-      U_MENU_bRegisterHotActionMenu(Cursor_To_Waypoint, nullptr, MENU_CURSOR_WAYPOINT,
+      U_MENU_bRegisterHotActionMenu(Cursor_To_Waypoint, &CursorTo_icon, MENU_CURSOR_WAYPOINT,
                                     T_NAV_vSelectWaypointToCursorTo, FALSE, M_ADVANCED, pane.view, pane.split);
     s_pCursorToWaypointMenuName = Cursor_To_Waypoint;
     s_bCursorToWaypointMenuCreated = TRUE;
@@ -403,7 +404,8 @@ void s_vWriteMarker(FOURCHARID id, U16 u16Slot) {
 void s_vAddMarker(FOURCHARID idSet, MENU_TEXT pRemoveSet, MENU_PRIORITY prio, MENU_ACTION* pfnRemove,
                   FOURCHARID idOther, MENU_TEXT pRemoveOther, U16 u16Slot) {
   s_vWriteMarker(idSet, u16Slot);
-  vRegisterInNavViews(pRemoveSet, nullptr, prio, pfnRemove, FALSE);
+  const ICON* pIcon = idSet == FCID_ITWP ? &RemoveTarg_icon : &RemoveGrid_icon;
+  vRegisterInNavViews(pRemoveSet, pIcon, prio, pfnRemove, FALSE);
   U32 u32Other = NAV_ID_NONE;
   if (H_DATABASE_bFetchU32(idOther, &u32Other, nullptr, nullptr) && u32Other != NAV_ID_NONE) {
     s_vWriteMarker(idOther, NAV_ID_NONE);

@@ -9,6 +9,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
@@ -383,7 +384,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint) {
     U_MENU_bUnregisterHotMenuItem(Waypoint, pane.view, pane.split);
     tnav::vUnregisterRoutesUnderCursor(pane, -1);
     if (s_b_GPSDetected) {
-      U_MENU_bRegisterHotActionMenu(Mark, nullptr, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, USED_BY_ALL,
+      U_MENU_bRegisterHotActionMenu(Mark, &Mark_icon, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, USED_BY_ALL,
                                     SPLIT_FULL_WINDOW);
     } else {
       U_MENU_bUnregisterHotMenuItem(Mark, USED_BY_ALL, SPLIT_FULL_WINDOW);

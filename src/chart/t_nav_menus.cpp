@@ -6,6 +6,7 @@
 #include "chart/t_chart.h"
 #include "chart/t_nav.h"
 #include "chart/t_nav_internal.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "screen/t_view.h"
@@ -84,16 +85,16 @@ void s_vHotMenus(void) {
     U_MENU_bRegisterExpressMenu(pane.view, pane.split);
     U_MENU_bRegisterHotSliderMenu(Zoom, nullptr, MENU_CHART_ZOOM, s_bBirdsEyePane(pane) ? FCID_SNBS : FCID_SNCS,
                                   s_ZoomLimits, Ctl_In, Ctl_Out, nullptr, M_BASIC, pane.view, pane.split);
-    U_MENU_bRegisterHotActionMenu(Go_To, nullptr, MENU_GO_TO, T_NAV_vHandleGoTo, FALSE, M_BASIC, pane.view,
+    U_MENU_bRegisterHotActionMenu(Go_To, &Goto_icon, MENU_GO_TO, T_NAV_vHandleGoTo, FALSE, M_BASIC, pane.view,
                                   pane.split);
     if (s_bTrackEnable) {
-      U_MENU_bRegisterHotActionMenu(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE,
+      U_MENU_bRegisterHotActionMenu(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE,
                                     M_BASIC, pane.view, pane.split);
-      U_MENU_bRegisterHotActionMenu(Save_Current_Track, nullptr, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,
+      U_MENU_bRegisterHotActionMenu(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,
                                     M_BASIC, pane.view, pane.split);
     }
   }
-  U_MENU_bRegisterHotActionMenu(Mark, nullptr, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, -1, SPLIT_FULL_WINDOW);
+  U_MENU_bRegisterHotActionMenu(Mark, &Mark_icon, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, -1, SPLIT_FULL_WINDOW);
 }
 
 void s_vSelector(MENU_TEXT pName, MENU_TEXT pTab, MENU_PRIORITY prio, FOURCHARID id, U32 n, const MENU_TEXT* pTexts,
@@ -277,7 +278,7 @@ void tnav::vRegisterOnGpsDetected(void) {
   s_vHotMenus();
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
   if (!s_bNavTabRegistered) {
-    U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
     s_bNavTabRegistered = TRUE;
   }
   s_vMainMenus();

@@ -16,6 +16,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_twr.h"
@@ -239,7 +240,7 @@ BOOLEAN T_NAV_bWaypointToCurrentRoute(U16 nIndex) {
   if (T_NAV_pGetWaypoint(nIndex) == nullptr) return FALSE;
   const U32 nCount = s_CurrentRoute.nCount;
   if (nCount == 0) return T_NAV_bStartCurrentRouteWithWaypt(nIndex);
-  if (nCount == 2) vRegisterInNavViews(Save_Current_Route, nullptr, MENU_SAVE_CROUTE, T_NAV_vSaveCurrentRoute, TRUE);
+  if (nCount == 2) vRegisterInNavViews(Save_Current_Route, &Save_icon, MENU_SAVE_CROUTE, T_NAV_vSaveCurrentRoute, TRUE);
   if (s_CurrentRoute.anWaypoint[nCount - 1] == nIndex) {
     s_vNoteWithWaypoint(Nav_Waypoint_Already_In_Route, nIndex);
     return TRUE;
@@ -408,9 +409,9 @@ void T_NAV_vEndNavigationNow(void) {
         U_MENU_bUnregisterHotMenuItem(Save_Current_Route, pane.view, pane.split);
       }
       if (s_bTrackEnable) {
-        U_MENU_bRegisterHotActionMenu(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
+        U_MENU_bRegisterHotActionMenu(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
                                       TRUE, M_BASIC, pane.view, pane.split);
-        U_MENU_bRegisterHotActionMenu(Save_Current_Track, nullptr, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,
+        U_MENU_bRegisterHotActionMenu(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,
                                       M_BASIC, pane.view, pane.split);
       }
     }

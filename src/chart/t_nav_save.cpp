@@ -11,6 +11,7 @@
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_save.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
@@ -214,8 +215,8 @@ void T_NAV_vStartTrack(void) {
   U_MENU_bUnregisterMainMenuItem(Current_Track, Nav_Tab);
   U_MENU_bRegisterMainActionListMenu(Current_Track, Nav_Tab, MENU_CURRENT_TRACK, s_apTrackingChoices,
                                      s_apTrackingFunctions, 4, M_BASIC, 0, s_abTrackingConfirm);
-  vRegisterInNavViews(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE);
-  vRegisterInNavViews(Save_Current_Track, nullptr, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
+  vRegisterInNavViews(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE);
+  vRegisterInNavViews(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
   s_bTrackEnable = TRUE;
   H_DATABASE_bUpdateEverythingBoolean(FCID_CTRE, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   vClickGood();

@@ -17,10 +17,15 @@ extern const ICON Alarm_icon;
 extern const ICON Setup_icon;
 extern const ICON acc_icon;
 extern const ICON SonarTab_icon;
+extern const ICON Navtab_icon;
 
 // Hot-menu icons, 24 x 24, 4-bit run-length coded with transparent index 1.
 extern const ICON select_active_side;
 extern const ICON adjust_screen_size;
+// Navigation actions: "Go To", "Mark", the saves, the clears, a route ("Reverse"), "Cursor To
+// Waypoint", "Remove Target" and "Remove Grid".
+extern const ICON Goto_icon, Mark_icon, Save_icon, clear_icon, route_icon;
+extern const ICON CursorTo_icon, RemoveTarg_icon, RemoveGrid_icon;
 
 // Active-pane marker, 20 x 34, RGBA.
 extern const ICON active_pane_icon;

@@ -96,6 +96,17 @@ LANGUAGE_MESSAGE s_pPanelTitle(const POPUP_WINDOW* pWindow, const EDIT_FIELD& f)
   return Unknown;
 }
 
+// The check key of the hint "Press [key] to save", 51 x 32: a rounded key with a tick, drawn
+// as the AIS limit editor draws its smaller one.
+void s_vCheckKey(BITMAP* pBitmap, S32 x, S32 y) {
+  RoundedFill(pBitmap, C_TITLE, x, y, 51, 32, 5);
+  RoundedOutline(pBitmap, C_OUTLINE, x, y, 51, 32, 5);
+  for (S32 i = 0; i < 3; ++i) {
+    Line(pBitmap, C_TEXT, x + 15, y + 16 + i, x + 22, y + 9 + i);
+    Line(pBitmap, C_TEXT, x + 22, y + 9 + i, x + 36, y + 23 + i);
+  }
+}
+
 void s_vCharacterPanel(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_FIELD& f) {
   const S32 n = f.string_len;
   const bool bWide = s_bWide();
@@ -141,7 +152,7 @@ void s_vCharacterPanel(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_
   const S32 wPress = Width(Bold17(), pcPress);
   const S32 off = (dw - 115 - wPress - Width(Bold17(), pcToSave)) / 2;
   Text(pBitmap, C_TEXT, dx + 16 + off, dy + 16, Bold17(), pcPress);
-  Outline(pBitmap, C_TEXT, dx + 32 + wPress + off, dy + 8, 51, 32);
+  s_vCheckKey(pBitmap, dx + 32 + wPress + off, dy + 8);
   Text(pBitmap, C_TEXT, dx + 99 + wPress + off, dy + 16, Bold17(), pcToSave);
   s_bEditMenuChange = TRUE;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav_menu_fixture.h"
 #include "screen/t_view.h"
@@ -14,7 +15,19 @@
 
 namespace {
 
-class NavStandIns : public NavMenus {};
+class NavStandIns : public NavMenus {
+ protected:
+  // Registrations under the label, and whether every one of them carries the icon.
+  static bool AllWithIcon(const std::vector<Message>& v, const char* const* pLabel, const ICON* pIcon) {
+    int n = 0;
+    for (const Message& m : v) {
+      if (m.cmd != CMD_ID_REGISTER_MENU_ITEM || m.add.descriptor.pMenuName != pLabel) continue;
+      if (m.add.pMenuIcon != pIcon) return false;
+      ++n;
+    }
+    return n > 0;
+  }
+};
 
 TEST_F(NavStandIns, TheNavigationKeysFollowTheViewAndPane) {
   View(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
@@ -89,6 +102,9 @@ TEST_F(NavStandIns, TheNavigationHotMenusFollowNavigation) {
   Gps(5000, 5000);
   const U16 a = AddWaypoint(5000, 6000);
   const U16 b = AddWaypoint(6000, 6000);
+  Sync();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();  // waypoints exist now
+  EXPECT_TRUE(AllWithIcon(Drain(M_MENU), Cursor_To_Waypoint, &CursorTo_icon));
   ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(a));
   v = Drain(M_MENU);
   EXPECT_EQ(Added(v, Cancel_Navigation), 1);
@@ -98,14 +114,25 @@ TEST_F(NavStandIns, TheNavigationHotMenusFollowNavigation) {
   ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(b));
   v = Drain(M_MENU);
   EXPECT_EQ(Added(v, Save_Current_Route), 14);
+  EXPECT_TRUE(AllWithIcon(v, Save_Current_Route, &Save_icon));
 
   // Travelling a saved route offers "Reverse".
   H_DATABASE_bUpdateValueS32(FCID_CCRT, 2, P_NORMAL);
   Sync();
-  EXPECT_EQ(Added(Drain(M_MENU), Reverse), 14);
+  v = Drain(M_MENU);
+  EXPECT_EQ(Added(v, Reverse), 14);
+  EXPECT_TRUE(AllWithIcon(v, Reverse, &route_icon));
+
+  // A target, then a grid in its place: each offers its removal with its picture.
+  T_NAV_vAddWaypointTarget(a);
+  EXPECT_TRUE(AllWithIcon(Drain(M_MENU), Remove_Target, &RemoveTarg_icon));
+  T_NAV_vAddWaypointGrid(a);
+  EXPECT_TRUE(AllWithIcon(Drain(M_MENU), Remove_Grid, &RemoveGrid_icon));
 
   T_NAV_vEndNavigationNow();
   v = Drain(M_MENU);
+  EXPECT_TRUE(AllWithIcon(v, Save_Current_Track, &Save_icon));
+  EXPECT_TRUE(AllWithIcon(v, Clear_Current_Track, &clear_icon));
   EXPECT_EQ(Removed(v, Reverse), 14);
   EXPECT_EQ(Removed(v, Cancel_Navigation), 1);
   EXPECT_EQ(Removed(v, Save_Current_Route), 14);

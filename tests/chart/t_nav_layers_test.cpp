@@ -3,10 +3,12 @@
 // each chart information layer registered once, the data boxes, the navigation menus; and
 // the sonar panes of the combined chart views for the sonar, the transducer and ice mode.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "chart/t_chart.h"
 #include "chart/ibrf_nav.h"
+#include "graphics/g_icons.h"
 #include "lang_messages.h"
 #include "nav_task_fixture.h"
 #include "screen/t_view.h"
@@ -126,6 +128,40 @@ TEST_F(NavLayers, NothingBeforeAGpsThenChartViewsBoxesAndMenus) {
   // A second signal changes nothing.
   GpsDetected();
   EXPECT_TRUE(Layers().empty());
+}
+
+// The Nav tab and the hot actions a detected GPS brings carry their pictures.
+TEST_F(NavLayers, TheNavTabAndTheHotActionsCarryTheirIcons) {
+  GpsDetected();
+  std::vector<std::pair<const char* const*, const ICON*>> seen;
+  while (void* pv = L_MBOX_Receive(M_MENU)) {
+    const auto cmd = static_cast<GENERIC_MESSAGE*>(pv)->Cmd;
+    if (cmd == CMD_ID_REGISTER_MENU_ITEM) {
+      const auto* p = static_cast<MSG_ADD_MENU_ITEM*>(pv);
+      seen.emplace_back(p->descriptor.pMenuName, p->pMenuIcon);
+    } else if (cmd == CMD_ID_REGISTER_MENU_TAB) {
+      const auto* p = static_cast<MSG_ADD_MENU_TAB*>(pv);
+      seen.emplace_back(p->pTabName, p->pTabIcon);
+    }
+    H_MEMORY_vDumpMail(pv);
+  }
+  const struct {
+    const char* const* pLabel;
+    const ICON* pIcon;
+  } kWanted[] = {{Nav_Tab, &Navtab_icon},
+                 {Go_To, &Goto_icon},
+                 {Mark, &Mark_icon},
+                 {Save_Current_Track, &Save_icon},
+                 {Clear_Current_Track, &clear_icon}};
+  for (const auto& w : kWanted) {
+    int n = 0;
+    for (const auto& [pLabel, pIcon] : seen) {
+      if (pLabel != w.pLabel) continue;
+      ++n;
+      EXPECT_EQ(pIcon, w.pIcon) << w.pLabel[0];
+    }
+    EXPECT_GT(n, 0) << w.pLabel[0] << " was not registered";
+  }
 }
 
 class NavLayersIce : public NavLayers {

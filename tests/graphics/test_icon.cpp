@@ -193,7 +193,10 @@ TEST(GeneratedIcons, SizesEncodingsAndStreams) {
       {&CursorKey, 36, 36, ICON_PNG_IMAGE32},
       {&XTE_boat_icon, 28, 56, ICON_PNG_IMAGE32},
       {&ViewTab_icon, 32, 32, ICON_RLE_BUFFERS},
+      {&Navtab_icon, 32, 32, ICON_RLE_BUFFERS},
       {&select_active_side, 24, 24, ICON_RLE_TRANSPARENT_COLOR},
+      {&Goto_icon, 24, 24, ICON_RLE_TRANSPARENT_COLOR},
+      {&RemoveGrid_icon, 24, 24, ICON_RLE_TRANSPARENT_COLOR},
       {&MoonPhase5_icon, 24, 24, ICON_RLE_TRANSPARENT_COLOR},
       {&SunriseSunset_icon, 32, 20, ICON_RLE_TRANSPARENT_COLOR},
   };
@@ -222,6 +225,8 @@ TEST(GeneratedIcons, SizesEncodingsAndStreams) {
 TEST(GeneratedIcons, EveryIconDrawsInsideItsBox) {
   const ICON* apIcons[] = {&ModelBadge_icon, &CursorKey, &ViewTab_icon, &Alarm_icon,
                            &Setup_icon, &acc_icon, &select_active_side, &adjust_screen_size,
+                           &Navtab_icon, &Goto_icon, &Mark_icon, &Save_icon, &clear_icon, &route_icon,
+                           &CursorTo_icon, &RemoveTarg_icon, &RemoveGrid_icon,
                            &active_pane_icon, &SunriseSunset_icon, &SunriseSunset_white_icon,
                            &Cursor_icon, &Cursor_white_icon, &Bearing_needle_icon,
                            &XTE_boat_icon, &XTE_boat_inverted_icon, &XTE_boat_red_icon,

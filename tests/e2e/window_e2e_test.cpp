@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -146,6 +147,11 @@ struct WindowCase {
   const char* screen;  // the virtual screen
   int scale;           // the window's scale
 };
+
+// Named in a test's listing by its values, not its bytes.
+void PrintTo(const WindowCase& c, std::ostream* pOut) {
+  *pOut << "UNIT_SCALE=" << c.asked << " on " << c.screen << ", scale " << c.scale;
+}
 
 class WindowE2e : public ::testing::TestWithParam<WindowCase> {};
 

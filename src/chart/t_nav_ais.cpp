@@ -16,6 +16,7 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/h_tick.h"
+#include "ui/t_info.h"
 #include "util/u_convert.h"
 
 using namespace tnav_draw;
@@ -96,7 +97,24 @@ void s_vOwnCpaVector(NAV_VIEW_INFO* pNVI, const ais_DeviceInfo* p, double dOwnKn
   s_vVector(pNVI, kKitColorRed, Q, l, U_NAV_nIntSin(nB), U_NAV_nIntCos(nB), 0, 1600, &red_x_icon);
 }
 
-void s_vLabel(NAV_VIEW_INFO* pNVI, const ais_DeviceInfo* p, POINT P, const ICON* pIcon) {
+// The labels drawn in this frame, so that a target at the spot of another is not written over
+// it; a label that would reach into the readout column on the left is left out as well.
+struct LabelBox {
+  S32 x0, y0, x1, y1;
+};
+constexpr size_t kMaxLabels = 64;
+
+bool s_bLabelFits(const LabelBox& box, const LabelBox* pDrawn, size_t nDrawn) {
+  if (box.x0 < static_cast<S32>(T_INFO_u32XOrigin())) return false;
+  for (size_t i = 0; i < nDrawn; ++i) {
+    const LabelBox& d = pDrawn[i];
+    if (box.x0 < d.x1 && d.x0 < box.x1 && box.y0 < d.y1 && d.y0 < box.y1) return false;
+  }
+  return true;
+}
+
+void s_vLabel(NAV_VIEW_INFO* pNVI, const ais_DeviceInfo* p, POINT P, const ICON* pIcon, LabelBox* pDrawn,
+              size_t* pnDrawn) {
   char acText[24] = {};
   if (p->aisInfo.CallSign[0] != 0) {
     // Bounded: a call sign fills at most its 8 bytes.
@@ -108,7 +126,11 @@ void s_vLabel(NAV_VIEW_INFO* pNVI, const ais_DeviceInfo* p, POINT P, const ICON*
   std::memcpy(sMMSI, acText, sizeof acText);
   U_WSTRING_vReplaceNarrowWithWide(sMMSI);
   POINT at{P.x + 1 + pIcon->nWidth / 2, P.y - 9};
+  const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont14(), sMMSI));
+  const LabelBox box{at.x, at.y - 4, at.x + w, at.y + 14};
+  if (!s_bLabelFits(box, pDrawn, *pnDrawn)) return;
   G_STRING_vPut(pNVI->pBitmap, colTable(kLabelColor), &at, pFont14(), sMMSI);
+  if (*pnDrawn < kMaxLabels) pDrawn[(*pnDrawn)++] = box;
 }
 
 }  // namespace
@@ -127,6 +149,8 @@ void T_NAV_vRenderAisTargets(NAV_VIEW_INFO* pNVI) {
   const bool bLabel = H_DATABASE_bFetchBoolean(FCID_SLBL, &bLabels, &bValid, nullptr) && bLabels &&
                       pNVI->nChartScale <= 17;
 
+  LabelBox aDrawn[kMaxLabels];
+  size_t nDrawn = 0;
   ais_DeviceInfo* p = nullptr;
   for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) {
     const ICON* pIcon = T_NAV_pAisTargetIcon(s_aShipIcons[T_NAV_eAisShipClass(p->aisInfo.ShipType)], p);
@@ -158,7 +182,7 @@ void T_NAV_vRenderAisTargets(NAV_VIEW_INFO* pNVI) {
       G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
     }
     if (p->bAisAlarmActive) s_vOwnCpaVector(pNVI, p, dOwnKnots, L);
-    if (bLabel) s_vLabel(pNVI, p, P, pIcon);
+    if (bLabel) s_vLabel(pNVI, p, P, pIcon, aDrawn, &nDrawn);
   }
 }
 

@@ -273,6 +273,28 @@ TEST_F(FigureAis, TargetsWithCourseLinesVectorsAndLabels) {
   EXPECT_EQ(Count(kAisLabel), 0u);
 }
 
+// Targets at one spot: the first label stands, the others would be written over it and are
+// left out; apart, each has its label.
+TEST_F(FigureAis, LabelsOfTargetsAtOneSpotDoNotOverprint) {
+  H_DATABASE_bUpdateValueBoolean(FCID_SLBL, TRUE, P_NORMAL);
+  SetScale(14);
+  Add(230169030, 70, 0, 0);
+  Draw();
+  const size_t nOne = Count(kAisLabel);
+  ASSERT_GT(nOne, 20u);
+  Add(230361000, 70, 0, 0);
+  Add(230184000, 70, 1, 2);
+  G_BMP_vSet(bm.p, kGround);
+  Draw();
+  EXPECT_EQ(Count(kAisLabel), nOne);
+  T_NMEA_vAisInit();
+  Add(230169030, 70, -100, 0);
+  Add(230361000, 70, 100, 0);
+  G_BMP_vSet(bm.p, kGround);
+  Draw();
+  EXPECT_GT(Count(kAisLabel), nOne + nOne / 2);
+}
+
 TEST_F(FigureAis, LongVectorsAtCloseScalesAreCutToTwoClipLimits) {
   // Scale 9: 8 pixels a Mercator metre, clip limit 100 m. A course line of 30 kn over an
   // hour is 55,560 m: its pixel product passes 32 bits and is cut to 2L = 200 pixels.

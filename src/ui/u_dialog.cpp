@@ -766,9 +766,11 @@ void U_DIALOG_vDrawDialogAlarm(BITMAP* pBitmap, const char* pString) {
   const S32 s32Inner = n <= 1 ? 30 : LINE_PITCH * n + 8;
   const S32 s32Banner = n <= 1 ? 34 : LINE_PITCH * n + 12;
   const S32 s32Offset = n <= 1 ? -1 : -10;
-  // Below the cursor box when the cursor shows (the view's own cursor box height).
+  // Below the cursor box when the cursor shows (the view's own cursor box height). While a
+  // menu is open its rows hang from the top of the screen: the banner goes to the foot then, so
+  // that it hides none of them.
   const S32 K = T_INFO_bFCIDNonZero(FCID_ICAC) ? 56 : 0;
-  const S32 y = pBitmap->pixels_high - K - s32Banner - 1;
+  const S32 y = T_INFO_bFCIDNonZero(FCID_CMNU) ? 0 : pBitmap->pixels_high - K - s32Banner - 1;
   s_hline(pBitmap, 32, X0, X0 + W - 1, y);
   s_fill(pBitmap, 241, X0 + 2, y + 3, W - 4, s32Inner);
   s_fill(pBitmap, 240, X0, y + 1, 2, s32Banner);

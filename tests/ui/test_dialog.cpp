@@ -9,6 +9,8 @@
 #include "graphics/text_fixture.h"
 #include "lang_messages.h"
 #include "reference_picture.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
 #include "ui/u_dialog.h"
 
 namespace {
@@ -181,6 +183,15 @@ TEST_F(DialogTest, BannersSpanTheViewArea) {
   b = Bounds(note);
   EXPECT_EQ(b.bottom, 0);
   EXPECT_EQ(b.top, 34);
+
+  // With a menu open the banner moves to the foot, clear of the menu's rows.
+  H_DATABASE_bUpdateEverythingS32(FCID_CMNU, 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  TestBitmap overMenu(800, 480, BACKGROUND);
+  U_DIALOG_vDrawDialogAlarm(overMenu.p, "Waypoint WP001 Created");
+  b = Bounds(overMenu);
+  EXPECT_EQ(b.bottom, 0);
+  EXPECT_LT(b.top, 40);
+  H_DATABASE_vDeleteEntry(FCID_CMNU);
 }
 
 TEST_F(DialogTest, MessageBlocks) {

@@ -830,7 +830,8 @@ void T_ALARM_vMain(void) {
   H_DATABASE_bUpdateEverythingU32(FCID_HACH, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   U32 u32Tone = 0;
   BOOLEAN bValid = FALSE;
-  while (!H_DATABASE_bFetchU32(FCID_TTON, &u32Tone, &bValid, nullptr)) L_CLOCK_Sleep(1);
+  H_DATABASE_vWaitForItem(FCID_TTON);
+  H_DATABASE_bFetchU32(FCID_TTON, &u32Tone, &bValid, nullptr);
   s_ToneMailbox = static_cast<MBOX>(u32Tone);
   U_MENU_bRegisterMainActionMenu(Timer_Setup, Alarms, MENU_ALARM_TIMER_SETUP, T_ALARM_vInitTimer, FALSE, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Start_Timer, Alarms, MENU_ALARM_TIMER_START, T_ALARM_vStartTimer, FALSE, M_BASIC);

@@ -189,9 +189,11 @@ static void s_vDefaults() {
   H_DATABASE_bRegisterForDataWithConditions(FCID_SLBV, M_BATTERY, TRUE, TRUE, TRUE);
 }
 
+// Sleeps until the item's first write (AD05 comes with the first sonar receive, which a unit
+// waiting in the shop demo's pre-state may not make for a long time).
 static void s_vWaitForItem(FOURCHARID id, DB_ATTRIBUTES* pAttributes) {
-  BOOLEAN bValid = FALSE;
-  while (!H_DATABASE_bFetch(id, nullptr, &bValid, pAttributes)) L_CLOCK_Sleep(1);
+  H_DATABASE_vWaitForItem(id);
+  if (pAttributes != nullptr) H_DATABASE_bFetch(id, nullptr, nullptr, pAttributes);
 }
 
 void T_BATTERY_vMain(void) {

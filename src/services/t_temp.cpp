@@ -463,7 +463,8 @@ void T_TEMP_vMain(void) {
   DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
   DB_ATTRIBUTES adc{};
-  while (!H_DATABASE_bFetch(FCID_AD02, &value, &bValid, &adc)) L_CLOCK_Sleep(10);
+  H_DATABASE_vWaitForItem(FCID_AD02);  // the first sonar receive writes it
+  H_DATABASE_bFetch(FCID_AD02, &value, &bValid, &adc);
   s_sTempControl[0].u32AdcTimeOut = adc.u32TimeOut;
   s_sTempControl[0].u32RawCounts = value.u32Val;
   const float fFirst = s_fConvert(s_sTempControl[0]);
@@ -495,7 +496,7 @@ void T_TEMP_vMain(void) {
 
   U_MENU_bRegisterMainSelectorMenu(Units_Temp, Setup, MENU_UNITS_TEMP, FCID_SUTE, 2, s_aUnitChoices, s_aUnitValues,
                                    M_BASIC);
-  while (!H_DATABASE_bFetch(FCID_TALR, nullptr, &bValid, nullptr)) L_CLOCK_Sleep(1);
+  H_DATABASE_vWaitForItem(FCID_TALR);
   L_SEMA_Signal(SEMA_TEMP_INIT);
   for (;;) {
     L_SEMA_Wait(SEMA_MBOX_WTEMP);

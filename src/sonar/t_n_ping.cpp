@@ -52,7 +52,6 @@ constexpr U32 NOISE_BYTES = COPROC_NOISE_SAMPLES;
 constexpr U8 ICE_NOISE_LEVEL = 20;
 constexpr TICKS FAILED_PING_PAUSE_MS = 40;
 constexpr TICKS IDLE_POLL_MS = 2;
-constexpr TICKS HISTORY_POLL_MS = 5;
 // The longest pause after a simulated return: a live return lasts at most 33,000 x 26 us.
 constexpr U64 MAX_SIMULATED_PAUSE_MS = 1000;
 // Exit status that restarts the program in the other fishing mode.
@@ -894,7 +893,7 @@ void T_N_PING_vMain(void) {
     s_vFatal(__LINE__, "Somebody else registered the Ping Task Mailbox");
   s_vRegisterForChanges();
   T_N_PING_vInitDescriptorPool();
-  while (!H_DATABASE_bFetch(FCID_TSMG, nullptr, nullptr, nullptr)) L_CLOCK_Sleep(HISTORY_POLL_MS);
+  H_DATABASE_vWaitForItem(FCID_TSMG);
   if (L_TIMER_Allocate() == nullptr) s_vFatal(__LINE__, "No timers available");
 
   const SEMA asWait[] = {SEMA_MBOX_PING, SEMA_PING_QNE, 0};

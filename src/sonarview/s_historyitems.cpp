@@ -289,7 +289,8 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
   const U32 p = bForceFactoryDefaults ? PRIORITY_FACTORY : PRIORITY_WEAK;
   U32 u32RunState = 0;
-  while (!H_DATABASE_bFetchU32(FCID_CCST, &u32RunState, nullptr, nullptr)) usleep(1000);
+  H_DATABASE_vWaitForItem(FCID_CCST);
+  H_DATABASE_bFetchU32(FCID_CCST, &u32RunState, nullptr, nullptr);
 
   H_DATABASE_bRegisterForDataWithConditions(FCID_CZLV, M_HISTORY, TRUE, FALSE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SICE, M_HISTORY, TRUE, FALSE, TRUE);

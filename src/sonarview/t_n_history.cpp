@@ -123,10 +123,7 @@ TIMER_INFO* s_pAllocateTimer() {
   return p;
 }
 
-void s_vWaitForItem(FOURCHARID id) {
-  U32 u = 0;
-  while (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr)) usleep(5000);
-}
+void s_vWaitForItem(FOURCHARID id) { H_DATABASE_vWaitForItem(id); }
 
 void s_vStartUp() {
   SONAR_HISTORY_STATE& s = SonarHistoryState;

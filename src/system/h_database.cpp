@@ -5,6 +5,9 @@
 
 #include "system/h_database.h"
 
+#include <pthread.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include "system/model.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
+#include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
@@ -227,6 +231,43 @@ static void s_vNotify(const DATABASE_ELEMENT& e, MBOX mboxExcept) {
   }
 }
 
+// The waits for an item's first write (H_DATABASE_bWaitForItem): a count of first writes
+// and the condition they are announced on (monotonic clock, for the task layer's deadlines).
+// Its mutex is taken after the table's lock and never held while the table is locked.
+namespace {
+struct CREATED_SIGNAL {
+  pthread_mutex_t mutex;
+  pthread_cond_t cond;
+  U64 u64Count = 0;
+  CREATED_SIGNAL() {
+    pthread_mutex_init(&mutex, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&cond, &attr);
+    pthread_condattr_destroy(&attr);
+  }
+};
+CREATED_SIGNAL& s_Created() {
+  static CREATED_SIGNAL s;
+  return s;
+}
+U64 s_u64CreatedCount() {
+  CREATED_SIGNAL& c = s_Created();
+  pthread_mutex_lock(&c.mutex);
+  const U64 u64 = c.u64Count;
+  pthread_mutex_unlock(&c.mutex);
+  return u64;
+}
+void s_vAnnounceCreated() {
+  CREATED_SIGNAL& c = s_Created();
+  pthread_mutex_lock(&c.mutex);
+  ++c.u64Count;
+  pthread_cond_broadcast(&c.cond);
+  pthread_mutex_unlock(&c.mutex);
+}
+}  // namespace
+
 // Step 2 of a write: the write rule. Returns true when the write was accepted.
 static bool s_bApplyWriteRule(DATABASE_ELEMENT& e, const DB_DATA_TYPE& value, U32 u32Priority,
                               const DB_ATTRIBUTES* pAttributes) {
@@ -242,7 +283,9 @@ static bool s_bApplyWriteRule(DATABASE_ELEMENT& e, const DB_DATA_TYPE& value, U3
   e.Condition.bChanged = (e.Condition.bInvalid || !s_bSameValue(value, e.dbValue)) ? TRUE : FALSE;
   e.Condition.bInvalid = FALSE;
   e.dbValue = value;
+  const bool bFirstWrite = !e.bCreated;
   e.bCreated = TRUE;
+  if (bFirstWrite) s_vAnnounceCreated();
   if (pAttributes != nullptr) {
     e.ExtraData.DataType = pAttributes->DataType;
     e.ExtraData.ppcText = pAttributes->ppcText;
@@ -327,6 +370,29 @@ BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID id, void* pValue, U32
 BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID id, BOOLEAN bValue, U32 u32Priority, DATA_TYPE DataType,
                                             const char* const* ppcText, U32 u32TimeOut) {
   return H_DATABASE_bUpdateEverything(id, s_dbFromU32(bValue), u32Priority, DataType, ppcText, u32TimeOut);
+}
+
+BOOLEAN H_DATABASE_bWaitForItem(FOURCHARID id, TICKS u32MaxTicks) {
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutTicks(&deadline, u32MaxTicks);
+  CREATED_SIGNAL& c = s_Created();
+  for (;;) {
+    // The count is read before the look, so a first write between the two is not missed.
+    const U64 u64Seen = s_u64CreatedCount();
+    if (H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) return TRUE;
+    pthread_mutex_lock(&c.mutex);
+    int rc = 0;
+    while (c.u64Count == u64Seen && rc == 0) rc = L_TASK_iWaitCondition(&c.cond, &c.mutex, &deadline);
+    pthread_mutex_unlock(&c.mutex);
+    if (rc == ECANCELED) L_TASK_Terminate(0);  // a task asked to stop ends here, the lock let go
+    if (rc != 0) return H_DATABASE_bFetch(id, nullptr, nullptr, nullptr);
+  }
+}
+
+void H_DATABASE_vWaitForItem(FOURCHARID id) {
+  constexpr TICKS kLongWait = 60000;
+  while (!H_DATABASE_bWaitForItem(id, kLongWait)) {
+  }
 }
 
 BOOLEAN H_DATABASE_bFetch(FOURCHARID id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {

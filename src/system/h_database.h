@@ -130,6 +130,13 @@ BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** ppValue, BOOLEAN* pbV
 // Stores only the value's low byte.
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pbValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
 
+// Waits until the item exists (has been written and not deleted), woken by its first write,
+// at most u32MaxTicks of the task layer's clock: TRUE when it exists. A task asked to stop
+// ends in the wait (L_TASK_Terminate). For a task whose start needs another task's item.
+BOOLEAN H_DATABASE_bWaitForItem(FOURCHARID id, TICKS u32MaxTicks);
+// The same without a limit.
+void H_DATABASE_vWaitForItem(FOURCHARID id);
+
 // ---- Reads of a setting: the item's value when it exists and has been written (stale or
 // not), else the default given; unlike H_DATABASE_vReadOrSetDefault they never write it.
 U32 H_DATABASE_u32FetchOr(FOURCHARID id, U32 u32Default);

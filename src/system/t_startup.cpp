@@ -243,9 +243,7 @@ BOOLEAN T_STARTUP_vExecWithHighPriority(TASK task, S32* ps32Old = nullptr) {
 
 // Waits without limit until a task's mailbox item exists.
 void s_vWaitForMailbox(FOURCHARID id) {
-  DB_DATA_TYPE value{};
-  BOOLEAN bValid = FALSE;
-  while (!H_DATABASE_bFetch(id, &value, &bValid, nullptr)) usleep(100);
+  H_DATABASE_vWaitForItem(id);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/host_root.h"
@@ -56,6 +60,30 @@ std::vector<T> TEST_vTake(MBOX mbox, CMD_ID cmd) {
 
 // Consumes a pending signal of s (a key click); TRUE when there was one.
 inline bool TEST_bTakeSignal(SEMA s, TICKS wait = 0) { return L_SEMA_WaitTicks(s, wait == 0 ? 1 : wait) == 0; }
+
+// Context switches so far of this process's threads named pcName (the task layer names a
+// task's thread after its task): a thread that sleeps until it has work adds none while idle,
+// one that polls adds one per poll.
+inline unsigned long long TEST_u64ThreadSwitches(const char* pcName) {
+  unsigned long long u64Total = 0;
+  DIR* pDir = opendir("/proc/self/task");
+  if (pDir == nullptr) return 0;
+  while (const dirent* pEntry = readdir(pDir)) {
+    if (pEntry->d_name[0] == '.') continue;
+    const std::string dir = std::string("/proc/self/task/") + pEntry->d_name;
+    std::string name;
+    std::getline(std::ifstream(dir + "/comm"), name);
+    if (name != pcName) continue;
+    std::ifstream status(dir + "/status");
+    for (std::string line; std::getline(status, line);) {
+      // "voluntary_ctxt_switches:" and "nonvoluntary_ctxt_switches:"
+      const size_t at = line.find("ctxt_switches:");
+      if (at != std::string::npos) u64Total += std::stoull(line.substr(at + 14));
+    }
+  }
+  closedir(pDir);
+  return u64Total;
+}
 
 class ServiceTask : public ::testing::Test {
  protected:

@@ -161,4 +161,22 @@ TEST_F(BatteryTask, LowBatteryAlarmFollowsTheSetPoint) {
   EXPECT_EQ(sets[0].Priority, LOW_BATTERY_ALARM);
 }
 
+// Until the first supply reading comes (a unit that makes no sonar receive yet, as in the
+// shop demo's pre-state), the task sleeps; the reading then starts it.
+TEST_F(ServiceTask, BatteryTaskSleepsUntilTheFirstReading) {
+  TEST_vPublishMailbox(FCID_TKBD, kKeyTaskStandIn);
+  TEST_vPublishMailbox(FCID_TALR, kAlarmTaskStandIn);
+  ASSERT_EQ(L_TASK_Start(BATTTASK), 0);
+  ASSERT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetch(FCID_TBAT, nullptr, nullptr, nullptr) != FALSE; }));
+  L_CLOCK_Sleep(100);
+  const unsigned long long u64Before = TEST_u64ThreadSwitches("BATTTASK");
+  L_CLOCK_Sleep(1000);
+  // A 1 ms poll makes hundreds of switches a second even on a loaded machine.
+  EXPECT_LT(TEST_u64ThreadSwitches("BATTTASK") - u64Before, 20u);
+  EXPECT_FALSE(H_DATABASE_bFetch(FCID_IVLT, nullptr, nullptr, nullptr));
+  H_DATABASE_bUpdateEverythingU32(FCID_AD05, 1992 * 16, P_NORMAL, D_UNSIGNED32, nullptr, 4000);
+  EXPECT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetch(FCID_IVLT, nullptr, nullptr, nullptr) != FALSE; }));
+  TEST_vSync(M_BATTERY);
+}
+
 }  // namespace

@@ -70,6 +70,21 @@ U32 CountsFor(float lo, float hi) {
   return 0;
 }
 
+// Until the first thermistor reading comes (a unit that makes no sonar receive yet), the task
+// sleeps; the reading then starts it.
+TEST_F(ServiceTask, TempTaskSleepsUntilTheFirstReading) {
+  TEST_vPublishMailbox(FCID_TALR, M_ALARM);
+  ASSERT_EQ(L_TASK_Start(WTEMPTASK), 0);
+  ASSERT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetch(FCID_TTEM, nullptr, nullptr, nullptr) != FALSE; }));
+  L_CLOCK_Sleep(100);
+  const unsigned long long u64Before = TEST_u64ThreadSwitches("WTEMPTASK");
+  L_CLOCK_Sleep(1000);
+  EXPECT_LT(TEST_u64ThreadSwitches("WTEMPTASK") - u64Before, 20u);
+  H_DATABASE_bUpdateEverythingU32(FCID_AD02, 38400, P_NORMAL, D_UNSIGNED32, nullptr, 4000);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TEMP_INIT, 5000), 0);
+  TEST_vSync(M_WTEMP);
+}
+
 class TempTask : public ServiceTask {
  protected:
   void SetUp() override {

@@ -152,6 +152,34 @@ TEST_F(DatabaseTest, FetchOfUnwrittenAndDeletedItems) {
   EXPECT_EQ(notices[0].u32Value, 5u);
 }
 
+// A wait for an item ends at the item's first write, made by another thread after other
+// items' writes, and at once when the item is there; without a write it ends at its limit.
+TEST_F(DatabaseTest, WaitForItemEndsAtItsFirstWrite) {
+  const TICKS t0 = TEST_ticksNow();
+  EXPECT_FALSE(H_DATABASE_bWaitForItem(ID_TEST, 50));
+  EXPECT_GE(TEST_ticksNow() - t0, 50u);
+  H_DATABASE_bRegisterForDataWithConditions(ID_TEST, MBOX_A, TRUE, FALSE, FALSE);  // a node, unwritten
+  std::thread writer([] {
+    L_CLOCK_Sleep(100);
+    H_DATABASE_bUpdateValueU32(FOURCHARID_MAKE("SOTH"), 1, P_NORMAL);
+    L_CLOCK_Sleep(100);
+    H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
+  });
+  EXPECT_TRUE(H_DATABASE_bWaitForItem(ID_TEST, 60000));
+  EXPECT_EQ(Fetch(ID_TEST), 7u);
+  writer.join();
+  EXPECT_TRUE(H_DATABASE_bWaitForItem(ID_TEST, 0));
+  // Deleted, then written again.
+  H_DATABASE_vDeleteEntry(ID_TEST);
+  std::thread rewriter([] {
+    L_CLOCK_Sleep(100);
+    H_DATABASE_bUpdateValueU32(ID_TEST, 8, P_NORMAL);
+  });
+  H_DATABASE_vWaitForItem(ID_TEST);
+  EXPECT_EQ(Fetch(ID_TEST), 8u);
+  rewriter.join();
+}
+
 // The setting reads give the default only when the item cannot be read: a stale value is
 // still the value, and a read never creates or writes the item.
 TEST_F(DatabaseTest, SettingReadsFallBackToTheDefaultOnlyWhenUnreadable) {

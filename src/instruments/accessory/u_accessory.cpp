@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr TICKS kMailboxPollTicks = 8;
 constexpr TICKS kProgramModeSettleTicks = 2000;  // the accessory restarts into its loader
 constexpr TICKS kResendPauseTicks = 250;
 constexpr U32 kWriteHeaderBytes = sizeof(PRESET_MULTIPLE_REGISTERS_COMMAND_HEADER);
@@ -150,7 +149,8 @@ static bool s_bTakeRetry(ACCESSORY_CODE_UPDATE* pCtl) {
 MBOX U_ACCESSORY_mboxFetchAccessoryTaskMailbox(void) {
   U32 u32Mbox = 0;
   BOOLEAN bValid = FALSE;
-  while (!H_DATABASE_bFetchU32(FCID_TACC, &u32Mbox, &bValid, nullptr)) L_CLOCK_Sleep(kMailboxPollTicks);
+  H_DATABASE_vWaitForItem(FCID_TACC);
+  H_DATABASE_bFetchU32(FCID_TACC, &u32Mbox, &bValid, nullptr);
   return static_cast<MBOX>(u32Mbox);
 }
 

@@ -20,6 +20,7 @@
 #include "system/fourcharid.h"
 #include "system/l_utils.h"
 #include "system/lm_log.h"
+#include "util/u_crc.h"
 #include "util/u_safefile.h"
 
 UNIT_HEADER_CONTROL s_4chHeader[NVRAM_HEADER_ROWS] = {
@@ -59,6 +60,21 @@ bool s_bDetached = false;
 int s_nFault = 0;            // errno of the last failure, 0 when the files are in order
 std::string s_sFaultText;    // what failed, for the log and the owner's notice
 U32 s_u32Cursor = 0;  // next slot of the current walk
+// No slot has held a value since the files were loaded, but the identity items restored.
+bool s_bVirgin = true;
+
+// The unit's identity (the unit-header items but NVER: model, serial number and the other
+// items the factory writes) is kept a second time in its own small file, rewritten only when
+// one of them changes, so that damaged settings files cannot turn the unit into a new one.
+// Layout: magic, count, count pairs {id, value}, CRC of the words before it.
+constexpr const char* IDENTITY_NAME = NVRAM_IDENTITY_FILE;
+constexpr U32 IDENTITY_MAGIC = 0x31444955u;  // "UID1"
+struct IdentityItem {
+  bool bHeld = false;
+  U32 u32Value = 0;
+};
+IdentityItem s_aIdentity[NVRAM_HEADER_ROWS];  // by header row
+bool s_bIdentityLoaded = false;
 
 std::string sPath(NVRAM_FILENAMES_ED eFile) {
   return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + s_apcNames[eFile];
@@ -121,6 +137,114 @@ void vSetAside(NVRAM_FILENAMES_ED eFile, const std::string& cause) {
   s_bDirty = true;
 }
 
+std::string sIdentityPath() { return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + IDENTITY_NAME; }
+
+bool bIdentityRow(U32 u32Row) {
+  const FOURCHARID id = s_4chHeader[u32Row].id;
+  return id != NVRAM_HEADER_EMPTY && id != FOURCHARID_MAKE("NVER");
+}
+
+// Reads the identity file once; a damaged one is moved aside and rewritten from the slots at
+// the next write-back.
+void vLoadIdentity() {
+  if (s_bIdentityLoaded) return;
+  s_bIdentityLoaded = true;
+  for (IdentityItem& item : s_aIdentity) item = IdentityItem{};
+  std::vector<unsigned char> data;
+  const int n = nReadFile(sIdentityPath(), &data);
+  if (n == 0) return;
+  std::string damage;
+  if (n == -1) {
+    log_me("NVRAM - cannot read %s: %s", IDENTITY_NAME, std::strerror(errno));
+    return;
+  }
+  std::vector<U32> words(data.size() / 4);
+  if (!words.empty()) std::memcpy(words.data(), data.data(), words.size() * 4);
+  if (n == -2) {
+    damage = "not a regular file";
+  } else if (data.size() % 4 != 0 || words.size() < 3 || words[0] != IDENTITY_MAGIC ||
+             words[1] > NVRAM_HEADER_ROWS || words.size() != 3 + 2 * static_cast<size_t>(words[1]) ||
+             U_CRCST_u32Calc(0, words.data(), static_cast<int>(words.size() - 1)) != words.back()) {
+    damage = "bad layout or checksum";
+  }
+  if (damage.empty()) {
+    for (U32 i = 0; i < words[1]; ++i) {
+      const FOURCHARID id = words[2 + 2 * i];
+      for (U32 r = 0; r < NVRAM_HEADER_ROWS; ++r) {
+        if (bIdentityRow(r) && s_4chHeader[r].id == id) s_aIdentity[r] = IdentityItem{true, words[3 + 2 * i]};
+      }
+    }
+    return;
+  }
+  (void)U_SAFEFILE_bSetAside(sIdentityPath().c_str(), (std::string(IDENTITY_NAME) + ": " + damage).c_str());
+}
+
+// Puts identity items that the slots lost back into them (and so into the next write-back).
+void vRestoreIdentity() {
+  vLoadIdentity();
+  U32 u32Restored = 0;
+  for (U32 r = 0; r < NVRAM_HEADER_ROWS; ++r) {
+    if (!bIdentityRow(r) || !s_aIdentity[r].bHeld) continue;
+    const U32 u32Slot = H_NVRAM_u32XlatID(s_4chHeader[r].id);
+    if ((fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u) continue;
+    s_au32Entries[u32Slot] = s_aIdentity[r].u32Value;
+    fcid_statbits[u32Slot / 32] |= 1u << (u32Slot % 32);
+    s_bDirty = true;
+    ++u32Restored;
+  }
+  if (u32Restored > 0) log_me("NVRAM - unit identity restored from %s (%u items)", IDENTITY_NAME, u32Restored);
+}
+
+// Writes the identity file when a slot holds an identity value it lacks or holds otherwise.
+// Items the slots lack are kept: only a new value replaces one. FALSE (errno) when the file
+// could not be written.
+bool bSaveIdentity() {
+  vLoadIdentity();
+  bool bChanged = false;
+  for (U32 r = 0; r < NVRAM_HEADER_ROWS; ++r) {
+    if (!bIdentityRow(r)) continue;
+    const U32 u32Slot = H_NVRAM_u32XlatID(s_4chHeader[r].id);
+    if (((fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u) == 0) continue;
+    if (s_aIdentity[r].bHeld && s_aIdentity[r].u32Value == s_au32Entries[u32Slot]) continue;
+    bChanged = true;
+  }
+  if (!bChanged) return true;
+  IdentityItem aNew[NVRAM_HEADER_ROWS];
+  std::vector<U32> words{IDENTITY_MAGIC, 0};
+  for (U32 r = 0; r < NVRAM_HEADER_ROWS; ++r) {
+    if (!bIdentityRow(r)) continue;
+    const U32 u32Slot = H_NVRAM_u32XlatID(s_4chHeader[r].id);
+    aNew[r] = s_aIdentity[r];
+    if ((fcid_statbits[u32Slot / 32] >> (u32Slot % 32)) & 1u) aNew[r] = IdentityItem{true, s_au32Entries[u32Slot]};
+    if (!aNew[r].bHeld) continue;
+    words.push_back(s_4chHeader[r].id);
+    words.push_back(aNew[r].u32Value);
+    ++words[1];
+  }
+  words.push_back(U_CRCST_u32Calc(0, words.data(), static_cast<int>(words.size())));
+  if (!U_SAFEFILE_bReplace(sIdentityPath().c_str(), words.data(), words.size() * 4)) return false;
+  std::copy(std::begin(aNew), std::end(aNew), std::begin(s_aIdentity));
+  return true;
+}
+
+// Removes what a save cut short (power cut, kill) left of its temporary files: the files it
+// was replacing are whole, the old or the new ones. Only regular files are removed.
+void vRemoveStaleTemporaries() {
+  std::vector<std::string> names(std::begin(s_apcNames), std::end(s_apcNames));
+  names.emplace_back(IDENTITY_NAME);
+  for (const std::string& name : names) {
+    const std::string temp =
+        PLAT_sResolve((std::string(L_UTILS_cpGetPathnamePtr()) + "/" + name).c_str()) + U_SAFEFILE_TEMP_SUFFIX;
+    struct stat st{};
+    if (lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(temp.c_str()) == 0) {
+      log_me("NVRAM - removed %s, left by a save that was cut short", temp.c_str());
+    } else {
+      log_me("NVRAM - cannot remove %s: %s", temp.c_str(), std::strerror(errno));
+    }
+  }
+}
+
 // Loads both slot files once. A file that cannot be read leaves the settings in memory
 // only and the files as they are. A damaged file is moved aside and what it still holds
 // whole is used: the bitmap words present (a torn last word dropped), the values the value
@@ -130,8 +254,10 @@ void vLoad() {
   if (s_bLoaded) return;
   s_bLoaded = true;
   s_bDirty = false;
+  s_bVirgin = true;
   std::memset(fcid_statbits, 0, sizeof fcid_statbits);
   std::memset(s_au32Entries, 0xFF, sizeof s_au32Entries);
+  vRemoveStaleTemporaries();
   std::vector<unsigned char> bits, values;
   const int nBits = nReadFile(sPath(nfFCID_STATBIT), &bits);
   if (nBits == -1) {
@@ -184,6 +310,8 @@ void vLoad() {
   if (!damage.empty() || !valueDamage.empty()) {
     vNoteFault(EIO, (damage.empty() ? valueDamage : damage) + ", damaged files kept aside");
   }
+  s_bVirgin = u32HighestSetSlot() == NVRAM_NO_SLOT;
+  vRestoreIdentity();
 }
 
 U32 u32Digit(char c) {
@@ -258,20 +386,27 @@ void vMakeDirectories() {
 
 // Replaces both slot files with the memory's content; the lock is held.
 BOOLEAN bCommit() {
-  if (!s_bLoaded || !s_bDirty || s_bDetached) return TRUE;
+  if (!s_bLoaded || s_bDetached) return TRUE;
+  if (!s_bDirty && s_bReadFault) return TRUE;
   if (s_bReadFault) {
     errno = s_nFault;
     return FALSE;  // never overwrite files that could not be read
   }
-  if (!U_SAFEFILE_bReplace(sPath(nfFCID_ENTRIES).c_str(), s_au32Entries, ENTRIES_BYTES)) {
-    vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_ENTRIES]);
+  if (s_bDirty) {
+    if (!U_SAFEFILE_bReplace(sPath(nfFCID_ENTRIES).c_str(), s_au32Entries, ENTRIES_BYTES)) {
+      vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_ENTRIES]);
+      return FALSE;
+    }
+    if (!U_SAFEFILE_bReplace(sPath(nfFCID_STATBIT).c_str(), fcid_statbits, NVRAM_STATBIT_BYTES)) {
+      vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_STATBIT]);
+      return FALSE;
+    }
+    s_bDirty = false;
+  }
+  if (!bSaveIdentity()) {
+    vNoteFault(errno, std::string("cannot write ") + IDENTITY_NAME);
     return FALSE;
   }
-  if (!U_SAFEFILE_bReplace(sPath(nfFCID_STATBIT).c_str(), fcid_statbits, NVRAM_STATBIT_BYTES)) {
-    vNoteFault(errno, std::string("cannot write ") + s_apcNames[nfFCID_STATBIT]);
-    return FALSE;
-  }
-  s_bDirty = false;
   if (s_nFault != 0 && !s_bReadFault) {
     log_me("NVRAM - settings files written again");
     s_nFault = 0;
@@ -299,7 +434,7 @@ NVR_STATE H_NVRAM_eInit() {
   }
   vLoad();
   if (s_bReadFault) return STATE_HARDWARE_FAILURE;
-  return u32HighestSetSlot() == NVRAM_NO_SLOT ? STATE_VIRGIN : STATE_ACTIVE;
+  return s_bVirgin ? STATE_VIRGIN : STATE_ACTIVE;
 }
 
 int H_NVRAM_nFault() {
@@ -347,6 +482,7 @@ BOOLEAN H_NVRAM_bWriteFCID(NVR_ENTRY* pEntry) {
   s_au32Entries[u32Slot] = pEntry->data.RawData;
   fcid_statbits[u32Slot / 32] |= 1u << (u32Slot % 32);
   s_bDirty = true;
+  s_bVirgin = false;
   return TRUE;
 }
 
@@ -441,6 +577,7 @@ void H_NVRAM_vCloseAll() {
   s_bDirty = false;
   s_bDetached = false;
   s_bReadFault = false;
+  s_bIdentityLoaded = false;
   s_nFault = 0;
   s_sFaultText.clear();
 }

@@ -58,12 +58,18 @@ inline constexpr U32 NVRAM_SCRATCH_CODE2 = 0xE7A5E5E7u;
 // The unit header, shared with the settings task (which keeps the bRegistered flags).
 extern UNIT_HEADER_CONTROL s_4chHeader[NVRAM_HEADER_ROWS];
 
+// The unit's identity (the unit-header items but NVER) is kept a second time in
+// "unit_identity.dat" of the data directory, written with the settings whenever one of its
+// values changes. Loading the slot files puts every identity item they lack back from it, so
+// a damaged or lost settings file keeps the model and serial number; the erase leaves it.
+inline constexpr const char* NVRAM_IDENTITY_FILE = "unit_identity.dat";
+
 // Creates the data directory and "/tmp/tessil" and loads the slot files.
 // STATE_HARDWARE_FAILURE when the data directory cannot be queried or is no directory, or
 // the slot files cannot be read: the settings then live in memory only and the files are
 // left as they are (H_NVRAM_nFault tells why). STATE_VIRGIN when no setting is stored (no
-// bitmap, an empty one, or a damaged pair of files that was moved aside as "*.bad"), else
-// STATE_ACTIVE.
+// bitmap, an empty one, or a damaged pair of files that was moved aside as "*.bad"; identity
+// items restored do not count), else STATE_ACTIVE.
 NVR_STATE H_NVRAM_eInit();
 
 // errno of the last failure to read or write the settings files (EIO for damaged content),
@@ -116,7 +122,8 @@ BOOLEAN H_NVRAM_bReadBlock(NVRAM_FILENAMES_ED eFile, void* pBuffer, U32 u32Size)
 BOOLEAN H_NVRAM_bWriteBlock(NVRAM_FILENAMES_ED eFile, const void* pBuffer, U32 u32Size);
 
 // Writes the changed slots out: "nvr_entries.dat" then "nvr_statbit.dat", each replaced
-// whole (temporary file, flush, rename, folder flush). TRUE when nothing was pending or both
+// whole (temporary file, flush, rename, folder flush), then the identity file when an
+// identity value changed. TRUE when nothing was pending or both
 // files are in place; FALSE (errno set, H_NVRAM_nFault) when a write failed, the changes
 // then stay pending in memory. Nothing is written while the files could not be read, nor
 // after H_NVRAM_bScratchNVR until H_NVRAM_vCloseAll.

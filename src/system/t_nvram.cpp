@@ -342,6 +342,7 @@ void T_NVRAM_vMain() {
     vFatal(__LINE__, "Somebody else registered the NVR status");
   T_NVRAM_vInitHardware();
   T_NVRAM_vLoadSettings();
+  vWriteBack();  // what the load restored or completed, and the identity file, reach the flash now
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the NVR Task Maibox");
   s_pSaveSettings = L_TIMER_Allocate();

@@ -99,6 +99,8 @@ TEST(SettingsReliability, KillDuringASaveLeavesEverySettingOldOrNew) {
     (v == round ? nNew : nOld)++;
   }
   EXPECT_EQ(NvrFileSize(dir + "/nvr_statbit.dat"), 5836);
+  for (const char* name : {"/nvr_entries.dat.tmp", "/nvr_statbit.dat.tmp"})  // leftovers of the cut save
+    EXPECT_EQ(NvrFileSize(dir + name), -1) << name;
   std::printf("killed in round %u: %u new, %u old\n", round, nNew, nOld);
 }
 

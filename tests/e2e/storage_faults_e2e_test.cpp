@@ -44,13 +44,15 @@ struct FaultCase {
 const FaultCase kFaults[] = {
     {"BitmapFourBytesShort", [](const std::string& d) { Cut(d + "/nvr_statbit.dat", 5832); },
      "nvr_statbit.dat has 5832 bytes", true},
-    {"EntriesEmpty", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 0); }, "nvr_entries.dat has 0 bytes", false},
+    {"EntriesEmpty", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 0); }, "nvr_entries.dat has 0 bytes", true},
+    {"EntriesCutTo1001Bytes", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 1001); },
+     "nvr_entries.dat has 1001 bytes", true},
     {"EntriesHalf", [](const std::string& d) { Cut(d + "/nvr_entries.dat", 46658 * 2); },
      "nvr_entries.dat has 93316 bytes", true},
     {"BitmapIsAFolder", [](const std::string& d) { ReplaceByFolder(d + "/nvr_statbit.dat"); },
-     "nvr_statbit.dat is not a regular file", false},
+     "nvr_statbit.dat is not a regular file", true},
     {"EntriesIsAFolder", [](const std::string& d) { ReplaceByFolder(d + "/nvr_entries.dat"); },
-     "nvr_entries.dat is not a regular file", false},
+     "nvr_entries.dat is not a regular file", true},
     {"DataFolderIsAFile",
      [](const std::string& d) {
        ASSERT_EQ(system(("rm -rf '" + d + "' && touch '" + d + "'").c_str()), 0);
@@ -62,13 +64,19 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class StorageFaultE2e : public ::testing::TestWithParam<FaultCase> {};
 
-// The set-up unit keeps its header (its serial number) wherever a damaged file still holds
-// it, and so starts in normal run; where nothing can be read it starts on the defaults.
+// A set-up unit that has run once keeps its identity (model, serial number) through every
+// damage of the settings files, and so starts in normal run with its serial number and the
+// storage notice, never in the factory's burn-in; only a data folder that cannot be used at
+// all starts it on the defaults.
 TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
   const FaultCase& c = GetParam();
   UnitProcess unit;
   SettingsFiles files = SettingsFiles::SetUpUnit();
   files.write(unit.dataDir());
+  unit.start({"fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  unit.signal(SIGTERM);
+  ASSERT_EQ(unit.waitExit(), 2) << unit.stdoutText();
   c.make(unit.dataDir());
   unit.start({"fake_transducer"});
   ASSERT_TRUE(unit.waitForLine(c.cause)) << unit.stdoutText();
@@ -77,6 +85,11 @@ TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
       << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine(c.bNormalRun ? "STARTUP: system start, run state 3" : "STARTUP: system start, run state"))
       << unit.stdoutText();
+  if (c.bNormalRun) {
+    std::string line;
+    EXPECT_EQ(Unitctl(unit, "item SENU", &line), 0);
+    EXPECT_NE(line.find(" 1234 "), std::string::npos) << line;
+  }
   // Still running well after the start: no power-off, no restart.
   std::this_thread::sleep_for(3s);
   unit.signal(SIGTERM);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "system/fourcharid.h"
+#include "system/l_utils.h"
 #include "system/nvram_env.h"
 #include "util/u_safefile.h"
 
@@ -13,9 +14,14 @@ namespace {
 
 class Nvram : public ::testing::Test {
  protected:
+  // The data directory is read once per process: a test after the first one works in the
+  // first one's folder, emptied, with the module's memory of it forgotten.
   void SetUp() override {
-    dir = NvrSetUpDirectories();
+    NvrSetUpDirectories();
     InitTaskLayerAndDatabase();
+    dir = PLAT_sResolve(L_UTILS_cpGetPathnamePtr());
+    H_NVRAM_vCloseAll();
+    ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   }
   std::string dir;
   std::string entries() const { return dir + "/nvr_entries.dat"; }
@@ -202,7 +208,8 @@ TEST(NvramInit, DataDirectoryThatIsAFileIsAHardwareFailure) {
   std::string file = NvrMakeTempDir() + "/plain";
   FILE* f = fopen(file.c_str(), "w");
   fclose(f);
-  setenv("TESSIL_CWD", file.c_str(), 1);  // read once per process: this process has not read it yet
+  setenv("TESSIL_CWD", file.c_str(), 1);  // read once per process
+  if (std::string(L_UTILS_cpGetPathnamePtr()) != file) GTEST_SKIP() << "the data directory was read before in this process";
   EXPECT_EQ(H_NVRAM_eInit(), STATE_HARDWARE_FAILURE);
 }
 
@@ -234,6 +241,147 @@ TEST_F(Nvram, FullFlashFailsTheSaveAndKeepsTheOldFiles) {
   EXPECT_TRUE(H_NVRAM_bFlashWriteBack());
   EXPECT_EQ(H_NVRAM_nFault(), 0);
   EXPECT_EQ(NvrWordAt(NvrReadFile(entries()), 29001 * 4), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+void RemoveAll(const std::string& path) { ASSERT_EQ(system(("rm -rf '" + path + "'").c_str()), 0); }
+
+U32 Stored(FOURCHARID id) {
+  NVR_ENTRY e{id, {}};
+  return H_NVRAM_bGetItemByID(&e) ? e.data.RawData : 0xDEADDEADu;
+}
+
+// The identity (model, serial number) outlives every damage that takes its slots: it is put
+// back from its own file, the damage is still reported (the owner's notice), and the next
+// write-back stores it in the settings files again. A unit that never had a serial number
+// stays without one.
+TEST_F(Nvram, TheIdentitySurvivesDamagedOrLostSettingsFiles) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& entries, const std::string& statbit);
+    int nFault;
+  } cases[] = {
+      {"values cut to 1,001 bytes", [](const std::string& e, const std::string&) { ASSERT_EQ(truncate(e.c_str(), 1001), 0); },
+       EIO},
+      {"values empty", [](const std::string& e, const std::string&) { ASSERT_EQ(truncate(e.c_str(), 0), 0); }, EIO},
+      {"bitmap is a folder",
+       [](const std::string&, const std::string& b) {
+         ASSERT_EQ(unlink(b.c_str()), 0);
+         ASSERT_EQ(mkdir(b.c_str(), 0777), 0);
+       },
+       EIO},
+      {"both files gone",
+       [](const std::string& e, const std::string& b) {
+         ASSERT_EQ(unlink(e.c_str()), 0);
+         ASSERT_EQ(unlink(b.c_str()), 0);
+       },
+       0},
+  };
+  const std::string identity = dir + "/" + NVRAM_IDENTITY_FILE;
+  auto reset = [&] {
+    H_NVRAM_vCloseAll();
+    for (const std::string& p : {statbit(), entries(), identity})
+      for (const std::string& q : {p, p + ".bad", p + ".tmp"}) RemoveAll(q);
+  };
+  for (bool bSerial : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bSerial ? ", serial number" : ", no serial number"));
+      reset();
+      ASSERT_TRUE(Write(FCID_NVER, NVRAM_VERSION));
+      ASSERT_TRUE(Write(FCID_SMDL, 593));
+      ASSERT_TRUE(Write(FCID_SEDU, 19123));
+      ASSERT_TRUE(Write(FCID_SENU, bSerial ? 1234 : 0xFFFFFFFFu));
+      ASSERT_TRUE(Write(FOURCHARID_MAKE("SZZZ"), 9));
+      ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+      if (bSerial) {  // a serial number written later by the factory reaches the identity too
+        ASSERT_TRUE(Write(FCID_SENU, 4321));
+        ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+      }
+      H_NVRAM_vCloseAll();
+      c.damage(entries(), statbit());
+      (void)H_NVRAM_eInit();
+      EXPECT_EQ(H_NVRAM_nFault(), c.nFault);
+      EXPECT_EQ(Stored(FCID_SENU), bSerial ? 4321u : 0xFFFFFFFFu);
+      EXPECT_EQ(Stored(FCID_SMDL), 593u);
+      EXPECT_EQ(Stored(FCID_SEDU), 19123u);
+      EXPECT_EQ(Stored(FOURCHARID_MAKE("SZZZ")), 0xDEADDEADu);  // an ordinary setting is lost with its slot
+      ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+      H_NVRAM_vCloseAll();
+      RemoveAll(identity);  // the settings files hold it again by themselves
+      EXPECT_EQ(Stored(FCID_SENU), bSerial ? 4321u : 0xFFFFFFFFu);
+    }
+  }
+  // A unit whose settings never held the identity has none to restore.
+  reset();
+  ASSERT_TRUE(Write(FCID_NVER, NVRAM_VERSION));
+  ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+  H_NVRAM_vCloseAll();
+  ASSERT_EQ(truncate(entries().c_str(), 0), 0);
+  EXPECT_EQ(H_NVRAM_eInit(), STATE_VIRGIN);
+  EXPECT_EQ(Stored(FCID_SENU), 0xDEADDEADu);
+  reset();
+}
+
+// A damaged identity file is moved aside and written again from the settings files, which
+// are the authority while they hold the items.
+TEST_F(Nvram, ADamagedIdentityFileIsRewrittenFromTheSettings) {
+  const std::string identity = dir + "/" + NVRAM_IDENTITY_FILE;
+  H_NVRAM_vCloseAll();
+  for (const std::string& p : {statbit(), entries(), identity, identity + ".bad"}) RemoveAll(p);
+  ASSERT_TRUE(Write(FCID_NVER, NVRAM_VERSION));
+  ASSERT_TRUE(Write(FCID_SENU, 77));
+  ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+  H_NVRAM_vCloseAll();
+  auto bytes = NvrReadFile(identity);
+  ASSERT_GE(bytes.size(), 12u);
+  bytes[bytes.size() - 6] ^= 0x40;  // one flipped bit: the checksum no longer matches
+  FILE* f = fopen(identity.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  EXPECT_EQ(H_NVRAM_eInit(), STATE_ACTIVE);
+  EXPECT_EQ(Stored(FCID_SENU), 77u);
+  EXPECT_EQ(NvrFileSize(identity + ".bad"), static_cast<long>(bytes.size()));
+  ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+  H_NVRAM_vCloseAll();
+  ASSERT_EQ(truncate(entries().c_str(), 0), 0);
+  (void)H_NVRAM_eInit();
+  EXPECT_EQ(Stored(FCID_SENU), 77u);
+  H_NVRAM_vCloseAll();
+  for (const std::string& p : {statbit(), entries(), identity, identity + ".bad", entries() + ".bad"}) RemoveAll(p);
+}
+
+}  // namespace
+
+namespace {
+
+// A save cut short leaves a temporary file beside each file it was replacing; the next start
+// removes them (a folder of that name is no leftover and stays) and loads the whole files.
+TEST_F(Nvram, TemporaryFilesOfACutSaveAreRemovedAtTheNextStart) {
+  H_NVRAM_vCloseAll();
+  ASSERT_TRUE(Write(FCID_NVER, NVRAM_VERSION));
+  ASSERT_TRUE(Write(FOURCHARID_MAKE("S001"), 5));
+  ASSERT_TRUE(H_NVRAM_bFlashWriteBack());
+  H_NVRAM_vCloseAll();
+  const std::vector<std::string> leftovers = {entries() + ".tmp", statbit() + ".tmp", dir + "/sonar.dat.tmp",
+                                              dir + "/" + NVRAM_IDENTITY_FILE + ".tmp"};
+  for (const std::string& p : leftovers) {
+    FILE* f = fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << p;
+    fputs("half a save", f);
+    fclose(f);
+  }
+  ASSERT_EQ(mkdir((dir + "/personal.dat.tmp").c_str(), 0777), 0);
+  EXPECT_EQ(H_NVRAM_eInit(), STATE_ACTIVE);
+  for (const std::string& p : leftovers) EXPECT_EQ(NvrFileSize(p), -1) << p;
+  struct stat st{};
+  EXPECT_EQ(stat((dir + "/personal.dat.tmp").c_str(), &st), 0);
+  rmdir((dir + "/personal.dat.tmp").c_str());
+  NVR_ENTRY e{FOURCHARID_MAKE("S001"), {}};
+  ASSERT_TRUE(H_NVRAM_bGetItemByID(&e));
+  EXPECT_EQ(e.data.RawData, 5u);
 }
 
 }  // namespace

@@ -18,10 +18,38 @@
 namespace {
 
 std::atomic<U_SAFEFILE_WRITE_FN*> s_pfnWrite{nullptr};
+std::atomic<const U_SAFEFILE_FILE_OPS*> s_pOps{nullptr};
 
 ssize_t s_nWrite(int fd, const void* pData, size_t nBytes) {
   U_SAFEFILE_WRITE_FN* pfn = s_pfnWrite.load();
-  return pfn != nullptr ? pfn(fd, pData, nBytes) : ::write(fd, pData, nBytes);
+  if (pfn != nullptr) return pfn(fd, pData, nBytes);
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnWrite(fd, pData, nBytes) : ::write(fd, pData, nBytes);
+}
+
+int s_nOpen(const char* pcPath, int nFlags, mode_t mode) {
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnOpen(pcPath, nFlags, mode) : ::open(pcPath, nFlags, mode);
+}
+
+int s_nSync(int fd) {
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnSync(fd) : ::fsync(fd);
+}
+
+int s_nClose(int fd) {
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnClose(fd) : ::close(fd);
+}
+
+int s_nRename(const char* pcFrom, const char* pcTo) {
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnRename(pcFrom, pcTo) : ::rename(pcFrom, pcTo);
+}
+
+int s_nUnlink(const char* pcPath) {
+  const U_SAFEFILE_FILE_OPS* pOps = s_pOps.load();
+  return pOps != nullptr ? pOps->pfnUnlink(pcPath) : ::unlink(pcPath);
 }
 
 std::string s_sFolderOf(const std::string& resolved) {
@@ -31,11 +59,11 @@ std::string s_sFolderOf(const std::string& resolved) {
 }
 
 BOOLEAN s_bSyncResolvedFolder(const std::string& resolved) {
-  const int fd = ::open(s_sFolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = s_nOpen(s_sFolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return FALSE;
-  const int rc = fsync(fd);
+  const int rc = s_nSync(fd);
   const int nErrno = errno;
-  close(fd);
+  s_nClose(fd);
   errno = nErrno;
   // Some file systems cannot flush a folder; the rename itself is done either way.
   return rc == 0 || errno == EINVAL ? TRUE : FALSE;
@@ -58,7 +86,7 @@ BOOLEAN U_SAFEFILE_bBegin(SAFE_FILE* pFile, const char* pcPath) {
   pFile->sPath = PLAT_sResolve(pcPath);
   pFile->sTemp = pFile->sPath + U_SAFEFILE_TEMP_SUFFIX;
   pFile->nErrno = 0;
-  pFile->fd = ::open(pFile->sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  pFile->fd = s_nOpen(pFile->sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (pFile->fd < 0) return s_bFail(pFile);
   return TRUE;
 }
@@ -77,26 +105,32 @@ BOOLEAN U_SAFEFILE_bCommit(SAFE_FILE* pFile) {
     U_SAFEFILE_vAbort(pFile);
     return FALSE;
   }
-  BOOLEAN bOk = fsync(pFile->fd) == 0 ? TRUE : s_bFail(pFile);
-  if (close(pFile->fd) != 0 && bOk) bOk = s_bFail(pFile);
+  // The data first, then the name: a rename that reached the disk before the data would
+  // leave an empty or torn file under the target's name after a power cut.
+  BOOLEAN bOk = s_nSync(pFile->fd) == 0 ? TRUE : s_bFail(pFile);
+  if (s_nClose(pFile->fd) != 0 && bOk) bOk = s_bFail(pFile);
   pFile->fd = -1;
-  if (bOk && ::rename(pFile->sTemp.c_str(), pFile->sPath.c_str()) != 0) bOk = s_bFail(pFile);
+  if (bOk && s_nRename(pFile->sTemp.c_str(), pFile->sPath.c_str()) != 0) bOk = s_bFail(pFile);
   if (!bOk) {
     U_SAFEFILE_vAbort(pFile);
     return FALSE;
   }
   if (!s_bSyncResolvedFolder(pFile->sPath)) {
-    // The new file is in place; only its durability across a power cut is in doubt.
-    log_me("storage: cannot flush the folder of %s: %s", pFile->sPath.c_str(), std::strerror(errno));
+    // The new file is in place, but its name may not survive a power cut: the save is not
+    // reported done until the folder is flushed.
+    pFile->nErrno = errno != 0 ? errno : EIO;
+    log_me("storage: cannot flush the folder of %s: %s", pFile->sPath.c_str(), std::strerror(pFile->nErrno));
+    errno = pFile->nErrno;
+    return FALSE;
   }
   return TRUE;
 }
 
 void U_SAFEFILE_vAbort(SAFE_FILE* pFile) {
   const int nErrno = pFile->nErrno != 0 ? pFile->nErrno : errno;
-  if (pFile->fd >= 0) close(pFile->fd);
+  if (pFile->fd >= 0) s_nClose(pFile->fd);
   pFile->fd = -1;
-  if (!pFile->sTemp.empty()) ::unlink(pFile->sTemp.c_str());
+  if (!pFile->sTemp.empty()) s_nUnlink(pFile->sTemp.c_str());
   errno = nErrno;
 }
 
@@ -135,7 +169,7 @@ BOOLEAN U_SAFEFILE_bSetAside(const char* pcPath, const char* pcCause) {
   struct stat st{};
   // A folder already named like the aside file cannot be replaced by rename: clear it first.
   if (lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) (void)::rmdir(aside.c_str());
-  if (::rename(path.c_str(), aside.c_str()) != 0) {
+  if (s_nRename(path.c_str(), aside.c_str()) != 0) {
     log_me("storage: %s is damaged (%s) and cannot be moved aside: %s", path.c_str(), pcCause, std::strerror(errno));
     return FALSE;
   }
@@ -149,3 +183,5 @@ BOOLEAN U_SAFEFILE_bIsTemporary(const char* pcName) { return s_bEndsWith(pcName,
 BOOLEAN U_SAFEFILE_bIsSetAside(const char* pcName) { return s_bEndsWith(pcName, U_SAFEFILE_ASIDE_SUFFIX); }
 
 void U_SAFEFILE_vSetWriteStandIn(U_SAFEFILE_WRITE_FN* pfnWrite) { s_pfnWrite.store(pfnWrite); }
+
+void U_SAFEFILE_vSetFileStandIn(const U_SAFEFILE_FILE_OPS* pOps) { s_pOps.store(pOps); }

@@ -32,9 +32,10 @@ BOOLEAN U_SAFEFILE_bBegin(SAFE_FILE* pFile, const char* pcPath);
 // Appends bytes to the temporary file; FALSE on any failure, and every later call fails too.
 BOOLEAN U_SAFEFILE_bWrite(SAFE_FILE* pFile, const void* pData, size_t nBytes);
 
-// Flushes the temporary file, renames it over the target and flushes the folder. TRUE only
-// when every step succeeded; on FALSE the target is as it was and the temporary file is
-// gone; errno holds the cause.
+// Flushes the temporary file, renames it over the target and flushes the folder, in that
+// order. TRUE only when every step succeeded, so the new file survives a power cut; on FALSE
+// the temporary file is gone and errno holds the cause: the target is as it was, except when
+// only the folder flush failed (the new file is in place but may not outlive a power cut).
 BOOLEAN U_SAFEFILE_bCommit(SAFE_FILE* pFile);
 
 // Gives up a replacement: the temporary file is removed, the target untouched. errno kept.
@@ -58,6 +59,21 @@ BOOLEAN U_SAFEFILE_bSetAside(const char* pcPath, const char* pcCause);
 // TRUE when the name (or path) ends in the temporary or the aside suffix.
 BOOLEAN U_SAFEFILE_bIsTemporary(const char* pcName);
 BOOLEAN U_SAFEFILE_bIsSetAside(const char* pcName);
+
+// Test stand-in for every file operation of this module's saves (and of U_SAFEFILE_bWriteAll):
+// opening the temporary file and the folder, writing, flushing a file or a folder, closing,
+// renaming and removing. Lets a test model a power cut: what was not flushed is gone.
+// nullptr restores the system calls. The write stand-in below, when set, still takes the
+// writes.
+typedef struct tag_U_SAFEFILE_FILE_OPS {
+  int (*pfnOpen)(const char* pcPath, int nFlags, mode_t mode);
+  ssize_t (*pfnWrite)(int fd, const void* pData, size_t nBytes);
+  int (*pfnSync)(int fd);  // fsync of a file or of a folder
+  int (*pfnClose)(int fd);
+  int (*pfnRename)(const char* pcFrom, const char* pcTo);
+  int (*pfnUnlink)(const char* pcPath);
+} U_SAFEFILE_FILE_OPS;
+void U_SAFEFILE_vSetFileStandIn(const U_SAFEFILE_FILE_OPS* pOps);
 
 // Test stand-in: every write of this module (and of the track log through
 // U_SAFEFILE_bWriteAll) goes through pfnWrite; nullptr restores the system call. Lets a test

@@ -75,6 +75,7 @@ struct IdentityItem {
 };
 IdentityItem s_aIdentity[NVRAM_HEADER_ROWS];  // by header row
 bool s_bIdentityLoaded = false;
+bool s_bIdentityFaultLogged = false;
 
 std::string sPath(NVRAM_FILENAMES_ED eFile) {
   return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + s_apcNames[eFile];
@@ -403,9 +404,13 @@ BOOLEAN bCommit() {
     }
     s_bDirty = false;
   }
+  // The identity file is the second copy: a failure to write it is logged once and tried
+  // again at the next write-back; the settings files themselves are saved.
   if (!bSaveIdentity()) {
-    vNoteFault(errno, std::string("cannot write ") + IDENTITY_NAME);
-    return FALSE;
+    if (!s_bIdentityFaultLogged) log_me("NVRAM - cannot write %s: %s", IDENTITY_NAME, std::strerror(errno));
+    s_bIdentityFaultLogged = true;
+  } else {
+    s_bIdentityFaultLogged = false;
   }
   if (s_nFault != 0 && !s_bReadFault) {
     log_me("NVRAM - settings files written again");

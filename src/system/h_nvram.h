@@ -123,7 +123,8 @@ BOOLEAN H_NVRAM_bWriteBlock(NVRAM_FILENAMES_ED eFile, const void* pBuffer, U32 u
 
 // Writes the changed slots out: "nvr_entries.dat" then "nvr_statbit.dat", each replaced
 // whole (temporary file, flush, rename, folder flush), then the identity file when an
-// identity value changed. TRUE when nothing was pending or both
+// identity value changed (a failure there is logged and tried again at the next write-back,
+// and does not fail this one). TRUE when nothing was pending or both
 // files are in place; FALSE (errno set, H_NVRAM_nFault) when a write failed, the changes
 // then stay pending in memory. Nothing is written while the files could not be read, nor
 // after H_NVRAM_bScratchNVR until H_NVRAM_vCloseAll.

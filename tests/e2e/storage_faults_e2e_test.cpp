@@ -66,8 +66,8 @@ class StorageFaultE2e : public ::testing::TestWithParam<FaultCase> {};
 
 // A set-up unit that has run once keeps its identity (model, serial number) through every
 // damage of the settings files, and so starts in normal run with its serial number and the
-// storage notice, never in the factory's burn-in; only a data folder that cannot be used at
-// all starts it on the defaults.
+// storage notice, never in the factory's burn-in (the other settings a damage took start on
+// their defaults); only a data folder that cannot be used at all starts it on the defaults.
 TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
   const FaultCase& c = GetParam();
   UnitProcess unit;
@@ -78,7 +78,7 @@ TEST_P(StorageFaultE2e, StartsWithTheCauseAndANoticeNeverPoweringOff) {
   unit.signal(SIGTERM);
   ASSERT_EQ(unit.waitExit(), 2) << unit.stdoutText();
   c.make(unit.dataDir());
-  unit.start({"fake_transducer"});
+  unit.start({"nodisclaimer"});  // the owner's transducer plugged in
   ASSERT_TRUE(unit.waitForLine(c.cause)) << unit.stdoutText();
   ASSERT_TRUE(unit.waitForLine("settings files kept aside, running on") ||
               unit.waitForLine("cannot be used, running on defaults"))

@@ -9,10 +9,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "drivers/h_backlight.h"
 #include "graphics/g_bitmap.h"
@@ -65,6 +67,8 @@ constexpr size_t ITEM_TEXT_BYTES = 14;
 constexpr U8 COLOR_SCREEN = 35;     // colour-table entry of the screen's background
 constexpr int NAV_MAX_ITEMS = 3000;
 constexpr char ACK[] = "#ACK\n\r";
+// How long a settings write waits for the settings to be stored before it answers.
+constexpr U32 SETTINGS_SAVE_WAIT_MS = 10000;
 constexpr char NAK[] = "#NAK\n\r";
 constexpr char WARNING_TEXT[] = "Must upgrade software-Corvane PC";
 // Port 2's receive queue holds several XMODEM blocks (1,029 bytes each, which a sender streams
@@ -325,6 +329,7 @@ BOOLEAN s_bWriteSettings(U8* pu8Data) {
   if (pu8Data == nullptr) return TRUE;
   const size_t nData = std::strlen(reinterpret_cast<const char*>(pu8Data));
   if (nData == 0 || nData == 4) return s_bSendSItems(pu8Data);
+  std::vector<bool> abDone;
   size_t nStart = 0;
   while (nStart < nData) {
     size_t nEnd = nStart;
@@ -337,10 +342,22 @@ BOOLEAN s_bWriteSettings(U8* pu8Data) {
     bDone = bDone && U_SETTING_bAccept(id, value, "PC link") && H_DATABASE_bFetch(id, nullptr, nullptr, nullptr);
     // The write's TRUE means that it did not take.
     bDone = bDone && !H_DATABASE_bUpdateValueU32(id, u32Value, WRITER_PRIORITY);
-    T_PCC_vSendText(bDone ? ACK : NAK);
+    abDone.push_back(bDone);
     nStart = nEnd + 1;
   }
-  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  // The settings reach the files before they are acknowledged: the PC cannot see the settings
+  // task's timer, and a power cut after "#ACK" must not lose them. Without a settings task
+  // (nothing can store them) the save is only asked for.
+  bool bStored = true;
+  if (std::find(abDone.begin(), abDone.end(), true) != abDone.end()) {
+    if (H_DATABASE_bFetch(FCID_TNVR, nullptr, nullptr, nullptr)) {
+      bStored = T_NVRAM_bSaveNow(SETTINGS_SAVE_WAIT_MS) == TRUE;
+      if (!bStored) log_me("PC link: settings written but not stored, refused");
+    } else {
+      L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    }
+  }
+  for (bool bDone : abDone) T_PCC_vSendText(bDone && bStored ? ACK : NAK);
   return TRUE;
 }
 

@@ -7,7 +7,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "drivers/h_backlight.h"
 #include "lang_messages.h"
@@ -61,15 +64,26 @@ void vStorageFault(const char* pcWhat, LANGUAGE_MESSAGE message) {
 }
 
 // Writes the pending changes out; a failure is logged and told once until a save succeeds.
-void vWriteBack() {
+bool bWriteBack() {
   if (H_NVRAM_bFlashWriteBack()) {
     s_bSaveFaultShown = false;
-    return;
+    return true;
   }
-  if (s_bSaveFaultShown) return;
+  if (s_bSaveFaultShown) return false;
   s_bSaveFaultShown = true;
   vStorageFault("settings not saved", Storage_Save_Fault);
+  return false;
 }
+
+void vWriteBack() { (void)bWriteBack(); }
+
+// Saves asked for through T_NVRAM_bSaveNow: each request takes a number; a save covers every
+// request numbered before it began, and reports the last number it covered and its result.
+std::mutex s_saveLock;
+std::condition_variable s_saveDone;
+U64 s_u64SaveRequested = 0;
+U64 s_u64SaveCovered = 0;
+bool s_bLastSaveOk = true;
 
 BOOLEAN bSaveAlways(FOURCHARID id) {
   for (const FOURCHARID* p = s_4chSaveAlways; *p != 0; ++p)
@@ -305,10 +319,13 @@ void vNoteUnregistered(FOURCHARID id) {
 
 }  // namespace
 
-void T_NVRAM_vHandleDataSave() {
+namespace {
+
+// TRUE when the files hold what was saved.
+bool bSave() {
   U32 u32State = 0;
   BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID_CCST, &u32State, &bValid, nullptr)) return;
+  if (!H_DATABASE_bFetchU32(FCID_CCST, &u32State, &bValid, nullptr)) return true;
   BOOLEAN bRestricted = (u32State == STATE_BURN_IN || u32State == STATE_POINT_OF_SALE) ? TRUE : FALSE;
   MULTI_FETCH_CONTROL_STRUCTURE control{};
   control.cMatch = 'S';
@@ -321,7 +338,35 @@ void T_NVRAM_vHandleDataSave() {
     }
     bWriteItem(control.id, control.data);
   }
-  vWriteBack();
+  return bWriteBack();
+}
+
+}  // namespace
+
+void T_NVRAM_vHandleDataSave() {
+  U64 u64Covered = 0;
+  {
+    std::lock_guard<std::mutex> guard(s_saveLock);
+    u64Covered = s_u64SaveRequested;
+  }
+  const bool bOk = bSave();
+  {
+    std::lock_guard<std::mutex> guard(s_saveLock);
+    s_u64SaveCovered = u64Covered;
+    s_bLastSaveOk = bOk;
+  }
+  s_saveDone.notify_all();
+}
+
+BOOLEAN T_NVRAM_bSaveNow(U32 u32WaitMs) {
+  U32 u32Mailbox = 0;
+  if (!H_DATABASE_bFetchU32(FCID_TNVR, &u32Mailbox, nullptr, nullptr)) return FALSE;
+  std::unique_lock<std::mutex> lock(s_saveLock);
+  const U64 u64Mine = ++s_u64SaveRequested;
+  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  if (!s_saveDone.wait_for(lock, std::chrono::milliseconds(u32WaitMs), [&] { return s_u64SaveCovered >= u64Mine; }))
+    return FALSE;
+  return s_bLastSaveOk ? TRUE : FALSE;
 }
 
 void T_NVRAM_vLoadSettings() {

@@ -44,5 +44,12 @@ void T_NVRAM_vHandleDataSave();
 // T_NVRAM_vInitHardware.
 void T_NVRAM_vLoadSettings();
 
+// Has the settings task save the changed settings now and waits for that save, at most
+// u32WaitMs: TRUE when a save that began after the call has written them to the files.
+// FALSE when the settings task is not running, the wait ran out or the save failed. Any task
+// but the settings task may call it (a writer that must know its settings are stored, such
+// as the PC link before its acknowledgement).
+BOOLEAN T_NVRAM_bSaveNow(U32 u32WaitMs);
+
 // Row of the id in the unit header, 0xFFFFFFFF when absent.
 U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id);

@@ -236,3 +236,21 @@ TEST_F(SettingsTask, OnlyDefinedSettingsWithValuesOfTheirKindAreLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A writer that must know its settings are stored (the PC link before its acknowledgement)
+// has them saved at once and waits for that save; without a settings task nothing can store
+// them and it is told so at once.
+TEST_F(SettingsTask, SaveNowReturnsOnceTheChangedSettingsAreInTheFiles) {
+  EXPECT_FALSE(T_NVRAM_bSaveNow(20000));  // no settings task yet
+  Start();
+  H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  for (U32 v : {1234u, 99u, 5u}) {
+    H_DATABASE_bUpdateEverythingU32(FCID_SSPL, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    ASSERT_TRUE(T_NVRAM_bSaveNow(20000));
+    EXPECT_EQ(NvrWordAt(NvrReadFile(dir + "/nvr_entries.dat"), H_NVRAM_u32XlatID(FCID_SSPL) * 4), v);
+  }
+}
+
+}  // namespace

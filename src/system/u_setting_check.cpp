@@ -91,6 +91,13 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_unsigned(FCID_SSZW, 160, 320),
     // Imaging sensitivities, their sliders' ranges (the gain tables multiply them).
     s_signed(FCID_SSS4, -10, 10), s_signed(FCID_SSSS, -10, 20), s_signed(FCID_SDSS, -10, 20),
+    // Ranges stated where each setting is defined: the backlight level, the speed calibration
+    // in percent, the key-tone pitch, the plumbview contrast and filter, the 2-D sensitivity,
+    // the zoom level, the chart scale step, the saved tracks' colour (16: random) and the
+    // waypoint lists' sort choice.
+    s_unsigned(FCID_SBAK, 0, 10), s_signed(FCID_SCAS, -20, 20), s_unsigned(FCID_STON, 1, 3),
+    s_signed(FCID_SDSN, 1, 20), s_signed(FCID_SDSL, 0, 3), s_signed(FCID_SSS2, 1, 20), s_signed(FCID_SSZL, 0, 3),
+    s_signed(FCID_SNBS, 9, 23), s_unsigned(FCID_SNRC, 0, 16), s_unsigned(FCID_SNWS, 0, 5),
     // The NMEA output's talker: IN (0) or GP (1).
     s_unsigned(FCID_SNTP, 0, 1),
     // The sonar views' beam: low (0), high (1) or both blended (5).

@@ -83,7 +83,13 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"the widest A-scope", FCID_SSRT, F(2.0f), SETTING_OK},
       {"an A-scope wider than its choices", FCID_SSRT, F(2.5f), SETTING_OUT_OF_RANGE},
       {"an A-scope style past its choices", FCID_SSRW, U(101), SETTING_OUT_OF_RANGE},
-      {"a setting of any value", FCID_SBAK, U(0xFFFFFFFF), SETTING_OK},
+      {"the brightest backlight", FCID_SBAK, U(10), SETTING_OK},
+      {"a backlight past its levels", FCID_SBAK, U(1001), SETTING_OUT_OF_RANGE},
+      {"the lowest speed calibration", FCID_SCAS, U(static_cast<U32>(-20)), SETTING_OK},
+      {"a speed calibration past its range", FCID_SCAS, U(21), SETTING_OUT_OF_RANGE},
+      {"no key-tone pitch", FCID_STON, U(0), SETTING_OUT_OF_RANGE},
+      {"a chart scale below the scale table", FCID_SNBS, U(8), SETTING_OUT_OF_RANGE},
+      {"random track colours", FCID_SNRC, U(16), SETTING_OK},
       {"a profile row of any value", FOURCHARID_MAKE("S109"), U(0xFFFFFFFF), SETTING_OK},
   };
   for (const auto& c : cases) EXPECT_EQ(U_SETTING_eCheck(c.id, c.value), c.e) << c.what;

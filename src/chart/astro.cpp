@@ -396,3 +396,8 @@ BOOLEAN ASTRO_bGetDateTomorrow(S32* ps32Day, S32* ps32Month, S32* ps32Year) {
 }
 
 const CAstroInfo* ASTRO_pGetCachedAlmanac(void) { return s_pAstroInfo; }
+
+void ASTRO_vForgetCachedAlmanac(void) {
+  delete s_pAstroInfo;
+  s_pAstroInfo = nullptr;
+}

@@ -100,3 +100,5 @@ BOOLEAN ASTRO_bGetNextMoonPhase(double dLatitude, double dLongitude, S32 s32Year
 BOOLEAN ASTRO_bGetDateTomorrow(S32* ps32Day, S32* ps32Month, S32* ps32Year);
 // The cached almanac, nullptr before the first call (for tests and dumps).
 const CAstroInfo* ASTRO_pGetCachedAlmanac(void);
+// Drops the cached almanac: the next call computes one afresh (for tests).
+void ASTRO_vForgetCachedAlmanac(void);

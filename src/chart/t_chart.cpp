@@ -291,7 +291,27 @@ U32 T_CHART_u32DataBoxOption(void) { return s_eDataBoxOption.load(); }
 
 // ---- Chart task.
 
+// The task's state as at program load: a task started again (each test of a test program
+// starts its own) begins as the first start does.
+namespace {
+void s_vResetTaskState(void) {
+  s_eDataBoxOption = CHART_DATA_BOX_OFF;
+  s_autozoomblk = nullptr;
+  s_stateMain = {FALSE, SBS_NONE};
+  s_bReRenderAll = false;
+  s_eView = NO_VIEW_PRIORITY;
+  s_nWindowWidth = 0;
+  s_NVI = {};
+  s_bHasChartInPopupWindow = FALSE;
+  s_GPSState = 0;
+  s_u8ErrorCnt = 0;
+  s_bUpdateAutoZoomScale = FALSE;
+  std::fill(std::begin(s32LastSpeedRange), std::end(s32LastSpeedRange), 0);
+}
+}  // namespace
+
 void T_CHART_vMain(void) {
+  s_vResetTaskState();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TCRT, M_CHART, P_NORMAL, D_MAILBOX, nullptr,
                                       DB_NEVER_STALE)) {
     ERROR_error(__FILE_NAME__, __LINE__, "Somebody else registered the Chart Task Mailbox");

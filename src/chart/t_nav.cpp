@@ -154,7 +154,62 @@ void s_vFatal(int nLine, const char* pcText) {
   U_RESET_vReset(FALSE, FALSE);
 }
 
+// The task's state as at program load: a task started again (each test of a test program
+// starts its own) begins as the first start does.
+void s_vResetTaskState(void) {
+  s_CurrentRoute = {};
+  s_u16MOBWaypoint = NAV_ID_NONE;
+  s_ptOWT = {};
+  s_u32TimeOWT = 0;
+  s_u32NavStartTime = 0;
+  std::fill(std::begin(s_ptRoutePoint), std::end(s_ptRoutePoint), POINT{});
+  s_nRoutePointUsed = 0;
+  s_nRoutePointTarget = -1;
+  s_ptRecalculateOrigin = {};
+  s_s16RouteStartWPIndex = -1;
+  s_RouteStartWaypoint = {};
+  s_s32MiddleWPIndex = -1;
+  s_bShortenedRoute = FALSE;
+  s_bInitialTravelBackwards = FALSE;
+  s_bCurrentRouteIsInReverse = FALSE;
+  s_bStartedRouteInMiddle = FALSE;
+  s_bRecalculate = FALSE;
+  s_s16UnifiedRouteSave = -1;
+  s_bUnifiedTempRoute = FALSE;
+  s_bCurrentRouteHasChanged = FALSE;
+  s_pEndNavigationComplete = nullptr;
+  s_pCurrentRoute = nullptr;
+  std::memset(&s_CurrentTrack, 0, sizeof s_CurrentTrack);  // large: no temporary on the stack
+  s_bTrackEnable = TRUE;
+  s_bAddPowerOnGapPoint = TRUE;
+  s_nTrackTickCounter = 0;
+  s_bTrackingMemoryWarning = FALSE;
+  s_bTrackingMemoryWarningDisplayed = FALSE;
+  s_u8TrackingMemoryWarningTime = 0;
+  std::fill(std::begin(s_aRoutesUnderCursor), std::end(s_aRoutesUnderCursor), -1);
+  s_eCurrentMenu = 0;
+  s_u32CurrentLanguage = 0;
+  s_bInIceMode = FALSE;
+  s_bHeadingLine = FALSE;
+  s_b_GPSDetected = FALSE;
+  s_bUpdateHideStatus = TRUE;
+  s_bCurrentActiveRouteMenuCreated = FALSE;
+  s_bKeysRegistered = FALSE;
+  s_pUpdateTimer = nullptr;
+  s_pUpdateHideStatusTimer = nullptr;
+  s_clkAutoZoom = nullptr;
+  s_clkChartSnap = nullptr;
+  s_bChartSnapEnable = FALSE;
+  s_bCursorMoveKeyDown = FALSE;
+  s_lastCursorKeyChange = {};
+  T_NAV_NVRAM_vForgetCurrentTrackLog();
+  vResetSonarPanes();
+  vResetActionMenus();
+  vResetNavTab();
+}
+
 void s_vStartUp(void) {
+  s_vResetTaskState();
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   s_clkAutoZoom = L_TIMER_Allocate();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNAV, M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {

@@ -4,6 +4,9 @@
 // navigation task (data-store notices) or on the store's caller. The menu framework keeps
 // pointers to the tables, so they live for the whole run.
 #include "chart/t_nav.h"
+
+#include <algorithm>
+
 #include "chart/t_nav_alarm.h"
 #include "chart/t_nav_internal.h"
 #include "graphics/g_icons.h"
@@ -248,6 +251,14 @@ void tnav::vOnLastWaypointChanged(void) {
     s_bLastWaypointMenuCreated = TRUE;
   }
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
+}
+
+void tnav::vResetActionMenus(void) {
+  std::fill(std::begin(s_aDisplayRoutesMenu), std::end(s_aDisplayRoutesMenu), FALSE);
+  s_bLastWaypointMenuCreated = FALSE;
+  s_bLastRouteMenuCreated = FALSE;
+  s_bCursorToWaypointMenuCreated = FALSE;
+  s_pCursorToWaypointMenuName = nullptr;
 }
 
 void tnav::vOnLastSavedRouteChanged(S32 nRoute) {

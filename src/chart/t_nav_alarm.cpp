@@ -185,7 +185,22 @@ void s_vCountNote(S32 nTicks) {
 
 // ---- Alarms.
 
-void T_NAV_ALARM_vInit(void) {}
+// A task that starts (again) has no alarm, hand-off or note under way.
+void T_NAV_ALARM_vInit(void) {
+  s_bOffCourseAlarmActive = FALSE;
+  s_bOffCourseAlarmCleared = FALSE;
+  s_bDriftAlarmActive = FALSE;
+  s_bDriftAlarmCleared = FALSE;
+  s_bPastWaypointAlarmActive = FALSE;
+  s_bArrivalAlarmActive = FALSE;
+  s_bArrivalFunctionCalled = FALSE;
+  s_pArrivalFunction = nullptr;
+  s_nTick = 0;
+  s_nArrivalExpires = 0;
+  s_bUIErrorActive = FALSE;
+  s_nUINoteCount = 0;
+  s_nUINoteCountdown = 0;
+}
 
 void T_NAV_vSetAlarm(ALARM_PRIORITY eSlot, const char* pcText) {
   ALARM_SET_MESSAGE* pMsg = nullptr;

@@ -11,7 +11,7 @@
 
 typedef void NAV_ARRIVAL_FUNCTION(NAV_COMPLETE_FUNCTION* pComplete);
 
-// Called once at the navigation task's start.
+// Called once at the navigation task's start: no alarm, arrival hand-off or note is under way.
 void T_NAV_ALARM_vInit(void);
 // Called once a second, while the boat has a valid position, with the conditions of the
 // pass. Raises off course (slot 7) and drift (slot 12) once per excursion and clears them

@@ -87,6 +87,12 @@ extern TIMER_INFO* s_clkChartSnap;
 
 // ---- Helpers shared by the files of the module.
 
+// At the task's start: no sonar pane of the combined chart views, no waypoint or route menu
+// and no navigation tab is registered yet.
+void vResetSonarPanes(void);
+void vResetActionMenus(void);
+void vResetNavTab(void);
+
 // Registers or unregisters a single-action hot menu item in the 14 navigation panes.
 void vRegisterInNavViews(const char* const* pLabel, const void* pIcon, S32 priority, void (*pfn)(void),
                          BOOLEAN bConfirm);

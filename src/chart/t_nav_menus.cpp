@@ -290,3 +290,5 @@ void tnav::vRegisterOnGpsDetected(void) {
     T_NAV_vEnableSonarDisplays(u32Transducer != 0 ? TRUE : FALSE, u32Transducer);
   }
 }
+
+void tnav::vResetNavTab(void) { s_bNavTabRegistered = FALSE; }

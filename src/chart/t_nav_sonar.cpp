@@ -46,6 +46,13 @@ void s_vRemovePair(LAYER_ID layer) {
 
 }  // namespace
 
+void tnav::vResetSonarPanes(void) {
+  s_bComboViewRegistered = FALSE;
+  s_bChartFlasherViewRegistered = FALSE;
+  s_bChartPlusFVViewRegistered = FALSE;
+  s_bChart2DPVViewRegistered = FALSE;
+}
+
 void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer) {
   const U32 u32State = H_DATABASE_u32FetchOr(FCID_CCST, STATE_NORMAL_RUN);
   if ((u32State == STATE_NORMAL_RUN || u32State == STATE_STARTUP) &&

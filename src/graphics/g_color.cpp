@@ -79,6 +79,8 @@ void COLOR_vSetStandardPalette(void) {
     s_colorLookupTable[v.u32Index] = v.colorStandard;
 }
 
+void COLOR_vRestoreInitialTable(void) { s_colorLookupTable = s_kInitialColors; }
+
 COLOR COLOR_colorInitialEntry(U32 u32Index) {
   return u32Index < s_kInitialColors.size() ? s_kInitialColors[u32Index] : COLOR{0};
 }

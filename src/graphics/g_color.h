@@ -53,3 +53,7 @@ void COLOR_vSetStandardPalette(void);
 
 // The initial value of entry u32Index (what the table holds at program load).
 COLOR COLOR_colorInitialEntry(U32 u32Index);
+
+// Puts every entry back to its initial colour (for tests: a test starts from the table the
+// program starts with, whatever an earlier test of the process installed).
+void COLOR_vRestoreInitialTable(void);

@@ -941,6 +941,8 @@ void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack) {
   }
 }
 
+void T_NAV_NVRAM_vForgetCurrentTrackLog(void) { s_currentTrackOffset = 0; }
+
 void T_NAV_NVRAM_vEraseCurrentTrack(void) {
   if (!s_bIsRunState(STATE_NORMAL_RUN)) return;
   FS_Remove(NAV_CURRENT_TRACK_OLD);

@@ -106,6 +106,9 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 u16DeltaIndex, U
 // power cut left at the end of "track.2" (a partial record, a gap marker without its two
 // following records, records that are all zero) and continues appending after what was read.
 void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
+// Forgets what the log writer knew of "track.2" (as at program load: the next append starts a
+// new file unless a scan comes first). Called at the navigation task's start.
+void T_NAV_NVRAM_vForgetCurrentTrackLog(void);
 // Reads one log file into the ring; the bytes of whole records consumed, 0 when the file is
 // missing, empty or removed as bad (base point out of range).
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* pcPath);

@@ -567,8 +567,18 @@ U32 H_DATABASE_u32RoomForItems(void) {
 
 void H_DATABASE_vInit(void) {
   DatabaseLock lock;
+  // A table emptied again (each test of a test program starts with an empty one) gives its
+  // items and their subscriptions back to the partitions they came from.
   for (LlistDatabase*& pHead : s_pDataBase) {
-    pHead = nullptr;
+    while (pHead != nullptr) {
+      LlistDatabase* pGone = pHead;
+      pHead = pGone->pNext;
+      while (MAILBOX_LIST_NODE* n = pGone->Element.pMboxList) {
+        pGone->Element.pMboxList = n->pNext;
+        H_MEMORY_vFree(n);
+      }
+      H_MEMORY_vFree(pGone);
+    }
   }
   s_u32Items = 0;
 }

@@ -209,6 +209,23 @@ ERC L_TIMER_Release(TIMER_INFO *timer) {
   return lsSUCCESS;
 }
 
+U32 L_TIMER_u32ReleaseAllOf(TASK owner) {
+  if (!s_bInit.load() || owner == 0) return 0;
+  U32 u32Released = 0;
+  for (TIMER_INFO &timer : s_timers) {
+    pthread_mutex_lock(&s_timerMutex);
+    const bool bOwned = timer.OwningTaskID == owner;
+    pthread_mutex_unlock(&s_timerMutex);
+    if (!bOwned) continue;
+    s_disarm(timer);
+    pthread_mutex_lock(&s_timerMutex);
+    s_resetEntry(timer, 0);
+    pthread_mutex_unlock(&s_timerMutex);
+    ++u32Released;
+  }
+  return u32Released;
+}
+
 TICKS L_TIMER_GetRemaining(TIMER_INFO *timer) {
   if (!s_bInit.load() || !s_isTimer(timer) || timer->u8TimerState.load() == TIMER_IDLE) return 0;
   struct itimerspec setting;

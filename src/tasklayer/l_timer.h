@@ -52,6 +52,10 @@ ERC L_TIMER_Stop(TIMER_INFO *timer);
 // task's timer.
 ERC L_TIMER_Release(TIMER_INFO *timer);
 
+// Disarms and frees every timer of task owner, which has ended (a task started again allocates
+// its own afresh); returns how many. Called from outside the task, never while it runs.
+U32 L_TIMER_u32ReleaseAllOf(TASK owner);
+
 // Milliseconds until the next expiry, rounded; 0 for none or an idle timer.
 TICKS L_TIMER_GetRemaining(TIMER_INFO *timer);
 

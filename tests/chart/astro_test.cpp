@@ -248,6 +248,7 @@ TEST(Almanac, PolarDayAndNightGiveNoonCentredValuesNeverGarbage) {
 
 TEST(Almanac, TheCacheFollowsThePosition) {
   UseUtc();
+  ASTRO_vForgetCachedAlmanac();  // what an earlier test of the process computed
   S32 r[6];
   S32 d = 0, m = 0, y = 0;
   EXPECT_FALSE(ASTRO_bGetDateTomorrow(&d, &m, &y)) << "nothing computed yet";

@@ -45,6 +45,7 @@ class FigurePane : public ::testing::Test {
     G_TRUETYPE_vSelectFontSet(0);
     H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
     U_WSTRING_vUpdateCurrentLanguage();
+    COLOR_vRestoreInitialTable();  // whatever an earlier test of the process installed
     COLOR_vSetStandardPalette();
     const COLOR table[][2] = {{35, kText}, {39, kProjection}, {238, kLabelBox}, {101, kAisLabel},
                               {148 + 0, kKitBlack}, {148 + 9, kKitRed}, {148 + 20, kKitZone},

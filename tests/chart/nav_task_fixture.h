@@ -44,6 +44,9 @@ class NavTask : public ::testing::Test {
     Sync();
   }
 
+  // The navigation task ends with the test: the next test of the process starts its own.
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0) << "a task did not end"; }
+
   static constexpr U32 STATE_RUN = 3;
   static constexpr U32 STATE_DEMO = 6;
 

@@ -13,6 +13,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/raster_fixture.h"
 #include "nav/nv_math.h"
+#include "platform/chartkit/chartkit.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -50,6 +51,11 @@ class Highway : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    // The colour table as loaded, and the chart kit without a palette (its lines in its own
+    // black), as these reference pictures were drawn: an earlier test of the process may
+    // have installed either.
+    COLOR_vRestoreInitialTable();
+    gr_SetColorPalette(nullptr);
     ASSERT_TRUE(G_TRUETYPE_bInit());
     PutU32(FCID_SPAL, 1);
     PutU32(FCID_SUDS, U_KM, D_UNITS);
@@ -63,6 +69,7 @@ class Highway : public ::testing::Test {
     ASSERT_TRUE(TEST_bWaitFor([] { return gCOLOR_pcolColorTable[100] == 0xFFFF; }))
         << "the chart task never installed its palettes";
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0) << "the chart task did not end"; }
   static void Boat(POINT pt, float fHeading, U32 u32Fix = 2) {
     PutS32(FCID_ILAT, pt.y);
     PutS32(FCID_ILON, pt.x);

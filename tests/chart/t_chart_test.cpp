@@ -16,6 +16,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/raster_fixture.h"
 #include "nav/nv_math.h"
+#include "platform/chartkit/chartkit.h"
 #include "system/data_types.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
@@ -51,6 +52,11 @@ class ChartView : public ::testing::Test {
   static constexpr COLOR kUnset = 0xF81F;  // in no palette's last kit entry
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    // The colour table as loaded, and the chart kit without a palette (its lines in its own
+    // black), as these reference pictures were drawn: an earlier test of the process may
+    // have installed either.
+    COLOR_vRestoreInitialTable();
+    gr_SetColorPalette(nullptr);
     ASSERT_TRUE(G_TRUETYPE_bInit());
     G_TRUETYPE_vSelectFontSet(0);
     // The general entries the scale bar uses: shadow, label box and text.
@@ -74,6 +80,7 @@ class ChartView : public ::testing::Test {
       return gCOLOR_pcolColorTable[100] == 0xFFFF && gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT + 47] != kUnset;
     })) << "the chart task never installed its palettes";
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0) << "the chart task did not end"; }
 
   static void Boat(POINT pt, float fHeading, U32 u32Fix = 2) {
     PutS32(FCID_ILAT, pt.y);

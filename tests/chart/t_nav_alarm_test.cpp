@@ -66,6 +66,7 @@ class NavAlarm : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_NAV_ALARM_vInit();  // as at the navigation task's start: no alarm of an earlier test
     if (MailboxAtStart()) Mailbox();
     g_nArrivals = 0;
     g_bCompleteAtOnce = true;

@@ -500,3 +500,5 @@ void tnav::vZoomKey(U32 u32Key) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   vClickGood();
 }
+
+void tnav::vResetTaskState(void) { s_vResetTaskState(); }

@@ -87,6 +87,9 @@ extern TIMER_INFO* s_clkChartSnap;
 
 // ---- Helpers shared by the files of the module.
 
+// The task's state as at program load; run at the task's start, and by tests that draw
+// with the module without its task, after a test whose task left other state behind.
+void vResetTaskState(void);
 // At the task's start: no sonar pane of the combined chart views, no waypoint or route menu
 // and no navigation tab is registered yet.
 void vResetSonarPanes(void);

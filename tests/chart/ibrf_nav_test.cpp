@@ -11,7 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "chart/astro.h"
 #include "chart/t_nav.h"
+#include "chart/t_nav_internal.h"
 #include "graphics/g_color.h"
 #include "graphics/text_fixture.h"
 #include "nav/t_nav_twr.h"
@@ -39,6 +41,9 @@ class NavInfoBoxes : public TextTest {
     tzset();
     TEST_sUseFreshRoot();
     TextTest::SetUp();
+    ASTRO_vForgetCachedAlmanac();  // the almanac is computed for this test's place and date
+    tnav::vResetTaskState();       // no route or state an earlier test's navigation task left
+    COLOR_vRestoreInitialTable();  // nor the palettes its chart task installed
     T_INFO_vSetAlpha(0xA0);
     for (auto [id, v] : {std::pair{FCID_SIDF, 0u}, {FCID_SITF, 3u}, {FCID_SIPF, 6u}, {FCID_SUDS, 1u},
                          {FCID_SUSP, 1u}, {FCID_SFMT, 0u}}) {

@@ -46,6 +46,7 @@ class FigurePane : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
     U_WSTRING_vUpdateCurrentLanguage();
     COLOR_vRestoreInitialTable();  // whatever an earlier test of the process installed
+    tnav::vResetTaskState();       // and whatever its navigation task left (ice mode...)
     COLOR_vSetStandardPalette();
     const COLOR table[][2] = {{35, kText}, {39, kProjection}, {238, kLabelBox}, {101, kAisLabel},
                               {148 + 0, kKitBlack}, {148 + 9, kKitRed}, {148 + 20, kKitZone},

@@ -45,6 +45,7 @@ class LinePane : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
     U_WSTRING_vUpdateCurrentLanguage();
     COLOR_vRestoreInitialTable();  // whatever an earlier test of the process installed
+    tnav::vResetTaskState();       // and whatever its navigation task left (ice mode...)
     COLOR_vSetStandardPalette();
     const COLOR table[][2] = {{32, kCol32},         {35, kCol35},         {36, kCol36},         {37, kCol37},
                               {40, kCol40},         {100, kCol100},       {101, kCol101},       {236, kCol236},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chart/t_chart.h"
+#include "chart/t_nav_internal.h"
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
 #include "graphics/raster_fixture.h"
@@ -56,6 +57,7 @@ class Highway : public ::testing::Test {
     // have installed either.
     COLOR_vRestoreInitialTable();
     gr_SetColorPalette(nullptr);
+    tnav::vResetTaskState();  // the navigation state the chart draws with (ice mode...)
     ASSERT_TRUE(G_TRUETYPE_bInit());
     PutU32(FCID_SPAL, 1);
     PutU32(FCID_SUDS, U_KM, D_UNITS);

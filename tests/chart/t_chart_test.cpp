@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "chart/t_chart.h"
+#include "chart/t_nav_internal.h"
 #include "chart/t_nav_scalebar.h"
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
@@ -57,6 +58,7 @@ class ChartView : public ::testing::Test {
     // have installed either.
     COLOR_vRestoreInitialTable();
     gr_SetColorPalette(nullptr);
+    tnav::vResetTaskState();  // the navigation state the chart draws with (ice mode...)
     ASSERT_TRUE(G_TRUETYPE_bInit());
     G_TRUETYPE_vSelectFontSet(0);
     // The general entries the scale bar uses: shadow, label box and text.

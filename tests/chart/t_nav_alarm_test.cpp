@@ -67,6 +67,8 @@ class NavAlarm : public ::testing::Test {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     T_NAV_ALARM_vInit();  // as at the navigation task's start: no alarm of an earlier test
+    H_DATABASE_bUpdateEverythingU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+    U_WSTRING_vUpdateCurrentLanguage();  // not the wide language an earlier test chose
     if (MailboxAtStart()) Mailbox();
     g_nArrivals = 0;
     g_bCompleteAtOnce = true;

@@ -396,6 +396,7 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
     pPort->pRxParseInfo->eReceiveState = WAITING_DOLLAR;
   }
   pPort->RMC_Lat = pPort->RMC_Lon = pPort->RMC_pre_Lat = pPort->RMC_pre_Lon = 0.0;
+  T_NMEA_vFixLost();
   return pPort;
 }
 

@@ -29,7 +29,6 @@ constexpr float kHeadingThresholdExternal = 0.09f;
 constexpr float kHeadingThresholdOther = 0.12f;
 constexpr float kCalculateCogSpeed = 0.25f;
 constexpr float kHdopToMetres = 5.3f;
-constexpr U32 kClockSetInterval = 3600;  // s of GPS time between clock settings
 constexpr U32 kStdbValue = 1213461000;
 constexpr int kSamples = 10;
 
@@ -42,12 +41,18 @@ struct SPEED_SET {
 SPEED_SET s_aSpeedSets[3];  // internal, external, network
 POSITION s_CurPos;          // published by address as IPOS
 U32 time_tLastTime = 0;
+// The clock has been set from the fix now held; cleared when the fix is lost, so the clock is
+// set at most once per fix acquisition (a receiver, or a peer, whose dates jump does not move
+// it at every sentence).
+bool s_bClockSetThisFix = false;
+LOG_LIMIT s_logClock;
 
 // Sets the system clock from GPS time, which nothing authenticates: on the host the request is
 // only logged; on the board it is carried out only for a year not before the program's build.
 void s_vSetSystemClock(U32 u32Seconds) {
   if (PLAT_bIsHost()) {
-    log_me("[%d]%s: GPS time %u not set as the system clock on the host", __LINE__, __func__, u32Seconds);
+    log_me_limited(&s_logClock, "[%d]%s: GPS time %u not set as the system clock on the host", __LINE__, __func__,
+                   u32Seconds);
     return;
   }
   const time_t t = static_cast<time_t>(u32Seconds);
@@ -55,7 +60,8 @@ void s_vSetSystemClock(U32 u32Seconds) {
   gmtime_r(&t, &utc);
   const int nBuildYear = std::atoi(&__DATE__[7]);  // "Mmm dd yyyy"
   if (utc.tm_year + 1900 < nBuildYear) {
-    log_me("[%d]%s: GPS time %u before the build year, clock not set", __LINE__, __func__, u32Seconds);
+    log_me_limited(&s_logClock, "[%d]%s: GPS time %u before the build year, clock not set", __LINE__, __func__,
+                   u32Seconds);
     return;
   }
   struct timeval tv {};
@@ -178,6 +184,7 @@ void s_vWriteFloat(FOURCHARID id, float v, ITEM_PRIORITY p, DATA_TYPE t, U32 tim
 // A GGA without valid position: the fix indicator drops to 0 and the last known position is
 // published again, so that the boat keeps a position.
 void s_vRepublishLastPosition(NMEA_PORT_INFO* pPort) {
+  T_NMEA_vFixLost();
   pPort->u32PFI = 0;
   s_vWriteU32(FCID_IPFI, 0, pPort->GPSWritePriority, D_UNKNOWN);
   S32 slat = 0, slon = 0, ilat = 0, ilon = 0;
@@ -343,7 +350,11 @@ void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
   const int hours = (pField[0] - '0') * 10 + (pField[1] - '0');
   const int minutes = (pField[2] - '0') * 10 + (pField[3] - '0');
   const int seconds = (pField[4] - '0') * 10 + (pField[5] - '0');
-  if (!s_bTakeField(&pSentence, &pField) || std::strcmp(pField, "A") != 0) return;
+  if (!s_bTakeField(&pSentence, &pField)) return;
+  if (std::strcmp(pField, "A") != 0) {
+    T_NMEA_vFixLost();  // no valid fix
+    return;
+  }
   if (s_eParsePosition(&pSentence, p, &port.RMC_Lat, &port.RMC_Lon) != POS::OK) return;
   if (!s_bTakeField(&pSentence, &pField)) return;
   float fSpeed = static_cast<float>(dConvertToInternal(s_fNumber(pField), D_SPEED, U_KNOTS));
@@ -378,8 +389,8 @@ void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
   s_vWriteU32(FCID_ITME, u32Time, p, D_DATETIME);
   s_vWriteU32(FCID_IDTM, u32Time, p, D_DATETIME);
   s_vWriteU32(FCID_STDB, kStdbValue, p, D_DATETIME);
-  const U32 u32Apart = u32Time > time_tLastTime ? u32Time - time_tLastTime : time_tLastTime - u32Time;
-  if (u32Apart >= kClockSetInterval) {
+  if (!s_bClockSetThisFix) {
+    s_bClockSetThisFix = true;
     time_tLastTime = u32Time;
     s_pfnSetClock(u32Time);
   }
@@ -398,9 +409,12 @@ void T_NMEA_vParseSiRF(NMEA_PORT_INFO* pNMEAPortInfo) {
   }
 }
 
+void T_NMEA_vFixLost(void) { s_bClockSetThisFix = false; }
+
 void T_NMEA_vResetGpsState(void) {
   for (SPEED_SET& set : s_aSpeedSets) set = {};
   time_tLastTime = 0;
+  s_bClockSetThisFix = false;
   s_CurPos = {};
 }
 

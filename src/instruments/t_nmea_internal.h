@@ -188,6 +188,9 @@ void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseReceiverRestart(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseUBlox(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vParseSiRF(NMEA_PORT_INFO* pNMEAPortInfo);
+// The receiver has lost its fix (or its port is started afresh): the next valid date sets the
+// system clock again.
+void T_NMEA_vFixLost(void);
 // Clears the smoothing sets and the clock-setting memory (for tests; the task never calls it).
 void T_NMEA_vResetGpsState(void);
 // The clock setter the RMC handler uses (seconds since 1970 UTC). Tests may replace it.

@@ -26,6 +26,9 @@
 
 namespace {
 
+// Lines a PC can trigger at will: each kind written at most once a minute.
+LOG_LIMIT s_logNotAcked, s_logBlockOneAgain, s_logBadBlock, s_logNeverAsked, s_logStopped, s_logEot, s_logReceiveFailed;
+
 constexpr TICKS ONE_SECOND = 1000;
 constexpr TICKS START_LIMIT = 120000;      // the sender's wait for "C", the receiver's start phase
 constexpr TICKS BETWEEN_BLOCKS = 5000;     // receiver's silence limit once a block was taken
@@ -116,7 +119,7 @@ XMODEM_STAT s_eSendBlockWithRetries(U8 u8Block, const U8* pu8Data, U32 u32Count)
         if (u8Reply == XMODEM_NAK) break;
       }
     }
-    log_me("XMODEM: block %u not acknowledged", static_cast<unsigned>(u8Block));
+    log_me_limited(&s_logNotAcked, "XMODEM: block %u not acknowledged", static_cast<unsigned>(u8Block));
     L_CLOCK_Sleep(RETRY_PAUSE);
   }
   return XMODEM_RETRY;
@@ -246,7 +249,7 @@ bool s_bReceiveBlocks(U32 u32Size, int nRequests, U32* pu32Received) {
     if (eBlock == XMODEM_ABORT) return false;
     if (eBlock == XMODEM_RETRY && u8Expected == 2 && nEchoes > 0) {
       --nEchoes;
-      log_me("XMODEM: block 1 again for a later \"C\", not answered");
+      log_me_limited(&s_logBlockOneAgain, "XMODEM: block 1 again for a later \"C\", not answered");
     } else if (eBlock == XMODEM_OK) {
       u8Expected = static_cast<U8>(u8Expected + 1);
       if (u8Expected != 2) nEchoes = 0;  // the copies come before block 2 (numbers wrap)
@@ -264,7 +267,7 @@ bool s_bReceiveBlocks(U32 u32Size, int nRequests, U32* pu32Received) {
     } else {
       // A repeated block is acknowledged (its first ACK was lost) but counts towards the limit
       // like a bad one, so a sender stuck on one block still ends the transfer.
-      log_me("XMODEM: block %u %s", static_cast<unsigned>(u8Expected), eBlock == XMODEM_RETRY ? "repeated" : "bad");
+      log_me_limited(&s_logBadBlock, "XMODEM: block %u %s", static_cast<unsigned>(u8Expected), eBlock == XMODEM_RETRY ? "repeated" : "bad");
       if (++nErrors > RECEIVE_ERROR_LIMIT) {
         U_XMODEM_vAbortReceive();
         return false;
@@ -413,15 +416,15 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes, 
   s_pfnReceiveBlock = nullptr;
   s_pParam = pParam;
   if (!s_bWaitForCrcRequest()) {
-    log_me("XMODEM: the receiver never asked for the transfer");
+    log_me_limited(&s_logNeverAsked, "XMODEM: the receiver never asked for the transfer");
     return FALSE;
   }
   if (!s_bSendStream()) {
-    log_me("XMODEM: transfer stopped (receiver cancelled or blocks not acknowledged)");
+    log_me_limited(&s_logStopped, "XMODEM: transfer stopped (receiver cancelled or blocks not acknowledged)");
     return FALSE;
   }
   const XMODEM_STAT eEnd = U_XMODEM_eCompleteTx();
-  if (eEnd != XMODEM_OK) log_me("XMODEM: end of transmission not acknowledged (%d)", static_cast<int>(eEnd));
+  if (eEnd != XMODEM_OK) log_me_limited(&s_logEot, "XMODEM: end of transmission not acknowledged (%d)", static_cast<int>(eEnd));
   return eEnd == XMODEM_OK ? TRUE : FALSE;
 }
 
@@ -447,7 +450,7 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
   }
   *ps32SizeOfBufferBytes = static_cast<S32>(u32Received);
   if (!bResult) {
-    log_me("XMODEM: receive failed after %u bytes%s", static_cast<unsigned>(u32Received),
+    log_me_limited(&s_logReceiveFailed, "XMODEM: receive failed after %u bytes%s", static_cast<unsigned>(u32Received),
            s_bCommandStart ? " (a command came instead)" : "");
   }
   if (pfnBlock != nullptr) pfnBlock(0, nullptr, pParam);

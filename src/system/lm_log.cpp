@@ -250,3 +250,35 @@ void LM_vArmTimers() {
     s_startQuietThread(s_watchdogThread);
   }
 }
+
+namespace {
+std::mutex s_limitMutex;  // guards every LOG_LIMIT
+}  // namespace
+
+BOOLEAN LM_bLimitAdmits(LOG_LIMIT* pLimit, U32 u32NowMs, U32* pu32Skipped) {
+  const std::lock_guard lock(s_limitMutex);
+  if (pLimit->bWritten && u32NowMs - pLimit->u32LastMs < LOG_LIMIT_INTERVAL_MS) {
+    if (pLimit->u32Skipped < 0xFFFFFFFFu) ++pLimit->u32Skipped;
+    return FALSE;
+  }
+  *pu32Skipped = pLimit->u32Skipped;
+  pLimit->u32Skipped = 0;
+  pLimit->u32LastMs = u32NowMs;
+  pLimit->bWritten = TRUE;
+  return TRUE;
+}
+
+void log_me_limited(LOG_LIMIT* pLimit, const char* pcFormat, ...) {
+  U32 u32Skipped = 0;
+  if (!LM_bLimitAdmits(pLimit, static_cast<U32>(lm_gettime(nullptr)), &u32Skipped)) return;
+  char ac[256];
+  va_list args;
+  va_start(args, pcFormat);
+  std::vsnprintf(ac, sizeof ac, pcFormat, args);
+  va_end(args);
+  if (u32Skipped > 0) {
+    log_me("%s (%u more like this)", ac, static_cast<unsigned>(u32Skipped));
+  } else {
+    log_me("%s", ac);
+  }
+}

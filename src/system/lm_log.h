@@ -13,6 +13,21 @@
 // Also ends the process with status 4 once `quit_sec` has run out.
 void log_me(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
 
+// A log line that input from outside (a peer on a serial port, a PC) can trigger again and
+// again: the first is written, then at most one each LOG_LIMIT_INTERVAL_MS, which ends with
+// how many like it were left out since the last one written ("(N more like this)"). One
+// zero-initialised LOG_LIMIT per kind of line (static storage). Any thread.
+typedef struct tag_LOG_LIMIT {
+  U32 u32LastMs;     // monotonic milliseconds of the last line written
+  U32 u32Skipped;    // lines left out since
+  BOOLEAN bWritten;  // a line has been written
+} LOG_LIMIT;
+inline constexpr U32 LOG_LIMIT_INTERVAL_MS = 60000;
+void log_me_limited(LOG_LIMIT* pLimit, const char* pcFormat, ...) __attribute__((format(printf, 2, 3)));
+// The decision of log_me_limited at u32NowMs: TRUE when the line is to be written, with the
+// number left out before it in *pu32Skipped; FALSE when it is left out (and counted).
+BOOLEAN LM_bLimitAdmits(LOG_LIMIT* pLimit, U32 u32NowMs, U32* pu32Skipped);
+
 // Logs "exit from file %s line #%d status %d" and ends the process with that status.
 [[noreturn]] void lm_exit(const char* pcFile, int nLine, int nStatus);
 

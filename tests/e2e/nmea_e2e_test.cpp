@@ -92,4 +92,29 @@ TEST(NmeaE2e, RmcAndGgaReachTheStoreAndTheirPositionGoesStaleWhenTheReceiverFall
   EXPECT_FALSE(u.item("ISOG").bValid);
 }
 
+// A receiver whose sentences alternate the date (or a peer that sends such sentences as fast as
+// the line goes) for 30 s: the clock is set once for the fix and its log line is not repeated,
+// so the log grows by less than 10 KB.
+TEST(NmeaE2e, ADateAlternatingFeedDoesNotFloodTheLog) {
+  NmeaUnit u;
+  ASSERT_NO_FATAL_FAILURE(u.start());
+  ASSERT_NO_FATAL_FAILURE(u.waitUntilListening());
+  const size_t before = u.unit.stdoutText().size();
+  const std::string pos = "4807.038,N,01131.000,E";
+  const std::string burst = NmeaSentence("GPRMC,120000,A," + pos + ",000.0,,140526,,") +
+                            NmeaSentence("GPRMC,120001,A," + pos + ",000.0,,150627,,");
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  int nBursts = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    u.send(burst, 256);
+    ++nBursts;
+  }
+  // A GGA after the feed: once it is taken, every sentence before it has been read.
+  u.send(NmeaSentence("GPGGA,120002," + pos + ",1,05,0.9,545.4,M,46.9,M,,"));
+  ASSERT_TRUE(WaitForItem(u, "ISAN", [](const Item& i) { return i.bValid && i.integer() == 5; }));
+  const size_t grown = u.unit.stdoutText().size() - before;
+  EXPECT_GT(nBursts, 500);
+  EXPECT_LT(grown, 10u * 1024u) << u.unit.stdoutText().substr(before, 4000);
+}
+
 }  // namespace

@@ -134,14 +134,27 @@ TEST_F(NmeaGps, RmcDateAndTimeAreUtcWhateverTheTimeZone) {
   EXPECT_TRUE(present("CGPS"));  // the detection is told all the same
 }
 
-TEST_F(NmeaGps, TheClockIsSetAtTheFirstDateAndThenHourly) {
+// The clock is set once per fix acquisition: from the first valid date, not again while the
+// fix holds (dates that jump back and forth, an hour later), and again after the fix was lost
+// (RMC status "V", a GGA without position, the port started afresh).
+TEST_F(NmeaGps, TheClockIsSetOncePerFixAcquisition) {
   rmc("120000,A,4807.038,N,01131.000,E,000.0,,140526,,");
-  rmc("125900,A,4807.038,N,01131.000,E,000.0,,140526,,");
+  for (int i = 0; i < 10; ++i) rmc(i % 2 ? "120001,A,4807.038,N,01131.000,E,000.0,,140526,," : "120001,A,4807.038,N,01131.000,E,000.0,,150627,,");
+  rmc("130000,A,4807.038,N,01131.000,E,000.0,,140526,,");
   ASSERT_EQ(g_clockSettings.size(), 1u);
   EXPECT_EQ(g_clockSettings[0], UtcSeconds(2026, 5, 14, 12, 0, 0));
-  rmc("130000,A,4807.038,N,01131.000,E,000.0,,140526,,");
+  rmc("130001,V,,,,,,,140526,,");
+  rmc("130002,A,4807.038,N,01131.000,E,000.0,,140526,,");
+  rmc("130003,A,4807.038,N,01131.000,E,000.0,,140526,,");
   ASSERT_EQ(g_clockSettings.size(), 2u);
-  EXPECT_EQ(g_clockSettings[1], UtcSeconds(2026, 5, 14, 13, 0, 0));
+  EXPECT_EQ(g_clockSettings[1], UtcSeconds(2026, 5, 14, 13, 0, 2));
+  std::string gga = "GPGGA,130004,,,,,0,00,,,M,,M,,";
+  parse(gga);
+  rmc("130005,A,4807.038,N,01131.000,E,000.0,,140526,,");
+  ASSERT_EQ(g_clockSettings.size(), 3u);
+  T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  rmc("130006,A,4807.038,N,01131.000,E,000.0,,140526,,");
+  EXPECT_EQ(g_clockSettings.size(), 4u);
 }
 
 TEST_F(NmeaGps, SpeedIsAveragedOverTenSamplesAndTheCurrentSourcePublishesEverySecond) {

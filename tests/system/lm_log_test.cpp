@@ -105,6 +105,46 @@ TEST(LogMe, LineEndsInAMessageKeepOneLine) {
   }
 }
 
+// A limited line: the first is written, then at most one a minute, which carries the count of
+// those left out; the limit of one kind of line leaves the others alone.
+TEST(LogMe, LimitedLinesTheFirstThenOneAMinuteWithTheCountLeftOut) {
+  struct Step {
+    U32 u32Now;
+    bool bWritten;
+    U32 u32Skipped;
+  };
+  LOG_LIMIT limit{};
+  const Step steps[] = {
+      {1000, true, 0},      // the first
+      {1001, false, 0},     // within the minute: left out
+      {30000, false, 0},
+      {60999, false, 0},    // just short of the minute after the first
+      {61000, true, 3},     // a minute on: written with the three left out
+      {61500, false, 0},
+      {200000, true, 1},
+      {200001, false, 0},
+      {5000, true, 1},      // the millisecond clock wrapped: a minute and more on
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.u32Now);
+    U32 u32Skipped = 12345;
+    EXPECT_EQ(LM_bLimitAdmits(&limit, step.u32Now, &u32Skipped) != FALSE, step.bWritten);
+    if (step.bWritten) {
+      EXPECT_EQ(u32Skipped, step.u32Skipped);
+    }
+  }
+  LOG_LIMIT other{};
+  U32 u32Skipped = 0;
+  EXPECT_TRUE(LM_bLimitAdmits(&other, 5001, &u32Skipped));
+
+  StdoutCapture capture;
+  LOG_LIMIT flood{};
+  for (int i = 0; i < 1000; ++i) log_me_limited(&flood, "peer line %d", i);
+  const std::string out = capture.finish();
+  EXPECT_NE(out.find("peer line 0"), std::string::npos);
+  EXPECT_EQ(out.find("peer line 1"), std::string::npos);
+}
+
 TEST(LogMe, ExitLineThenStatus) {
   EXPECT_EXIT(lm_exit("dd_power", 88, 10), testing::ExitedWithCode(10), "");
   EXPECT_EXIT(bail_out("invalid argument %s", "x"), testing::ExitedWithCode(1), "");

@@ -10,7 +10,9 @@
 #include "screen/gui_selectview.h"
 #include "screen/t_view.h"
 #include "system/error.h"
+#include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/layer_id.h"
 #include "system/lm_log.h"
 #include "system/system_state.h"
 #include "system/u_reset.h"
@@ -79,6 +81,15 @@ static void s_vFactoryReset() {
   s_vWriteView(VIEWKEY_DEFAULT_VIEW);
 }
 
+// The first view when no view was saved. Until the owner has said which transducer is
+// plugged in (the quick set-up of a new or reset unit, SRDF set), the selected transducer is
+// only the unit's default, and the plugged one may lack its imaging elements: a live run then
+// starts in the 2-D sonar view, which every transducer feeds.
+static LAYER_ID s_eUnsavedFirstView(U32 u32State) {
+  if (u32State == STATE_NORMAL_RUN && H_DATABASE_bFetchBooleanOr(FCID_SRDF, FALSE)) return SONAR_VIEW_PRIORITY;
+  return VIEWKEY_DEFAULT_VIEW;
+}
+
 static void s_vRunSystem() {
   if (!s_bFirstRunSystem) return;
   s_bFirstRunSystem = FALSE;
@@ -91,7 +102,7 @@ static void s_vRunSystem() {
     } else if (u32State != STATE_POINT_OF_SALE) {
       S32 s32Saved = 0;
       BOOLEAN bValid = FALSE;
-      if (H_DATABASE_bFetchS32(FCID_SVEW, &s32Saved, &bValid, nullptr)) first = s32Saved;
+      first = H_DATABASE_bFetchS32(FCID_SVEW, &s32Saved, &bValid, nullptr) ? s32Saved : s_eUnsavedFirstView(u32State);
     }
   }
   if (bChange) s_vWriteView(first);
@@ -193,6 +204,7 @@ static void s_vDrainMailbox() {
 
 void T_VIEWKEY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  s_bFirstRunSystem = TRUE;  // the first run-system message of this start chooses the view
   s_pQuickViewMenuTimer = L_TIMER_Allocate();
   L_MBOX_DefineSema(M_VIEWKEY, SEMA_MBOX_VIEWKEY);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TVKY, M_VIEWKEY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {

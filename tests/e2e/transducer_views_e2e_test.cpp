@@ -254,6 +254,27 @@ TEST_P(TransducerViews, EveryViewOfThePluggedTransducerHasAPicture) {
   EXPECT_EQ(unit.waitExit(), 2);
 }
 
+// A unit out of the box knows only its default transducer (its quick set-up offers that one
+// alone), whatever is plugged in: with the ice transducer, a 2-D one, its first view is one
+// that transducer feeds, with returns and the default transducer's labels.
+TEST(TransducerViewsNewUnitE2e, FirstViewIsOneThePluggedTransducerFeeds) {
+  UnitProcess unit;
+  ASSERT_EQ(Unitctl(unit, "first-run"), 0);
+  setenv("UNIT_TRANSDUCER", "27", 1);
+  unit.start({"nodisclaimer"});
+  unsetenv("UNIT_TRANSDUCER");
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  // The quick set-up opens over the first view; EXIT closes it.
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").value == "1"; }, 60s)) << "no quick set-up";
+  Key(unit, "EXIT");
+  ASSERT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").value == "0"; }, 60s)) << "the quick set-up stays";
+  const std::string view = ReadItem(unit, "CVEW").value;
+  EXPECT_EQ(view, "21");
+  EXPECT_EQ(MissingFromView(unit, "new-unit-xdcr27-view" + view + ".png", LabelsOf(15, view)), "");
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
 // Started with nothing plugged in, the unit finds no depth; the transducer plugged in while
 // it runs gives it one and its views their returns, and unplugging it again loses the depth.
 TEST(TransducerSwapE2e, PluggedInWhileRunning) {

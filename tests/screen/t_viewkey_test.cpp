@@ -69,6 +69,39 @@ TEST_F(ViewKeyTask, FirstViewFollowsRunStateAndSavedView) {
 // The view task steps CVEW under RES_VIEW_LIST (the splash screen is removed at start while
 // it is the current view); the saved view written at start waits for the lock, so it cannot
 // fall between the step's read and write and be overwritten.
+// A live run of a unit whose owner has not yet said which transducer is plugged in (SRDF:
+// the quick set-up of a new unit) starts in the 2-D sonar view, which every transducer feeds;
+// a saved view, another run state or a set-up unit keep the default view.
+TEST_F(ViewKeyTask, UnitWithoutAChosenTransducerStartsInTheTwoDView) {
+  Register(21, USED_BY_NONE, 1);
+  Register(22, USED_BY_NONE, 3);
+  Register(23, USED_BY_NONE, 2);
+  struct Case {
+    U32 u32State;
+    bool bQuickSetup;
+    S32 s32Saved;  // -1: none
+    LAYER_ID expected;
+  };
+  const Case cases[] = {
+      {3, true, -1, 21}, {3, true, 23, 23}, {3, false, -1, 23}, {6, true, -1, 23}, {4, true, -1, 23},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(L_TASK_Terminate(VIEWKEYTASK), 0);
+    H_DATABASE_bUpdateValueU32(FCID_CCST, c.u32State, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID_SRDF, c.bQuickSetup ? TRUE : FALSE, P_NORMAL);
+    if (c.s32Saved >= 0) {
+      H_DATABASE_bUpdateValueS32(FCID_SVEW, c.s32Saved, P_NORMAL);
+    } else {
+      H_DATABASE_vDeleteEntry(FCID_SVEW);
+    }
+    SetView(22);
+    ASSERT_EQ(L_TASK_Start(VIEWKEYTASK), 0);
+    Command(CMD_ID_RUN_SYSTEM);
+    EXPECT_EQ(U_VIEW_eCurrentView(), c.expected)
+        << "state " << c.u32State << " quick set-up " << c.bQuickSetup << " saved " << c.s32Saved;
+  }
+}
+
 TEST_F(ViewKeyTask, FirstViewIsWrittenUnderTheViewListLock) {
   Register(21, USED_BY_NONE, 1);
   Register(23, USED_BY_NONE, 2);

@@ -366,6 +366,49 @@ TEST_F(AisDecoder, PoolKeepsMmsiOrderAndRefusesTheHundredAndFiftyFirstTarget) {
   EXPECT_EQ(pool->TargetStruct[5].ReceiveLastTime, 9999);
 }
 
+// A long-range report (message 27: a tenth of a minute, whole knots and degrees) does not move
+// a target whose finer report is fresh (not older than 3 minutes), nor its speed and course;
+// after three minutes without a finer report it does, and a target heard only by long-range
+// reports is placed by them as decoded.
+TEST_F(AisDecoder, ALongRangeReportKeepsAFreshFinerPosition) {
+  auto longRange = [](uint32_t mmsi, int64_t lonTenthMin, int64_t latTenthMin) {
+    AisBits b;
+    b.u(27, 6).u(0, 2).u(mmsi, 30).u(0, 1).u(0, 1).u(0, 4).s(lonTenthMin, 18).s(latTenthMin, 17).u(12, 6).u(90, 9)
+        .u(0, 1).u(0, 1);
+    return AisSentences(b)[0];
+  };
+  const int64_t lon = 6001234, lat = 3000567;  // 1/10,000 minute, off the long-range grid
+  const double fineLon = lon / 600000.0, fineLat = lat / 600000.0;
+  ASSERT_EQ(decode(AisSentences(AisMsg18(211000002, 52, lon, lat, 1234, 123, 30))[0], 1000), AIS_OK);
+  struct Case {
+    UT_TIMEOFS t;
+    bool bMoved;
+  };
+  for (const Case& c : {Case{1000, false}, Case{1179, false}, Case{1180, true}}) {
+    SCOPED_TRACE(c.t);
+    ASSERT_EQ(decode(AisSentences(AisMsg18(211000002, 52, lon, lat, 1234, 123, 30))[0], 1000), AIS_OK);
+    ASSERT_EQ(decode(longRange(211000002, 600, 300), c.t), AIS_OK);
+    const aisTargetINFO* t = find(211000002);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->LastMsg, 27);
+    EXPECT_DOUBLE_EQ(t->Longitude, c.bMoved ? 1.0 : fineLon);
+    EXPECT_DOUBLE_EQ(t->Latitude, c.bMoved ? 0.5 : fineLat);
+    EXPECT_DOUBLE_EQ(t->Sog, c.bMoved ? 12.0 : 5.2);
+    EXPECT_DOUBLE_EQ(t->Cog, c.bMoved ? 90.0 : 123.4);
+  }
+  // Heard only by long-range reports.
+  ASSERT_EQ(decode(longRange(211000003, -600, 301), 1000), AIS_OK);
+  const aisTargetINFO* t = find(211000003);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->Longitude, -1.0);
+  EXPECT_DOUBLE_EQ(t->Latitude, 301 / 600.0);
+  // A target removed and heard again starts without a finer report.
+  for (U32 i = 0; i < pool->NumOfTargets; ++i)
+    if (pool->TargetStruct[i].aisInfo.MMSI == 211000002) ais_RemoveTarget(pool.get(), i);
+  ASSERT_EQ(decode(longRange(211000002, 600, 300), 1001), AIS_OK);
+  EXPECT_DOUBLE_EQ(find(211000002)->Latitude, 0.5);
+}
+
 TEST_F(AisDecoder, RemovalMovesLaterEntriesDownWithTheirTimesAndAlarms) {
   for (U32 mmsi : {300u, 100u, 200u}) decode(AisSentences(AisMsg18(mmsi, 10, 0, 0, 0, 0, 0))[0], static_cast<UT_TIMEOFS>(mmsi));
   pool->TargetStruct[2].bAisAlarmActive = 1;

@@ -1,14 +1,15 @@
 // AIS decoder of the chart kit: VDM/VDO framing, multi-sentence assembly, the six-bit
 // payload and the ITU-R M.1371 messages 1, 2, 3, 5, 9, 18, 19, 24 and 27 into the target pool.
 //
-// The assembly buffers are file-static; callers serialise every call with the pool's own
-// lock, as they do for the pool.
+// The assembly buffers and the times of the targets' fine positions are file-static; callers
+// serialise every call with the pool's own lock, as they do for the pool.
 #include "platform/chartkit/ais_decoder.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +28,14 @@ struct Assembly {
 };
 
 std::array<Assembly, SEQ_SLOTS * CHANNEL_SLOTS> s_aAssembly{};
+
+// A long-range report (message 27: a tenth of a minute, whole knots and degrees) does not
+// replace the position, speed and course of a finer report (1/10,000 minute) of the same
+// target while that one is fresh: not older than the slowest regular interval of a position
+// report (3 minutes: a class A ship at anchor, a slow class B vessel).
+constexpr U32 FINE_POSITION_FRESH_S = 180;
+// Reception time of the last fine position of each target in the pool, by MMSI.
+std::unordered_map<U32, UT_TIMEOFS> s_mapFinePosition;
 
 // The payload as bits, most significant first.
 struct Bits {
@@ -307,11 +316,15 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
     }
     case 27: {
       // Long-range broadcast: position in 1/10 minute, speed in knots, course in degrees.
-      p->PosAccuracy = static_cast<enPosAccuracy>(b.u(38, 1));
-      vSetFlag(p, POSACC_FLAG_INDEX, true);
+      const auto it = s_mapFinePosition.find(u32Mmsi);
+      const bool bFineFresh = it != s_mapFinePosition.end() &&
+                              static_cast<U32>(tReceive) - static_cast<U32>(it->second) < FINE_POSITION_FRESH_S;
       U32 u32Status = b.u(40, 4);
       p->NavStatus = static_cast<enNavStatus>(u32Status);
       vSetFlag(p, NAVSTATUS_FLAG_INDEX, u32Status != 15);
+      if (bFineFresh) break;
+      p->PosAccuracy = static_cast<enPosAccuracy>(b.u(38, 1));
+      vSetFlag(p, POSACC_FLAG_INDEX, true);
       vPosition(p, b.s(44, 18) * 1000, b.s(62, 17) * 1000);
       U32 u32Speed = b.u(79, 6);
       if (u32Speed != 63) p->Sog = u32Speed;
@@ -336,6 +349,8 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
     default:
       break;
   }
+  const bool bFineReport = u32Type <= 3 || u32Type == 9 || u32Type == 18 || u32Type == 19;
+  if (bFineReport && p->validityFlag[SHIPPOS_FLAG_INDEX]) s_mapFinePosition[u32Mmsi] = tReceive;
   return AIS_OK;
 }
 
@@ -344,6 +359,7 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
 void ais_InitStruct(AISPOOL* pPool) {
   if (pPool != nullptr) std::memset(pPool, 0, sizeof *pPool);
   for (Assembly& a : s_aAssembly) a.u32Count = 0;
+  s_mapFinePosition.clear();
 }
 
 U32 ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNum, const char* pSentence,
@@ -409,6 +425,7 @@ U32 ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNum, const ch
 U32 ais_RemoveTarget(AISPOOL* pPool, U32 u32Index) {
   if (pPool == nullptr || u32Index >= pPool->NumOfTargets) return AIS_ERR_ARGUMENT;
   U32 n = pPool->NumOfTargets;
+  s_mapFinePosition.erase(pPool->TargetStruct[u32Index].aisInfo.MMSI);
   std::memmove(&pPool->TargetStruct[u32Index], &pPool->TargetStruct[u32Index + 1],
                (n - u32Index - 1) * sizeof(ais_DeviceInfo));
   std::memset(&pPool->TargetStruct[n - 1], 0, sizeof(ais_DeviceInfo));

@@ -148,7 +148,7 @@ void T_NMEA_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID_CVEW: s_vPostRateMessage(static_cast<LAYER_ID>(pMsg->dbValue.s32Val)); break;
     case FCID_SCCG: s_vPostRateMessage(UNKNOWN_VIEW); break;
     case FCID_SDBO: g_sNmea.eDataBoxOption = value; break;
-    case FCID_SGSC: T_NMEA_vGlonassOnOff(); break;
+    case FCID_SGSC: T_NMEA_vGlonassOnOff(static_cast<BOOLEAN>(value != 0)); break;
     case FCID_CHDR: T_NMEA_vSetQuorHDGRate(pMsg->dbValue.s32Val); break;
     default: break;
   }

@@ -210,7 +210,8 @@ void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, LAYER_ID eView);
 void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nBaudRate, GPS_TYPE eGPSType);
 void T_NMEA_vNavmanSwitchToNMEA(U8 u8Port);
-void T_NMEA_vGlonassOnOff(void);
+// GLONASS reception of the u-blox receivers on or off: bOn is the new SGSC value.
+void T_NMEA_vGlonassOnOff(BOOLEAN bOn);
 void T_NMEA_vLockBaud(U8 u8Port);
 void T_NMEA_vClearScanStatus(U8 u8Port);
 BOOLEAN T_NMEA_bIsBaudLocked(U8 u8Port);

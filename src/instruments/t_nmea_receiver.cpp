@@ -331,8 +331,7 @@ void T_NMEA_vNavmanEnableSBAS(NMEA_PORT_INFO* pNMEAPortInfo) {
   s_vDrain(pNMEAPortInfo->pSerialInfo);
 }
 
-void T_NMEA_vGlonassOnOff(void) {
-  const BOOLEAN bOn = H_DATABASE_bFetchBooleanOr(FCID_SGSC, FALSE);
+void T_NMEA_vGlonassOnOff(BOOLEAN bOn) {
   s_au8CfgGnss[46] = bOn ? 0x01 : 0x00;
   s_au8CfgGnss[48] = bOn ? 0x01 : 0x00;
   for (GPS_SOURCE_ID eSource : {ID_INTERNAL_GPS, ID_EXTERNAL_GPS}) {

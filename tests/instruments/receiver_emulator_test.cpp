@@ -270,14 +270,15 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 TEST_F(ReceiverSupervision, BinaryFramesGoOutWithTheirChecksums) {
   port->eGPSType = GPS_TYPE_UBLOX;
-  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  T_NMEA_vGlonassOnOff();
+  // The value passed decides, whatever SGSC holds.
+  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_NMEA_vGlonassOnOff(TRUE);
   std::string on = readPeer(UART_EXTERNAL_PORT, 52);
   ASSERT_EQ(on.size(), 52u);
   EXPECT_EQ(on.substr(0, 6), Bytes({0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00}));
   EXPECT_EQ(on.substr(42, 10), Bytes({0x06, 0x08, 0x0E, 0x00, 0x01, 0x00, 0x01, 0x01, 0x1C, 0x75}));
-  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  T_NMEA_vGlonassOnOff();
+  H_DATABASE_bUpdateEverythingBoolean(FCID_SGSC, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  T_NMEA_vGlonassOnOff(FALSE);
   std::string off = readPeer(UART_EXTERNAL_PORT, 52);
   ASSERT_EQ(off.size(), 52u);
   EXPECT_EQ(off.substr(42, 10), Bytes({0x06, 0x08, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x01, 0x1A, 0x6F}));

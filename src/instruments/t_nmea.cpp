@@ -5,6 +5,7 @@
 // and the output live in the other t_nmea_*.cpp files. Runs on its own thread.
 #include "instruments/t_nmea.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
+#include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
 #include "ui/t_info_layer.h"
 #include "ui/u_menu.h"
@@ -429,7 +431,7 @@ void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const cha
 
 BOOLEAN T_NMEA_bUartIsOurs(U8 u8Port) {
   const TASK owner = T_UART_taskGetOwner(u8Port);
-  return owner == 0 || owner == NMEATASK ? TRUE : FALSE;
+  return owner == 0 || owner == NMEATASK || owner == L_TASK_GetID(pthread_self()) ? TRUE : FALSE;
 }
 
 void T_NMEA_vTransmit(U8 u8Port, const char* pcData, int nSize) {

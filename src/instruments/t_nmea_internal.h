@@ -162,7 +162,8 @@ void T_NMEA_vRegisterDiagnosticLayers(const char* const* ppcPOSString);
 void T_NMEA_vRemoveReceiveSemaphores(void);
 // Sends a completed sentence (its length by strlen) on the port's UART.
 void T_NMEA_vTransmitConfigString(const NMEA_PORT_INFO* pNMEAPortInfo, const char* pcText);
-// The UART is free or this task's: no other task (a PC link, a test station) holds it. Every
+// The UART is free, the NMEA task's or the caller's: no other task (a PC link, a test station)
+// holds it. Every
 // byte the NMEA module sends, every rate change and every purge of a UART's queues asks this
 // first, so a line in another task's hands hears nothing from here. Any thread.
 BOOLEAN T_NMEA_bUartIsOurs(U8 u8Port);

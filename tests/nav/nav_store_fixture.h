@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "nav/nav_records.h"
+#include "nav/t_nav_nvram_movinand.h"
 #include "platform/host_root.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/l_mem.h"
 #include "tasklayer/l_mutex.h"
+#include "util/u_wstring.h"
 
 class NavStore : public ::testing::Test {
  protected:
@@ -23,7 +25,9 @@ class NavStore : public ::testing::Test {
     MUTEX_Init();
     MEM_Init();
     H_DATABASE_vInit();
+    U_WSTRING_vUpdateCurrentLanguage();  // no language set: an earlier test's wide language goes
     setRunState(3);
+    T_NAV_NVRAM_vErase();  // the current-track log's writer starts a new file
   }
 
   static void setRunState(U32 u32State) { H_DATABASE_bUpdateValueU32(FCID_CCST, u32State, 1); }

@@ -131,7 +131,27 @@ TEST_F(Groups, AFreshUnitBuildsTheRootInSlotsZeroOneAnd2999) {
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(root));
 }
 
-TEST_F(NavStore, AllocatorOnAnEmptyTable) {
+// The slot table emptied: the tables are module state, and an earlier test of the binary may
+// have left items in them.
+class EmptySlots : public NavStore {
+ protected:
+  void SetUp() override {
+    NavStore::SetUp();
+    empty();
+  }
+  // These tests move the partition bounds by hand: the next test must not inherit them.
+  void TearDown() override {
+    T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+    empty();
+  }
+  static void empty() {
+    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    T_NAV_TWR_vHashWaypoints();
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  }
+};
+
+TEST_F(EmptySlots, AllocatorOnAnEmptyTable) {
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   L_MUTEX_LockWait(RES_NAV_DATA);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), 0xC000);
@@ -148,7 +168,7 @@ TEST_F(NavStore, AllocatorOnAnEmptyTable) {
   EXPECT_FALSE(T_NAV_bSetGroupSlot(0xC000, &claimed));
 }
 
-TEST_F(NavStore, SlotWriterRefusesBadIdsAndSelfLinks) {
+TEST_F(EmptySlots, SlotWriterRefusesBadIdsAndSelfLinks) {
   T_NAV_NVRAM_vInit();
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   L_MUTEX_LockWait(RES_NAV_DATA);
@@ -178,7 +198,7 @@ TEST_F(NavStore, SlotWriterRefusesBadIdsAndSelfLinks) {
   EXPECT_FALSE(exists("/usr/tessil/wpts/0"));
 }
 
-TEST_F(NavStore, AllocatorAndRoomTestStopAtTheSeparator) {
+TEST_F(EmptySlots, AllocatorAndRoomTestStopAtTheSeparator) {
   // Shared slots filled up to the one below the separator.
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   S32 nMaxShare, nMinLock, nSeparator;

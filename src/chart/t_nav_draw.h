@@ -62,6 +62,10 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
 void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color);
 void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
                                    U32 u32Color);
+// Saved track u16Index, flat, as T_NAV_vRenderTrack draws it once loaded; the track is
+// loaded and projected again only when its file, its style or the pane changed since the
+// last time. Nothing for a track without points.
+void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color);
 // The route being navigated: skipped and passed legs, the current leg and the legs ahead,
 // or only the direct line once a continuous navigation reached its end; with the cursor
 // active, a dashed line from the destination to the pane centre.

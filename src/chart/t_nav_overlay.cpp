@@ -215,14 +215,14 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
   TRACK_HEADER* pHeader = nullptr;
   while (T_NAV_bScanVisibleTracks(&pNVI->ptCenterMM, nClip, &nIndex, &pHeader)) {
     const U16 u16Index = static_cast<U16>(nIndex);
+    const U32 u32Style = T_NAV_nGetTrackStyle(u16Index), u32Color = T_NAV_nGetTrackColor(u16Index);
+    if (!bPerspective) {
+      T_NAV_vRenderSavedTrack(u16Index, pNVI, u32Style, u32Color);
+      continue;
+    }
     TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
     if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
-      const U32 u32Style = T_NAV_nGetTrackStyle(u16Index), u32Color = T_NAV_nGetTrackColor(u16Index);
-      if (bPerspective) {
-        T_NAV_vRenderPerspectiveTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
-      } else {
-        T_NAV_vRenderTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
-      }
+      T_NAV_vRenderPerspectiveTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
     }
     T_NAV_NVRAM_vReleaseTrack();
   }
@@ -351,11 +351,7 @@ void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds) {
     } else if ((id & 0xC800) == TRACK_ID_BASE && (id & 0x3F) < NAV_MAX_TRACKS &&
                (id & TRACK_ID_UNIT_MASK) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {
       const U16 u16Index = id & 0x3F;
-      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
-      if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
-        T_NAV_vRenderTrack(pTrack, pNVI, FALSE, T_NAV_nGetTrackStyle(u16Index), T_NAV_nGetTrackColor(u16Index));
-      }
-      T_NAV_NVRAM_vReleaseTrack();
+      T_NAV_vRenderSavedTrack(u16Index, pNVI, T_NAV_nGetTrackStyle(u16Index), T_NAV_nGetTrackColor(u16Index));
     }
   }
 }

@@ -5,8 +5,11 @@
 // pane centre; every segment is clipped before it is projected, so the fixed-point pixel
 // mapping never sees an offset beyond the pane's reach.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "chart/t_nav_draw.h"
 #include "chart/t_nav_draw_util.h"
@@ -15,6 +18,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
+#include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/u_nav_track.h"
@@ -102,6 +106,115 @@ void s_vRestore(NAV_VIEW_INFO* pNVI) {
   gr_SetPatternStatus(&pNVI->GrContext, 0);
   s_vPen(pNVI);
 }
+
+// ---- Kit operations of a figure, kept so the same figure can be drawn again unchanged.
+//
+// A figure is recorded as pen moves, lines and palette bitmaps in pixel coordinates and then
+// played through the kit. While recording, work that cannot change a pixel is left out: a
+// line to the pixel the previous line ended on (that pixel is stamped already, and a line
+// of no length leaves the pattern phase as it is), and, without a pattern, a line whose
+// ends both lie beyond one side of the clip area (a line stays within its ends' box, the
+// widest brush one pixel beyond it); such a line only moves the pen. Moves in a row keep the
+// last one. So a figure plays exactly as drawing it point by point would.
+
+enum : U8 { kOpMove, kOpLine, kOpBitmap };
+struct KitOp {
+  S32 x;  // pixel, or the bitmap number
+  S32 y;
+  U8 u8Op;
+};
+using KitOps = std::vector<KitOp>;
+
+class KitRecorder {
+ public:
+  KitRecorder(KitOps* pOps, const GR_CONTEXT* gc, bool bCull) : m_pOps(pOps), m_bCull(bCull) {
+    pOps->clear();
+    gr_GetClipArea(gc, &m_l, &m_b, &m_r, &m_t);
+  }
+  void move(S32 x, S32 y) {
+    if (!m_pOps->empty() && m_pOps->back().u8Op == kOpMove) {
+      m_pOps->back() = KitOp{x, y, kOpMove};
+    } else {
+      m_pOps->push_back(KitOp{x, y, kOpMove});
+    }
+    m_x = x;
+    m_y = y;
+    m_bPen = true;
+    m_bStamped = false;
+  }
+  void line(S32 x, S32 y) {
+    if (m_bPen) {
+      if (m_bStamped && x == m_x && y == m_y) return;
+      if (m_bCull && s_bBeyondOneSide(m_x, m_y, x, y)) {
+        move(x, y);
+        return;
+      }
+    }
+    m_pOps->push_back(KitOp{x, y, kOpLine});
+    m_x = x;
+    m_y = y;
+    m_bPen = true;
+    m_bStamped = true;
+  }
+  void bitmap(S32 nNumber) {
+    m_pOps->push_back(KitOp{nNumber, 0, kOpBitmap});
+    m_bStamped = false;
+  }
+
+ private:
+  bool s_bBeyondOneSide(S32 x0, S32 y0, S32 x1, S32 y1) const {
+    constexpr S32 kReach = 2;  // beyond a brush's half width
+    return (x0 < m_l - kReach && x1 < m_l - kReach) || (x0 > m_r + kReach && x1 > m_r + kReach) ||
+           (y0 < m_b - kReach && y1 < m_b - kReach) || (y0 > m_t + kReach && y1 > m_t + kReach);
+  }
+  KitOps* m_pOps;
+  bool m_bCull;
+  S32 m_l = 0, m_b = 0, m_r = 0, m_t = 0;
+  S32 m_x = 0, m_y = 0;
+  bool m_bPen = false;      // the pen position is known
+  bool m_bStamped = false;  // the last operation was a line ending at the pen
+};
+
+void s_vPlay(GR_CONTEXT* gc, const KitOps& ops) {
+  for (const KitOp& op : ops) {
+    switch (op.u8Op) {
+      case kOpMove: gr_SetAbsPenPos(gc, op.x, op.y); break;
+      case kOpLine: gr_DrawAbsLine(gc, op.x, op.y); break;
+      default: gr_PrintBitmapWithType(gc, op.x, 0); break;
+    }
+  }
+}
+
+// What a recorded figure depends on besides its own points: the pane's projection and the
+// kit's clip area.
+struct PaneKey {
+  POINT ptCenterMM{0, 0};
+  POINT CenterOffset{0, 0};
+  S32 nPixelsPerMMM = 0;
+  S32 nSin = 0, nCos = 0;
+  double dAngle = 0.0;
+  S32 nWide = 0, nHigh = 0;
+  S32 l = 0, b = 0, r = 0, t = 0;
+
+  static PaneKey of(const NAV_VIEW_INFO* pNVI) {
+    PaneKey k;
+    k.ptCenterMM = pNVI->ptCenterMM;
+    k.CenterOffset = pNVI->CenterOffset;
+    k.nPixelsPerMMM = pNVI->nPixelsPerMMM;
+    k.nSin = pNVI->RotContext.IntSinAngle;
+    k.nCos = pNVI->RotContext.IntCosAngle;
+    k.dAngle = pNVI->RotContext.AngleRad;
+    k.nWide = pNVI->pBitmap->pixels_wide;
+    k.nHigh = pNVI->pBitmap->pixels_high;
+    gr_GetClipArea(&pNVI->GrContext, &k.l, &k.b, &k.r, &k.t);
+    return k;
+  }
+  bool operator==(const PaneKey& o) const {
+    return ptCenterMM.x == o.ptCenterMM.x && ptCenterMM.y == o.ptCenterMM.y && CenterOffset.x == o.CenterOffset.x &&
+           CenterOffset.y == o.CenterOffset.y && nPixelsPerMMM == o.nPixelsPerMMM && nSin == o.nSin && nCos == o.nCos &&
+           dAngle == o.dAngle && nWide == o.nWide && nHigh == o.nHigh && l == o.l && b == o.b && r == o.r && t == o.t;
+  }
+};
 
 // ---- Highway view.
 
@@ -197,21 +310,22 @@ void s_vSkippedLegs(const NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, DrawSegment 
 
 }  // namespace
 
-void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
-  if (pPoints == nullptr || pNVI == nullptr || nCount <= 0 || pNVI->nPixelsPerMMM <= 0) return;
+namespace {
+
+// Records the flat polyline (see T_NAV_vRenderPolyLineMM).
+void s_vRecordPolyLine(const POINT* pPoints, S32 nCount, const NAV_VIEW_INFO* pNVI, KitRecorder& rec) {
   const S32 L = nClipLimit(pNVI);
-  GR_CONTEXT* gc = &pNVI->GrContext;
   bool bPen = false;
   if (bInside(pPoints[0], L)) {
     const POINT p = ptPixel(pNVI, pPoints[0]);
-    gr_SetAbsPenPos(gc, p.x, p.y);
+    rec.move(p.x, p.y);
     bPen = true;
   }
   for (S32 i = 1; i < nCount; ++i) {
     const POINT Q = pPoints[i - 1], P = pPoints[i];
     if (bPen && bInside(P, L)) {
       const POINT p = ptPixel(pNVI, P);
-      gr_DrawAbsLine(gc, p.x, p.y);
+      rec.line(p.x, p.y);
       continue;
     }
     if (!bPen && s_bSameSideOutside(Q, P, L)) continue;
@@ -219,11 +333,22 @@ void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
     bPen = false;
     if (bClipToSquare(&a, &b, L)) {
       const POINT pa = ptPixel(pNVI, a), pb = ptPixel(pNVI, b);
-      gr_SetAbsPenPos(gc, pa.x, pa.y);
-      gr_DrawAbsLine(gc, pb.x, pb.y);
+      rec.move(pa.x, pa.y);
+      rec.line(pb.x, pb.y);
       bPen = b.x == P.x && b.y == P.y;
     }
   }
+}
+
+}  // namespace
+
+void T_NAV_vRenderPolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
+  if (pPoints == nullptr || pNVI == nullptr || nCount <= 0 || pNVI->nPixelsPerMMM <= 0) return;
+  // The caller's pattern, if any, must run on along every line: nothing is culled.
+  thread_local KitOps s_ops;
+  KitRecorder rec(&s_ops, &pNVI->GrContext, false);
+  s_vRecordPolyLine(pPoints, nCount, pNVI, rec);
+  s_vPlay(&pNVI->GrContext, s_ops);
 }
 
 void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI) {
@@ -239,17 +364,12 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
   for (S32 i = 1; i < nCount; ++i) bPen = s_bHighwayStep(pNVI, pPoints[i - 1], pPoints[i], bPen, true);
 }
 
-void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color) {
-  if (pTrack == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
+namespace {
+
+// Records the points and lines of a flat track (see T_NAV_vRenderTrack); the kit's style is
+// set by the caller.
+void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec) {
   const S64 R = s_nTrackRadius(pNVI);
-  const U32 u32Col = s_u32TrackColor(u32Color);
-  GR_CONTEXT* gc = &pNVI->GrContext;
-  const bool bLines = u32Style != 0;
-  if (bLines) {
-    s_vTrackStyle(pNVI, u32Style, u32Col);
-  } else {
-    gr_SetColor(gc, static_cast<S32>(u32Col));
-  }
   U16 it = 0, u16Depth = 0;
   POINT pt{0, 0};
   POINT last{-1000, -1000};
@@ -264,29 +384,88 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     const POINT p = ptPixel(pNVI, rel);
     if (bLines) {
       if (bPrevDrawable && eType == TRACKPOINT_NORMAL) {
-        gr_DrawAbsLine(gc, p.x, p.y);
+        rec.line(p.x, p.y);
       } else {
-        gr_SetAbsPenPos(gc, p.x, p.y);
+        rec.move(p.x, p.y);
       }
       bPrevDrawable = eType == TRACKPOINT_NORMAL;
     } else {
       if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) continue;
-      gr_SetAbsPenPos(gc, p.x - 1, p.y - 1);
-      if (eType == TRACKPOINT_NORMAL) {
-        gr_PrintBitmapWithType(gc, bCurrentTrack ? NAV_KIT_BMP_TRACK_POINT : NAV_KIT_BMP_SAVED_TRACK_POINT, 0);
-      }
+      rec.move(p.x - 1, p.y - 1);
+      if (eType == TRACKPOINT_NORMAL) rec.bitmap(bCurrentTrack ? NAV_KIT_BMP_TRACK_POINT : NAV_KIT_BMP_SAVED_TRACK_POINT);
       last = p;
     }
   }
-  if (!bLines) return;
-  if (bCurrentTrack && bPrevDrawable) {
+  if (bLines && bCurrentTrack && bPrevDrawable) {
     const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
     if (s_bInRadius(boat, R)) {
       const POINT p = ptPixel(pNVI, boat);
-      gr_DrawAbsLine(gc, p.x, p.y);
+      rec.line(p.x, p.y);
     }
   }
-  s_vRestore(pNVI);
+}
+
+// Sets the kit up for a track's style; TRUE for the line styles.
+bool s_bTrackKit(NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {
+  const U32 u32Col = s_u32TrackColor(u32Color);
+  if (u32Style != 0) {
+    s_vTrackStyle(pNVI, u32Style, u32Col);
+    return true;
+  }
+  gr_SetColor(&pNVI->GrContext, static_cast<S32>(u32Col));
+  return false;
+}
+
+// The recorded figure of each saved track, kept while the track's file, its style and the
+// pane stay the same; used under RES_NAV_DATA, which the overlays hold.
+struct SavedTrackFigure {
+  bool bValid = false;
+  bool bPoints = false;  // the track has points: its style is set even when none shows
+  U32 u32Generation = 0;
+  U32 u32Style = 0;
+  PaneKey pane;
+  KitOps ops;
+};
+std::array<SavedTrackFigure, NAV_MAX_TRACKS> s_aSavedTrackFigures;
+
+}  // namespace
+
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color) {
+  if (pTrack == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
+  thread_local KitOps s_ops;
+  const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
+  KitRecorder rec(&s_ops, &pNVI->GrContext, u32Style != 1);
+  s_vRecordTrack(pTrack, pNVI, bCurrentTrack != FALSE, bLines, rec);
+  s_vPlay(&pNVI->GrContext, s_ops);
+  // The points style changes nothing more and restores nothing.
+  if (bLines) s_vRestore(pNVI);
+}
+
+void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0 || u16Index >= NAV_MAX_TRACKS) return;
+  SavedTrackFigure& fig = s_aSavedTrackFigures[u16Index];
+  const U32 u32Generation = T_NAV_NVRAM_u32TrackGeneration(u16Index);
+  const PaneKey pane = PaneKey::of(pNVI);
+  if (!fig.bValid || fig.u32Generation != u32Generation || fig.u32Style != u32Style || !(fig.pane == pane)) {
+    fig.bValid = false;
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+    fig.bPoints = pTrack != nullptr && pTrack->sHeader.u16Count > 0;
+    if (fig.bPoints) {
+      KitRecorder rec(&fig.ops, &pNVI->GrContext, u32Style != 1);
+      s_vRecordTrack(pTrack, pNVI, false, u32Style != 0, rec);
+    } else {
+      fig.ops.clear();
+    }
+    T_NAV_NVRAM_vReleaseTrack();
+    fig.bValid = true;
+    fig.u32Generation = u32Generation;
+    fig.u32Style = u32Style;
+    fig.pane = pane;
+  }
+  if (!fig.bPoints) return;
+  const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
+  s_vPlay(&pNVI->GrContext, fig.ops);
+  if (bLines) s_vRestore(pNVI);
 }
 
 void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
@@ -420,6 +599,20 @@ void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   s_vPen(pNVI);
 }
 
+namespace {
+
+// The recorded line of each saved route, by its record; used under RES_NAV_DATA.
+struct SavedRouteFigure {
+  bool bValid = false;
+  S32 nPoints = 0;
+  POINT aPoints[NAV_MAX_ROUTE_POINTS];  // offsets from the pane centre
+  PaneKey pane;
+  KitOps ops;
+};
+std::unordered_map<const ROUTE*, SavedRouteFigure> s_mapSavedRouteFigures;
+
+}  // namespace
+
 void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute) {
   static POINT s_aPoints[NAV_MAX_ROUTE_POINTS];  // view task only
   if (pRoute == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || pRoute->nCount == 0) return;
@@ -440,7 +633,23 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighli
   const COLOR col = bHighlightedRoute ? colTable(kHighlightedRouteColor)
                                       : (s_u32Palette() == 1 ? colTable(kLegColorPalette1) : kSavedRouteColor);
   s_vBrush(pNVI, nKitDirect(col), 2);
-  T_NAV_vRenderPolyLineMM(s_aPoints, n, pNVI);
+  // The route's line is projected again only when its points or the pane changed.
+  // Routes live in fixed tables; records met elsewhere (copies) only pass through.
+  if (s_mapSavedRouteFigures.size() > 4 * NAV_MAX_ROUTES && s_mapSavedRouteFigures.count(pRoute) == 0) {
+    s_mapSavedRouteFigures.clear();
+  }
+  SavedRouteFigure& fig = s_mapSavedRouteFigures[pRoute];
+  const PaneKey pane = PaneKey::of(pNVI);
+  if (!fig.bValid || fig.nPoints != n || !(fig.pane == pane) ||
+      std::memcmp(fig.aPoints, s_aPoints, sizeof(POINT) * static_cast<size_t>(n)) != 0) {
+    KitRecorder rec(&fig.ops, gc, true);
+    s_vRecordPolyLine(s_aPoints, n, pNVI, rec);
+    std::memcpy(fig.aPoints, s_aPoints, sizeof(POINT) * static_cast<size_t>(n));
+    fig.nPoints = n;
+    fig.pane = pane;
+    fig.bValid = true;
+  }
+  s_vPlay(gc, fig.ops);
   s_vPen(pNVI);
 
   // Label at the first waypoint, when a named route starts there.

@@ -16,21 +16,19 @@ void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptL
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
   G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
     if (p.a == 0) return;
+    // A span is clipped once: the pixels outside the clip rectangle are neither read nor
+    // written, those inside are filled (opaque) or blended along the row.
     const S32 y = y0 + row;
+    if (y < pDest->s32ClipBottom || y > pDest->s32ClipTop) return;
+    const S32 lo = std::max(x0 + col, pDest->s32ClipLeft);
+    const S32 hi = std::min(x0 + col + n - 1, pDest->s32ClipRight);
+    if (lo > hi) return;
+    COLOR* pPixel = G_PIXEL_pAddress(pDest, lo, y);
     if (p.a == 255) {
-      // An opaque span is the clipped pixel put of each pixel, done as one clipped fill.
-      if (y < pDest->s32ClipBottom || y > pDest->s32ClipTop) return;
-      const S32 lo = std::max(x0 + col, pDest->s32ClipLeft);
-      const S32 hi = std::min(x0 + col + n - 1, pDest->s32ClipRight);
-      if (lo <= hi)
-        G_PIXEL_vFillSpan(G_PIXEL_pAddress(pDest, lo, y), hi - lo + 1,
-                          G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+      G_PIXEL_vFillSpan(pPixel, hi - lo + 1, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
       return;
     }
-    for (S32 x = x0 + col; x < x0 + col + n; ++x) {
-      const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, x, y);
-      G_PIXEL_vPut(pDest, x, y, G_IMAGE32_colorBlend(p, d, true));
-    }
+    for (S32 i = 0; i <= hi - lo; ++i) pPixel[i] = G_IMAGE32_colorBlend(p, pPixel[i], true);
   });
 }
 

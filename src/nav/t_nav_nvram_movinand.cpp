@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <array>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -108,15 +109,20 @@ bool s_bSameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// Bumped whenever a track's entry is forgotten, so copies kept by readers are dropped too.
+std::array<std::atomic<U32>, NAV_MAX_TRACKS> s_au32TrackGeneration{};
+
 void s_vForgetTrack(U16 u16Index) {
   if (u16Index >= NAV_MAX_TRACKS) return;
   std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
   s_aTrackCache[u16Index].bValid = false;
+  s_au32TrackGeneration[u16Index].fetch_add(1, std::memory_order_acq_rel);
 }
 
 void s_vForgetAllTracks() {
   std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
   for (TrackCacheEntry& e : s_aTrackCache) e.bValid = false;
+  for (std::atomic<U32>& g : s_au32TrackGeneration) g.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool s_bIsTrackDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_TRACKS) == 0; }
@@ -541,6 +547,10 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
 
 void T_NAV_NVRAM_vReleaseTrack(void) { L_MUTEX_Unlock(RES_STATIC_TRACK); }
 
+U32 T_NAV_NVRAM_u32TrackGeneration(U16 u16Index) {
+  return u16Index < NAV_MAX_TRACKS ? s_au32TrackGeneration[u16Index].load(std::memory_order_acquire) : 0;
+}
+
 namespace {
 
 constexpr const char* OLD_SUFFIX = ".old";
@@ -588,6 +598,8 @@ void s_vRecoverImportSwitch() {
 }  // namespace
 
 void T_NAV_NVRAM_vInit(void) {
+  // The files may be other ones now (a new root): no copy of a track outlives a start.
+  s_vForgetAllTracks();
   if (!s_bImportStaging) s_vRecoverImportSwitch();
   for (const char* pcDirectory : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS, NAV_DIR_CURRENT_TRACK}) {
     const std::string sDirectory = s_bIsTrackLogDirectory(pcDirectory) ? std::string(pcDirectory) : s_sItemDirectory(pcDirectory);

@@ -49,6 +49,10 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
 // Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
 void T_NAV_NVRAM_vReleaseTrack(void);
+// A number that changes whenever the store writes, removes or forgets the file of saved
+// track u16Index (0 for an index out of range): a copy made from the track stays good while
+// the number is the same.
+U32 T_NAV_NVRAM_u32TrackGeneration(U16 u16Index);
 
 // Creates the four item directories when they cannot be opened (mode 0777); first finishes
 // or undoes an import switch that a reset cut short (see above).

@@ -192,6 +192,15 @@ GR_RESULT gr_SetClipArea(GR_CONTEXT* pGC, S32 nLeft, S32 nBottom, S32 nWidth, S3
   return GR_SUCCESS;
 }
 
+GR_RESULT gr_GetClipArea(const GR_CONTEXT* pGC, S32* pnLeft, S32* pnBottom, S32* pnRight, S32* pnTop) {
+  if (!pGC || !pnLeft || !pnBottom || !pnRight || !pnTop) return GR_ERR_PARAM;
+  *pnLeft = pGC->nClipLeft;
+  *pnBottom = pGC->nClipBottom;
+  *pnRight = pGC->nClipRight;
+  *pnTop = pGC->nClipTop;
+  return GR_SUCCESS;
+}
+
 GR_RESULT gr_SetColor(GR_CONTEXT* pGC, S32 nColor) {
   if (nColor >= GR_PALETTE_SIZE) return GR_ERR_PARAM;
   pGC->nColor = nColor;

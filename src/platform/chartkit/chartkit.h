@@ -89,6 +89,8 @@ GR_RESULT gr_InitGC(GR_CONTEXT* pGC, S32 nWidth, S32 nHeight, U16* pu16Buffer);
 // Clip area nLeft..nLeft+nWidth-1 by nBottom..nBottom+nHeight-1, cut to the buffer. An
 // empty result is GR_ERR_PARAM and leaves the area unchanged.
 GR_RESULT gr_SetClipArea(GR_CONTEXT* pGC, S32 nLeft, S32 nBottom, S32 nWidth, S32 nHeight);
+// The clip area in force: inclusive left, bottom, right and top.
+GR_RESULT gr_GetClipArea(const GR_CONTEXT* pGC, S32* pnLeft, S32* pnBottom, S32* pnRight, S32* pnTop);
 
 // k >= 0: kit palette entry k (0..GR_PALETTE_SIZE-1); negative (bit 31 set): the RGB565
 // value in the low 16 bits.

@@ -1,0 +1,172 @@
+// Saved tracks and saved routes are projected once and drawn again from the kept figure
+// while nothing changed: the picture must equal the track drawn point by point (lines that
+// cannot change a pixel are left out of the kept figure), and a changed track file, style,
+// waypoint, centre or scale must show at once.
+#include <random>
+#include <vector>
+
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav_lines_fixture.h"
+#include "platform/host_root.h"
+
+using namespace navlines;
+
+namespace {
+
+constexpr U16 kSlot = 3;
+
+class FigureCache : public LinePane {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    LinePane::SetUp();
+    T_NAV_NVRAM_vInit();
+  }
+  std::vector<COLOR> Picture() const {
+    std::vector<COLOR> v;
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) v.push_back(bm.at(x, y));
+    return v;
+  }
+  // A random walk from (x0, y0) pixels with steps of up to `step` pixels, a gap every 700
+  // points; it wanders across the pane's edges.
+  std::unique_ptr<TRACK> Walk(U32 seed, S32 x0, S32 y0, S32 step, U32 n = 3000) const {
+    auto t = std::make_unique<TRACK>();
+    std::memset(t.get(), 0, sizeof(TRACK));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<S32> d(-MM(step), MM(step));
+    POINT pt = At(x0, y0);
+    for (U32 i = 0; i < n; ++i) {
+      pt.x += d(rng);
+      pt.y += d(rng);
+      U_NAV_vAddTrackPoint(t.get(), pt, 0, i % 700 == 699 ? TRUE : FALSE);
+    }
+    return t;
+  }
+  // The flat track drawn point by point, straight through the kit.
+  void DrawPointByPoint(const TRACK* pTrack, U32 u32Style, U32 u32Color) {
+    GR_CONTEXT* gc = &nvi.GrContext;
+    gr_SetDrawingTool(gc, STD_PEN);
+    gr_SetPixelSize(gc, 1);
+    gr_SetColor(gc, static_cast<S32>(u32Color));
+    if (u32Style == 1) {
+      gr_SetPatternType(gc, NAV_KIT_PATTERN);
+      gr_SetPatternIndex(gc, 0);
+      gr_ResetPattern(gc);
+      gr_SetPatternStatus(gc, 1);
+    }
+    if (u32Style == 3) {
+      gr_SetDrawingTool(gc, BRUSH);
+      gr_SetPixelSize(gc, 2);
+    }
+    const S64 R = (static_cast<S64>(std::max(kW, kH)) << 20) / nvi.nPixelsPerMMM;
+    U16 it = 0, depth = 0;
+    POINT pt{0, 0}, last{-1000, -1000};
+    bool bPrev = false;
+    TRACKPOINT_TYPE e;
+    while ((e = U_NAV_eScanTrack(pTrack, &it, &pt, &depth)) != TRACKPOINT_INVALID) {
+      POINT p{pt.x - nvi.ptCenterMM.x, pt.y - nvi.ptCenterMM.y};
+      if (!(p.x > -R && p.x < R && p.y > -R && p.y < R)) {
+        bPrev = false;
+        continue;
+      }
+      U_NAV_vConvertMMToPixel(&p, &nvi.RotContext, &nvi.CenterOffset, nvi.nPixelsPerMMM);
+      if (u32Style != 0) {
+        if (bPrev && e == TRACKPOINT_NORMAL) {
+          gr_DrawAbsLine(gc, p.x, p.y);
+        } else {
+          gr_SetAbsPenPos(gc, p.x, p.y);
+        }
+        bPrev = e == TRACKPOINT_NORMAL;
+      } else {
+        if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) continue;
+        gr_SetAbsPenPos(gc, p.x - 1, p.y - 1);
+        if (e == TRACKPOINT_NORMAL) gr_PrintBitmapWithType(gc, NAV_KIT_BMP_SAVED_TRACK_POINT, 0);
+        last = p;
+      }
+    }
+    gr_SetPatternStatus(gc, 0);
+    gr_SetDrawingTool(gc, STD_PEN);
+    gr_SetPixelSize(gc, 1);
+  }
+  // The kept figure of the saved track in kSlot against the track drawn point by point.
+  void ExpectSameAsPointByPoint(const TRACK* pTrack, U32 u32Style) {
+    Clear();
+    T_NAV_vRenderSavedTrack(kSlot, &nvi, u32Style, 12);
+    const std::vector<COLOR> kept = Picture();
+    Clear();
+    DrawPointByPoint(pTrack, u32Style, 12);
+    ASSERT_EQ(kept, Picture());
+    ASSERT_GT(bm.changed(kGround).size(), 0u);
+  }
+};
+
+TEST_F(FigureCache, SavedTrackEqualsThePointByPointDrawingInEveryStyleAndScale) {
+  for (S32 scale : {12, 15, 17, 19}) {
+    SetScale(scale);
+    auto t = Walk(7, -150, 20, 6);  // the same walk in pixels at every scale
+    ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+    for (U32 style = 0; style < 4; ++style) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << " style " << style);
+      ExpectSameAsPointByPoint(t.get(), style);
+      ExpectSameAsPointByPoint(t.get(), style);  // drawn again from the kept figure
+    }
+  }
+}
+
+TEST_F(FigureCache, SavedTrackFollowsItsFileTheCentreTheScaleAndTheRotation) {
+  SetScale(15);
+  auto a = Walk(1, 0, 0, 5);
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(a.get(), kSlot, TRUE));
+  ExpectSameAsPointByPoint(a.get(), 2);
+  // Another track saved under the same slot.
+  auto b = Walk(2, 60, -40, 5);
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(b.get(), kSlot, TRUE));
+  ExpectSameAsPointByPoint(b.get(), 2);
+  // The pane moves by a few pixels, then zooms out.
+  nvi.ptCenterMM.x += MM(7);
+  nvi.ptCenterMM.y -= MM(3);
+  ExpectSameAsPointByPoint(b.get(), 2);
+  SetScale(16);
+  ExpectSameAsPointByPoint(b.get(), 2);
+  gr_SetRotationAngle(&nvi.RotContext, 30.0);
+  ExpectSameAsPointByPoint(b.get(), 3);
+  gr_ResetRotationContext(&nvi.RotContext);
+  // The track's file removed: nothing is drawn.
+  T_NAV_NVRAM_vDeleteTrack(kSlot, TRUE);
+  Clear();
+  T_NAV_vRenderSavedTrack(kSlot, &nvi, 2, 12);
+  EXPECT_EQ(bm.changed(kGround).size(), 0u);
+}
+
+TEST_F(FigureCache, SavedRouteFollowsItsWaypointsAndThePane) {
+  SetScale(15);
+  for (U16 i = 0; i < 4; ++i) Waypoint(i, -120 + 80 * i, (i % 2) ? 60 : -50, 1, "");
+  ROUTE* r = T_NAV_pGetRoute(0);
+  r->nCount = 4;
+  for (U16 i = 0; i < 4; ++i) r->anWaypoint[i] = i;
+  // A copy of the record has no kept figure: it is drawn fresh.
+  auto fresh = [&] {
+    Clear();
+    ROUTE copy = *r;
+    T_NAV_vRenderSavedRoute(&copy, &nvi, FALSE);
+    return Picture();
+  };
+  auto kept = [&] {
+    Clear();
+    T_NAV_vRenderSavedRoute(r, &nvi, FALSE);
+    return Picture();
+  };
+  const std::vector<COLOR> before = kept();
+  EXPECT_EQ(before, fresh());
+  T_NAV_pGetWaypoint(2)->pt = At(30, -100);
+  const std::vector<COLOR> moved = kept();
+  EXPECT_NE(moved, before);
+  EXPECT_EQ(moved, fresh());
+  nvi.ptCenterMM.x += MM(25);
+  EXPECT_EQ(kept(), fresh());
+  SetScale(16);
+  EXPECT_EQ(kept(), fresh());
+}
+
+}  // namespace

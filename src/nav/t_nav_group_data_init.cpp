@@ -112,11 +112,16 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     H_DATABASE_bUpdateValueU32(FCID_CGRP, 1, NAV_WRITER_PRIORITY);
   }
   s_IdRootGroup = NONE;
-  const U16 u16Root = VERSION_bIsUpgradingToGroupedWaypointManagement() ? NONE : s_u16FindRoot();
+  // The settings lack the grouped marker also on a grouped store whose unit lost power before
+  // its first settings save; the upgrade therefore rebuilds only a store without a root. A
+  // store that has its root keeps its groups, and on the upgrade path the items no group
+  // holds (a flat store's) join the root instead of being collected.
+  const U16 u16Root = s_u16FindRoot();
   if (u16Root != NONE) {
     s_IdRootGroup = u16Root;
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
+    if (VERSION_bIsUpgradingToGroupedWaypointManagement()) T_NAV_GROUP_DATA_vLinkUnheldTwrIntoRootGroup();
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Root);
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);

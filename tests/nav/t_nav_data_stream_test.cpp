@@ -478,7 +478,7 @@ TEST_F(NavStream, StartFinishesANotedImportSwitchAndDropsAnUnnotedOne) {
 }
 
 // A start with nothing changed writes and removes no item file (no flash wear, and nothing to
-// fail on a read-only folder), also when the start rebuilds the groups flat (settings of a unit
+// fail on a read-only folder), also when the start takes the upgrade path (settings of a unit
 // that was never shut down cleanly): the group slots come out as they were.
 TEST_F(NavStream, AStartOfAnUnchangedStoreWritesNothing) {
   namespace fs = std::filesystem;
@@ -498,7 +498,7 @@ TEST_F(NavStream, AStartOfAnUnchangedStoreWritesNothing) {
     return v;
   };
   for (bool bFlatRebuild : {false, true}) {
-    SCOPED_TRACE(bFlatRebuild ? "flat rebuild" : "root found");
+    SCOPED_TRACE(bFlatRebuild ? "upgrade path" : "root found");
     if (bFlatRebuild) {
       H_DATABASE_vInit();  // no version or operating-time settings: the start upgrades
       setRunState(3);

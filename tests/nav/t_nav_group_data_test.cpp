@@ -17,6 +17,9 @@
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_track.h"
 #include "nav_store_fixture.h"
+#include "system/fourcharid.h"
+#include "system/h_database.h"
+#include "system/version.h"
 
 namespace {
 
@@ -658,6 +661,54 @@ TEST_F(NavStore, AFlatStoreIsLinkedIntoANewRoot) {
   U32 u32Flag = 0;
   EXPECT_TRUE(H_DATABASE_bFetchU32(FCID_CGRP, &u32Flag, nullptr, nullptr));
   EXPECT_EQ(u32Flag, 1u);
+}
+
+// A start whose settings lack the operating-time copy (a unit that lost power before its
+// first settings save) takes the upgrade path. A store that already has its root keeps its
+// groups there, at every such start; a waypoint that no group holds joins the root instead
+// of being collected.
+TEST_F(Groups, AStartWithoutTheGroupedMarkerKeepsAStoreThatHasItsRoot) {
+  struct FlagReset {
+    ~FlagReset() {
+      H_DATABASE_bUpdateValueU32(FCID_SFVR, VERSION_u32Number, 2);
+      H_DATABASE_bUpdateValueU32(FCID_SAGE, 600, 2);
+      H_DATABASE_bUpdateValueU32(FCID_SAGS, 600, 2);
+      VERSION_bDetectVersionChange();
+    }
+  } const flagReset;
+  const U16 g = newGroup("G", root), sub = newGroup("S", g), lockedGroup = newGroup("L", root, true);
+  const U16 a = addWaypoint("A", false, 1), b = addWaypoint("B", false, 2), c = addWaypoint("C", false, 3);
+  const U16 d = addWaypoint("D", true, 4);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, a));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, b));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(sub, c));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(lockedGroup, d));
+  const U16 r = newRoute("R", {a, b});
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, r));
+  // An item file that no group names (left by a store written before groups).
+  const U16 u16Loose = 1500;
+  ASSERT_EQ(status(u16Loose), WPT_STATUS_FREE);
+  writeFile("/usr/tessil/wpts/" + std::to_string(u16Loose),
+            itemFile(NAV_TYPE_SLOT, 3, u16Loose, waypoint("LOOSE", 9, 9)));
+  const std::vector<U16> rootMembers = membersOf(root);
+  const std::vector<U16> groupMembers = membersOf(g);
+  for (int nStart = 0; nStart < 2; ++nStart) {
+    SCOPED_TRACE(nStart);
+    H_DATABASE_vDeleteEntry(FCID_SAGS);
+    VERSION_bDetectVersionChange();
+    ASSERT_TRUE(VERSION_bIsUpgradingToGroupedWaypointManagement());
+    restart();
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), root);
+    EXPECT_EQ(header(g).u8Status, WPT_STATUS_GROUP_HEADER);
+    EXPECT_EQ(membersOf(g), groupMembers);
+    EXPECT_EQ(membersOf(sub), std::vector<U16>{c});
+    EXPECT_EQ(membersOf(lockedGroup), std::vector<U16>{d});
+    EXPECT_EQ(T_NAV_pGetRoute(r - 0x8800)->nCount, 2u);
+    std::vector<U16> expected = rootMembers;
+    expected.push_back(u16Loose);
+    EXPECT_EQ(membersOf(root), expected);
+    EXPECT_EQ(status(u16Loose), WPT_STATUS_WAYPOINT);
+  }
 }
 
 TEST_F(NavStore, UnitIdFromSettingOrModelAndSerial) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -29,12 +30,14 @@ struct SETTING_ROW {
   FOURCHARID id;
   SETTING_KIND eKind;
   // Inclusive range of SETTING_UNSIGNED / SETTING_SIGNED (as signed); SETTING_CHOICE: bit n of
-  // u64Choices allows the value n.
+  // u64Choices allows the value n, or, when nList is not 0, the values au32List[0 .. nList - 1].
   S64 s64Low;
   S64 s64High;
   float fLow;
   float fHigh;
   U64 u64Choices;
+  U32 au32List[8] = {};
+  U32 nList = 0;
 };
 
 constexpr SETTING_ROW s_onOff(FOURCHARID id) { return {id, SETTING_ON_OFF, 0, 1, 0.0f, 0.0f, 0}; }
@@ -51,6 +54,12 @@ constexpr SETTING_ROW s_signed(FOURCHARID id, S32 s32Low, S32 s32High) {
   return {id, SETTING_SIGNED, s32Low, s32High, 0.0f, 0.0f, 0};
 }
 constexpr SETTING_ROW s_choice(FOURCHARID id, U64 u64Choices) { return {id, SETTING_CHOICE, 0, 0, 0.0f, 0.0f, u64Choices}; }
+// A choice among values that do not fit the bit set (at most eight).
+constexpr SETTING_ROW s_list(FOURCHARID id, std::initializer_list<U32> values) {
+  SETTING_ROW row{id, SETTING_CHOICE, 0, 0, 0.0f, 0.0f, 0};
+  for (U32 v : values) row.au32List[row.nList++] = v;
+  return row;
+}
 
 // A split view's share of its first pane, in percent: the split slider's range (the panes'
 // column arithmetic fails outside it).
@@ -84,11 +93,9 @@ constexpr SETTING_ROW s_aKinds[] = {
     // Depth lines: off (0) or on (3); the depth scale divides by the count plus one.
     s_unsigned(FCID_SSDL, 0, 3),
     // The A-scope (LPW) columns: style 0 (off), 66, 67 or 100 pixels, times a width of 1.0, 1.5
-    // or 2.0 (0.0 where the column is left out), and the zoom views' unzoomed width (160, 240
-    // or 320 pixels).
+    // or 2.0 (0.0 where the column is left out).
     s_unsigned(FCID_SSRW, 0, 100), s_unsigned(FCID_SZRW, 0, 100), s_unsigned(FCID_SFRW, 0, 100),
     s_floatRange(FCID_SSRT, 0.0f, 2.0f), s_floatRange(FCID_SZRT, 0.0f, 2.0f), s_floatRange(FCID_SFRT, 0.0f, 2.0f),
-    s_unsigned(FCID_SSZW, 160, 320),
     // Imaging sensitivities, their sliders' ranges (the gain tables multiply them).
     s_signed(FCID_SSS4, -10, 10), s_signed(FCID_SSSS, -10, 20), s_signed(FCID_SDSS, -10, 20),
     // Ranges stated where each setting is defined: the backlight level, the speed calibration
@@ -98,6 +105,26 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_unsigned(FCID_SBAK, 0, 10), s_signed(FCID_SCAS, -20, 20), s_unsigned(FCID_STON, 1, 3),
     s_signed(FCID_SDSN, 1, 20), s_signed(FCID_SDSL, 0, 3), s_signed(FCID_SSS2, 1, 20), s_signed(FCID_SSZL, 0, 3),
     s_signed(FCID_SNBS, 9, 23), s_unsigned(FCID_SNRC, 0, 16), s_unsigned(FCID_SNWS, 0, 5),
+    // Sonar: the menus' sliders, progress bars and selector values (the defaults lie inside:
+    // fish sensitivity and surface clutter 5, chart speed 5, contrast 20, white line 140, the
+    // fish cut-offs 80..255, the TVG adjustment 256 above its bar's 255, palettes 3/10 and 6).
+    s_unsigned(FCID_SSFS, 1, 10), s_unsigned(FCID_SSCL, 1, 10), s_unsigned(FCID_SSSP, 1, 10),
+    s_unsigned(FCID_S2SG, 1, 40), s_unsigned(FCID_SSWF, 1, 256), s_unsigned(FCID_SSN5, 1, 255),
+    s_unsigned(FCID_SSN8, 1, 255), s_unsigned(FCID_SSN2, 1, 255), s_unsigned(FCID_SSN4, 1, 255),
+    s_unsigned(FCID_SSTP, 0, 3), s_unsigned(FCID_SSTC, 0, 80), s_unsigned(FCID_SSW1, 0, 3), s_unsigned(FCID_SSW2, 0, 3),
+    s_unsigned(FCID_SSW3, 0, 3), s_signed(FCID_SSST, 0, 256), s_unsigned(FCID_SA2D, 0, 100),
+    s_signed(FCID_SSS5, -10, 10), s_signed(FCID_SSS8, -10, 10),
+    // Palettes: the 2-D views' 19 (1..19) plus the ice flasher's three (20..22); the imaging
+    // views' 12.
+    s_unsigned(FCID_SSPL, 1, 22), s_unsigned(FCID_SSSC, 1, 12), s_unsigned(FCID_SDSC, 1, 12),
+    s_unsigned(FCID_SICR, 0, 6), s_unsigned(FCID_SICA, 0, 2),
+    s_list(FCID_SSNF, {0, 25, 50, 75, 100, 125}), s_list(FCID_SSZW, {160, 240, 320}),
+    s_unsigned(FCID_SSWA, 0, 2), s_unsigned(FCID_SSBV, 0, 3), s_unsigned(FCID_SSFA, 0, 3), s_unsigned(FCID_SDDS, 0, 1),
+    s_unsigned(FCID_SPVP, 0, 1), s_unsigned(FCID_SMPV, 0, 4), s_unsigned(FCID_SFVO, 0, 1), s_unsigned(FCID_SDBW, 0, 2),
+    // Side beams of the flankview panes: left (1), right (2) or both (3).
+    s_unsigned(FCID_SSWV, 1, 3), s_unsigned(FCID_SSWU, 1, 3), s_unsigned(FCID_SSWL, 1, 3),
+    // The flasher's style: off (0), colour (66) or A-scope (67).
+    s_list(FCID_SSRF, {0, 66, 67}),
     // The NMEA output's talker: IN (0) or GP (1).
     s_unsigned(FCID_SNTP, 0, 1),
     // The sonar views' beam: low (0), high (1) or both blended (5).
@@ -162,6 +189,10 @@ SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
       if (!std::isfinite(value.fVal)) return SETTING_WRONG_TYPE;
       return value.fVal >= row.fLow && value.fVal <= row.fHigh ? SETTING_OK : SETTING_OUT_OF_RANGE;
     case SETTING_CHOICE:
+      if (row.nList != 0)
+        return std::find(row.au32List, row.au32List + row.nList, value.u32Val) != row.au32List + row.nList
+                   ? SETTING_OK
+                   : SETTING_OUT_OF_RANGE;
       return value.u32Val < 64 && (row.u64Choices >> value.u32Val & 1) != 0 ? SETTING_OK : SETTING_OUT_OF_RANGE;
   }
   return SETTING_OUT_OF_RANGE;

@@ -25,6 +25,7 @@
 #include "graphics/g_color.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_data_stream.h"
+#include "system/u_setting_check.h"
 #include "system/version.h"
 #include "unit_process.h"
 
@@ -597,5 +598,54 @@ TEST_F(PccE2e, RefusedUpdateShowsItsReasonThenThePcConnectScreen) {
   EXPECT_TRUE(port.connect(30s));
   EXPECT_EQ(unit.stdoutText().find("status 30"), std::string::npos);
 }
+
+// Every setting a unit holds after starting on its factory defaults (open water and ice) lies
+// inside the registry's range, and the PC link's "s" takes each back: a range that refused a
+// value the unit writes itself would lose it at the next start and answer a PC's round trip
+// with "#NAK".
+class SettingsDefaultsE2e : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SettingsDefaultsE2e, EveryDefaultIsInItsRangeAndThePcLinkTakesItBack) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  if (GetParam()) files.set(FCID_SICE, 1);
+  files.write(unit.dataDir());
+  unit.start({"nodisclaimer", "fake_transducer"});
+  Port2 port(unit);
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  ASSERT_TRUE(port.connect(120s)) << "the port was never released to the PC link";
+  // "#" then items "SXXX0x%08X" joined by ","; the defaults of the sonar, processing and ping
+  // tasks, the display and the navigation are all written by the time the port is free.
+  const std::string all = port.askReply("#R\r");
+  std::vector<std::string> items;
+  for (size_t nStart = all.find('#') + 1; nStart > 0 && nStart < all.size();) {
+    const size_t nEnd = std::min(all.find_first_of(",\r", nStart), all.size());
+    if (nEnd - nStart == 14 && all.compare(nStart + 4, 2, "0x") == 0) items.push_back(all.substr(nStart, 14));
+    nStart = nEnd + 1;
+  }
+  for (const char* pcId : {"SSPL", "SSN4", "SSW1", "SBAK", "SSNF", "SSFS"})
+    EXPECT_NE(all.find(pcId), std::string::npos) << pcId << " not among the settings read";
+  ASSERT_GT(items.size(), 100u) << all;
+  for (const std::string& item : items) {
+    DB_DATA_TYPE value{};
+    value.u32Val = static_cast<U32>(std::stoul(item.substr(6), nullptr, 16));
+    FOURCHARID id = 0;
+    for (int n = 3; n >= 0; --n) id = id << 8 | static_cast<U8>(item[static_cast<size_t>(n)]);
+    const SETTING_CHECK eCheck = U_SETTING_eCheck(id, value);
+    EXPECT_EQ(eCheck, SETTING_OK) << item << ": " << U_SETTING_pcCheckText(eCheck);
+  }
+  // Written back in lines of 30 items: one "#ACK" each.
+  for (size_t n = 0; n < items.size(); n += 30) {
+    std::string command = "#s";
+    const size_t nEnd = std::min(items.size(), n + 30);
+    for (size_t i = n; i < nEnd; ++i) command += items[i] + (i + 1 < nEnd ? "," : "\r");
+    std::string expected;
+    for (size_t i = n; i < nEnd; ++i) expected += "#ACK\n\r";
+    EXPECT_EQ(port.askReply(command), expected) << command << "\n" << unit.stdoutText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsDefaultsE2e, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Ice" : "OpenWater"; });
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"no key-tone pitch", FCID_STON, U(0), SETTING_OUT_OF_RANGE},
       {"a chart scale below the scale table", FCID_SNBS, U(8), SETTING_OUT_OF_RANGE},
       {"random track colours", FCID_SNRC, U(16), SETTING_OK},
+      // Sonar.
+      {"the finest chart speed", FCID_SSSP, U(10), SETTING_OK},
+      {"a chart speed past its bar", FCID_SSSP, U(11), SETTING_OUT_OF_RANGE},
+      {"no fish sensitivity", FCID_SSFS, U(0), SETTING_OUT_OF_RANGE},
+      {"the ice flasher's last palette", FCID_SSPL, U(22), SETTING_OK},
+      {"a palette past the ice flasher's", FCID_SSPL, U(23), SETTING_OUT_OF_RANGE},
+      {"the TVG adjustment's default above its bar", FCID_SSST, U(256), SETTING_OK},
+      {"a negative TVG adjustment", FCID_SSST, U(static_cast<U32>(-1)), SETTING_OUT_OF_RANGE},
+      {"the strongest noise filter", FCID_SSNF, U(125), SETTING_OK},
+      {"a noise filter between its steps", FCID_SSNF, U(60), SETTING_OUT_OF_RANGE},
+      {"the A-scope flasher", FCID_SSRF, U(67), SETTING_OK},
+      {"a flasher style of no choice", FCID_SSRF, U(68), SETTING_OUT_OF_RANGE},
+      {"the lowest 50 kHz sensitivity", FCID_SSS5, U(static_cast<U32>(-10)), SETTING_OK},
+      {"a 50 kHz sensitivity past its slider", FCID_SSS5, U(static_cast<U32>(-11)), SETTING_OUT_OF_RANGE},
+      {"no side beam", FCID_SSWV, U(0), SETTING_OUT_OF_RANGE},
       {"a profile row of any value", FOURCHARID_MAKE("S109"), U(0xFFFFFFFF), SETTING_OK},
   };
   for (const auto& c : cases) EXPECT_EQ(U_SETTING_eCheck(c.id, c.value), c.e) << c.what;

@@ -125,6 +125,20 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_unsigned(FCID_SSWV, 1, 3), s_unsigned(FCID_SSWU, 1, 3), s_unsigned(FCID_SSWL, 1, 3),
     // The flasher's style: off (0), colour (66) or A-scope (67).
     s_list(FCID_SSRF, {0, 66, 67}),
+    // Display, sound and readouts: the colour palette (1..4, night mode 3), the readouts
+    // (off, overlay, on), the tenths (small, large, none) and the sound mode (none, alarms,
+    // all).
+    s_unsigned(FCID_SPAL, 1, 4), s_unsigned(FCID_SDBO, 0, 2), s_unsigned(FCID_SFMT, 1, 3), s_unsigned(FCID_STMD, 0, 2),
+    // Navigation and chart: the menus' off/on selectors, the date, time and position formats,
+    // the course projection line, the track-point interval in seconds, the time zone in
+    // minutes (UTC-11 .. UTC+14 in the zone list), the AIS course line in seconds and the
+    // heading offset in degrees.
+    s_onOff(FCID_SAZM), s_onOff(FCID_SARS), s_onOff(FCID_SVOS), s_onOff(FCID_SDST), s_onOff(FCID_SNCM),
+    s_onOff(FCID_SNUP), s_onOff(FCID_SCUV), s_onOff(FCID_SNWP), s_onOff(FCID_SNWD), s_onOff(FCID_SAIS),
+    s_onOff(FCID_SLBL), s_onOff(FCID_SNHL), s_onOff(FCID_SNOE),
+    s_unsigned(FCID_SIDF, 0, 2), s_list(FCID_SITF, {3, 4}), s_list(FCID_SIPF, {5, 6, 7}), s_unsigned(FCID_SCCP, 0, 3),
+    s_list(FCID_SNTI, {1, 5, 10, 15, 30, 60}), s_signed(FCID_SLTZ, -660, 840), s_signed(FCID_STCL, 0, 3600),
+    s_signed(FCID_SCHO, -30, 30),
     // The NMEA output's talker: IN (0) or GP (1).
     s_unsigned(FCID_SNTP, 0, 1),
     // The sonar views' beam: low (0), high (1) or both blended (5).

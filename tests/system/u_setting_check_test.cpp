@@ -105,6 +105,21 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"the lowest 50 kHz sensitivity", FCID_SSS5, U(static_cast<U32>(-10)), SETTING_OK},
       {"a 50 kHz sensitivity past its slider", FCID_SSS5, U(static_cast<U32>(-11)), SETTING_OUT_OF_RANGE},
       {"no side beam", FCID_SSWV, U(0), SETTING_OUT_OF_RANGE},
+      // Display, sound and navigation.
+      {"the last colour palette", FCID_SPAL, U(4), SETTING_OK},
+      {"a colour palette past the table", FCID_SPAL, U(5), SETTING_OUT_OF_RANGE},
+      {"readouts as a column", FCID_SDBO, U(2), SETTING_OK},
+      {"a readout option past the column", FCID_SDBO, U(3), SETTING_OUT_OF_RANGE},
+      {"tenths never stored as 'the setting decides'", FCID_SFMT, U(0), SETTING_OUT_OF_RANGE},
+      {"a 24-hour clock", FCID_SITF, U(4), SETTING_OK},
+      {"a time format of no choice", FCID_SITF, U(2), SETTING_OUT_OF_RANGE},
+      {"the longest track-point interval", FCID_SNTI, U(60), SETTING_OK},
+      {"a track-point interval of no choice", FCID_SNTI, U(2), SETTING_OUT_OF_RANGE},
+      {"the zone farthest west", FCID_SLTZ, U(static_cast<U32>(-660)), SETTING_OK},
+      {"a zone past the list", FCID_SLTZ, U(841), SETTING_OUT_OF_RANGE},
+      {"the longest AIS course line", FCID_STCL, U(3600), SETTING_OK},
+      {"a heading offset past the slider", FCID_SCHO, U(static_cast<U32>(-31)), SETTING_OUT_OF_RANGE},
+      {"AIS tracking of 2", FCID_SAIS, U(2), SETTING_OUT_OF_RANGE},
       {"a profile row of any value", FOURCHARID_MAKE("S109"), U(0xFFFFFFFF), SETTING_OK},
   };
   for (const auto& c : cases) EXPECT_EQ(U_SETTING_eCheck(c.id, c.value), c.e) << c.what;

@@ -139,6 +139,11 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_unsigned(FCID_SIDF, 0, 2), s_list(FCID_SITF, {3, 4}), s_list(FCID_SIPF, {5, 6, 7}), s_unsigned(FCID_SCCP, 0, 3),
     s_list(FCID_SNTI, {1, 5, 10, 15, 30, 60}), s_signed(FCID_SLTZ, -660, 840), s_signed(FCID_STCL, 0, 3600),
     s_signed(FCID_SCHO, -30, 30),
+    // The current and default tracks' line style (breadcrumbs .. wide line) and the current
+    // track's colour (0..15), the icon choice at marking and the overlay flag of the combined
+    // views.
+    s_unsigned(FCID_SNCP, 0, 3), s_unsigned(FCID_SNDS, 0, 3), s_unsigned(FCID_SNCC, 0, 15),
+    s_onOff(FCID_STOS), s_onOff(FCID_SPVO),
     // The NMEA output's talker: IN (0) or GP (1).
     s_unsigned(FCID_SNTP, 0, 1),
     // The sonar views' beam: low (0), high (1) or both blended (5).

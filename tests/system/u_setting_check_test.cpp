@@ -28,7 +28,7 @@ TEST(SettingRegistry, DefinedIdsAreTheNamedIdsAndTheProfileRows) {
     FOURCHARID id;
     SETTING_CHECK e;  // for the value 0
   } cases[] = {
-      {FCID_SSPL, SETTING_OK},                            // a named setting
+      {FCID_SSDL, SETTING_OK},                            // a named setting
       {FCID_SMDL, SETTING_OK},                            // a header setting
       {FCID_CCST, SETTING_NOT_A_SETTING},                 // named, but a state
       {FCID_NVER, SETTING_NOT_A_SETTING},                 // the format mark

@@ -91,7 +91,8 @@ TEST_F(ScriptTest, SetReadsTheIdAsWrittenAndTheValueFromTheTenthCharacter) {
     const char* line;
     U32 value;
   } cases[] = {{"SET SSPL 0x12", 18}, {"set SSPL 18", 18}, {"SET SSPL 017", 15},
-               {"SET SSPL  5", 0},    {"SET SSPLX 5", 0},  {"SET SSPL 7 // seven", 7}};
+               // Read as 0, which is no palette: the value before stays.
+               {"SET SSPL  5", 99},   {"SET SSPLX 5", 99}, {"SET SSPL 7 // seven", 7}};
   for (const auto& c : cases) {
     H_DATABASE_bUpdateValueU32(FCID_SSPL, 99, P_NORMAL);
     Script(std::string(c.line) + "\n");

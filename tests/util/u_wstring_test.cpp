@@ -51,6 +51,9 @@ class WideTest : public ::testing::Test {
 
 TEST(LanguageTest, CurrentLanguageFollowsSlngAtEveryCall) {
   InitTaskLayerAndDatabase();
+  // The wide mode is kept process-wide: start from the empty store's, as the program does at load
+  // (an earlier test of this process may have chosen a wide language).
+  U_WSTRING_vUpdateCurrentLanguage();
   EXPECT_EQ(nCurrentLanguage(), LANGUAGE_ENGLISH);  // absent
   EXPECT_FALSE(U_WSTRING_bIsUnicodeLanguage());
   H_DATABASE_bUpdateValueU32(FCID_SLNG, 26, P_NORMAL);
@@ -84,6 +87,7 @@ TEST(LanguageTest, MessagesPickTheTextOfTheLanguage) {
 
 TEST(NarrowTest, NarrowModeIsTheCLibrary) {
   InitTaskLayerAndDatabase();
+  U_WSTRING_vUpdateCurrentLanguage();  // the empty store's mode, not an earlier test's
   char buf[32] = "xxxxxxxxxxxxxxx";
   U_WSTRING_vw_strncpy(buf, "abc", 0, FALSE);
   EXPECT_STREQ(buf, "abc");

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "chart/t_nav.h"
 #include "drivers/h_display.h"
@@ -560,13 +563,71 @@ void T_VIEW_vComposeFrame(BITMAP* pFrame) {
   }
 }
 
+// ---- Frame-time readout (UNIT_FRAME_STATS=N: one log line per N frames) ------------------------
+
+static double s_dThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+static double s_dWallSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Frames per readout line; 0 when the environment does not ask for it (read once).
+static size_t s_nFrameStatsWindow() {
+  static const size_t s_n = [] {
+    const char* pc = std::getenv("UNIT_FRAME_STATS");
+    if (pc == nullptr || *pc == '\0') return size_t{0};
+    const long l = std::strtol(pc, nullptr, 10);
+    return l > 0 ? static_cast<size_t>(std::min(l, 10000L)) : size_t{50};
+  }();
+  return s_n;
+}
+
+static double s_dPercentile(std::vector<double> v, double dFraction) {
+  const size_t k = std::min(v.size() - 1, static_cast<size_t>(dFraction * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+// Records one composed frame's processor and wall time; logs the medians and 90th percentiles
+// of the last window's frames, all of one view (a new view starts a new window).
+static void s_vRecordFrame(double dCpu, double dWall) {
+  static std::vector<double> s_cpu, s_wall;
+  static LAYER_ID s_view = NO_VIEW_PRIORITY;
+  const size_t n = s_nFrameStatsWindow();
+  if (s_view != s_windowSpec.currentLayer) {
+    s_view = s_windowSpec.currentLayer;
+    s_cpu.clear();
+    s_wall.clear();
+  }
+  s_cpu.push_back(dCpu);
+  s_wall.push_back(dWall);
+  if (s_cpu.size() < n) return;
+  log_me("frame stats: view %d frames %zu cpu median %.0f us p90 %.0f us wall median %.0f us p90 %.0f us",
+         static_cast<int>(s_windowSpec.currentLayer), n, s_dPercentile(s_cpu, 0.5) * 1e6,
+         s_dPercentile(s_cpu, 0.9) * 1e6, s_dPercentile(s_wall, 0.5) * 1e6, s_dPercentile(s_wall, 0.9) * 1e6);
+  s_cpu.clear();
+  s_wall.clear();
+}
+
 static void T_VIEW_vHandleRefreshDisplay() {
   ++s_s32RefreshesSinceLastRequest;
   U32* pu32Page = H_DISPLAY_pu32GetDisplayBuffer();
   if (pu32Page == nullptr) return;  // every page taken: skip this frame
   BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmapHeader();
   pFrame->pBuffer = pu32Page;
-  T_VIEW_vComposeFrame(pFrame);
+  if (s_nFrameStatsWindow() == 0) {
+    T_VIEW_vComposeFrame(pFrame);
+  } else {
+    const double dCpu0 = s_dThreadSeconds(), dWall0 = s_dWallSeconds();
+    T_VIEW_vComposeFrame(pFrame);
+    if (!s_bViewUpdateCancelled) s_vRecordFrame(s_dThreadSeconds() - dCpu0, s_dWallSeconds() - dWall0);
+  }
   if (s_bViewUpdateCancelled) {
     H_DISPLAY_vFreeDisplayBuffer(pu32Page);  // the screen keeps its previous frame
   } else {

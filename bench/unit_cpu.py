@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""The running unit's cost in every view: CPU % of a core, per thread, wake-ups and frame time.
+
+Starts build/sonarplot headless on a fresh UNIT_ROOT for each set-up (transducers 15, 9 and
+27 for the sonar views; transducer 15 with a GPS feed on port 2 and a full navigation store
+for the chart, chart/sonar, highway and waypoint-manager views), steps VIEW to each view
+(tools/unitctl), lets it settle and samples /proc/PID/stat and /proc/PID/task/*/stat and
+status over the window. The unit runs with UNIT_FRAME_STATS so the view task logs its median
+compose time; the page-copy reference is bench/host_screen_bench's BM_PageCopy, run in the
+same invocation.
+
+  bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
+
+Prints, per view: CPU % of one core, frame compose time (thread CPU, median) as a multiple
+of the page copy, and the busiest threads with their CPU % and voluntary context switches a
+second.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HZ = os.sysconf('SC_CLK_TCK')
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+
+VIEW_NAMES = {
+    21: '2-D', 22: 'big digits', 23: 'down imaging', 24: 'side imaging', 26: 'down imaging + 2-D',
+    28: '2-D + side imaging', 29: 'side imaging + 2-D', 32: '2-D zoom', 33: 'dual beam', 54: 'chart',
+    51: 'chart + 2-D', 58: 'highway', 60: '2-D + flasher', 61: '2-D zoom + flasher', 62: 'ice flasher',
+    63: 'ice 2-D', 64: 'ice zoom', 65: 'ice big digits', 66: 'ice dual beam', 67: 'ice chart',
+    68: 'chart + flasher', 69: 'chart + 2-D (ice)',
+}
+
+# GPS feed position (tests/data/nmea/gps-fix-1.log): the full store is written around it.
+GPS_LOG = os.path.join(REPO, 'tests', 'data', 'nmea', 'gps-fix-1.log')
+GPS_LAT, GPS_LON = 44.06884, -121.31419
+
+
+class Unit:
+    def __init__(self, build, name, transducer, settings, gps, store):
+        self.build = build
+        self.name = name
+        self.root = tempfile.mkdtemp(prefix='unit-cpu-')
+        self.env = dict(os.environ, UNIT_ROOT=self.root, UNIT_PLATFORM='host', UNIT_DISPLAY='headless',
+                        UNIT_TRANSDUCER=str(transducer), UNIT_FRAME_STATS='10')
+        self.env.pop('DISPLAY', None)
+        self._run([os.path.join(build, 'unitctl'), 'first-run', 'SQCD=1'] + settings)
+        if store:
+            self._run([os.path.join(build, 'bench', 'nav_full_store'), str(GPS_LAT), str(GPS_LON)])
+        self.log = open(os.path.join(self.root, 'stdout'), 'w+')
+        self.proc = subprocess.Popen([os.path.join(build, 'sonarplot'), 'nodisclaimer'], cwd=self.root, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.stop_feed = threading.Event()
+        self.feed = None
+        self.wait_line('system start, run state', 90)
+        if gps:
+            self.feed = threading.Thread(target=self._gps_feed, daemon=True)
+            self.feed.start()
+
+    def _run(self, argv):
+        subprocess.run(argv, env=self.env, check=True, stdout=subprocess.DEVNULL)
+
+    def _gps_feed(self):
+        lines = [l for l in open(GPS_LOG) if l.startswith('$')]
+        peer_file = os.path.join(self.root, 'dev', 'tty2.peer')
+        while not os.path.exists(peer_file) and not self.stop_feed.is_set():
+            time.sleep(0.2)
+        with open(open(peer_file).read().strip(), 'w') as tty:
+            i = 0
+            while not self.stop_feed.is_set():
+                # One fix a second: the sentences up to and including the next GGA.
+                while True:
+                    line = lines[i % len(lines)]
+                    i += 1
+                    tty.write(line.rstrip('\n') + '\r\n')
+                    if line.startswith('$GPGGA'):
+                        break
+                tty.flush()
+                self.stop_feed.wait(1.0)
+
+    def text(self):
+        self.log.flush()
+        with open(os.path.join(self.root, 'stdout'), errors='replace') as f:
+            return f.read()
+
+    def wait_line(self, needle, limit):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if needle in self.text():
+                return True
+            if self.proc.poll() is not None:
+                raise RuntimeError('%s: the unit ended (status %s)' % (self.name, self.proc.returncode))
+            time.sleep(0.3)
+        return False
+
+    def ctl(self, *args):
+        r = subprocess.run([os.path.join(self.build, 'unitctl')] + list(args), env=self.env, capture_output=True,
+                           text=True, timeout=60)
+        return r.stdout
+
+    def item(self, fcid):
+        fields = self.ctl('item', fcid).split()
+        try:
+            return int(fields[3])
+        except (IndexError, ValueError):
+            return None
+
+    def key(self, name):
+        self.ctl('key', name)
+
+    def wait(self, pred, limit):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if pred():
+                return True
+            time.sleep(0.2)
+        return False
+
+    def next_view(self):
+        before = self.item('CVEW')
+        self.key('VIEW')
+        self.wait(lambda: self.item('CVEW') != before, 20)
+        return self.item('CVEW')
+
+    def show_view(self, view):
+        for _ in range(20):
+            if self.item('CVEW') == view:
+                return True
+            self.next_view()
+        return self.item('CVEW') == view
+
+    def highlight(self):
+        lines = self.ctl('menu', '@highlight').split('\n')
+        return (lines + ['', '', ''])[:3]
+
+    def open_manager(self):
+        """The waypoint manager from the main menu's Nav tab; True once its menu state is on."""
+        deadline = time.time() + 60
+        while self.item('CMNU') != 3 and time.time() < deadline:
+            menu = self.item('CMNU')
+            self.key('MENU')
+            self.wait(lambda: self.item('CMNU') != menu, 20)
+        if self.item('CMNU') != 3:
+            return False
+        for _ in range(40):
+            _, tab, row = self.highlight()
+            if tab == 'Nav' and row == 'Waypoints, Routes, Tracks':
+                break
+            key = ('UP' if row != '-' else 'LEFT') if tab != 'Nav' else 'DOWN'
+            if key == 'LEFT':
+                time.sleep(0.7)
+            self.key(key)
+            self.wait(lambda: self.highlight()[1:] != [tab, row], 20)
+        time.sleep(0.7)
+        self.key('RIGHT')
+        return self.wait(lambda: self.item('CMNU') == 13, 60)
+
+    def stop(self):
+        self.stop_feed.set()
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.feed is not None:
+            self.feed.join(5)
+        self.log.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def read_threads(pid):
+    """{tid: (name, cpu ticks, voluntary switches, involuntary switches)} and the process's ticks."""
+    out = {}
+    base = '/proc/%d/task' % pid
+    for tid in os.listdir(base):
+        try:
+            stat = open('%s/%s/stat' % (base, tid)).read()
+            status = open('%s/%s/status' % (base, tid)).read()
+        except OSError:
+            continue
+        name = stat[stat.index('(') + 1:stat.rindex(')')]
+        fields = stat[stat.rindex(')') + 2:].split()
+        ticks = int(fields[11]) + int(fields[12])
+        vol = int(re.search(r'^voluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
+        invol = int(re.search(r'^nonvoluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
+        out[tid] = (name, ticks, vol, invol)
+    stat = open('/proc/%d/stat' % pid).read()
+    fields = stat[stat.rindex(')') + 2:].split()
+    return out, int(fields[11]) + int(fields[12])
+
+
+def frame_median(text, start, view):
+    """The median of the view task's logged compose medians (us) logged after offset start."""
+    vals = [float(m.group(2)) for m in re.finditer(r'frame stats: view (-?\d+) frames \d+ cpu median (\d+) us',
+                                                   text[start:]) if int(m.group(1)) == view]
+    if not vals:
+        return None
+    vals.sort()
+    return vals[len(vals) // 2]
+
+
+def sample(unit, label, args, page_copy_us):
+    view = unit.item('CVEW')
+    time.sleep(args.settle)
+    start_text = len(unit.text())
+    t0 = time.time()
+    threads0, total0 = read_threads(unit.proc.pid)
+    time.sleep(args.seconds)
+    threads1, total1 = read_threads(unit.proc.pid)
+    dt = time.time() - t0
+    cpu = 100.0 * (total1 - total0) / HZ / dt
+    frame = frame_median(unit.text(), start_text, view)
+    ratio = '%.1f' % (frame / page_copy_us) if frame is not None and page_copy_us else '-'
+    print('%-28s view %3s  CPU %5.2f %% of a core  frame %s us (%s x page copy)' %
+          (label, view, cpu, '%.0f' % frame if frame is not None else '-', ratio))
+    rows = []
+    for tid, (name, ticks, vol, invol) in threads1.items():
+        if tid not in threads0:
+            continue
+        _, t0ticks, vol0, invol0 = threads0[tid]
+        rows.append((100.0 * (ticks - t0ticks) / HZ / dt, (vol - vol0) / dt, (invol - invol0) / dt, name, tid))
+    # The busiest threads, then any other that wakes at least once a second.
+    rows.sort(key=lambda r: (r[0], r[1]), reverse=True)
+    shown = rows[:args.threads] + [r for r in rows[args.threads:] if r[1] >= 1.0]
+    for pct, vol, invol, name, tid in shown:
+        print('    %-16s %6s  %5.2f %%  %6.1f wake-ups/s  %5.1f preempted/s' % (name, tid, pct, vol, invol))
+    sys.stdout.flush()
+    return label, view, cpu, frame
+
+
+def page_copy_us(build):
+    exe = os.path.join(build, 'bench', 'host_screen_bench')
+    if not os.path.exists(exe):
+        return None
+    r = subprocess.run([exe, '--benchmark_filter=BM_PageCopy$', '--benchmark_format=json',
+                        '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+                       capture_output=True, text=True)
+    for b in json.loads(r.stdout)['benchmarks']:
+        if b.get('aggregate_name') == 'median':
+            scale = {'ns': 1e-3, 'us': 1.0, 'ms': 1e3}[b['time_unit']]
+            return b['cpu_time'] * scale
+    return None
+
+
+def sonar_views(unit, label, args, pc_us, results):
+    seen = []
+    view = unit.item('CVEW')
+    while view is not None and view not in seen:
+        seen.append(view)
+        results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us))
+        view = unit.next_view()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    ap.add_argument('--build', default=os.path.join(REPO, 'build'))
+    ap.add_argument('--seconds', type=float, default=60.0, help='sample window of each view (default 60)')
+    ap.add_argument('--settle', type=float, default=5.0, help='seconds in a view before its window')
+    ap.add_argument('--threads', type=int, default=6,
+                    help='busiest threads listed per view (then every other one waking at least once a second)')
+    ap.add_argument('--only', default='t15,t9,t27,chart', help='set-ups: t15, t9, t27, chart')
+    args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    pc_us = page_copy_us(build)
+    print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
+    results = []
+    only = args.only.split(',')
+    setups = [('t15', 15, ['SSTS=15'], False), ('t9', 9, ['SSTS=9'], False),
+              ('t27', 27, ['SSTS=27', 'SICE=1'], False), ('chart', 15, ['SSTS=15'], True)]
+    for name, transducer, settings, nav in setups:
+        if name not in only:
+            continue
+        unit = Unit(build, name, transducer, settings, gps=nav, store=nav)
+        try:
+            if not nav:
+                sonar_views(unit, 'xdcr %d' % transducer, args, pc_us, results)
+                continue
+            if not unit.wait_line('NAV: GPS detected', 90):
+                print('chart: the GPS feed was not detected', file=sys.stderr)
+                continue
+            for view in (54, 51, 58):
+                if unit.show_view(view):
+                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us))
+                else:
+                    print('view %d not reached' % view, file=sys.stderr)
+            unit.show_view(54)
+            if unit.open_manager():
+                results.append(sample(unit, 'waypoint manager', args, pc_us))
+            else:
+                print('the waypoint manager did not open', file=sys.stderr)
+        finally:
+            unit.stop()
+    print('\n| View | CPU % of a core | Frame / page copy |')
+    print('|---|---|---|')
+    for label, view, cpu, frame in results:
+        ratio = '%.1f' % (frame / pc_us) if frame is not None and pc_us else '-'
+        print('| %s | %.2f | %s |' % (label, cpu, ratio))
+
+
+if __name__ == '__main__':
+    main()

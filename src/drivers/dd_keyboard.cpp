@@ -46,8 +46,21 @@ std::array<U8, DKEY_NUM_KEYS> s_au8Latest{};
 // Set when the queue overflowed: the next poll shows the present state of every slot.
 bool s_bShowLatest = false;
 
+std::atomic<void (*)(void)> s_pfnChangeHook{nullptr};
+
+void s_vQueueChangeLocked(int slot, U8 u8State);
+
+// Queues the change, then tells the poller (outside the lock).
 void s_vQueueChange(int slot, U8 u8State) {
-  std::lock_guard<std::mutex> lock(s_pendingMutex);
+  {
+    std::lock_guard<std::mutex> lock(s_pendingMutex);
+    if (s_au8Latest[static_cast<size_t>(slot)] == u8State) return;
+    s_vQueueChangeLocked(slot, u8State);
+  }
+  if (void (*pfn)(void) = s_pfnChangeHook.load()) pfn();
+}
+
+void s_vQueueChangeLocked(int slot, U8 u8State) {
   if (s_au8Latest[static_cast<size_t>(slot)] == u8State) return;
   s_au8Latest[static_cast<size_t>(slot)] = u8State;
   if (s_u32PendingCount == s_aPending.size()) {
@@ -163,3 +176,11 @@ void* DD_KEYBOARD_vThread(void*) {
 }
 
 void DD_KEYBOARD_vPhasedScan(void) {}
+
+void DD_KEYBOARD_vSetChangeHook(void (*pfnHook)(void)) { s_pfnChangeHook.store(pfnHook); }
+
+BOOLEAN DD_KEYBOARD_bSettled(void) {
+  if (opt_fakekey >= 0 && opt_fakekey < DKEY_NUM_KEYS) return FALSE;
+  std::lock_guard<std::mutex> lock(s_pendingMutex);
+  return s_u32PendingCount == 0 && !s_bShowLatest ? TRUE : FALSE;
+}

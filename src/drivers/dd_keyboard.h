@@ -32,5 +32,11 @@ void DD_KEYBOARD_vGetState(U8* pbList);
 void* DD_KEYBOARD_vThread(void* pArg);
 // Does nothing.
 void DD_KEYBOARD_vPhasedScan(void);
+// A routine the reader thread calls (on its own thread) each time it queued a change of a
+// slot, so the poller can sleep while nothing happens; nullptr for none.
+void DD_KEYBOARD_vSetChangeHook(void (*pfnHook)(void));
+// TRUE when the poller has taken every queued change and no fake key plays: until the
+// device reports a change, a poll finds the slots as they are.
+BOOLEAN DD_KEYBOARD_bSettled(void);
 // The slot of an input key code, or -1 for a code of no slot.
 int DD_KEYBOARD_iSlotOfCode(U16 u16Code);

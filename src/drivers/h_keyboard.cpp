@@ -149,6 +149,13 @@ BOOLEAN H_KEYBOARD_bIsDown(HKEY_ID hKey) {
   return s_aKeys[hKey].state == KEY_DOWN;
 }
 
+BOOLEAN H_KEYBOARD_bIdle(void) {
+  for (const H_KEY_STATE& k : s_aKeys) {
+    if (k.state == KEY_DOWN || k.changed) return FALSE;
+  }
+  return DD_KEYBOARD_bSettled();
+}
+
 BOOLEAN H_KEYBOARD_bIsPowerPressed(void) {
   U8 au8Slots[DKEY_NUM_KEYS];
   DD_KEYBOARD_vGetState(au8Slots);

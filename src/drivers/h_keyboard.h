@@ -43,6 +43,9 @@ BOOLEAN H_KEYBOARD_bFetchKeyEvent(U32* phKey, KEY_STATE* pState, U32* pu32Repeat
 void H_KEYBOARD_vSetupKey(HKEY_ID key, BOOLEAN bRepeat, BOOLEAN bAccelerate, CURSOR_MODE cursor_mode);
 // TRUE when the key's sampled state is KEY_DOWN.
 BOOLEAN H_KEYBOARD_bIsDown(HKEY_ID hKey);
+// TRUE when every key is up with no event pending and the device layer is settled: no poll
+// finds anything until the device reports a change (DD_KEYBOARD_vSetChangeHook).
+BOOLEAN H_KEYBOARD_bIdle(void);
 // The raw POWER slot read afresh, without sampling, events or repeat.
 BOOLEAN H_KEYBOARD_bIsPowerPressed(void);
 // Cursor-key mode word: 3 while no menu is open, 1 with one (the navigation task sets it).

@@ -1,4 +1,5 @@
-// Key task (task 8): owns the keypad. Every 25 ms it polls the keypad driver and gives each
+// Key task (task 8): owns the keypad. Every 25 ms while a key is down or a change waits it
+// polls the keypad driver (idle, it sleeps until the device reports a change) and gives each
 // key event to exactly one client, the head of that key's client list (ordered by key usage,
 // highest first, the newest first among equals); it times a held POWER key and runs the
 // orderly shutdown, carries out the power-off or reset other tasks ask for, offers
@@ -14,6 +15,7 @@
 
 #include <cstring>
 
+#include "drivers/dd_keyboard.h"
 #include "drivers/h_keyboard.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
@@ -86,6 +88,7 @@ static volatile SHUTDOWN_MESSAGE s_shutdown_message = FIRST_SHUTDOWN_MESSAGE;
 static char s_byteShutdownMessageBuffer[kShutdownTextSize];
 
 static TIMER_INFO* s_pPollTimer = nullptr;
+static BOOLEAN s_bPolling = FALSE;  // the poll timer runs
 // Set by T_KEYBOARD_vStopKeys (any thread): no key event is routed any more.
 static std::atomic<bool> s_bKeysStopped{false};
 
@@ -285,6 +288,25 @@ static void T_KEYBOARD_vPollKeys() {
   T_KEYBOARD_vProcessPowerDown();
 }
 
+// The keypad's reader thread queued a change: a poll takes it at once.
+static void s_vKeypadChanged() { L_SEMA_Signal(SEMA_TIMER_KEYB); }
+
+// One poll, then the poll timer paced to the keys: it runs every 25 ms while a key is down
+// (repeats, the POWER hold) or a change waits, and stops once every key is up with nothing
+// queued; the reader thread's next change wakes the task (s_vKeypadChanged). A change that
+// comes between the idle check and the stop leaves the semaphore pending, so it is polled.
+static void s_vPollPaced() {
+  T_KEYBOARD_vPollKeys();
+  const BOOLEAN bIdle = H_KEYBOARD_bIdle();
+  if (bIdle && s_bPolling) {
+    L_TIMER_Stop(s_pPollTimer);
+    s_bPolling = FALSE;
+  } else if (!bIdle && !s_bPolling) {
+    s_pPollTimer = L_TIMER_Start(s_pPollTimer, kPollPeriod, kPollPeriod, SEMA_TIMER_KEYB);
+    s_bPolling = s_pPollTimer != nullptr;
+  }
+}
+
 // ---- Shutdown notice ----------------------------------------------------------------------
 
 // "Shutdown in {#} seconds" with the count in place of the braces (8-bit texts) or of the
@@ -410,12 +432,14 @@ static void T_KEYBOARD_vInit() {
     U_RESET_vReset(FALSE, FALSE);
   }
   H_DATABASE_bRegisterForDataWithConditions(FCID_SMDL, M_KEYB, TRUE, FALSE, FALSE);
+  DD_KEYBOARD_vSetChangeHook(s_vKeypadChanged);
   H_KEYBOARD_vInit();
   // A POWER key already held when the task starts is timed from now, not from the clock's
   // start, so that it does not reach the power-off stage at the first poll.
   power_down_timer = s_ticksNow();
   H_DATABASE_bUpdateValueBoolean(FCID_CKCK, TRUE, P_NORMAL);
   s_pPollTimer = L_TIMER_Start(L_TIMER_Allocate(), kPollFirst, kPollPeriod, SEMA_TIMER_KEYB);
+  s_bPolling = s_pPollTimer != nullptr;
   H_DATABASE_bUpdateValueBoolean(FCID_CDSM, FALSE, P_NORMAL);
 }
 
@@ -425,7 +449,7 @@ void T_KEYBOARD_vMain(void) {
                                          0};
   for (;;) {
     switch (L_SEMA_WaitMultiple(s_aWaitList)) {
-      case SEMA_TIMER_KEYB: T_KEYBOARD_vPollKeys(); break;
+      case SEMA_TIMER_KEYB: s_vPollPaced(); break;
       case SEMA_TIMER_POS: T_KEYBOARD_vPOSTimerStep(); break;
       case SEMA_MBOX_KEYB: s_vDrainMailbox(); break;
       default: break;  // 106: the store demo waits on it directly while a picture loads

@@ -1,5 +1,6 @@
 // Keypad driver over the host keypad FIFO: key records reach the slots and the wrapper's
 // events, with the repeat timings, cursor folding and the edge cases of sampling.
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -274,6 +275,53 @@ TEST_F(HKeyboard, FakeKeyPressesFor100msAndReleasesFor250ms) {
       EXPECT_GE(held, events[i].state == KEY_UP ? 100u : 250u) << i;
     }
   }
+}
+
+// The key task sleeps while the keypad is idle: the reader thread calls the change hook for
+// every change it queues, and the wrapper is idle only with every key up, no event pending and
+// nothing queued (a tap queued whole keeps it busy until both halves were polled), and never
+// while a fake key plays.
+std::atomic<int> s_nHookCalls{0};
+void s_vCountHook() { ++s_nHookCalls; }
+
+TEST_F(HKeyboard, IdleOnlyWithEveryKeyUpAndNothingQueuedAndEachChangeCallsTheHook) {
+  DD_KEYBOARD_vSetChangeHook(s_vCountHook);
+  s_nHookCalls = 0;
+  H_KEYBOARD_vInit();
+  H_KEYBOARD_vSetupKey(HKEY_MENU, TRUE, FALSE, NOT_CURSOR_KEY);
+  EXPECT_TRUE(H_KEYBOARD_bIdle());
+  auto waitCalls = [](int n) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (s_nHookCalls.load() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return s_nHookCalls.load();
+  };
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 1));
+  ASSERT_EQ(waitCalls(1), 1);
+  EXPECT_FALSE(H_KEYBOARD_bIdle());  // queued, not polled yet
+  EXPECT_EQ(poll().size(), 1u);      // the press
+  EXPECT_FALSE(H_KEYBOARD_bIdle());  // held: repeats and the POWER hold need the polls
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 0));
+  ASSERT_EQ(waitCalls(2), 2);
+  EXPECT_EQ(poll().size(), 1u);  // the release
+  EXPECT_TRUE(H_KEYBOARD_bIdle());
+  // A tap queued whole: busy until its release was polled.
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kUp, 1));
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kUp, 0));
+  ASSERT_EQ(waitCalls(4), 4);
+  EXPECT_EQ(poll().size(), 1u);
+  EXPECT_FALSE(H_KEYBOARD_bIdle());
+  EXPECT_EQ(poll().size(), 1u);
+  EXPECT_TRUE(H_KEYBOARD_bIdle());
+  // A repeated state (the device's own auto-repeat, a second press record) is no change.
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 2));
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 0));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s_nHookCalls.load(), 4);
+  EXPECT_TRUE(H_KEYBOARD_bIdle());
+  opt_fakekey = DKEY_VIEW;
+  EXPECT_FALSE(H_KEYBOARD_bIdle());
+  opt_fakekey = -1;
+  DD_KEYBOARD_vSetChangeHook(nullptr);
 }
 
 TEST(HKeyboardAbsent, WithoutTheDeviceNoKeyEverChanges) {

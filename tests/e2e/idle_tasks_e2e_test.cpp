@@ -1,4 +1,4 @@
-// A unit that makes no sonar receive while it waits (an ice unit in the shop demo's
+// Tasks that have nothing to do sleep. A unit that makes no sonar receive while it waits (an ice unit in the shop demo's
 // pre-state: the ice transducer chosen and the demo not switched off) keeps the tasks that
 // wait for their first ADC reading asleep: the battery and water-temperature tasks make no
 // context switches while nothing comes.
@@ -74,6 +74,27 @@ TEST(IdleTasksE2e, IceUnitWaitingInTheShopDemoPreStateKeepsItsReadingTasksAsleep
     // A 1 ms poll makes hundreds of switches a second even on a loaded machine.
     EXPECT_LT(ThreadSwitches(pid, pcTask) - u64Before, 30u) << pcTask;
   }
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
+// With every key up the key task sleeps until the keypad reports a record (it used to poll
+// every 25 ms: 40 wake-ups a second, 120 over the window), and a key then still acts at once.
+TEST(IdleTasksE2e, KeyTaskSleepsWhileNoKeyIsDownAndWakesForAKey) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.write(unit.dataDir());
+  unit.start({"fake_transducer", "nodisclaimer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3"));
+  const pid_t pid = UnitPid(unit);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(2s);
+  const unsigned long long u64Before = ThreadSwitches(pid, "KBDTASK");
+  std::this_thread::sleep_for(3s);
+  EXPECT_LT(ThreadSwitches(pid, "KBDTASK") - u64Before, 30u);
+  const long long menu = ReadItem(unit, "CMNU").integer();
+  Key(unit, "MENU");
+  EXPECT_TRUE(WaitUntil([&] { return ReadItem(unit, "CMNU").integer() != menu; }, 30s)) << "MENU opened no menu";
   unit.signal(SIGTERM);
   EXPECT_EQ(unit.waitExit(), 2);
 }

@@ -674,6 +674,55 @@ void T_NAV_GROUP_vExitMainWindow(void) {
   T_MENU_vUpdateActivateMenu(NO_MENU);
 }
 
+// For tests that drive the window's parts without opening it: every list, mode, popup and
+// pending answer of the window back to its load value.
+void T_NAV_GROUP_vResetForTests(void) {
+  NavDataLock lock;
+  s_GroupMgrMode = MODE_INVALID;
+  s_InputState = STATE_SLEEP;
+  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
+  s_FuncPtr_MultiSelectDone = nullptr;
+  s_FuncPtr_NavConf_Yes = nullptr;
+  s_FuncPtr_NavConf_No = nullptr;
+  s_u16CurrentGroupID = NAV_ID_NONE;
+  s_u16ParentGroupID = NAV_ID_NONE;
+  s_u16CurrentEditGroupID = NAV_ID_NONE;
+  s_u16ListIDs.fill(0);
+  s_u16CurrentParentID.fill(NAV_ID_NONE);
+  s_u16CurrentGrandParentID.fill(NAV_ID_NONE);
+  s_u16ShowCurrentParentID.fill(NAV_ID_NONE);
+  s_SearchbyFlag = SEARCHBY_NAME;
+  s_SearchbyIconCategoryFlag = ICONCATEGORY_DEFAULT;
+  s_pSearchByMode = {};
+  s_u16ListCount = 0;
+  s_u16FirstShowItemIndexInList = 0;
+  s_u16MaxShowItems = 12;
+  s_u16ShowItemsCount = 0;
+  s_u16ShowItemIDs.fill(0);
+  s_u16HighlightIndex = 0;
+  std::memset(s_strGroupPath, 0, sizeof s_strGroupPath);
+  s_u16CurrentGroupPathDepth = 0;
+  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
+  std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
+  std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
+  s_bWPMWindowUp = FALSE;
+  s_u16NewMarkedWpUid = NAV_ID_NONE;
+  s_u16SelectedIDs.fill(0);
+  s_u16SelectedIDParents.fill(0);
+  s_u16SelectedCount = 0;
+  s_pPopupWindow = nullptr;
+  s_pPopupAlarmWindow = nullptr;
+  s_GroupEditUndoList.fill(0);
+  s_u32GroupEditUndoListCount = 0;
+  s_RouteBackupForEdit = {};
+  s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
+  s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+  s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
+  s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+  s_u16HighLightSearchResultListIndex = 0;
+  s_u16SearchResultListCount = 0;
+}
+
 void T_NAV_GROUP_vShutdown(void) {
   if (s_InputState == STATE_SLEEP) return;
   s_InputState = STATE_SLEEP;

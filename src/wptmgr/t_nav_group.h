@@ -141,6 +141,8 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
 // When the window has the input, takes it away (its keys, its layer, its embedded chart);
 // its data stay. Otherwise nothing.
 void T_NAV_GROUP_vShutdown(void);
+// For tests: the window's state as at load (closed, no list, no popup).
+void T_NAV_GROUP_vResetForTests(void);
 // TRUE when the manager's input state is asleep or in its item list.
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
 // Re-enters the shown group or route so that its lists are rebuilt from the store.

@@ -26,6 +26,7 @@
 #include "chart/t_nav.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
+#include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
@@ -47,6 +48,10 @@ class WptKeys : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_NAV_GROUP_vResetForTests();
+    // Not the wide language an earlier test chose.
+    H_DATABASE_bUpdateEverythingU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+    U_WSTRING_vUpdateCurrentLanguage();
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 1);
     T_NAV_vInitTracksWaypointsRoutes();
     root = T_NAV_GROUP_DATA_nGetRootGroup();

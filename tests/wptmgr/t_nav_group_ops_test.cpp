@@ -30,6 +30,7 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
+#include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
@@ -48,6 +49,10 @@ class WptOps : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_NAV_GROUP_vResetForTests();
+    // Not the wide language an earlier test chose.
+    H_DATABASE_bUpdateEverythingU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+    U_WSTRING_vUpdateCurrentLanguage();
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 1);
     // Notes reach a test mailbox in the alarm task's place.
     H_DATABASE_bUpdateEverythingU32(FCID_TALR, M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);

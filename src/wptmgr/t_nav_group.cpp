@@ -721,6 +721,11 @@ void T_NAV_GROUP_vResetForTests(void) {
   s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
   s_u16HighLightSearchResultListIndex = 0;
   s_u16SearchResultListCount = 0;
+  positionChartCenter = {0, 0};
+  s_u32XOriginOffset = 0;
+  s_PtItemListRightClickMenu = {0, 0};
+  s_u16ShowGroupListIDs.fill(0);
+  s_u16ShowGroupListCount = 0;
 }
 
 void T_NAV_GROUP_vShutdown(void) {

@@ -12,7 +12,8 @@ same invocation.
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
 Prints, per view: CPU % of one core, frame compose time (thread CPU, median) as a multiple
-of the page copy, and the busiest threads with their CPU % and voluntary context switches a
+of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
+waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
 second.
 """
 import argparse
@@ -50,7 +51,7 @@ class Unit:
         self.name = name
         self.root = tempfile.mkdtemp(prefix='unit-cpu-')
         self.env = dict(os.environ, UNIT_ROOT=self.root, UNIT_PLATFORM='host', UNIT_DISPLAY='headless',
-                        UNIT_TRANSDUCER=str(transducer), UNIT_FRAME_STATS='10')
+                        UNIT_TRANSDUCER=str(transducer), UNIT_FRAME_STATS='5')
         self.env.pop('DISPLAY', None)
         self._run([os.path.join(build, 'unitctl'), 'first-run', 'SQCD=1'] + settings)
         if store:

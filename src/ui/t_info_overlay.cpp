@@ -4,6 +4,7 @@
 // thread; reads the data store and keeps no state.
 #include "ui/t_info_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "ui/t_info.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_format.h"
+#include "ui/t_keyboard_script.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 
@@ -197,6 +199,15 @@ Pen penFor(BITMAP* pBitmap, LAYER_ID eView) {
   return {pBitmap, T_INFO_colColor(u32Text), T_INFO_colColor(u32Outline), u32Text};
 }
 
+// The shop demo's exit box lies across the foot of the view: a stack that grows upward from
+// the foot starts clear above it while it is shown, so its lowest line (the clock) stays
+// readable.
+S32 nAboveExitBox(S32 y) {
+  const POINT a = T_KEYBOARD_sExitBoxAnchor();
+  if (a.x < 0 || a.y < 0) return y;
+  return std::max(y, a.y + T_KEYBOARD_EXIT_BOX_HEIGHT + 4);
+}
+
 // Height left free at the foot for the sonar view's frequency label.
 S32 nChirpLabelRoom() {
   const FONT_DEF* f17 = T_INFO_pFont(17);
@@ -319,6 +330,7 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   const Pen pen = penFor(pBitmap, eView);
   S32 y = 12;
   if (T_INFO_bChirpLabelOn()) y = 12 + nChirpLabelRoom() + 4;
+  y = nAboveExitBox(y);
   if (bClockShown(eView) && bClockLine(pen, y, T_INFO_pFont(32))) y += 39;
   if (bTemperatureLine(pen, y)) y += 51;
   if (bSpeedLine(pen, y)) y += 51;
@@ -341,6 +353,7 @@ void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   }
   S32 y = 13;
   if (T_NAV_bIsMyInstrumentView(eView)) y += 86;
+  y = nAboveExitBox(y);
   if (bClockShown(eView) && bClockLine(pen, y, T_INFO_pFont(32))) y += 40;
   if (bNavigating && bDistanceToGoLine(pen, y)) y += 52;
   if (bHeadingLine(pen, y)) y += 52;
@@ -353,6 +366,7 @@ void T_INFO_vDrawIceDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   const Pen pen = penFor(pBitmap, eView);
   S32 y = 13;
   if (T_INFO_bIsOverlaySonarView(eView) && T_INFO_bChirpLabelOn()) y = nChirpLabelRoom() + 17;
+  y = nAboveExitBox(y);
   S32 s32Now = 0;
   if (bClockTime(&s32Now)) bAlmanacLines(pen, eView, &y);
   if (bClockLine(pen, y, T_INFO_pFont(44))) y += 57;

@@ -123,6 +123,8 @@ POINT T_KEYBOARD_sExitBoxAnchor(void);
 // the stack top, broadcasts a reset, makes the next chapter active and goes to its start.
 // FALSE (bad-key click) without an offer.
 BOOLEAN T_KEYBOARD_bOpenMoreInfo(void);
+// Height of the exit box above its anchor.
+constexpr S32 T_KEYBOARD_EXIT_BOX_HEIGHT = 37;
 // Shows the exit box (anchor ((766 - w) / 2, 0), w the width of "Press EXIT to leave demo").
 void T_KEYBOARD_vShowExitBox(void);
 // Draws the exit box at the anchor when both coordinates are 0 or more.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "graphics/g_color.h"
 #include "graphics/g_string.h"
@@ -21,6 +22,7 @@
 #include "ui/t_info_cursor.h"
 #include "ui/t_info_layer.h"
 #include "ui/t_info_overlay.h"
+#include "ui/t_keyboard_script.h"
 
 namespace {
 
@@ -205,6 +207,52 @@ TEST_F(InfoLayer, OverlaysStackTheirValidLines) {
   T_INFO_vDrawChartDataBoxOverlay(none.p, 54);
   T_INFO_vDrawIceDataBoxOverlay(none.p, 21);
   EXPECT_TRUE(none.changed(BG).empty());
+}
+
+// The shop demo's exit box at the foot of the screen: the bottom-up overlays (sonar, chart,
+// ice) start above it while it is shown, and where they were without it once it is gone.
+TEST_F(InfoLayer, OverlayLinesStayClearOfTheShopDemoExitBox) {
+  Start();
+  H_DATABASE_bUpdateEverythingS32(FCID_IDTM, 1551960309, P_NORMAL, D_DATETIME, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueU32(FCID_SITF, 4, P_NORMAL);
+  Box(FCID_BDEP, FCID_IDEP);
+  Value(FCID_IDEP, 12.3f, D_DEPTH);
+  struct Hide {
+    ~Hide() { T_KEYBOARD_vHideExitBox(); }
+  } hide;
+  const struct {
+    const char* name;
+    void (*draw)(BITMAP*, LAYER_ID);
+    LAYER_ID view;
+  } kOverlays[] = {
+      {"sonar", T_INFO_vDrawSonarDataBoxOverlay, 21},
+      {"chart", T_INFO_vDrawChartDataBoxOverlay, 54},
+      {"ice", T_INFO_vDrawIceDataBoxOverlay, 21},
+  };
+  for (U32 u32Language : {U32{LANGUAGE_ENGLISH}, U32{LANGUAGE_FRENCH}}) {
+    TextSetLanguage(u32Language);
+    T_KEYBOARD_vShowExitBox();
+    TestBitmap box(800, 480, BG);
+    T_KEYBOARD_vDrawExitMessage(box.p);
+    int x0 = 800, x1 = -1, y1 = -1;
+    for (auto [x, y] : box.changed(BG)) x0 = std::min(x0, x), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_LT(x0, x1);
+    for (const auto& o : kOverlays) {
+      SCOPED_TRACE(std::string(o.name) + " language " + std::to_string(u32Language));
+      T_KEYBOARD_vShowExitBox();
+      TestBitmap shown(800, 480, BG);
+      o.draw(shown.p, o.view);
+      int nCovered = 0;
+      for (auto [x, y] : shown.changed(BG)) nCovered += x >= x0 && x <= x1 && y <= y1;
+      EXPECT_EQ(nCovered, 0);
+      T_KEYBOARD_vHideExitBox();
+      TestBitmap hidden(800, 480, BG);
+      o.draw(hidden.p, o.view);
+      EXPECT_LT(RowRange(hidden, BG).first, y1);  // the foot of the stack is where the box goes
+      EXPECT_GT(RowRange(shown, BG).first, y1);
+    }
+  }
+  TextSetLanguage(LANGUAGE_ENGLISH);
 }
 
 TEST_F(InfoLayer, RadarOverlayStartsLowerWithAnActiveCursorAndClockIsLeftOut) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "system/data_types.h"
@@ -256,6 +257,39 @@ const char* U_SETTING_pcCheckText(SETTING_CHECK eCheck) {
   return "refused";
 }
 
+namespace {
+
+// Refusals are logged through a limit per caller and reason: a peer that sends bad settings
+// over and over (a PC link, a test station) cannot flood the log, and one caller's lines
+// never hide another's or another reason's.
+constexpr int kRefusalCallers = 4;
+constexpr int kRefusalReasons = SETTING_OUT_OF_RANGE + 1;
+struct RefusalLimits {
+  char acWho[32];
+  LOG_LIMIT aLimits[kRefusalReasons];
+};
+RefusalLimits s_aRefusalLimits[kRefusalCallers];
+std::mutex s_refusalMutex;
+
+LOG_LIMIT* pRefusalLimit(const char* pcWho, SETTING_CHECK eCheck) {
+  const std::lock_guard<std::mutex> lock(s_refusalMutex);
+  RefusalLimits* pSlot = &s_aRefusalLimits[kRefusalCallers - 1];  // shared by callers beyond the table
+  for (RefusalLimits& r : s_aRefusalLimits) {
+    if (r.acWho[0] == '\0') {
+      std::strncpy(r.acWho, pcWho, sizeof r.acWho - 1);
+      pSlot = &r;
+      break;
+    }
+    if (std::strncmp(r.acWho, pcWho, sizeof r.acWho - 1) == 0) {
+      pSlot = &r;
+      break;
+    }
+  }
+  return &pSlot->aLimits[eCheck >= 0 && eCheck < kRefusalReasons ? eCheck : 0];
+}
+
+}  // namespace
+
 BOOLEAN U_SETTING_bAccept(FOURCHARID id, DB_DATA_TYPE value, const char* pcWho) {
   const SETTING_CHECK eCheck = U_SETTING_eCheck(id, value);
   if (eCheck == SETTING_OK) return TRUE;
@@ -264,7 +298,9 @@ BOOLEAN U_SETTING_bAccept(FOURCHARID id, DB_DATA_TYPE value, const char* pcWho) 
     const char c = FOURCHARID_CHAR(id, n);
     acId[n] = c > 0x20 && c < 0x7F ? c : '?';
   }
-  log_me("%s: %s = 0x%X refused, %s", pcWho, acId, value.RawData, U_SETTING_pcCheckText(eCheck));
+  if (pcWho == nullptr) pcWho = "settings";
+  log_me_limited(pRefusalLimit(pcWho, eCheck), "%s: %s = 0x%X refused, %s", pcWho, acId, value.RawData,
+                 U_SETTING_pcCheckText(eCheck));
   return FALSE;
 }
 

@@ -44,7 +44,8 @@ SETTING_CHECK U_SETTING_eCheck(FOURCHARID id, DB_DATA_TYPE value);
 const char* U_SETTING_pcCheckText(SETTING_CHECK eCheck);
 
 // TRUE when the value may be taken for a defined setting; a refused one is logged with the
-// id, the value and the reason, as "<pcWho>: ...".
+// id, the value and the reason, as "<pcWho>: ...", limited per caller and reason (the first,
+// then at most one a minute with the count of those left out).
 BOOLEAN U_SETTING_bAccept(FOURCHARID id, DB_DATA_TYPE value, const char* pcWho = "settings");
 
 // TRUE for an on/off setting.

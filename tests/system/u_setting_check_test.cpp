@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <unistd.h>
 
 #include "system/data_types.h"
+#include "system/lm_log.h"
 
 namespace {
 
@@ -128,6 +132,36 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
   EXPECT_TRUE(U_SETTING_bAccept(FCID_SICE, U(1)));
   EXPECT_FALSE(U_SETTING_bAccept(FCID_SICE, U(0x100)));
   EXPECT_FALSE(U_SETTING_bAccept(FOURCHARID_MAKE("SZZZ"), U(0)));
+}
+
+// A peer that sends refused settings again and again logs the first refusal of each reason
+// and caller, not every one.
+TEST(SettingRegistry, RefusalsAreLoggedOncePerCallerAndReasonWithinTheMinute) {
+  FILE* pLog = std::tmpfile();
+  ASSERT_NE(pLog, nullptr);
+  std::fflush(stdout);
+  const int nSaved = dup(1);
+  dup2(fileno(pLog), 1);
+  for (int n = 0; n < 300; ++n) {
+    EXPECT_FALSE(U_SETTING_bAccept(FCID_SICE, U(0x100 + static_cast<U32>(n)), "peer one"));
+    EXPECT_FALSE(U_SETTING_bAccept(FOURCHARID_MAKE("SZZZ"), U(1), "peer one"));
+    EXPECT_FALSE(U_SETTING_bAccept(FCID_SICE, U(0x200), "peer two"));
+  }
+  dup2(nSaved, 1);
+  close(nSaved);
+  std::string text;
+  std::rewind(pLog);
+  for (int c; (c = std::fgetc(pLog)) != EOF;) text += static_cast<char>(c);
+  std::fclose(pLog);
+  const auto count = [&text](const std::string& what) {
+    int n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("peer one: SICE = 0x100 refused, outside the setting's range"), 1) << text;
+  EXPECT_EQ(count("peer one: SZZZ = 0x1 refused, no setting of this program"), 1) << text;
+  EXPECT_EQ(count("peer two: SICE = 0x200 refused, outside the setting's range"), 1) << text;
+  EXPECT_EQ(count("refused"), 3) << text;
 }
 
 }  // namespace

@@ -231,8 +231,13 @@ TEST_F(FactoryTask, WriteAcceptsOnlyExistingSettings) {
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SBAK, &u32, &bValid, nullptr));
   EXPECT_EQ(u32, 6u);
   EXPECT_EQ(Command("#rSBAK\r"), "6");
-  EXPECT_EQ(Command("#wSBAK,-2\r"), "#ACK");
-  EXPECT_EQ(Command("#rSBAK\r"), "-2");
+  // A value outside the setting's range is refused and the stored one stays.
+  EXPECT_EQ(Command("#wSBAK,11\r"), "#NAK");
+  EXPECT_EQ(Command("#rSBAK\r"), "6");
+  // A signed setting takes and shows a negative value.
+  H_DATABASE_bUpdateEverythingU32(FCID_SCAS, 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  EXPECT_EQ(Command("#wSCAS,-2\r"), "#ACK");
+  EXPECT_EQ(Command("#rSCAS\r"), "-2");
   struct Case {
     const char* frame;
     const char* why;

@@ -272,6 +272,23 @@ BOOLEAN G_TRUETYPE_bInit(void) {
   return TRUE;
 }
 
+void G_TRUETYPE_vEndForTests(void) {
+  TrueTypeLock lock;
+  if (s_ftc_Manager != nullptr) FTC_Manager_Done(s_ftc_Manager);  // frees the caches too
+  if (s_FontLibrary != nullptr) FT_Done_Library(s_FontLibrary);
+  s_ftc_Manager = nullptr;
+  s_sbits_cache = nullptr;
+  s_cmap_cache = nullptr;
+  s_image_cache = nullptr;
+  s_FontLibrary = nullptr;
+  for (int n = 0; n < G_TRUETYPE_NUMBER_OF_SIZES; ++n) {
+    myriad_pro_fonts[0][n] = FONT_DEF{};
+    myriad_pro_fonts[1][n] = FONT_DEF{};
+    arialuni_fonts[n] = FONT_DEF{};
+  }
+  s_bStarted = false;
+}
+
 U32 G_TRUETYPE_u32FreeTypeAllocations(void) { return s_u32FreeTypeAllocations; }
 
 void G_TRUETYPE_vSelectFontSet(int nSelectSet) {

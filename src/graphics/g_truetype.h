@@ -90,6 +90,11 @@ G_TRUETYPE_DECLARE_REGULAR(161)
 // start-up task; a second call returns TRUE and changes nothing.
 BOOLEAN G_TRUETYPE_bInit(void);
 
+// Stops FreeType and its caches and empties the size tables, so the next G_TRUETYPE_bInit
+// starts afresh for the unit model of that moment. For tests that start the text engine for
+// another model class in the same process; the program never calls it.
+void G_TRUETYPE_vEndForTests(void);
+
 // Number of blocks FreeType has asked for so far. Text whose glyphs are in the caches is
 // measured and drawn without asking for more.
 U32 G_TRUETYPE_u32FreeTypeAllocations(void);

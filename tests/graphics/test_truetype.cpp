@@ -263,6 +263,12 @@ TEST_F(TextTest, LargestSizesDrawWholeGlyphs) {
 TEST(TrueTypeDomestic, DomesticModelsHaveNoUnicodeFace) {
   InitTaskLayerAndDatabase();
   H_DATABASE_bUpdateValueU32(FCID_SMDL, 471, P_NORMAL);  // a domestic model
+  // The engine starts once per process: another test may have started it for a model with
+  // the Unicode face. Start it afresh for this model, and end it again for the tests after.
+  G_TRUETYPE_vEndForTests();
+  struct EndAfter {
+    ~EndAfter() { G_TRUETYPE_vEndForTests(); }
+  } endAfter;
   ASSERT_TRUE(G_TRUETYPE_bInit());
   EXPECT_GT(Width("Depth", myriad_pro_size17_font_def_ptr), 0u);
   EXPECT_EQ(arialuni_size17_font_def_ptr->u32Ascender, 0u);

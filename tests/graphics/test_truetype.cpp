@@ -270,6 +270,7 @@ TEST(TrueTypeDomestic, DomesticModelsHaveNoUnicodeFace) {
     ~EndAfter() { G_TRUETYPE_vEndForTests(); }
   } endAfter;
   ASSERT_TRUE(G_TRUETYPE_bInit());
+  TextSetLanguage(LANGUAGE_ENGLISH);  // an earlier test may have left a wide language
   EXPECT_GT(Width("Depth", myriad_pro_size17_font_def_ptr), 0u);
   EXPECT_EQ(arialuni_size17_font_def_ptr->u32Ascender, 0u);
   TextSetLanguage(LANGUAGE_JAPANESE);

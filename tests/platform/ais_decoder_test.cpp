@@ -49,6 +49,7 @@ std::optional<std::string> JsonField(const std::string& line, const std::string&
 struct Expected {
   std::optional<double> lat, lon, speed, course;
   double posTolerance = 1e-6;  // gpsdecode prints the long-range position to 0.1 degree
+  bool bFinePosition = false;   // a finer report placed the target (the test's lines come at once)
   std::optional<unsigned> heading, shiptype;
   std::optional<std::string> name, callsign;
 };
@@ -96,10 +97,13 @@ std::map<uint32_t, Expected> OracleOf(const std::vector<std::string>& lines) {
     int t = std::stoi(*type);
     if (!(t == 1 || t == 2 || t == 3 || t == 5 || t == 9 || t == 18 || t == 19 || t == 24 || t == 27)) continue;
     Expected& e = result[static_cast<uint32_t>(std::stoul(*mmsi))];
+    // The pool keeps a fresh finer position, with its speed and course, over a long-range
+    // report; gpsdecode shows each message alone.
+    const bool bKeepsFinePosition = t == 27 && e.bFinePosition;
     // A report that carries a field as "not available" makes the field unknown again.
     auto lat = JsonField(j, "lat");
     auto lon = JsonField(j, "lon");
-    if (lat && lon) {
+    if (lat && lon && !bKeepsFinePosition) {
       if (std::fabs(std::stod(*lat)) <= 90.0 && std::fabs(std::stod(*lon)) <= 180.0) {
         e.lat = std::stod(*lat);
         e.lon = std::stod(*lon);
@@ -110,12 +114,13 @@ std::map<uint32_t, Expected> OracleOf(const std::vector<std::string>& lines) {
       }
     }
     double speedNa = t == 9 ? 1023.0 : t == 27 ? 63.0 : 102.3;
-    if (auto v = JsonField(j, "speed")) {
+    if (auto v = JsonField(j, "speed"); v && !bKeepsFinePosition) {
       if (std::fabs(std::stod(*v) - speedNa) > 1e-6) e.speed = std::stod(*v); else e.speed.reset();
     }
-    if (auto v = JsonField(j, "course")) {
+    if (auto v = JsonField(j, "course"); v && !bKeepsFinePosition) {
       if (std::stod(*v) < 360.0) e.course = std::stod(*v); else e.course.reset();
     }
+    if (t != 5 && t != 24 && t != 27 && e.lat) e.bFinePosition = true;
     if (auto v = JsonField(j, "heading")) {
       if (std::stoul(*v) < 360) e.heading = static_cast<unsigned>(std::stoul(*v)); else e.heading.reset();
     }

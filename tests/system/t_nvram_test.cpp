@@ -86,14 +86,14 @@ TEST_F(SettingsTask, FirstRunCreatesTheFilesAndASaveStoresAChangedSetting) {
 TEST_F(SettingsTask, StoredSettingsLoadAtPriorityTwoBeforeTheMailboxIsPublished) {
   DB_DATA_TYPE ver{};
   Write(FCID_NVER, NVRAM_VERSION);
-  Write(FCID_SSPL, 555);
+  Write(FCID_SSPL, 15);
   Write(FCID_SMDL, 12);
   H_NVRAM_vCloseAll();
   Start();
   U32 v = 0;
   BOOLEAN b = FALSE;
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
-  EXPECT_EQ(v, 555u);
+  EXPECT_EQ(v, 15u);
   EXPECT_TRUE(H_DATABASE_bUpdateValueU32(FCID_SSPL, 1, P_DEFAULT_SETTING));  // the owner's default does not take
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SMDL, &v, &b, nullptr));
   EXPECT_EQ(v, 12u);
@@ -193,8 +193,10 @@ TEST_F(SettingsTask, ABitmapMarkingEverySlotStillStarts) {
   Start();
   U32 v = 1;
   BOOLEAN b = FALSE;
-  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
+  // A setting whose range holds 0 loads its 0; one whose range does not keeps no value.
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID_SDSL, &v, &b, nullptr));
   EXPECT_EQ(v, 0u);
+  EXPECT_FALSE(H_DATABASE_bFetchU32(FCID_SSPL, &v, &b, nullptr));
   EXPECT_FALSE(H_DATABASE_bFetchU32(FOURCHARID_MAKE("S000"), &v, &b, nullptr));
 }
 

@@ -105,10 +105,18 @@ U32 s_u32UnknownIds = 0;
 // id is dropped, a value outside its setting's kind leaves the owner's default in place.
 bool bLoadable(const NVR_ENTRY& entry) {
   if (H_NVRAM_bIsHeaderId(entry.id) && (entry.id & 0xFF) != 'S') return true;
-  if (U_SETTING_bIsSetting(entry.id)) return U_SETTING_bAccept(entry.id, entry.data, "settings load");
+  const char acId[5] = {FOURCHARID_CHAR(entry.id, 0), FOURCHARID_CHAR(entry.id, 1), FOURCHARID_CHAR(entry.id, 2),
+                        FOURCHARID_CHAR(entry.id, 3), '\0'};
+  if (U_SETTING_bIsSetting(entry.id)) {
+    // The unit's own file, read once a start: every refusal is named (the registry's limit
+    // is for peers that can send bad values over and over).
+    const SETTING_CHECK eCheck = U_SETTING_eCheck(entry.id, entry.data);
+    if (eCheck == SETTING_OK) return true;
+    log_me("settings load: %s = 0x%X refused, %s", acId, static_cast<unsigned>(entry.data.RawData),
+           U_SETTING_pcCheckText(eCheck));
+    return false;
+  }
   if (s_u32UnknownIds++ < UNKNOWN_IDS_LOGGED) {
-    const char acId[5] = {FOURCHARID_CHAR(entry.id, 0), FOURCHARID_CHAR(entry.id, 1), FOURCHARID_CHAR(entry.id, 2),
-                          FOURCHARID_CHAR(entry.id, 3), '\0'};
     log_me("settings load: %s (slot %u) is no setting of this program, dropped", acId, H_NVRAM_u32XlatID(entry.id));
   }
   return false;

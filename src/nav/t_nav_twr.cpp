@@ -511,6 +511,9 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
   // files change only where the final tables differ from them.
   T_NAV_NVRAM_vDeferChanges(TRUE);
   s_bTemporarilyDisableDeclutterScan = 1;
+  // A bulk add or delete does not outlive a reload of the store: adds update the declutter
+  // table again from here on.
+  s_bMultiWaypointAddDelete = FALSE;
   for (TRACK_HEADER& h : s_TrackHeader) U_NAV_vClearTrack(&h);
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
     reinterpret_cast<U8*>(&s_Waypoint[u16Slot])[0] = 0;  // status, hide and not-shared bits

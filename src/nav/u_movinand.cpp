@@ -126,6 +126,11 @@ MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId) {
   return s_eState;
 }
 
+void U_MOVINAND_vForgetStateForTests(void) {
+  s_eState = MOVINAND_STATE_BLANK;
+  s_bCheckedMoviNANDState = FALSE;
+}
+
 const char* U_MOVINAND_pcGetMovinandStateText(U32 eState) {
   switch (eState) {
     case MOVINAND_STATE_INCOMPLETE: return "MoviNAND Incomplete";

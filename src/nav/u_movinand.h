@@ -34,6 +34,9 @@ typedef struct tag_MOVINAND_INF_DATA {
 // bytes of its "movinand.sig" on the first call (blank when there is none), then cached
 // for the run whatever the argument.
 MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId);
+// For tests: the next U_MOVINAND_eGetMovinandState reads the signature again, as the first
+// call of a run does.
+void U_MOVINAND_vForgetStateForTests(void);
 
 // The plain-ASCII text of a state; states outside 2..5 give the text of state 1.
 const char* U_MOVINAND_pcGetMovinandStateText(U32 eState);

@@ -11,6 +11,7 @@
 
 #include "nav/nav_records.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
 #include "platform/host_root.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -28,6 +29,9 @@ class NavStore : public ::testing::Test {
     U_WSTRING_vUpdateCurrentLanguage();  // no language set: an earlier test's wide language goes
     setRunState(3);
     T_NAV_NVRAM_vErase();  // the current-track log's writer starts a new file
+    // A store load keeps the time and name of a track header that has no file: headers an
+    // earlier test wrote by hand go, as on a fresh unit.
+    for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) *T_NAV_pGetTrackHeader(u16Index) = TRACK_HEADER{};
   }
 
   static void setRunState(U32 u32State) { H_DATABASE_bUpdateValueU32(FCID_CCST, u32State, 1); }

@@ -13,6 +13,11 @@ namespace {
 
 class MoviNand : public NavStore {
  protected:
+  // The flash's state is read once per run: each test starts before that first read.
+  void SetUp() override {
+    NavStore::SetUp();
+    U_MOVINAND_vForgetStateForTests();
+  }
   void writeText(const std::string& unitPath, const std::string& text) {
     writeFile(unitPath, std::vector<U8>(text.begin(), text.end()));
   }
@@ -32,6 +37,7 @@ TEST_F(MoviNand, StateComesFromTheFirst25BytesOfTheSignature) {
       {"MOVINAND_SIGNATURE_NVBMA", MOVINAND_STATE_INCOMPLETE, "MoviNAND Incomplete"},
       {"", MOVINAND_STATE_INCOMPLETE, "MoviNAND Incomplete"},
   };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pcContent ? c.pcContent : "(none)");
     // The state is read once per run: read each case in a fresh process image.

@@ -235,6 +235,7 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
 }
 
 void vStart() {
+  T_INFO_vResetTaskState();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TINF, M_INFO, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the Info Task Maibox");
   T_INFO_vSetDefaultSettings(FALSE);
@@ -253,6 +254,17 @@ void vStart() {
 }
 
 }  // namespace
+
+void T_INFO_vResetTaskState(void) {
+  s_eDataBoxOption = DATA_BOXES_OVERLAY;
+  s_bChirpLabelOn = FALSE;
+  s_bBlinkStateOn = FALSE;
+  s_bUseInvertedXTEBoatIcon = FALSE;
+  s_bRunning = FALSE;
+  s_bMenusRegistered = FALSE;
+  s_pBlinkTimer = nullptr;
+  for (ChoiceList& list : s_aBox) list = ChoiceList{};
+}
 
 void T_INFO_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   const U32 u32Priority = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;

@@ -48,6 +48,11 @@ void T_INFO_vMain(void);
 // writer priority 2 with bForceFactoryDefaults, else at 15 so stored settings win.
 void T_INFO_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
 
+// The task's own state as at load: not running, no menus registered, no blink timer (one held
+// by an earlier run went back with its task), blink phase off, empty choice lists, options
+// at their defaults. The task's start does this; a test that draws without the task too.
+void T_INFO_vResetTaskState(void);
+
 // The blink phase: toggles every second once the system runs; FALSE before.
 BOOLEAN T_INFO_bBlinkState(void);
 

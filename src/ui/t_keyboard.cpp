@@ -425,6 +425,23 @@ static void s_vDrainMailbox() {
 
 // ---- Task body ----------------------------------------------------------------------------
 
+// The task starts as at load: no client of any key (the records of an earlier run go back),
+// the driver configured for none, no POWER hold, routing on.
+static void s_vResetClients() {
+  for (const KEY_CROSS_REFERENCE& x : s_aKeyCrossReference) {
+    while (KEY_USER* pUser = *x.pListHead) {
+      *x.pListHead = pUser->next;
+      H_MEMORY_vFree(pUser);
+    }
+  }
+  s_pKeyMenuOld = s_pKeyViewOld = s_pKeyExitOld = s_pKeyCursorOld = nullptr;
+  keypress_time = 0;
+  s_shutdown_message = FIRST_SHUTDOWN_MESSAGE;
+  s_pPollTimer = nullptr;  // one of an earlier run went back with its task
+  s_bPolling = FALSE;
+  s_bKeysStopped.store(false);
+}
+
 static void T_KEYBOARD_vInit() {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_KEYBOARD_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (H_DATABASE_bUpdateEverythingU32(FCID_TKBD, M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
@@ -432,6 +449,8 @@ static void T_KEYBOARD_vInit() {
     U_RESET_vReset(FALSE, FALSE);
   }
   H_DATABASE_bRegisterForDataWithConditions(FCID_SMDL, M_KEYB, TRUE, FALSE, FALSE);
+  s_vResetClients();
+  T_KEYBOARD_vPOSInit();
   DD_KEYBOARD_vSetChangeHook(s_vKeypadChanged);
   H_KEYBOARD_vInit();
   // A POWER key already held when the task starts is timed from now, not from the clock's

@@ -34,6 +34,7 @@
 #include "ui/t_keyboard_script.h"
 #include "ui/u_dialog.h"
 #include "ui/u_menu.h"
+#include "util/language.h"
 #include "util/u_wstring.h"
 
 namespace {
@@ -208,6 +209,24 @@ void T_KEYBOARD_vStartPOSTimer(TICKS ticks) {
   }
   s_ticksLastDelay = ticks;
   L_TIMER_Start(s_pPOSTimer, ticks, 0, SEMA_TIMER_POS);
+}
+
+void T_KEYBOARD_vPOSInit(void) {
+  s_bPOSMode = FALSE;
+  s_bTutorialStarted = FALSE;
+  s_bInTutorial = FALSE;
+  s_bUseDefaultPOS = FALSE;
+  s_bPOSKeyPressDetected = FALSE;
+  s_pPOSTimer = nullptr;
+  s_ticksLastDelay = 0;
+  s_u32POSScriptIndex = 0;
+  L_MUTEX_LockWait(RES_POS_TUTORIAL);
+  T_KEYBOARD_vResetPOSScript(6);
+  const TUTORIAL_DATA* pScript = T_KEYBOARD_psInternalScript(LANGUAGE_ENGLISH);
+  T_KEYBOARD_vSetPOSScript(pScript->data, pScript->dataSize);
+  if (s_pcCardScript != nullptr) H_MEMORY_vFree(s_pcCardScript);
+  s_pcCardScript = nullptr;
+  L_MUTEX_Unlock(RES_POS_TUTORIAL);
 }
 
 void T_KEYBOARD_vPOSSystemStart(void) {

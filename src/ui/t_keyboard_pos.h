@@ -35,6 +35,10 @@ typedef struct tag_POS_SCRIPT_ITEM {
 // The four rows of the default cycle (sonar 5 s, sonar 25 s, dual beam 15 s, zoom 15 s).
 const POS_SCRIPT_ITEM* T_KEYBOARD_psDefaultCycle(void);
 
+// The demo as at load, at the start of the key task: not in the demo, no run set up, no timer
+// (one held by an earlier run went back with its task), no card script, the interpreter at
+// the top of the built-in English script.
+void T_KEYBOARD_vPOSInit(void);
 // Part of the key task's system start (CMD_ID_RUN_SYSTEM) when CCST is 6: enters the demo
 // state, turns key clicks off, arms the demo timer (100 ms) for a run not yet set up,
 // registers layer 343 and broadcasts a reset.

@@ -331,6 +331,11 @@ static void s_vStart() {
     U_RESET_vReset(FALSE, FALSE);
   }
   L_MUTEX_LockWait(RES_MENU);
+  // Every start begins from the load state: no list, no open menu, no exit timer (a task started
+  // again in the same process must not inherit what the earlier run left open).
+  T_MENU_vInitLists();
+  s_state = MENU_STATE{};
+  T_MENU_vInitLists();
   s_state.activeMenu = NO_MENU;
   s_state.activeMenuItemIndex = 0;
   s_state.bConfirmActive = FALSE;
@@ -345,7 +350,6 @@ static void s_vStart() {
   s_state.bBluetoothMobileOn = s_u32Fetch(FCID_SBMO, 0) != 0;
   H_DATABASE_bRegisterForDataWithConditions(FCID_SBMO, M_MENU, TRUE, FALSE, TRUE);
   H_DATABASE_bUpdateEverythingS32(FCID_CMNU, NO_MENU, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  T_MENU_vInitLists();
   s_state.bIceModel = MODEL_bIceModel();
   H_DATABASE_bRegisterForDataWithConditions(FCID_SDBO, M_MENU, TRUE, FALSE, FALSE);
   L_MUTEX_Unlock(RES_MENU);

@@ -477,6 +477,24 @@ void T_MESSAGEBOX_vResetConfState(void) {
   s_vRemoveConfHead();
 }
 
+void T_MESSAGEBOX_vForgetAllForTests(void) {
+  QueueLock lock;
+  while (MESSAGEBOX_CONF_NODE* p = s_pConf) {
+    s_pConf = p->pNext;
+    s_vFreeConf(p);
+  }
+  while (MESSAGEBOX_INFO_NODE* p = s_pInfo) {
+    s_pInfo = p->pNext;
+    s_vFreeInfo(p);
+  }
+  while (MESSAGEBOX_LOCAL_CONF_NODE* p = s_pLocalConf) {
+    s_pLocalConf = p->pNext;
+    s_vFreeLocal(p);
+  }
+  s_bKeysRegistered = FALSE;
+  s_bLocalKeysRegistered = FALSE;
+}
+
 void T_MESSAGEBOX_vRemoveAllMatching(const char* pStatement) {
   QueueLock lock;
   s_vRemoveMatching(

@@ -131,6 +131,9 @@ void T_MESSAGEBOX_vAddLocalConfMessageBox(const char* pTitle, const char* pState
 
 // Removes the head confirmation box and drops the key registration; nothing on an empty queue.
 void T_MESSAGEBOX_vResetConfState(void);
+// For tests: drops every box of the three queues without a word to the key task, as at load
+// (the queues are the process's, and a test program runs many units' starts in one process).
+void T_MESSAGEBOX_vForgetAllForTests(void);
 // Removes every confirmation box, then every pane box, whose statement equals pStatement (in
 // the current text form); then, when no confirmation box is left, brings the keys in line
 // with the pane boxes.

@@ -49,3 +49,5 @@ BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desire
 void U_INFO_vReinitializeInfoBoxes(void) {
   for (U32 i = 0; i < s_nRequests; ++i) U_INFO_bSelectBox(s_fcid[i], s_nWindow[i]);
 }
+
+void U_INFO_vForgetRequestsForTests(void) { s_nRequests = 0; }

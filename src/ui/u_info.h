@@ -18,3 +18,7 @@ BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desire
 
 // Places every kept request again, oldest first (after the slots were cleared).
 void U_INFO_vReinitializeInfoBoxes(void);
+
+// For tests: forgets every kept request, as at load (the requests are the process's, and a
+// test program runs many units' starts in one process).
+void U_INFO_vForgetRequestsForTests(void);

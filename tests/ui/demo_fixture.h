@@ -24,7 +24,14 @@ class DemoTest : public ::testing::Test {
   void SetUp() override {
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_KEYBOARD_vPOSInit();  // what the key task's start does: the demo as at load
     ASSERT_TRUE(G_TRUETYPE_bInit());
+  }
+  // The demo's exit box, photo and run end with the test (other tests draw the overlays that
+  // make room for the exit box), after a key task the test started.
+  void TearDown() override {
+    EXPECT_EQ(TEST_nEndTasks(), 0);
+    T_KEYBOARD_vPOSInit();
   }
 
   // Makes text the script, from its top, without the opening VIEW presses.

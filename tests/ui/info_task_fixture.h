@@ -34,7 +34,10 @@ inline U32 INFO_u32Value(FOURCHARID id) {
 
 class InfoTask : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayerAndDatabase(); }
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    T_INFO_vResetTaskState();  // also for the tests that draw without the task
+  }
 
   // Starts the task (after the test has prepared the store) and waits for its mailbox item.
   static void Start() {

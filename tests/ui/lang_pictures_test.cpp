@@ -156,6 +156,7 @@ class LangPicturesMessageBox : public TextTest, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    T_MESSAGEBOX_vForgetAllForTests();  // boxes an earlier test left queued
     H_DATABASE_bUpdateEverythingU32(FCID_TKBD, kKeyTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     L_MBOX_DefineSema(M_MESSAGEBOX, SEMA_MBOX_MESSAGEBOX);
     ASSERT_EQ(L_TASK_Start(MESSAGEBOXTASK), 0);

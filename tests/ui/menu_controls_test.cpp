@@ -174,7 +174,10 @@ TEST_F(MenuControls, SubMenuPopupMovesDownWholeRowsToFitTheTop) {
   EXPECT_EQ(t.at(100 + 200 - 1 + 2, 429 - 26 + 13), C(65));
 }
 
-TEST(MenuControlText, PrecisionAboveTwoFormatsThreeDecimals) {
+// In English: an earlier test's wide language would give the digits in wide characters.
+class MenuControlText : public TextTest {};
+
+TEST_F(MenuControlText, PrecisionAboveTwoFormatsThreeDecimals) {
   char ac[80];
   U_MENU_vPrecisionFormat(ac, 1.23456f, 7);
   EXPECT_STREQ(ac, "1.235");

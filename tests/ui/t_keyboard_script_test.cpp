@@ -10,6 +10,7 @@
 
 #include "demo_fixture.h"
 #include "drivers/h_display.h"
+#include "keypad_root.h"
 #include "lang_messages.h"
 #include "screen/t_view.h"
 #include "services/t_mmc.h"
@@ -296,10 +297,12 @@ class ScriptKeys : public DemoTest {
  protected:
   void SetUp() override {
     DemoTest::SetUp();
+    root = TEST_sUseKeypadRoot();  // the key task's keypad reader stays on one FIFO
     L_MBOX_DefineSema(M_KEYB, SEMA_MBOX_KEYB);
     ASSERT_EQ(L_TASK_Start(KBDTASK), 0);
     for (int i = 0; i < 500 && U32Item(FCID_TKBD) != M_KEYB; ++i) L_CLOCK_Sleep(10);
     ASSERT_EQ(U32Item(FCID_TKBD), static_cast<U32>(M_KEYB));
+    ASSERT_TRUE(TEST_bWaitForKeypadReader());
   }
   static void Sync() {
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));

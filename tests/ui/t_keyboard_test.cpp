@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "keypad_root.h"
 #include "lang_messages.h"
 #include "platform/host_root.h"
 #include "platform/plat_keypad.h"
@@ -44,7 +45,7 @@ struct KeyEvent {
 class KeyTask : public ::testing::Test {
  protected:
   void SetUp() override {
-    TEST_sUseFreshRoot();
+    TEST_sUseKeypadRoot();
     InitTaskLayerAndDatabase();
     L_MBOX_DefineSema(M_KEYB, SEMA_MBOX_KEYB);
     ASSERT_EQ(L_TASK_Start(KBDTASK), 0);
@@ -53,6 +54,7 @@ class KeyTask : public ::testing::Test {
       BOOLEAN bValid = FALSE;
       return H_DATABASE_bFetchU32(FCID_TKBD, &u32, &bValid, nullptr) && bValid && u32 == M_KEYB;
     }));
+    ASSERT_TRUE(TEST_bWaitForKeypadReader());
   }
 
   template <typename Pred>

@@ -21,6 +21,7 @@ class InfoBox : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    T_INFO_vResetTaskState();  // the blink phase of an earlier test's task is off again
     const COLOR white[4] = {0xFFFF, 0xA510, 0x4208, 0x0000};
     COLOR_vSetColorTableSection(128, 4, white);
     H_DATABASE_bUpdateValueU32(FCID_SUDP, U_METRES, P_NORMAL);

@@ -17,7 +17,10 @@ constexpr FOURCHARID kOther = FOURCHARID_MAKE("BDPT");
 
 class DataBoxSlots : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayerAndDatabase(); }
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    U_INFO_vForgetRequestsForTests();
+  }
 
   // Slot i (0-based) holds items[i]; a slot given as ~0u is left without a setting.
   static void Slots(std::array<U32, 5> items) {

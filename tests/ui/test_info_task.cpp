@@ -188,7 +188,10 @@ TEST_F(InfoTask, SecondMailboxOwnerIsFatal) {
 
 class InfoSlots : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayerAndDatabase(); }
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    U_INFO_vForgetRequestsForTests();  // the kept requests of an earlier test's unit
+  }
   static void Slot(FOURCHARID slot, FOURCHARID box) {
     H_DATABASE_bUpdateEverythingU32(slot, box, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
   }

@@ -49,6 +49,7 @@ class MessageBox : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    T_MESSAGEBOX_vForgetAllForTests();  // boxes an earlier test left queued
     g_ran.clear();
     H_DATABASE_bUpdateEverythingU32(FCID_TKBD, kKeyTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     L_MBOX_DefineSema(M_MESSAGEBOX, SEMA_MBOX_MESSAGEBOX);  // as Main binds it before the tasks start

@@ -261,6 +261,63 @@ TEST(ChartKit, SolidLinesMatchTheRasterLibrary) {
   }
 }
 
+// Pen and brush lines walk only the part of the line near the clip area but leave exactly
+// the pixels of a walk over every step: Bresenham from the pen, a brush square stamped at
+// each pattern-lit step, each pixel clipped on its own.
+TEST(ChartKit, BrushAndPatternLinesEqualAWalkOverEveryStep) {
+  const U8 rows[8] = {0xF0, 0xCC, 0xF0, 0xA5, 0xF0, 0x3C, 0xF0, 0x0F};
+  gr_InitPattern(48, rows);
+  U64 bits = 0;
+  for (U8 r : rows) bits = bits << 8 | r;
+  constexpr S32 kL = 5, kB = 4, kR = W - 7, kT = H - 3;  // clip area, inclusive
+  auto reference = [&](S32 x0, S32 y0, S32 x1, S32 y1, S32 n, bool bPattern, U32 phase) {
+    std::vector<U16> px(W * H, 0);
+    const S32 lo = -(n - 1) / 2, hi = n / 2;
+    const S32 dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const S32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    S32 err = dx + dy, x = x0, y = y0;
+    for (U32 k = 0;; ++k) {
+      if (!bPattern || ((bits >> (63 - ((phase + k) & 63))) & 1))
+        for (S32 oy = lo; oy <= hi; ++oy)
+          for (S32 ox = lo; ox <= hi; ++ox)
+            if (x + ox >= kL && x + ox <= kR && y + oy >= kB && y + oy <= kT)
+              px[(H - 1 - (y + oy)) * W + x + ox] = kInk;
+      if (x == x1 && y == y1) break;
+      const S32 e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += sx;
+      if (e2 <= dx) err += dx, y += sy;
+    }
+    return px;
+  };
+  std::mt19937 rng(7);
+  // Ends near the area (every octant, lines that graze a corner or an edge) and up to 900
+  // pixels away, so long stretches lie outside.
+  std::uniform_int_distribution<S32> nearX(-6, W + 6), nearY(-6, H + 6), farX(-900, W + 900),
+      farY(-900, H + 900), size(1, 3), phase(0, 63);
+  for (int i = 0; i < 3000; ++i) {
+    const bool far0 = i % 3 != 0, far1 = i % 5 != 0;
+    const S32 x0 = far0 ? farX(rng) : nearX(rng), y0 = far0 ? farY(rng) : nearY(rng);
+    S32 x1 = far1 ? farX(rng) : nearX(rng), y1 = far1 ? farY(rng) : nearY(rng);
+    if (i % 17 == 0) x1 = x0;  // vertical
+    if (i % 19 == 0) y1 = y0;  // horizontal
+    if (i % 23 == 0) y1 = y0 + (x1 - x0);  // diagonal
+    const bool bPattern = i % 2 == 0;
+    // A solid one-pixel line is the raster library's (above): unpatterned lines get a brush.
+    const S32 n = bPattern ? size(rng) : 2 + i % 4 / 2;
+    const S32 index = phase(rng);
+    Canvas c;
+    gr_SetClipArea(&c.gc, kL, kB, kR - kL + 1, kT - kB + 1);
+    gr_SetDrawingTool(&c.gc, BRUSH);
+    gr_SetPixelSize(&c.gc, n);
+    gr_SetPatternType(&c.gc, 48);
+    gr_SetPatternIndex(&c.gc, index);
+    gr_SetPatternStatus(&c.gc, bPattern ? 1 : 0);
+    c.line(x0, y0, x1, y1);
+    ASSERT_EQ(c.px, reference(x0, y0, x1, y1, n, bPattern, static_cast<U32>(index)))
+        << x0 << "," << y0 << " -> " << x1 << "," << y1 << " size " << n << " pattern " << bPattern;
+  }
+}
+
 TEST(ChartKit, PaletteBitmapsPrintAtThePen) {
   COLOR palette[GR_PALETTE_SIZE] = {};
   palette[1] = 0x0101;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <ranges>
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_line.h"
@@ -54,12 +55,28 @@ inline void s_Put(const GR_CONTEXT* pGC, S32 x, S32 y, COLOR c) {
   pGC->pBuffer[static_cast<ptrdiff_t>(pGC->nHeight - 1 - y) * pGC->nWidth + x] = c;
 }
 
-// Brush square of side n: offsets -(n-1)/2 .. n/2 on both axes around (x, y).
-void s_Stamp(const GR_CONTEXT* pGC, S32 x, S32 y, COLOR c) {
+// Brush square of side n: offsets lo .. hi on both axes around (x, y), lo = -(n-1)/2, hi = n/2.
+struct Brush {
+  S32 lo, hi;
+};
+
+Brush s_Brush(const GR_CONTEXT* pGC) {
   const S32 n = pGC->nTool == BRUSH ? pGC->nPixelSize : 1;
-  const S32 lo = -(n - 1) / 2, hi = n / 2;
-  for (S32 dy = lo; dy <= hi; ++dy)
-    for (S32 dx = lo; dx <= hi; ++dx) s_Put(pGC, x + dx, y + dy, c);
+  return Brush{-(n - 1) / 2, n / 2};
+}
+
+void s_Stamp(const GR_CONTEXT* pGC, Brush br, S32 x, S32 y, COLOR c) {
+  if (x + br.lo >= pGC->nClipLeft && x + br.hi <= pGC->nClipRight &&
+      y + br.lo >= pGC->nClipBottom && y + br.hi <= pGC->nClipTop) {
+    // Wholly inside: no clip test per pixel.
+    for (S32 dy = br.lo; dy <= br.hi; ++dy) {
+      U16* row = pGC->pBuffer + static_cast<ptrdiff_t>(pGC->nHeight - 1 - (y + dy)) * pGC->nWidth;
+      std::fill(row + x + br.lo, row + x + br.hi + 1, c);
+    }
+    return;
+  }
+  for (S32 dy = br.lo; dy <= br.hi; ++dy)
+    for (S32 dx = br.lo; dx <= br.hi; ++dx) s_Put(pGC, x + dx, y + dy, c);
 }
 
 // Liang-Barsky clip of (x0,y0)-(x1,y1) to the box; false when nothing is left. The
@@ -98,20 +115,62 @@ bool s_bClipToBox(S64& x0, S64& y0, S64& x1, S64& y1, S64 l, S64 b, S64 r, S64 t
 
 bool s_bPatternBit(U64 u64Bits, U32 u32Phase) { return (u64Bits >> (63 - (u32Phase & 63))) & 1; }
 
+// The walk below (Bresenham over every octant) takes max(|dx|, |dy|) steps and moves along
+// the major axis on every step; after k steps the minor axis has moved
+// floor((2 k minor + major) / (2 major)) pixels and the error term is fixed by both. So the
+// walk can start at any step with the state it would have reached.
+struct WalkState {
+  S64 x, y, err;
+};
+
+WalkState s_WalkAt(S64 x0, S64 y0, S64 dx, S64 ady, S64 sx, S64 sy, S64 k) {
+  if (dx >= ady) {
+    const S64 m = dx == 0 ? 0 : (2 * k * ady + dx) / (2 * dx);
+    return WalkState{x0 + sx * k, y0 + sy * m, dx - ady - k * ady + m * dx};
+  }
+  const S64 n = (2 * k * dx + ady) / (2 * ady);
+  return WalkState{x0 + sx * n, y0 + sy * k, dx - ady + k * dx - n * ady};
+}
+
 // Walks the line from (x0, y0) to (x1, y1) in order (Bresenham), stamping each pixel the
-// pattern lets through. Returns the number of steps taken.
-S64 s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool bPattern,
-           U64 u64Bits, U32 u32Phase) {
-  const S32 dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  const S32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  S32 err = dx + dy;
-  S32 x = x0, y = y0;
-  S64 nSteps = 0;
-  for (;;) {
-    if (!bPattern || s_bPatternBit(u64Bits, u32Phase + static_cast<U32>(nSteps)))
-      s_Stamp(pGC, x, y, c);
-    if (x == x1 && y == y1) break;
-    const S32 e2 = 2 * err;
+// pattern lets through. Only the steps whose stamp can reach the clip area are walked: each
+// axis moves monotonically with the step, so they form one range, found by bisection; the
+// pattern phase counts every step from the start all the same.
+void s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool bPattern,
+            U64 u64Bits, U32 u32Phase) {
+  const S64 dx = std::llabs(static_cast<S64>(x1) - x0), ady = std::llabs(static_cast<S64>(y1) - y0);
+  const S64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const S64 nSteps = std::max(dx, ady);
+  const Brush br = s_Brush(pGC);
+  auto at = [&](S64 k) { return s_WalkAt(x0, y0, dx, ady, sx, sy, k); };
+  // The stamp at step k lies wholly before the clip area (on the side the walk comes from)
+  // or wholly after it, on either axis.
+  auto before = [&](S64 k) {
+    const WalkState w = at(k);
+    return (sx > 0 ? w.x + br.hi < pGC->nClipLeft : w.x + br.lo > pGC->nClipRight) ||
+           (sy > 0 ? w.y + br.hi < pGC->nClipBottom : w.y + br.lo > pGC->nClipTop);
+  };
+  auto after = [&](S64 k) {
+    const WalkState w = at(k);
+    return (sx > 0 ? w.x + br.lo > pGC->nClipRight : w.x + br.hi < pGC->nClipLeft) ||
+           (sy > 0 ? w.y + br.lo > pGC->nClipTop : w.y + br.hi < pGC->nClipBottom);
+  };
+  // "before" holds on a leading run of steps and "after" on a trailing one (each axis is
+  // monotonic in k), so both ends of the visible range are partition points.
+  const auto steps = std::views::iota(S64{0}, nSteps + 1);
+  const auto first = std::ranges::partition_point(steps, before);
+  const auto end = std::ranges::partition_point(first, steps.end(), [&](S64 k) { return !after(k); });
+  const S64 kFirst = first - steps.begin(), kEnd = end - steps.begin();
+  if (kFirst >= kEnd) return;
+
+  const WalkState w0 = at(kFirst);
+  S64 x = w0.x, y = w0.y, err = w0.err;
+  const S64 dy = -ady;
+  for (S64 k = kFirst;;) {
+    if (!bPattern || s_bPatternBit(u64Bits, u32Phase + static_cast<U32>(k)))
+      s_Stamp(pGC, br, static_cast<S32>(x), static_cast<S32>(y), c);
+    if (++k >= kEnd) break;
+    const S64 e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -120,9 +179,7 @@ S64 s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool 
       err += dx;
       y += sy;
     }
-    ++nSteps;
   }
-  return nSteps;
 }
 
 }  // namespace

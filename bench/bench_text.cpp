@@ -1,6 +1,7 @@
 // Text engine speed under the non-domestic cache limits (3 faces, 1 size, 32 KB): measuring
 // and drawing a readout in sizes 14, 32 and 62 with a warm cache, the first draw of a size
-// that is not in the cache, and a frame that alternates the three sizes.
+// that is not in the cache, a frame that alternates the three sizes, and the big-digits
+// readout column with values that change every frame.
 #include <benchmark/benchmark.h>
 
 #include "graphics/g_bitmap.h"
@@ -72,5 +73,30 @@ void BM_FrameAlternatingSizes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameAlternatingSizes);
+
+// The big-digits column of a sonar view: depth in size 133 with its unit, temperature and
+// speed in size 62, labels in size 17; the values change every frame.
+void BM_BigDigitsFrame(benchmark::State& state) {
+  s_vStart();
+  Screen s;
+  static const char* const s_apDepth[] = {"12.5", "12.6", "12.8", "13.1", "12.9"};
+  static const char* const s_apTemp[] = {"54.3", "54.4", "54.2"};
+  size_t n = 0;
+  for (auto _ : state) {
+    POINT a{20, 250};
+    G_TRUETYPE_M_vPut(s.p, s_apDepth[n % 5], &a, 0xFFFF, &myriad_pro_fonts[0][133]);
+    G_TRUETYPE_M_vPut(s.p, "ft", &a, 0xFFFF, &myriad_pro_fonts[0][32]);
+    a = POINT{20, 150};
+    G_TRUETYPE_M_vPut(s.p, s_apTemp[n % 3], &a, 0xFFE0, &myriad_pro_fonts[0][62]);
+    a = POINT{20, 60};
+    G_TRUETYPE_M_vPut(s.p, s_apTemp[(n + 1) % 3], &a, 0x07FF, &myriad_pro_fonts[0][62]);
+    for (const char* pLabel : {"Depth", "Water Temp", "Speed"}) {
+      a = POINT{400, 100};
+      G_TRUETYPE_M_vPut(s.p, pLabel, &a, 0xFFFF, &myriad_pro_fonts[1][17]);
+    }
+    ++n;
+  }
+}
+BENCHMARK(BM_BigDigitsFrame);
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "system/lm_log.h"
 #include "system/model.h"
@@ -48,6 +50,64 @@ struct GlyphBitmap {
   const U8* pBuffer;
 };
 
+// A glyph as drawing needs it, kept between strings: the glyph index the current mode maps
+// the character to and its coverage cut into row spans. Each span is a run of covered
+// pixels of one row that are either all fully covered (drawn as one fill) or all partly
+// covered (blended one by one with their coverage bytes); uncovered pixels are left out.
+struct GlyphSpan {
+  S16 s16Row;     // row counted from the glyph's lowest row
+  S16 s16Column;  // first column
+  U16 u16Length;
+  bool bSolid;
+  U32 u32Coverage;  // index of the first coverage byte of a partly covered span
+};
+
+struct CachedGlyph {
+  FT_UInt uIndex;    // 0: the character has no glyph
+  bool bHasBitmap;   // the caches gave a bitmap (false: no advance, nothing drawn)
+  int nWidth;
+  int nRows;
+  int nTop;
+  std::vector<GlyphSpan> spans;
+  std::vector<U8> coverage;
+};
+
+// Key of a cached glyph: the size handle, how characters map to glyphs (wide, ASCII mode
+// or code page) and the character.
+struct GlyphKey {
+  const FONT_DEF* pFont;
+  U32 u32Map;
+  U32 u32Char;
+  bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    const size_t h = std::hash<const void*>{}(k.pFont);
+    return h ^ (std::hash<U64>{}(U64{k.u32Map} << 32 | k.u32Char) + 0x9E3779B97F4A7C15ULL +
+                (h << 6) + (h >> 2));
+  }
+};
+
+struct KerningKey {
+  const FONT_DEF* pFont;
+  FT_UInt uLeft;
+  FT_UInt uRight;
+  bool operator==(const KerningKey&) const = default;
+};
+
+struct KerningKeyHash {
+  size_t operator()(const KerningKey& k) const {
+    const size_t h = std::hash<const void*>{}(k.pFont);
+    return h ^ (std::hash<U64>{}(U64{k.uLeft} << 32 | k.uRight) + 0x9E3779B97F4A7C15ULL +
+                (h << 6) + (h >> 2));
+  }
+};
+
+// Bounds of the glyph and kerning caches; a cache that would pass its bound starts empty.
+constexpr size_t MAX_GLYPH_CACHE_BYTES = 1u << 20;
+constexpr size_t MAX_KERNING_PAIRS = 4096;
+
 constexpr int FACE_BOLD = 0;
 constexpr int FACE_REGULAR = 1;
 constexpr int FACE_UNICODE = 2;
@@ -78,6 +138,9 @@ FTC_CMapCache s_cmap_cache = nullptr;
 // Glyphs too large for a small bitmap (rows, width, top or advance beyond a byte) are
 // rendered through this cache instead, so the biggest sizes draw whole.
 FTC_ImageCache s_image_cache = nullptr;
+std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> s_glyphCache;
+size_t s_glyphCacheBytes = 0;
+std::unordered_map<KerningKey, S32, KerningKeyHash> s_kerningCache;
 int s_nCharmap = 0;
 BOOLEAN s_bASCII = FALSE;
 BOOLEAN s_bMove = TRUE;
@@ -159,6 +222,12 @@ G_TRUETYPE_DEFINE_REGULAR(100)
 G_TRUETYPE_DEFINE_REGULAR(133)
 G_TRUETYPE_DEFINE_REGULAR(161)
 
+static void s_vClearGlyphCaches() {
+  s_glyphCache.clear();
+  s_glyphCacheBytes = 0;
+  s_kerningCache.clear();
+}
+
 // ---- Faces and sizes --------------------------------------------------------------------
 
 // Face-opening callback of the cache manager: opens a descriptor's face from memory once
@@ -229,6 +298,7 @@ static void s_buildSizeTable(int nFace, FONT_DEF* pTable) {
 BOOLEAN G_TRUETYPE_bInit(void) {
   TrueTypeLock lock;
   if (s_bStarted) return TRUE;
+  s_vClearGlyphCaches();
   const bool bDomestic = MODEL_bDomesticModel();
   const FONT_DEF* apFaces[NUMBER_OF_FACES] = {&MyriadPro_Bold_CVcoding,
                                               &MyriadPro_Regular_CVcoding, &ARIALUNI};
@@ -274,6 +344,7 @@ BOOLEAN G_TRUETYPE_bInit(void) {
 
 void G_TRUETYPE_vEndForTests(void) {
   TrueTypeLock lock;
+  s_vClearGlyphCaches();
   if (s_ftc_Manager != nullptr) FTC_Manager_Done(s_ftc_Manager);  // frees the caches too
   if (s_FontLibrary != nullptr) FT_Done_Library(s_FontLibrary);
   s_ftc_Manager = nullptr;
@@ -340,17 +411,99 @@ static bool s_glyphBitmap(const FONT_DEF* pFont, FT_UInt g, GlyphBitmap* pOut) {
   return true;
 }
 
-static S32 s_kerning(FT_Size size, FT_UInt p, FT_UInt g) {
-  FT_Vector delta{0, 0};
-  if (FT_Get_Kerning(size->face, p, g, FT_KERNING_UNFITTED, &delta) != 0) return 0;
-  return static_cast<S32>(delta.x >> 6);  // rounded down
+// Cuts a glyph's coverage bitmap into row spans (see GlyphSpan), rows counted from the
+// lowest, as drawing walks them.
+static void s_vCutSpans(const GlyphBitmap& bm, CachedGlyph* pGlyph) {
+  for (int i = 0; i < bm.nRows; ++i) {
+    const U8* pSrc = bm.pBuffer + static_cast<ptrdiff_t>(bm.nRows - 1 - i) * bm.nPitch;
+    auto coverage = [&](int c) -> U32 {
+      return bm.bMono ? ((pSrc[c >> 3] >> (7 - (c & 7))) & 1) * 255 : pSrc[c];
+    };
+    int c = 0;
+    while (c < bm.nWidth) {
+      const U32 a = coverage(c);
+      if (a == 0) {
+        ++c;
+        continue;
+      }
+      const bool bSolid = a == 255;
+      const int nFrom = c;
+      GlyphSpan span{static_cast<S16>(i), static_cast<S16>(nFrom), 0, bSolid,
+                     static_cast<U32>(pGlyph->coverage.size())};
+      while (c < bm.nWidth) {
+        const U32 b = coverage(c);
+        if (b == 0 || (b == 255) != bSolid) break;
+        if (!bSolid) pGlyph->coverage.push_back(static_cast<U8>(b));
+        ++c;
+      }
+      span.u16Length = static_cast<U16>(c - nFrom);
+      pGlyph->spans.push_back(span);
+    }
+  }
 }
 
-// Walks the text as measuring and drawing do: calls visit(glyph bitmap, x) for every glyph
-// that has one, where x is its left column counted from 0; visit returns false to stop.
-// Returns the x reached.
+// The cached glyph of one character in the current mapping, loaded through FreeType's
+// caches when it is not held yet. Null when FreeType could not load it (not kept, so a
+// later call tries again).
+static const CachedGlyph* s_cachedGlyph(const FONT_DEF* pFont, U32 u32Char, bool bWide,
+                                        bool* pbNoSize) {
+  const U32 u32Map = bWide ? 0x100u : s_bASCII ? 0x200u : static_cast<U32>(s_nCharmap);
+  const GlyphKey key{pFont, u32Map, u32Char};
+  if (auto it = s_glyphCache.find(key); it != s_glyphCache.end()) return &it->second;
+  if (s_lookupSize(pFont) == nullptr) {
+    *pbNoSize = true;
+    return nullptr;
+  }
+  CachedGlyph glyph{};
+  glyph.uIndex = s_glyphIndex(pFont, u32Char, bWide);
+  if (glyph.uIndex != 0) {
+    GlyphBitmap bm;
+    if (!s_glyphBitmap(pFont, glyph.uIndex, &bm)) return nullptr;
+    glyph.bHasBitmap = true;
+    glyph.nWidth = bm.nWidth;
+    glyph.nRows = bm.nRows;
+    glyph.nTop = bm.nTop;
+    s_vCutSpans(bm, &glyph);
+  }
+  const size_t bytes = sizeof(CachedGlyph) + sizeof(GlyphKey) + 32 +
+                       glyph.spans.size() * sizeof(GlyphSpan) + glyph.coverage.size();
+  if (s_glyphCacheBytes + bytes > MAX_GLYPH_CACHE_BYTES) {
+    s_glyphCache.clear();
+    s_glyphCacheBytes = 0;
+  }
+  s_glyphCacheBytes += bytes;
+  return &s_glyphCache.emplace(key, std::move(glyph)).first->second;
+}
+
+// Kerning between two glyphs of a size in whole pixels (rounded down), kept once asked.
+static bool s_kerning(const FONT_DEF* pFont, FT_UInt p, FT_UInt g, S32* pKerning) {
+  const KerningKey key{pFont, p, g};
+  if (auto it = s_kerningCache.find(key); it != s_kerningCache.end()) {
+    *pKerning = it->second;
+    return true;
+  }
+  FT_Size size = s_lookupSize(pFont);
+  if (size == nullptr) return false;
+  FT_Vector delta{0, 0};
+  *pKerning = FT_Get_Kerning(size->face, p, g, FT_KERNING_UNFITTED, &delta) != 0
+                  ? 0
+                  : static_cast<S32>(delta.x >> 6);
+  if (s_kerningCache.size() >= MAX_KERNING_PAIRS) s_kerningCache.clear();
+  s_kerningCache.emplace(key, *pKerning);
+  return true;
+}
+
+// Walks the text as measuring and drawing do: calls visit(glyph, x) for every glyph that
+// has a bitmap, where x is its left column counted from 0; visit returns false to stop.
+// Returns the x reached. Glyphs and kerning come from the engine's own caches, so text
+// drawn before asks FreeType for nothing; a glyph FreeType cannot load is left out as if it
+// had no bitmap. *pbNoSize is set when the size cannot be set up.
 template <typename Visit>
-static S32 s_walk(const char* pText, const FONT_DEF* pFont, FT_Size size, Visit visit) {
+static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visit visit) {
+  if (s_ftc_Manager == nullptr || pFont->pFontInfo == nullptr) {
+    *pbNoSize = true;
+    return 0;
+  }
   const bool bWide = U_WSTRING_bIsUnicodeLanguage();
   const U32 u32Length = U_WSTRING_u32w_strlen(pText, FALSE);
   const U32 u32Step = bWide ? 2 : 1;
@@ -366,13 +519,15 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, FT_Size size, Visit 
       p = 0;
       continue;
     }
-    const FT_UInt g = s_glyphIndex(pFont, c, bWide);
+    const CachedGlyph* pGlyph = s_cachedGlyph(pFont, c, bWide, pbNoSize);
+    if (*pbNoSize) return x;
+    const FT_UInt g = pGlyph ? pGlyph->uIndex : s_glyphIndex(pFont, c, bWide);
     if (g != 0) {
-      if (p != 0) x += s_kerning(size, p, g);
-      GlyphBitmap bm;
-      if (s_glyphBitmap(pFont, g, &bm)) {
-        if (!visit(bm, x)) return x;
-        x += bm.nWidth + s32Extra;
+      S32 s32Kerning = 0;
+      if (p != 0 && s_kerning(pFont, p, g, &s32Kerning)) x += s32Kerning;
+      if (pGlyph != nullptr && pGlyph->bHasBitmap) {
+        if (!visit(*pGlyph, x)) return x;
+        x += pGlyph->nWidth + s32Extra;
       }
     }
     p = g;
@@ -383,9 +538,9 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, FT_Size size, Visit 
 U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   if (pText == nullptr || pFontPtr == nullptr) return 0;
   TrueTypeLock lock;
-  FT_Size size = s_lookupSize(pFontPtr);
-  if (size == nullptr) return 0;
-  const S32 x = s_walk(pText, pFontPtr, size, [](const GlyphBitmap&, S32) { return true; });
+  bool bNoSize = false;
+  const S32 x = s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
+  if (bNoSize) return 0;
   return static_cast<U32>(x < 0 ? 0 : x);
 }
 
@@ -402,29 +557,34 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr || pFontPtr == nullptr) return;
   if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
   TrueTypeLock lock;
-  FT_Size size = s_lookupSize(pFontPtr);
-  if (size == nullptr) return;
-  const S32 s32Width = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(pText, pFontPtr));
+  bool bNoSize = false;
+  const S32 s32Measured =
+      s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
+  if (bNoSize) return;
+  const S32 s32Width = s32Measured < 0 ? 0 : s32Measured;
   if (pAnchor->x + s32Width == 0 || pAnchor->x >= pBmp->pixels_wide) return;
-  size = s_lookupSize(pFontPtr);  // measuring may have displaced it in a one-size cache
-  if (size == nullptr) return;
 
   const U32 r = colorText >> 11, g = (colorText >> 5) & 0x3F, b = colorText & 0x1F;
   const S32 x0 = pAnchor->x, y = pAnchor->y;
   const S32 s32LastColumn = pBmp->pixels_wide - 1;
-  const S32 xEnd = s_walk(pText, pFontPtr, size, [&](const GlyphBitmap& bm, S32 xRel) {
+  const S32 xEnd = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
     const S32 x = x0 + xRel;
-    const S32 y0 = y + bm.nTop - bm.nRows;
-    if (y0 < 0 || y0 + bm.nRows >= pBmp->pixels_high) return false;
+    const S32 y0 = y + glyph.nTop - glyph.nRows;
+    if (y0 < 0 || y0 + glyph.nRows >= pBmp->pixels_high) return false;
     const S32 cFrom = x < 0 ? -x : 0;
-    const S32 cTo = std::min<S32>(bm.nWidth, s32LastColumn - x + 1);
-    for (S32 i = 0; i < bm.nRows; ++i) {
-      const U8* pSrc = bm.pBuffer + static_cast<ptrdiff_t>(bm.nRows - 1 - i) * bm.nPitch;
-      COLOR* pDst = G_PIXEL_pAddress(pBmp, x, y0 + i);
-      for (S32 c = cFrom; c < cTo; ++c) {
-        const U32 a = bm.bMono ? ((pSrc[c >> 3] >> (7 - (c & 7))) & 1) * 255 : pSrc[c];
-        if (a == 0) continue;
-        pDst[c] = a == 255 ? colorText : G_TRUETYPE_GetBlendedColor(pDst[c], r, g, b, a);
+    const S32 cTo = std::min<S32>(glyph.nWidth, s32LastColumn - x + 1);
+    for (const GlyphSpan& span : glyph.spans) {
+      const S32 from = std::max<S32>(span.s16Column, cFrom);
+      const S32 to = std::min<S32>(span.s16Column + span.u16Length, cTo);
+      if (from >= to) continue;
+      COLOR* pDst = G_PIXEL_pAddress(pBmp, x, y0 + span.s16Row);
+      if (span.bSolid) {
+        std::fill(pDst + from, pDst + to, colorText);
+        continue;
+      }
+      const U8* pCoverage = glyph.coverage.data() + span.u32Coverage - span.s16Column;
+      for (S32 c = from; c < to; ++c) {
+        pDst[c] = G_TRUETYPE_GetBlendedColor(pDst[c], r, g, b, pCoverage[c]);
       }
     }
     return true;

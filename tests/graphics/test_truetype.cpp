@@ -308,3 +308,101 @@ TEST(TrueTypeCache, GlyphsStayCachedWhenTheHeapHeldJunk) {
   draw();
   EXPECT_EQ(G_TRUETYPE_u32FreeTypeAllocations(), u32After) << "glyphs were rendered again";
 }
+
+// The engine keeps glyphs and kerning between strings. Every drawing from warm caches (other
+// strings, colours, sizes, code pages and languages drawn before it) must equal the drawing
+// of the same string by an engine started afresh, also after the caches overflowed.
+TEST(TrueTypeCache, WarmDrawingEqualsAFreshDrawing) {
+  InitTaskLayerAndDatabase();
+  struct Case {
+    const char* pName;
+    U32 u32Language;
+    int nFontSet;
+    bool bASCII;
+    std::string text;
+    const FONT_DEF* pFont;
+    COLOR color;
+    U32 u32Width, u32Height;
+    POINT anchor;
+  };
+  const std::string high = {static_cast<char>(0xC4), static_cast<char>(0xE9),
+                            static_cast<char>(0xF6), 'x', 0};
+  const std::vector<Case> cases = {
+      {"readout", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft", myriad_pro_size17_font_def_ptr,
+       0xFFFF, 200, 40, {3, 10}},
+      {"other colour and face", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft",
+       myriad_pro_bold_size17_font_def_ptr, 0xF800, 200, 40, {3, 10}},
+      {"digits changed", LANGUAGE_ENGLISH, 0, false, "Depth 21.7 ft",
+       myriad_pro_size17_font_def_ptr, 0x07E0, 200, 40, {3, 10}},
+      {"kerning", LANGUAGE_ENGLISH, 0, false, "AVATAR Wave", myriad_pro_size62_font_def_ptr,
+       0x001F, 500, 120, {0, 30}},
+      {"big digits", LANGUAGE_ENGLISH, 0, false, "88.8", myriad_pro_bold_size133_font_def_ptr,
+       0xFFE0, 560, 240, {2, 40}},
+      {"cut at the last column", LANGUAGE_ENGLISH, 0, false, "12.5",
+       myriad_pro_bold_size161_font_def_ptr, 0xFFFF, 200, 260, {20, 40}},
+      {"ended at the bottom", LANGUAGE_ENGLISH, 0, false, "Ag", myriad_pro_size17_font_def_ptr,
+       0xFFFF, 100, 40, {10, 2}},
+      {"code page 1", LANGUAGE_GERMAN, 1, false, high, myriad_pro_bold_size32_font_def_ptr,
+       0xFFFF, 200, 60, {2, 15}},
+      {"code page 2", LANGUAGE_RUSSIAN, 2, false, high, myriad_pro_bold_size32_font_def_ptr,
+       0xFFFF, 200, 60, {2, 15}},
+      {"ASCII mode", LANGUAGE_ENGLISH, 1, true, high, myriad_pro_bold_size32_font_def_ptr,
+       0xFFFF, 200, 60, {2, 15}},
+      {"wide", LANGUAGE_JAPANESE, 0, false, TextWide(u"水深 12.5"), arialuni_size26_font_def_ptr,
+       0xF81F, 240, 60, {4, 12}},
+  };
+  struct Drawn {
+    std::vector<COLOR> pixels;
+    S32 s32AnchorX;
+  };
+  auto draw = [](const Case& c) {
+    TextSetLanguage(c.u32Language);
+    G_TRUETYPE_vSelectFontSet(c.nFontSet);
+    G_TRUETYPE_vSetASCIIMode(c.bASCII ? TRUE : FALSE);
+    TestBitmap t(c.u32Width, c.u32Height);
+    for (PIXEL y = 0; y < t.p->pixels_high; ++y) {  // a background that shows the blending
+      for (PIXEL x = 0; x < t.p->pixels_wide; ++x) {
+        *G_PIXEL_pAddress(t.p, x, y) = static_cast<COLOR>((x * 0x0841 + y * 0x1003) & 0xFFFF);
+      }
+    }
+    POINT a = c.anchor;
+    G_TRUETYPE_M_vPut(t.p, c.text.c_str(), &a, c.color, c.pFont);
+    Drawn d{{}, a.x};
+    for (PIXEL y = 0; y < t.p->pixels_high; ++y)
+      for (PIXEL x = 0; x < t.p->pixels_wide; ++x) d.pixels.push_back(t.at(x, y));
+    G_TRUETYPE_vSetASCIIMode(FALSE);
+    G_TRUETYPE_vSelectFontSet(0);
+    return d;
+  };
+  auto restart = [] {
+    G_TRUETYPE_vEndForTests();
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+  };
+  restart();
+  std::vector<Drawn> fresh;
+  for (const Case& c : cases) {
+    restart();
+    fresh.push_back(draw(c));
+    EXPECT_NE(fresh.back().s32AnchorX, c.anchor.x) << c.pName << ": draws something";
+  }
+  auto expectWarmEqualsFresh = [&](const char* pWhen) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Drawn d = draw(cases[i]);
+      EXPECT_EQ(d.s32AnchorX, fresh[i].s32AnchorX) << pWhen << ": " << cases[i].pName;
+      EXPECT_TRUE(d.pixels == fresh[i].pixels) << pWhen << ": " << cases[i].pName;
+    }
+  };
+  restart();
+  for (const Case& c : cases) (void)draw(c);  // every glyph cached once
+  expectWarmEqualsFresh("warm");
+  expectWarmEqualsFresh("warm, again");
+  // Many big glyphs pass the caches' bound; they start empty and fill again.
+  TextSetLanguage(LANGUAGE_ENGLISH);
+  TestBitmap big(800, 300);
+  for (int n = 60; n <= 161; ++n) {
+    POINT a{0, 40};
+    G_TRUETYPE_M_vPut(big.p, "0123456789", &a, 0xFFFF, &myriad_pro_fonts[n & 1][n]);
+  }
+  expectWarmEqualsFresh("after an overflow");
+  TextSetLanguage(LANGUAGE_ENGLISH);
+}

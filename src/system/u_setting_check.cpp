@@ -39,6 +39,8 @@ struct SETTING_ROW {
   U64 u64Choices;
   U32 au32List[8] = {};
   U32 nList = 0;
+  // SETTING_ITEM: the first letters of the ids it may hold.
+  char acNamespaces[4] = {};
 };
 
 constexpr SETTING_ROW s_onOff(FOURCHARID id) { return {id, SETTING_ON_OFF, 0, 1, 0.0f, 0.0f, 0}; }
@@ -59,6 +61,13 @@ constexpr SETTING_ROW s_choice(FOURCHARID id, U64 u64Choices) { return {id, SETT
 constexpr SETTING_ROW s_list(FOURCHARID id, std::initializer_list<U32> values) {
   SETTING_ROW row{id, SETTING_CHOICE, 0, 0, 0.0f, 0.0f, 0};
   for (U32 v : values) row.au32List[row.nList++] = v;
+  return row;
+}
+
+// A readout slot: 0 (off) or a defined item whose id begins with one of the letters.
+constexpr SETTING_ROW s_item(FOURCHARID id, const char* pcNamespaces) {
+  SETTING_ROW row{id, SETTING_ITEM, 0, 0, 0.0f, 0.0f, 0};
+  for (U32 n = 0; n < sizeof row.acNamespaces - 1 && pcNamespaces[n] != '\0'; ++n) row.acNamespaces[n] = pcNamespaces[n];
   return row;
 }
 
@@ -155,6 +164,14 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_choice(FCID_SUAT, UNITS_WITH_TEXT),
     // The language.
     s_unsigned(FCID_SLNG, 0, NUMBER_OF_LANGUAGES - 1),
+    // Readout slots: off (0) or a box item; the navigation slots also take the Q items.
+    s_item(FCID_SIS1, "B"), s_item(FCID_SIS2, "B"), s_item(FCID_SIS3, "B"), s_item(FCID_SIS4, "B"),
+    s_item(FCID_SIS5, "B"), s_item(FCID_SC50, "BQ"), s_item(FCID_SC51, "BQ"), s_item(FCID_SC52, "BQ"),
+    s_item(FCID_SC53, "BQ"), s_item(FCID_SC54, "BQ"),
+    // The imaging frequency choices hold the key of a frequency item; the side frequency is
+    // 455 or 800 kHz.
+    s_list(FCID_SPVF, {FCID_SSF1, FCID_SSF3, FCID_SSF4, FCID_SSF5}),
+    s_list(FCID_SFVF, {FCID_SSF1, FCID_SSF3, FCID_SSF4, FCID_SSF5}), s_list(FCID_SSSF, {FCID_SSF4, FCID_SSF5}),
     // Floats: depths, distances, speeds, alarms and multipliers.
     s_float(FCID_SATM), s_float(FCID_SATP), s_float(FCID_SATX), s_float(FCID_SCAT), s_float(FCID_SCAX),
     s_float(FCID_SDPO), s_float(FCID_SLBV), s_float(FCID_SSBR), s_float(FCID_SSDA), s_float(FCID_SSDR),
@@ -190,6 +207,11 @@ const REGISTRY& Registry() {
   return registry;
 }
 
+bool bIsDefined(FOURCHARID id) {
+  const auto& defined = Registry().defined;
+  return std::binary_search(defined.begin(), defined.end(), id);
+}
+
 const SETTING_ROW* pRow(FOURCHARID id) {
   const auto& kinds = Registry().kinds;
   auto it = std::lower_bound(kinds.begin(), kinds.end(), id, [](const SETTING_ROW& r, FOURCHARID v) { return r.id < v; });
@@ -214,16 +236,19 @@ SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
                    ? SETTING_OK
                    : SETTING_OUT_OF_RANGE;
       return value.u32Val < 64 && (row.u64Choices >> value.u32Val & 1) != 0 ? SETTING_OK : SETTING_OUT_OF_RANGE;
+    case SETTING_ITEM: {
+      if (value.u32Val == 0) return SETTING_OK;
+      const char cFirst = FOURCHARID_CHAR(value.u32Val, 0);
+      const bool bNamespace = cFirst != '\0' && std::strchr(row.acNamespaces, cFirst) != nullptr;
+      return bNamespace && bIsDefined(value.u32Val) ? SETTING_OK : SETTING_OUT_OF_RANGE;
+    }
   }
   return SETTING_OUT_OF_RANGE;
 }
 
 }  // namespace
 
-BOOLEAN U_SETTING_bIsDefinedId(FOURCHARID id) {
-  const auto& defined = Registry().defined;
-  return std::binary_search(defined.begin(), defined.end(), id) ? TRUE : FALSE;
-}
+BOOLEAN U_SETTING_bIsDefinedId(FOURCHARID id) { return bIsDefined(id) ? TRUE : FALSE; }
 
 BOOLEAN U_SETTING_bIsSetting(FOURCHARID id) { return bIsSettingId(id) && U_SETTING_bIsDefinedId(id) ? TRUE : FALSE; }
 

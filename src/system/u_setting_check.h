@@ -18,6 +18,7 @@ typedef enum tag_SETTING_KIND {
   SETTING_SIGNED,    // a signed number within a range
   SETTING_FLOAT,     // a finite float within a range
   SETTING_CHOICE,    // one of a set of small values (an enumeration with gaps)
+  SETTING_ITEM,      // 0 (none) or the id of a defined item of the given namespaces
 } SETTING_KIND;
 
 typedef enum tag_SETTING_CHECK {

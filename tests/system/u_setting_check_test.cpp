@@ -124,6 +124,19 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"the longest AIS course line", FCID_STCL, U(3600), SETTING_OK},
       {"a heading offset past the slider", FCID_SCHO, U(static_cast<U32>(-31)), SETTING_OUT_OF_RANGE},
       {"AIS tracking of 2", FCID_SAIS, U(2), SETTING_OUT_OF_RANGE},
+      // Readout slots and frequency keys: ids of items.
+      {"a readout slot off", FCID_SIS1, U(0), SETTING_OK},
+      {"a box item in a readout slot", FCID_SIS5, U(FCID_BBAT), SETTING_OK},
+      {"a navigation item in a sonar readout slot", FCID_SIS2, U(FCID_QBRG), SETTING_OUT_OF_RANGE},
+      {"a navigation item in a navigation slot", FCID_SC54, U(FCID_QTSP), SETTING_OK},
+      {"a measured value, not its box, in a slot", FCID_SC50, U(FCID_IDEP), SETTING_OUT_OF_RANGE},
+      {"an undefined box id in a slot", FCID_SIS3, U(FOURCHARID_MAKE("BZZZ")), SETTING_OUT_OF_RANGE},
+      {"a slot of -1", FCID_SC52, U(0xFFFFFFFF), SETTING_OUT_OF_RANGE},
+      {"the VORA plumbview frequency", FCID_SPVF, U(FCID_SSF1), SETTING_OK},
+      {"a flankview frequency of no item", FCID_SFVF, U(FOURCHARID_MAKE("SSF2")), SETTING_OUT_OF_RANGE},
+      {"no flankview frequency", FCID_SFVF, U(0), SETTING_OUT_OF_RANGE},
+      {"an 800 kHz side frequency", FCID_SSSF, U(FCID_SSF5), SETTING_OK},
+      {"a VORA side frequency", FCID_SSSF, U(FCID_SSF1), SETTING_OUT_OF_RANGE},
       {"a profile row of any value", FOURCHARID_MAKE("S109"), U(0xFFFFFFFF), SETTING_OK},
   };
   for (const auto& c : cases) EXPECT_EQ(U_SETTING_eCheck(c.id, c.value), c.e) << c.what;

@@ -164,6 +164,23 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_choice(FCID_SUAT, UNITS_WITH_TEXT),
     // The language.
     s_unsigned(FCID_SLNG, 0, NUMBER_OF_LANGUAGES - 1),
+    // Sonar: the contour mode (off/on), the imaging contrast and sharpness (the remote's slider
+    // and choices, as the plumbview's), the four-pane layout (vertical, horizontal, three panes
+    // flat or slanted), the exponential average and flankview background pinging (on/off).
+    s_onOff(FCID_SITM), s_unsigned(FCID_SSSN, 1, 20), s_unsigned(FCID_SSSL, 0, 3), s_unsigned(FCID_SSQL, 0, 3),
+    s_onOff(FCID_SEAS), s_onOff(FCID_SFVA),
+    // NMEA: course from positions, GLONASS, the baud-rate state's flag, the output's GPS and
+    // navigation sentences (on/off), and the preferred position source (a source id 4..13 or
+    // automatic, 14).
+    s_onOff(FCID_SCCG), s_onOff(FCID_SGSC), s_onOff(FCID_SITP), s_onOff(FCID_SNGE), s_onOff(FCID_SNNE),
+    s_choice(FCID_SGPP, ((U64{1} << 15) - 1) & ~((U64{1} << 4) - 1)),
+    // System views shown or not (GPS diagnostic, accessory test, downrigger, flash progress, PC
+    // connection), the super-user flag, the quick configuration done, the current track shown,
+    // the simulator's heading output; the user mode (1 basic, 2 custom) and the language region
+    // (0 Western, 1 Asian).
+    s_onOff(FCID_SVGD), s_onOff(FCID_SVAC), s_onOff(FCID_SVDR), s_onOff(FCID_SVL9), s_onOff(FCID_SVPC),
+    s_onOff(FCID_SMSU), s_onOff(FCID_SQCD), s_onOff(FCID_SCTV), s_onOff(FCID_SINE),
+    s_unsigned(FCID_SUSR, 1, 2), s_unsigned(FCID_SLNS, 0, 1),
     // Readout slots: off (0) or a box item; the navigation slots also take the Q items.
     s_item(FCID_SIS1, "B"), s_item(FCID_SIS2, "B"), s_item(FCID_SIS3, "B"), s_item(FCID_SIS4, "B"),
     s_item(FCID_SIS5, "B"), s_item(FCID_SC50, "BQ"), s_item(FCID_SC51, "BQ"), s_item(FCID_SC52, "BQ"),

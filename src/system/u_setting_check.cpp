@@ -71,6 +71,12 @@ constexpr SETTING_ROW s_item(FOURCHARID id, const char* pcNamespaces) {
   return row;
 }
 
+// Unit factors of the menus' display units (stored values are in metres and metres a
+// second).
+constexpr float kMetresPerFoot = 0.3048f;
+constexpr float kMetresPerFathom = 1.828804f;
+constexpr float kMetresPerSecondPerMph = 0.44704f;
+
 // A split view's share of its first pane, in percent: the split slider's range (the panes'
 // column arithmetic fails outside it).
 constexpr SETTING_ROW s_split(FOURCHARID id) { return s_signed(id, 20, 80); }
@@ -189,13 +195,32 @@ constexpr SETTING_ROW s_aKinds[] = {
     // 455 or 800 kHz.
     s_list(FCID_SPVF, {FCID_SSF1, FCID_SSF3, FCID_SSF4, FCID_SSF5}),
     s_list(FCID_SFVF, {FCID_SSF1, FCID_SSF3, FCID_SSF4, FCID_SSF5}), s_list(FCID_SSSF, {FCID_SSF4, FCID_SSF5}),
-    // Floats: depths, distances, speeds, alarms and multipliers.
-    s_float(FCID_SATM), s_float(FCID_SATP), s_float(FCID_SATX), s_float(FCID_SCAT), s_float(FCID_SCAX),
-    s_float(FCID_SDPO), s_float(FCID_SLBV), s_float(FCID_SSBR), s_float(FCID_SSDA), s_float(FCID_SSDR),
-    s_float(FCID_SSLD), s_float(FCID_SSSD), s_float(FCID_SSSR), s_float(FCID_SSUD), s_float(FCID_STLD),
-    s_float(FCID_SWTP), s_float(FCID_SNTD),
-    s_float(FCID_SNCR), s_float(FCID_SNAO), s_float(FCID_SNAA), s_float(FCID_SNGA), s_float(FCID_SNOS),
-    s_float(FCID_SCPA),
+    // Floats, in the stored unit (metres, metres a second, degrees Celsius, volts), each range
+    // the union of its menu's limits over the display units that the menu offers, converted;
+    // a slider's left end is its "Off". Depths: the depth alarm 0..100 and the offset -10..10
+    // in feet, metres or fathoms, the bottom-lock range (ft 10..60, m 3..20, fathoms 2..10,
+    // 1..10 in any other unit). Navigation: the off-course and arrival alarms (m 0..1000,
+    // ft 0..3000), casting rings (m 0..50, ft 0..150), the track points' distance (m 1..100,
+    // ft 1..300), the trolling grid's rotation 0..89 degrees, the offset speed (km/h 8..95,
+    // mph 5..60, knots 5..50, 1..10 in any other unit) and the AIS closest approach (two digits
+    // and two decimals of nautical miles). Temperature alarms: Off (0) or up to 50 C (120 F);
+    // offsets -10..10 in the display unit. The low-battery alarm: 8.0 V (Off) to 13.5 V.
+    s_floatRange(FCID_SSDA, 0.0f, 100.0f * kMetresPerFathom),
+    s_floatRange(FCID_SDPO, -10.0f * kMetresPerFathom, 10.0f * kMetresPerFathom),
+    s_floatRange(FCID_SSBR, 1.0f, 20.0f),
+    s_floatRange(FCID_SNAO, 0.0f, 1000.0f), s_floatRange(FCID_SNAA, 0.0f, 1000.0f), s_floatRange(FCID_SNCR, 0.0f, 50.0f),
+    s_floatRange(FCID_SNTD, 1.0f * kMetresPerFoot, 100.0f), s_floatRange(FCID_SNGA, 0.0f, 89.0f),
+    s_floatRange(FCID_SNOS, 1.0f, 60.0f * kMetresPerSecondPerMph), s_floatRange(FCID_SCPA, 0.0f, 99.99f),
+    s_floatRange(FCID_SATM, 0.0f, 50.0f), s_floatRange(FCID_SATX, 0.0f, 50.0f),
+    s_floatRange(FCID_SCAT, -10.0f, 10.0f), s_floatRange(FCID_SCAX, -10.0f, 10.0f),
+    s_floatRange(FCID_SLBV, 8.0f, 13.5f),
+    // The AIS time to closest approach in minutes: hours and minutes of two digits each, the
+    // minutes digits free (99:99 is 6,039 minutes).
+    s_unsigned(FCID_STCP, 0, 99 * 60 + 99),
+    // Floats with no stated range: the sonar's depth ranges (the automatic range writes them),
+    // the trip distance and the alarm items no module reads.
+    s_float(FCID_SATP), s_float(FCID_SSDR), s_float(FCID_SSLD), s_float(FCID_SSSD), s_float(FCID_SSSR),
+    s_float(FCID_SSUD), s_float(FCID_STLD), s_float(FCID_SWTP),
 };
 
 bool bIsSettingId(FOURCHARID id) { return (id & 0xFF) == 'S'; }
@@ -235,6 +260,8 @@ const SETTING_ROW* pRow(FOURCHARID id) {
   return it != kinds.end() && it->id == id ? &*it : nullptr;
 }
 
+float fSlack(float fLimit) { return 1e-5f * std::max(1.0f, std::fabs(fLimit)); }
+
 SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
   switch (row.eKind) {
     case SETTING_ANY:
@@ -246,7 +273,11 @@ SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
       return value.s32Val >= row.s64Low && value.s32Val <= row.s64High ? SETTING_OK : SETTING_OUT_OF_RANGE;
     case SETTING_FLOAT:
       if (!std::isfinite(value.fVal)) return SETTING_WRONG_TYPE;
-      return value.fVal >= row.fLow && value.fVal <= row.fHigh ? SETTING_OK : SETTING_OUT_OF_RANGE;
+      // A menu converts its display unit back to the stored one in floats: a hair of slack
+      // keeps a limit it writes from falling just outside.
+      return value.fVal >= row.fLow - fSlack(row.fLow) && value.fVal <= row.fHigh + fSlack(row.fHigh)
+                 ? SETTING_OK
+                 : SETTING_OUT_OF_RANGE;
     case SETTING_CHOICE:
       if (row.nList != 0)
         return std::find(row.au32List, row.au32List + row.nList, value.u32Val) != row.au32List + row.nList

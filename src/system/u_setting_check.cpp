@@ -41,11 +41,18 @@ struct SETTING_ROW {
   U32 nList = 0;
   // SETTING_ITEM: the first letters of the ids it may hold.
   char acNamespaces[4] = {};
+  // SETTING_UNSIGNED: when not 0, the values are s64Low, s64Low + u32Step, ... up to s64High.
+  U32 u32Step = 0;
 };
 
 constexpr SETTING_ROW s_onOff(FOURCHARID id) { return {id, SETTING_ON_OFF, 0, 1, 0.0f, 0.0f, 0}; }
 constexpr SETTING_ROW s_unsigned(FOURCHARID id, U32 u32Low, U32 u32High) {
   return {id, SETTING_UNSIGNED, u32Low, u32High, 0.0f, 0.0f, 0};
+}
+constexpr SETTING_ROW s_steps(FOURCHARID id, U32 u32Low, U32 u32High, U32 u32Step) {
+  SETTING_ROW row = s_unsigned(id, u32Low, u32High);
+  row.u32Step = u32Step;
+  return row;
 }
 constexpr SETTING_ROW s_float(FOURCHARID id) {
   return {id, SETTING_FLOAT, 0, 0, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
@@ -187,6 +194,19 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_onOff(FCID_SVGD), s_onOff(FCID_SVAC), s_onOff(FCID_SVDR), s_onOff(FCID_SVL9), s_onOff(FCID_SVPC),
     s_onOff(FCID_SMSU), s_onOff(FCID_SQCD), s_onOff(FCID_SCTV), s_onOff(FCID_SINE),
     s_unsigned(FCID_SUSR, 1, 2), s_unsigned(FCID_SLNS, 0, 1),
+    // The wireless remote's key assignments: the index of the action in the view's table (the
+    // rows of the remote's menu map: 2-D view keys 5 and 6 and 6 actions, plumbview 6, 3 and
+    // 3, flankview 6, 5 and 5, chart 3, 3 and 3, the MARK hold 3).
+    s_unsigned(FCID_SK12, 0, 4), s_unsigned(FCID_SK13, 0, 5), s_unsigned(FCID_SK14, 0, 5),
+    s_unsigned(FCID_SK22, 0, 5), s_unsigned(FCID_SK23, 0, 2), s_unsigned(FCID_SK24, 0, 2),
+    s_unsigned(FCID_SK32, 0, 5), s_unsigned(FCID_SK33, 0, 4), s_unsigned(FCID_SK34, 0, 4),
+    s_unsigned(FCID_SK62, 0, 2), s_unsigned(FCID_SK63, 0, 2), s_unsigned(FCID_SK64, 0, 2),
+    s_unsigned(FCID_SK01, 0, 2),
+    // Navigation: this unit's id in its track ids (a multiple of 64 from 64 to 1984), the map
+    // datum (the 124 datums, WGS 84 first), the icon of a new waypoint (83 icons) and the
+    // colour the track pages offer for a saved track (0..15, or 16 for random).
+    s_steps(FCID_SUID, 64, 1984, 64), s_unsigned(FCID_SDTM, 0, 123), s_unsigned(FCID_SWDI, 0, 82),
+    s_unsigned(FCID_SNDC, 0, 16),
     // Readout slots: off (0) or a box item; the navigation slots also take the Q items.
     s_item(FCID_SIS1, "B"), s_item(FCID_SIS2, "B"), s_item(FCID_SIS3, "B"), s_item(FCID_SIS4, "B"),
     s_item(FCID_SIS5, "B"), s_item(FCID_SC50, "BQ"), s_item(FCID_SC51, "BQ"), s_item(FCID_SC52, "BQ"),
@@ -268,7 +288,8 @@ SETTING_CHECK eCheckRow(const SETTING_ROW& row, DB_DATA_TYPE value) {
       return SETTING_OK;
     case SETTING_ON_OFF:
     case SETTING_UNSIGNED:
-      return value.u32Val >= row.s64Low && value.u32Val <= row.s64High ? SETTING_OK : SETTING_OUT_OF_RANGE;
+      if (value.u32Val < row.s64Low || value.u32Val > row.s64High) return SETTING_OUT_OF_RANGE;
+      return row.u32Step == 0 || (value.u32Val - row.s64Low) % row.u32Step == 0 ? SETTING_OK : SETTING_OUT_OF_RANGE;
     case SETTING_SIGNED:
       return value.s32Val >= row.s64Low && value.s32Val <= row.s64High ? SETTING_OK : SETTING_OUT_OF_RANGE;
     case SETTING_FLOAT:

@@ -168,6 +168,23 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"the low-battery alarm off", FCID_SLBV, F(8.0f), SETTING_OK},
       {"a low-battery alarm past 13.5 V", FCID_SLBV, F(14.0f), SETTING_OUT_OF_RANGE},
       {"a low-battery alarm below Off", FCID_SLBV, F(7.5f), SETTING_OUT_OF_RANGE},
+      // The remote's key assignments: an action index of the view's table.
+      {"the 2-D plus/minus keys on the noise filter", FCID_SK12, U(4), SETTING_OK},
+      {"a 2-D plus/minus action past the table", FCID_SK12, U(5), SETTING_OUT_OF_RANGE},
+      {"the flankview menu hold on the sonar", FCID_SK34, U(4), SETTING_OK},
+      {"a plumbview menu action past the table", FCID_SK23, U(3), SETTING_OUT_OF_RANGE},
+      {"a MARK hold of -1", FCID_SK01, U(0xFFFFFFFF), SETTING_OUT_OF_RANGE},
+      // Navigation ids.
+      {"the highest unit id", FCID_SUID, U(1984), SETTING_OK},
+      {"a unit id between the multiples of 64", FCID_SUID, U(100), SETTING_OUT_OF_RANGE},
+      {"a unit id past 1984", FCID_SUID, U(2048), SETTING_OUT_OF_RANGE},
+      {"no unit id", FCID_SUID, U(0), SETTING_OUT_OF_RANGE},
+      {"the last map datum", FCID_SDTM, U(123), SETTING_OK},
+      {"the end mark of the datums", FCID_SDTM, U(124), SETTING_OUT_OF_RANGE},
+      {"the ice waypoint icon", FCID_SWDI, U(82), SETTING_OK},
+      {"a waypoint icon past the icons", FCID_SWDI, U(83), SETTING_OUT_OF_RANGE},
+      {"random saved-track colours on the track page", FCID_SNDC, U(16), SETTING_OK},
+      {"a saved-track colour past random", FCID_SNDC, U(17), SETTING_OUT_OF_RANGE},
       // Readout slots and frequency keys: ids of items.
       {"a readout slot off", FCID_SIS1, U(0), SETTING_OK},
       {"a box item in a readout slot", FCID_SIS5, U(FCID_BBAT), SETTING_OK},

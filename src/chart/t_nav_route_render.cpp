@@ -601,6 +601,86 @@ void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
 
 namespace {
 
+// The pixels a figure of solid lines covers, as runs in the kit's buffer, with the pen and
+// the pattern phase its lines leave behind. Solid lines of one colour write the same pixels
+// whatever lies under them, so a kept figure is filled run by run instead of walking its
+// lines again. Made by playing the figure into a blank buffer with the same context.
+struct LineRuns {
+  struct Run {
+    U32 u32Offset;
+    U32 u32Length;
+  };
+  std::vector<Run> runs;
+  S32 nWidth = 0, nHeight = 0, nTool = 0, nPixelSize = 0;  // the context the runs are of
+  S32 nPenX = 0, nPenY = 0;
+  U32 u32PhaseAdvance = 0;
+
+  bool fits(const GR_CONTEXT* gc) const {
+    return !gc->bPattern && gc->nWidth == nWidth && gc->nHeight == nHeight && gc->nTool == nTool &&
+           gc->nPixelSize == nPixelSize;
+  }
+};
+
+void s_vMakeRuns(const GR_CONTEXT* gc, const KitOps& ops, LineRuns* pOut) {
+  static std::vector<U16> s_au16Blank;  // view task only; all zero between uses
+  const size_t nPixels = static_cast<size_t>(gc->nWidth) * static_cast<size_t>(gc->nHeight);
+  if (s_au16Blank.size() != nPixels) s_au16Blank.assign(nPixels, 0);
+  GR_CONTEXT blank = *gc;
+  blank.pBuffer = s_au16Blank.data();
+  gr_SetColor(&blank, nKitDirect(1));
+  s_vPlay(&blank, ops);
+  pOut->runs.clear();
+  pOut->nWidth = gc->nWidth;
+  pOut->nHeight = gc->nHeight;
+  pOut->nTool = gc->nTool;
+  pOut->nPixelSize = gc->nPixelSize;
+  pOut->nPenX = blank.nPenX;
+  pOut->nPenY = blank.nPenY;
+  pOut->u32PhaseAdvance = (blank.u32Phase - gc->u32Phase) & 63;
+  // A line stays within its ends' box, the widest brush one pixel beyond it; and within the
+  // clip area.
+  S32 l, b, r, t;
+  gr_GetClipArea(gc, &l, &b, &r, &t);
+  S32 minX = gc->nPenX, maxX = gc->nPenX, minY = gc->nPenY, maxY = gc->nPenY;
+  for (const KitOp& op : ops) {
+    minX = std::min(minX, op.x);
+    maxX = std::max(maxX, op.x);
+    minY = std::min(minY, op.y);
+    maxY = std::max(maxY, op.y);
+  }
+  constexpr S32 kReach = 2;
+  l = std::max(l, minX > INT32_MIN + kReach ? minX - kReach : INT32_MIN);
+  r = std::min(r, maxX < INT32_MAX - kReach ? maxX + kReach : INT32_MAX);
+  b = std::max(b, minY > INT32_MIN + kReach ? minY - kReach : INT32_MIN);
+  t = std::min(t, maxY < INT32_MAX - kReach ? maxY + kReach : INT32_MAX);
+  constexpr S32 kChunk = 32;  // blank stretches are skipped this many pixels at a time
+  static constexpr U16 s_au16Zero[kChunk] = {};
+  for (S32 y = b; y <= t; ++y) {
+    U16* row = s_au16Blank.data() + static_cast<ptrdiff_t>(gc->nHeight - 1 - y) * gc->nWidth;
+    S32 x = l;
+    while (x <= r) {
+      if (r - x + 1 >= kChunk && std::memcmp(row + x, s_au16Zero, sizeof(s_au16Zero)) == 0) {
+        x += kChunk;
+        continue;
+      }
+      if (row[x] == 0) {
+        ++x;
+        continue;
+      }
+      const S32 x0 = x;
+      while (x <= r && row[x] != 0) row[x++] = 0;
+      pOut->runs.push_back(LineRuns::Run{static_cast<U32>(row + x0 - s_au16Blank.data()), static_cast<U32>(x - x0)});
+    }
+  }
+}
+
+// Fills the runs in colour c and leaves the pen and the pattern phase as the lines would.
+void s_vPlayRuns(GR_CONTEXT* gc, const LineRuns& runs, COLOR c) {
+  for (const LineRuns::Run& run : runs.runs) std::fill_n(gc->pBuffer + run.u32Offset, run.u32Length, c);
+  gr_SetAbsPenPos(gc, runs.nPenX, runs.nPenY);
+  gc->u32Phase = (gc->u32Phase + runs.u32PhaseAdvance) & 63;
+}
+
 // The recorded line of each saved route, by its record; used under RES_NAV_DATA.
 struct SavedRouteFigure {
   bool bValid = false;
@@ -608,6 +688,8 @@ struct SavedRouteFigure {
   POINT aPoints[NAV_MAX_ROUTE_POINTS];  // offsets from the pane centre
   PaneKey pane;
   KitOps ops;
+  bool bRuns = false;  // runs made from ops
+  LineRuns runs;
 };
 std::unordered_map<const ROUTE*, SavedRouteFigure> s_mapSavedRouteFigures;
 
@@ -648,8 +730,13 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighli
     fig.nPoints = n;
     fig.pane = pane;
     fig.bValid = true;
+    fig.bRuns = false;
   }
-  s_vPlay(gc, fig.ops);
+  if (!fig.bRuns || !fig.runs.fits(gc)) {
+    s_vMakeRuns(gc, fig.ops, &fig.runs);
+    fig.bRuns = true;
+  }
+  s_vPlayRuns(gc, fig.runs, col);
   s_vPen(pNVI);
 
   // Label at the first waypoint, when a named route starts there.

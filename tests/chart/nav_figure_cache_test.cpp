@@ -169,4 +169,68 @@ TEST_F(FigureCache, SavedRouteFollowsItsWaypointsAndThePane) {
   EXPECT_EQ(kept(), fresh());
 }
 
+// A kept route is filled from the pixels its lines covered: over any background, in either
+// colour and after each change of the pane it equals the route's legs drawn through the
+// kit, and leaves the kit's pen where the lines would. (The phase of an unpatterned figure
+// is not compared: the kept figure leaves out legs beyond one side of the pane, and every
+// patterned line restarts its pattern.)
+TEST_F(FigureCache, SavedRouteFilledFromItsRunsEqualsItsLegsDrawnThroughTheKit) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<S32> far(-1500, 1500), near(-150, 150);
+  constexpr U16 kPoints = 14;
+  for (U16 i = 0; i < kPoints; ++i) Waypoint(i, i % 3 ? far(rng) : near(rng), i % 3 ? far(rng) : near(rng));
+  ROUTE* r = T_NAV_pGetRoute(0);
+  r->nCount = kPoints;
+  for (U16 i = 0; i < kPoints; ++i) r->anWaypoint[i] = i;
+  GR_CONTEXT* gc = &nvi.GrContext;
+  auto background = [&] {
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) *G_PIXEL_pAddress(bm.p, x, y) = static_cast<COLOR>(x * 7 + y * 131);
+    gr_SetAbsPenPos(gc, 3, 4);
+  };
+  struct Result {
+    std::vector<COLOR> picture;
+    S32 penX, penY;
+    bool operator==(const Result&) const = default;
+  };
+  auto result = [&] { return Result{Picture(), gc->nPenX, gc->nPenY}; };
+  auto throughKit = [&](COLOR col) {
+    background();
+    POINT offsets[kPoints];
+    for (U16 i = 0; i < kPoints; ++i)
+      offsets[i] = POINT{T_NAV_pGetWaypoint(i)->pt.x - nvi.ptCenterMM.x, T_NAV_pGetWaypoint(i)->pt.y - nvi.ptCenterMM.y};
+    gr_SetPatternStatus(gc, 0);
+    gr_SetColor(gc, static_cast<S32>(0x80000000u | col));
+    gr_SetDrawingTool(gc, BRUSH);
+    gr_SetPixelSize(gc, 2);
+    T_NAV_vRenderPolyLineMM(offsets, kPoints, &nvi);
+    const Result res = result();
+    gr_SetDrawingTool(gc, STD_PEN);
+    gr_SetPixelSize(gc, 1);
+    return res;
+  };
+  auto kept = [&](BOOLEAN bHighlighted) {
+    background();
+    T_NAV_vRenderSavedRoute(r, &nvi, bHighlighted);
+    return result();
+  };
+  auto expectSame = [&](const char* what) {
+    const Result plain = throughKit(0xBDD7), bright = throughKit(kCol36);
+    EXPECT_TRUE(kept(FALSE) == plain) << what;  // first draw after the change
+    EXPECT_TRUE(kept(FALSE) == plain) << what;  // from the kept runs
+    EXPECT_TRUE(kept(TRUE) == bright) << what;
+  };
+  expectSame("first");
+  T_NAV_pGetWaypoint(4)->pt = At(20, -30);
+  expectSame("waypoint moved");
+  nvi.ptCenterMM.x += MM(33);
+  expectSame("centre moved");
+  SetScale(14);
+  expectSame("scale");
+  gr_SetRotationAngle(&nvi.RotContext, 40.0);
+  expectSame("rotation");
+  gr_SetClipArea(gc, 30, 20, kW - 90, kH - 50);
+  expectSame("clip area");
+}
+
 }  // namespace

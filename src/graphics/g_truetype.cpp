@@ -544,27 +544,49 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   return static_cast<U32>(x < 0 ? 0 : x);
 }
 
-// Blends one channel-split text colour into a pixel with coverage a (1..254).
-static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U32 r, U32 g, U32 b, U32 a) {
-  const U32 na = 255 - a;
-  const U32 br = (background >> 11) & 0x1F, bg = (background >> 5) & 0x3F, bb = background & 0x1F;
-  return static_cast<COLOR>(((a * r + na * br) / 255) << 11 | ((a * g + na * bg) / 255) << 5 |
-                            ((a * b + na * bb) / 255));
+// x / 255 for 0 <= x <= 255 * 255, without a division: the blend below uses it on the
+// three channels at once, 16 bits apart.
+constexpr U32 s_u32Div255(U32 x) { return (x + 1 + (x >> 8)) >> 8; }
+static_assert([] {
+  for (U32 x = 0; x <= 255 * 255; ++x) {
+    if (s_u32Div255(x) != x / 255) return false;
+  }
+  return true;
+}());
+
+// An RGB565 colour with its channels 16 bits apart (red at 32, green at 16, blue at 0), so
+// that one multiplication scales all three and no product reaches the next channel.
+constexpr U64 s_u64Spread(COLOR c) {
+  return (U64{c} >> 11) << 32 | ((U64{c} >> 5) & 0x3F) << 16 | (c & 0x1F);
+}
+
+// Blends the spread text colour into a pixel with coverage a (1..254): each channel
+// (a * text + (255 - a) * background) / 255, rounded down.
+static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U64 u64Text, U32 a) {
+  constexpr U64 kLow = 0x0000000100010001ULL;    // 1 in each channel
+  constexpr U64 kByte = 0x000000FF00FF00FFULL;   // the low byte of each channel
+  const U64 x = u64Text * a + s_u64Spread(background) * (255 - a);  // each channel <= 65025
+  const U64 q = ((x + kLow + ((x >> 8) & kByte)) >> 8) & kByte;     // s_u32Div255 per channel
+  return static_cast<COLOR>((q >> 32) << 11 | ((q >> 16) & 0x3F) << 5 | (q & 0x1F));
 }
 
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr) {
   if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr || pFontPtr == nullptr) return;
   if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
+  if (pAnchor->x >= pBmp->pixels_wide) return;
   TrueTypeLock lock;
   bool bNoSize = false;
-  const S32 s32Measured =
-      s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
-  if (bNoSize) return;
-  const S32 s32Width = s32Measured < 0 ? 0 : s32Measured;
-  if (pAnchor->x + s32Width == 0 || pAnchor->x >= pBmp->pixels_wide) return;
+  if (pAnchor->x <= 0) {
+    // A string that would end exactly at column 0 is not drawn; only an anchor at or left of
+    // column 0 can, so only then is the string measured first.
+    const S32 s32Measured =
+        s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
+    if (bNoSize) return;
+    if (pAnchor->x + std::max<S32>(s32Measured, 0) == 0) return;
+  }
 
-  const U32 r = colorText >> 11, g = (colorText >> 5) & 0x3F, b = colorText & 0x1F;
+  const U64 u64Text = s_u64Spread(colorText);
   const S32 x0 = pAnchor->x, y = pAnchor->y;
   const S32 s32LastColumn = pBmp->pixels_wide - 1;
   const S32 xEnd = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
@@ -584,11 +606,12 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
       }
       const U8* pCoverage = glyph.coverage.data() + span.u32Coverage - span.s16Column;
       for (S32 c = from; c < to; ++c) {
-        pDst[c] = G_TRUETYPE_GetBlendedColor(pDst[c], r, g, b, pCoverage[c]);
+        pDst[c] = G_TRUETYPE_GetBlendedColor(pDst[c], u64Text, pCoverage[c]);
       }
     }
     return true;
   });
+  if (bNoSize) return;
   if (s_bMove) pAnchor->x = x0 + xEnd;
 }
 

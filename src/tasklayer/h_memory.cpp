@@ -57,17 +57,23 @@ std::array<PARTITION, s_partitionConfig.size()> s_partitions;
 size_t s_partitionCount = 0;
 size_t s_usableOfMap[nmaps + dnmaps + 1];
 std::once_flag s_created;
+// Each table row's map (0 when not made) and where its blocks start in the area.
+std::array<MAP, s_partitionConfig.size()> s_mapOfRow{};
+std::array<size_t, s_partitionConfig.size()> s_offsetOfRow{};
 
 void s_createPartitions() {
   U8 *area = s_area;
-  for (const PARTITION_CONFIG &row : s_partitionConfig) {
+  for (size_t r = 0; r < s_partitionConfig.size(); ++r) {
+    const PARTITION_CONFIG &row = s_partitionConfig[r];
     if (row.u32BlockSize == 0 || row.u32Blocks == 0) continue;
     const S32 map = L_MEM_Create(area, static_cast<U32>(stride(row)), row.u32Blocks);
+    s_offsetOfRow[r] = static_cast<size_t>(area - s_area);
     area += stride(row) * row.u32Blocks;
     if (map <= 0) {
       log_me("partition of %u-byte blocks not made: %d", row.u32BlockSize, map);
       continue;
     }
+    s_mapOfRow[r] = map;
     s_partitions[s_partitionCount++] = {row.u32BlockSize - TAG_BYTES, map};
     s_usableOfMap[map] = row.u32BlockSize - TAG_BYTES;
   }
@@ -160,6 +166,17 @@ void H_MEMORY_vFree(void *block) {
   const MAP map = s_mapOf(block);
   const ERC rc = map == 0 ? -lsMAP_INVALID : L_MEM_Free(map, static_cast<U8 *>(block) - HEADER_BYTES);
   if (rc != lsSUCCESS) log_me("H_MEMORY_vFree: %p refused (%d)", block, rc);
+}
+
+void H_MEMORY_vFreeAllForTests(void) {
+  std::call_once(s_created, s_createPartitions);
+  for (size_t row = 0; row < s_partitionConfig.size(); ++row) {
+    const MAP map = s_mapOfRow[row];
+    if (map == 0) continue;
+    U8 *const first = s_area + s_offsetOfRow[row];
+    // A block that is free already is refused; every other one goes back.
+    for (U32 i = 0; i < s_partitionConfig[row].u32Blocks; ++i) L_MEM_Free(map, first + stride(s_partitionConfig[row]) * i);
+  }
 }
 
 void H_MEMORY_vDumpMail(void *msg) {

@@ -34,3 +34,8 @@ void H_MEMORY_vFree(void *block);
 // A receiver's disposal of a message: signals its acknowledgement semaphore and leaves the
 // record to the sender when it has one, else frees it.
 void H_MEMORY_vDumpMail(void *msg);
+
+// For tests of the allocator: every block of the partitions goes back, as at the program's
+// start. Only where nothing still uses a block (blocks held by running tasks or kept by
+// modules would be handed out twice).
+void H_MEMORY_vFreeAllForTests(void);

@@ -119,7 +119,25 @@ ERC s_getWait(QUEUE q, void *element, const struct timespec *deadline) {
 }  // namespace
 
 ERC QUEUE_Init(void) {
-  if (s_bInit.load()) return lsSUCCESS;
+  if (s_bInit.load()) {
+    // A second start of the layer (a test program starts it for each test): every queue is
+    // back in its generated shape, empty and without condition semaphores, and no longer
+    // refers to a buffer an earlier caller lent it.
+    for (QUEUE q = 1; q <= nqueues; ++q) {
+      QUEUE_INFO &queue = s_queues[q];
+      pthread_mutex_lock(&queue.QueueMutex);
+      free(queue.ptrQueueCreated);
+      queue.ptrQueueCreated = nullptr;
+      queue.sizQueueCreated = 0;
+      queue.ptrQueueBase = queue.ptrQueueEnd = queue.ptrQueuePut = queue.ptrQueueGet = nullptr;
+      queue.QueueCount = 0;
+      queue.QueueParam = QueueParams[q];
+      for (SEMA &sema : queue.QueueSemas) sema = 0;
+      pthread_cond_broadcast(&queue.QueueCond);
+      pthread_mutex_unlock(&queue.QueueMutex);
+    }
+    return lsSUCCESS;
+  }
   for (QUEUE q = 1; q <= nqueues; ++q) {
     QUEUE_INFO &queue = s_queues[q];
     queue.QueueParam = QueueParams[q];

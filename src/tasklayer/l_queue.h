@@ -15,7 +15,8 @@ typedef enum tag_QUEUE_CONDITION {
 } QUEUE_CONDITION;
 
 // Creates the 13 queues with their generated width and depth; each takes its buffer from the
-// general heap at its first put or get. Called once by main. Returns 0.
+// general heap at its first put or get. Called once by main. Returns 0. A later call puts
+// every queue back in that state: generated shape, empty, no condition semaphores.
 ERC QUEUE_Init(void);
 
 // Copies one element (width bytes) in. 0; -19 when full; -16 for an invalid queue or when its

@@ -241,7 +241,16 @@ int s_lockWord(const pthread_mutex_t &mutex) { return mutex.__data.__lock; }
 }  // namespace
 
 ERC TASK_Init(void) {
-  if (s_tasks != nullptr) return lsSUCCESS;
+  if (s_tasks != nullptr) {
+    // A second start of the layer (a test program starts it for each test) measures the
+    // slots' active time afresh; the slots and their threads stay.
+    const S64 now = s_monotonicNanos();
+    for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
+      s_tasks[n].accum_ns.store(0);
+      s_tasks[n].activ_ns.store(now);
+    }
+    return lsSUCCESS;
+  }
   TASK_INFO *tasks = new TASK_INFO[MAIN_THREAD_TASK + 1];
   for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
     TASK_INFO &slot = tasks[n];

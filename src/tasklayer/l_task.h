@@ -47,7 +47,7 @@ enum LINUX_SVC_RETURN_CODES {
 
 // Creates the 72 slots (71 from TaskParams, 72 = the calling thread), their recursive locks and
 // monotonic conditions, and the start handshake. Called once by main after the other objects of
-// the layer. Returns 0.
+// the layer. Returns 0. A later call only starts the active-time accounting afresh.
 ERC TASK_Init(void);
 
 // Starts slot n (0 = the caller's own slot) as a detached thread running the slot's entry.

@@ -135,7 +135,17 @@ const char *s_stateName(U8 state) {
 }  // namespace
 
 ERC TIMER_Init(void) {
-  if (s_bInit.load()) return lsSUCCESS;
+  if (s_bInit.load()) {
+    // A second start of the layer (a test program starts it for each test) counts expiries
+    // afresh; the timers and their owners stay as they are.
+    s_firedCount.store(0);
+    s_queueCount.store(0);
+    for (TIMER_INFO &timer : s_timers) {
+      timer.timer_fired_count.store(0);
+      timer.timer_queue_count.store(0);
+    }
+    return lsSUCCESS;
+  }
   if (pipe2(s_pipe, O_CLOEXEC) != 0) {
     log_me("timer pipe not made: %s", strerror(errno));
     return -lsNO_TIMER;

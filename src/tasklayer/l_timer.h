@@ -30,7 +30,8 @@ enum { TIMER_IDLE = 0, TIMER_RUNNING_ONCE = 1, TIMER_RUNNING_PERIODIC = 2 };
 
 // Creates the 75 timers, the pipe and the "timer" thread, installs the SIGUSR1 handler and
 // creates each entry's platform timer. Called once by main. Returns 0, or -11 when the pipe,
-// the thread or the signal handler cannot be made; every timer call then refuses.
+// the thread or the signal handler cannot be made; every timer call then refuses. A later call
+// only sets the expiry counts back to 0.
 ERC TIMER_Init(void);
 
 // Reserves the first free timer for the calling task, idle and without semaphore.

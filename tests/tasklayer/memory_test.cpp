@@ -47,7 +47,7 @@ class Memory : public ::testing::Test {
  protected:
   void SetUp() override {
     tl_initLayer();
-    H_MEMORY_vFree(H_MEMORY_pvMalloc(1));  // the partitions are made on first use
+    H_MEMORY_vFreeAllForTests();  // the partitions made, every block free: an earlier test's too
   }
 };
 }  // namespace
@@ -148,36 +148,42 @@ TEST_F(Memory, RefusedFreesChangeNothing) {
 }
 
 TEST(MemoryMaps, LowerLayerMaps) {
-  tl_initLayer();
-  alignas(16) static U8 area[4 * 32];
-  EXPECT_EQ(L_MEM_Create(area, 0, 4), -lsMAP_INVALID);
-  EXPECT_EQ(L_MEM_Create(nullptr, 32, 4), -lsMAP_INVALID);
-  const S32 map = L_MEM_Create(area, 32, 4);
-  ASSERT_GT(map, 0);
-  EXPECT_EQ(L_MEM_GetBlockSize(map), 32);
-  EXPECT_EQ(L_MEM_GetBlockSize(99), -lsMAP_INVALID);
-  void *blocks[4];
-  for (void *&b : blocks) b = L_MEM_Allocate(map);
-  EXPECT_EQ(blocks[0], area);
-  EXPECT_EQ(blocks[3], area + 96);
-  EXPECT_EQ(L_MEM_Allocate(map), nullptr);
-  const U64 before = L_CLOCK_qwGetTimeInTicks();
-  EXPECT_EQ(L_MEM_AllocateWaitTicks(map, 50), nullptr);
-  EXPECT_GE(L_CLOCK_qwGetTimeInTicks() - before, 50u);
-  EXPECT_EQ(L_MEM_Free(map, area + 5), -lsMAP_CROSSED);
-  EXPECT_EQ(L_MEM_Free(map, area + 4 * 32), -lsMAP_CROSSED);
-  EXPECT_EQ(L_MEM_Free(0, area), -lsMAP_INVALID);
-  EXPECT_EQ(L_MEM_Free(map, blocks[2]), 0);
-  EXPECT_EQ(L_MEM_Free(map, blocks[2]), -lsMAP_CROSSED);
-  EXPECT_EQ(L_MEM_AllocateWait(map), blocks[2]);
-  EXPECT_EQ(L_MEM_AllocateWait(77), nullptr);
-  for (int i = 0; i < 7; ++i) L_MEM_Create(area, 32, 4);  // the allocator's partitions take the rest
-  EXPECT_EQ(L_MEM_Create(area, 32, 4), -lsMAP_NONE_AVAIL);
+  // Uses up every map, and needs all of them unused: the allocator's partitions are made on
+  // its first use, which in this process an earlier test may have made.
+  tl_expectInFreshProcess([] {
+    tl_initLayer();
+    alignas(16) static U8 area[4 * 32];
+    EXPECT_EQ(L_MEM_Create(area, 0, 4), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Create(nullptr, 32, 4), -lsMAP_INVALID);
+    const S32 map = L_MEM_Create(area, 32, 4);
+    ASSERT_GT(map, 0);
+    EXPECT_EQ(L_MEM_GetBlockSize(map), 32);
+    EXPECT_EQ(L_MEM_GetBlockSize(99), -lsMAP_INVALID);
+    void *blocks[4];
+    for (void *&b : blocks) b = L_MEM_Allocate(map);
+    EXPECT_EQ(blocks[0], area);
+    EXPECT_EQ(blocks[3], area + 96);
+    EXPECT_EQ(L_MEM_Allocate(map), nullptr);
+    const U64 before = L_CLOCK_qwGetTimeInTicks();
+    EXPECT_EQ(L_MEM_AllocateWaitTicks(map, 50), nullptr);
+    EXPECT_GE(L_CLOCK_qwGetTimeInTicks() - before, 50u);
+    EXPECT_EQ(L_MEM_Free(map, area + 5), -lsMAP_CROSSED);
+    EXPECT_EQ(L_MEM_Free(map, area + 4 * 32), -lsMAP_CROSSED);
+    EXPECT_EQ(L_MEM_Free(0, area), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Free(map, blocks[2]), 0);
+    EXPECT_EQ(L_MEM_Free(map, blocks[2]), -lsMAP_CROSSED);
+    EXPECT_EQ(L_MEM_AllocateWait(map), blocks[2]);
+    EXPECT_EQ(L_MEM_AllocateWait(77), nullptr);
+    for (int i = 0; i < 7; ++i) L_MEM_Create(area, 32, 4);  // the allocator's partitions take the rest
+    EXPECT_EQ(L_MEM_Create(area, 32, 4), -lsMAP_NONE_AVAIL);
+  });
 }
 
 TEST(MemoryUninit, CreateBeforeInit) {
-  alignas(16) static U8 area[64];
-  EXPECT_EQ(L_MEM_Create(area, 32, 2), -lsMAP_NO_MEMORY);
+  tl_expectInFreshProcess([] {
+    alignas(16) static U8 area[64];
+    EXPECT_EQ(L_MEM_Create(area, 32, 2), -lsMAP_NO_MEMORY);
+  });
 }
 
 TEST_F(Memory, DumpFormat) {

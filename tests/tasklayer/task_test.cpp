@@ -25,7 +25,7 @@ std::string dumpLineOf(TASK n) {
 }  // namespace
 
 TEST(Task, IdentityOfThreadsOutsideTheTable) {
-  EXPECT_EQ(L_TASK_GetID(0), MAIN_THREAD_TASK);  // before TASK_Init
+  tl_expectInFreshProcess([] { EXPECT_EQ(L_TASK_GetID(0), MAIN_THREAD_TASK); });  // before TASK_Init
   tl_initLayer();
   EXPECT_EQ(L_TASK_GetID(0), MAIN_THREAD_TASK);
   TASK other = 0;
@@ -34,7 +34,7 @@ TEST(Task, IdentityOfThreadsOutsideTheTable) {
 }
 
 TEST(Task, InvalidNumbers) {
-  EXPECT_EQ(L_TASK_Start(3), -lsTASK_INVALID);  // before TASK_Init
+  tl_expectInFreshProcess([] { EXPECT_EQ(L_TASK_Start(3), -lsTASK_INVALID); });  // before TASK_Init
   tl_initLayer();
   for (TASK n : {73, -1, 1000}) {
     EXPECT_EQ(L_TASK_Start(n), -lsTASK_INVALID) << n;
@@ -201,6 +201,9 @@ TEST(Task, AbsentFeatureTaskEndsAtOnce) {
 
 TEST(Task, DisabledSlotStartsNothing) {
   task_disabled[31 - 1] = TRUE;
+  struct Enable {
+    ~Enable() { task_disabled[31 - 1] = FALSE; }  // the slot is enabled again for later tests
+  } enableAtEnd;
   tl_initLayer();
   std::atomic<bool> ran{false};
   tl_setTaskBody(31, [&] { ran = true; });

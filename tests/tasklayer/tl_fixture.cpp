@@ -2,7 +2,9 @@
 // spare task slots used by the task-layer tests.
 #include "tl_fixture.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -103,6 +105,23 @@ __attribute__((weak)) const char *get_mutex_name(int n) { return nameIn(str_mute
 __attribute__((weak)) const char *get_queue_name(int n) { return nameIn(str_queues, nqueues + 1, n); }
 __attribute__((weak)) const char *get_memory_name(int n) { return nameIn(str_memblocks, 1, n); }
 __attribute__((weak)) void rtxcbug(void) {}
+
+void tl_expectInFreshProcess(const std::function<void()> &checks) {
+  // "threadsafe" starts the program anew rather than forking this one, whose layer is up.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        checks();
+        // The failures, where the parent shows them (the fresh process's output is not).
+        const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result->total_part_count(); ++i) {
+          const ::testing::TestPartResult &part = result->GetTestPartResult(i);
+          if (part.failed()) fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.summary());
+        }
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 void tl_initLayer() {
   InitTaskLayer();

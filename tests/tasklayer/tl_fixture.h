@@ -24,6 +24,11 @@ void tl_setTaskBody(TASK n, std::function<void()> body);
 // Initialises every object of the layer in main's order (TASK_Init last).
 void tl_initLayer();
 
+// Runs checks in a fresh process (this program started again for the current test alone), so
+// they see the layer as before its first initialisation, or may use up what it has, whatever
+// the other tests of this process did. A check that fails there fails the test here.
+void tl_expectInFreshProcess(const std::function<void()> &checks);
+
 // Polls cond every millisecond until it holds or the deadline passes; returns its last value.
 template <typename F>
 bool tl_waitFor(F cond, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {

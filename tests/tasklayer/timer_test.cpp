@@ -104,8 +104,10 @@ TEST_F(Timer, ExhaustionAndRelease) {
 }
 
 TEST(TimerUninit, RefusesBeforeInit) {
-  EXPECT_EQ(L_TIMER_Release(nullptr), -lsTIMER_UNINIT);
-  EXPECT_EQ(L_TIMER_Allocate(), nullptr);
+  tl_expectInFreshProcess([] {
+    EXPECT_EQ(L_TIMER_Release(nullptr), -lsTIMER_UNINIT);
+    EXPECT_EQ(L_TIMER_Allocate(), nullptr);
+  });
 }
 
 TEST_F(Timer, ElapsedTicks) {

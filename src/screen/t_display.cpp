@@ -559,8 +559,28 @@ static void s_vDrainMailbox() {
   }
 }
 
+// The task starts from the load state: the power-key menu closed at its first row, no key or
+// run-state registration yet, no retry timer (one of an earlier run went back with its task).
+static void s_vResetTaskState() {
+  s_bContrastMenuDisplayed = FALSE;
+  s_u32ActiveMenuIndex = 0;
+  s_u32TopMenuIndex = 0;
+  s_u32BottomMenuIndex = PwrMnu_Last_Item - 1;
+  s_eActiveMenuItem = PwrMnu_Sonar_Control;
+  s_bBacklightChanged = FALSE;
+  s_bSinglePressActionStarted = FALSE;
+  s_bContinuousPressStarted = FALSE;
+  s_u32LastCursorKey = 10;
+  u32PaletteSaved = kNoPalette;
+  s_eCurrentState = STATE_STARTUP;
+  s_bPowerKeyRegistered = FALSE;
+  s_bRunStateSubscribed = FALSE;
+  s_pA2DTimer = nullptr;
+}
+
 void T_DISPLAY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  s_vResetTaskState();
   H_DISPLAY_vInitScreen(M_DISPLAY);
   L_MBOX_DefineSema(M_DISPLAY, SEMA_MBOX_DISPLAY);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TDSP, M_DISPLAY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {

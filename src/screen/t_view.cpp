@@ -1016,8 +1016,43 @@ static void s_vPublishItems() {
   }
 }
 
+// The task starts from the load state: no layer (layers come only through its mailbox, so
+// the records of an earlier run are its own and go back), no view, no banner or timers (those
+// of an earlier run went back with its task), the run state not seen yet.
+static void s_vResetTaskState() {
+  L_MUTEX_LockWait(RES_VIEW_LIST);
+  while (LAYER_ITEM* pHead = s_playerHeadPointer) {
+    s_playerHeadPointer = pHead->next;
+    while (LAYER_ITEM* pPane = pHead->pSplit) {
+      pHead->pSplit = pPane->pSplit;
+      H_MEMORY_vFree(pPane);
+    }
+    H_MEMORY_vFree(pHead);
+  }
+  s_windowSpec = {NO_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_FULL_WINDOW, {0, 0, 0, 0}, FALSE, 0};
+  L_MUTEX_Unlock(RES_VIEW_LIST);
+  s_eDataBoxOption = 0;
+  s_state = kRunStateUnknown;
+  s_bSimPlaybackMsgEnabled = TRUE;
+  s_bDisplaySimMessage = false;
+  s_u32BannerTicks = 0;
+  s_pSimMessageTimer = nullptr;
+  s_bBannerRunning = FALSE;
+  s_bRunSystemSeen = FALSE;
+  s_bViewChanged = false;
+  s_bViewUpdateCancelled = false;
+  s_eExpeditedViewUpdateState = EVU_DONE;
+  LastUpdateTime = 0;
+  s_s32RefreshesSinceLastRequest = 0;
+  s_pRefreshTimer = nullptr;
+  s_bRefreshTimerRunning = FALSE;
+  s_priorityNormal = kPriorityUnknown;
+  s_priorityHigh = kPriorityUnknown;
+}
+
 void T_VIEW_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  s_vResetTaskState();
   L_MBOX_DefineSema(M_VIEW, SEMA_MBOX_VIEW);
   s_vPublishItems();
   s_pRefreshTimer = L_TIMER_Allocate();

@@ -205,6 +205,8 @@ static void s_vDrainMailbox() {
 void T_VIEWKEY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   s_bFirstRunSystem = TRUE;  // the first run-system message of this start chooses the view
+  s_eViewKeyState = KEY_UP;  // no VIEW press or hold of an earlier run goes on
+  s_bHoldTimerRunning = FALSE;
   s_pQuickViewMenuTimer = L_TIMER_Allocate();
   L_MBOX_DefineSema(M_VIEWKEY, SEMA_MBOX_VIEWKEY);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TVKY, M_VIEWKEY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {

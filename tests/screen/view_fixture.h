@@ -63,7 +63,12 @@ class ViewTask : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_sUseFreshRoot();
-    InitTaskLayerAndDatabase();
+    InitTaskLayerAndDatabase();  // ends an earlier test's view task first
+    {
+      std::lock_guard<std::mutex> lock(g_drawLock);
+      g_drawCalls.clear();  // calls of an earlier test's views
+    }
+    g_pfnDrawHook = nullptr;
     H_DISPLAY_vInitScreen(0);
     ASSERT_EQ(L_TASK_Start(VIEWTASK), 0);
     ASSERT_TRUE(TEST_bWaitFor([] {

@@ -237,10 +237,19 @@ constexpr SETTING_ROW s_aKinds[] = {
     // The AIS time to closest approach in minutes: hours and minutes of two digits each, the
     // minutes digits free (99:99 is 6,039 minutes).
     s_unsigned(FCID_STCP, 0, 99 * 60 + 99),
-    // Floats with no stated range: the sonar's depth ranges (the automatic range writes them),
-    // the trip distance and the alarm items no module reads.
-    s_float(FCID_SATP), s_float(FCID_SSDR), s_float(FCID_SSLD), s_float(FCID_SSSD), s_float(FCID_SSSR),
-    s_float(FCID_SSUD), s_float(FCID_STLD), s_float(FCID_SWTP),
+    // The sonar's depth ranges, their variable-step sliders in feet, metres or fathoms: the
+    // maximum depth to ping and the lower range 1..600 (below 1 is Auto, stored 0 by
+    // default), the upper range 0..590 (a manual lower range follows it one gap deeper), the
+    // side-beam ranges 6..600.
+    s_floatRange(FCID_SSMD, 0.0f, 600.0f * kMetresPerFathom), s_floatRange(FCID_SSLD, 0.0f, 600.0f * kMetresPerFathom),
+    s_floatRange(FCID_SSUD, 0.0f, 590.0f * kMetresPerFathom),
+    s_floatRange(FCID_SSSR, 6.0f * kMetresPerFoot, 600.0f * kMetresPerFathom),
+    s_floatRange(FCID_SSDR, 6.0f * kMetresPerFoot, 600.0f * kMetresPerFathom),
+    // The current chart and sonar profiles (0..2).
+    s_unsigned(FCID_SUPC, 0, NUM_PROFILES - 1), s_unsigned(FCID_SUPS, 0, NUM_PROFILES - 1),
+    // Floats with no stated range: the trip distance and items no module of this program
+    // bounds or reads.
+    s_float(FCID_SATP), s_float(FCID_SSSD), s_float(FCID_STLD), s_float(FCID_SWTP),
 };
 
 bool bIsSettingId(FOURCHARID id) { return (id & 0xFF) == 'S'; }

@@ -831,8 +831,13 @@ void T_KEYBOARD_vDrawBalloon(BITMAP* pBitmap) {
 
 void T_KEYBOARD_vDrawTutorial(BITMAP* pBitmap) {
   if (s_scriptError != NO_ERROR) {
-    U_DIALOG_vDrawDialog(pBitmap, s_apcErrorText[s_scriptError], s_pBoldFont(), nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+    // The error texts are 8-bit: a wide language draws them widened, in the wide font.
+    constexpr size_t kMaxErrorChars = 79;
+    char acText[2 * kMaxErrorChars + 2] = {};
+    std::snprintf(acText, kMaxErrorChars + 1, "%s", s_apcErrorText[s_scriptError]);
+    U_WSTRING_vReplaceNarrowWithWide(acText);
+    U_DIALOG_vDrawDialog(pBitmap, acText, s_pBoldFont(), nullptr, nullptr, JUSTIFICATION_CENTER,
+                         JUSTIFICATION_SCREEN_CENTER);
   } else {
     if (s_bShowImage && s_pPhotoImage != nullptr && s_pPhotoImage->pBuffer != nullptr)
       G_BMP_vCopyRegion(s_pPhotoImage, pBitmap, 0, 0, G_SCREEN_WIDTH);

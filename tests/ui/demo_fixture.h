@@ -18,12 +18,14 @@
 #include "tasklayer/l_sema.h"
 #include "ui/t_keyboard_pos.h"
 #include "ui/t_keyboard_script.h"
+#include "util/u_wstring.h"
 
 class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    U_WSTRING_vUpdateCurrentLanguage();  // the text mode of the empty store, not an earlier test's
     T_KEYBOARD_vPOSInit();  // what the key task's start does: the demo as at load
     ASSERT_TRUE(G_TRUETYPE_bInit());
   }

@@ -5,10 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "demo_fixture.h"
 #include "graphics/g_color.h"
+#include "graphics/g_fonts.h"
+#include "graphics/text_fixture.h"
 #include "system/system_state.h"
+#include "ui/u_dialog.h"
 #include "util/language.h"
 
 namespace {
@@ -199,6 +203,38 @@ TEST_F(Demo, LayerDrawsTheBalloonAndTheExitBoxAndThenTheError) {
   EXPECT_NE(*G_PIXEL_pAddress(frame, 400, 240), 0x0001);  // the error's dialog, screen centre
   EXPECT_EQ(*G_PIXEL_pAddress(frame, 100 + 18 + 5, 200 + 29 + 34 + 9), 0x0001);
   G_BUFFERS_vFreeFullScreenBitmap(frame);
+}
+
+// The script's error texts are 8-bit: in a wide language the dialog shows the same text,
+// widened, in the wide font (read as wide text it was half as many made-up characters, and
+// the read ran past the text's end).
+TEST_F(Demo, ScriptErrorReadsAsItsTextInAWideLanguage) {
+  TextSetLanguage(LANGUAGE_JAPANESE);
+  H_DATABASE_bUpdateValueBoolean(FCID_SDBV, TRUE, P_NORMAL);  // balloons shown
+  Script("BALLOON 100 200 300 2 \"Title\"\n[zz]two\nENDBALLOON\n");
+  Steps(1);
+  BITMAP* frame = G_BUFFERS_pCreateFullScreenBitmap();
+  BITMAP* expected = G_BUFFERS_pCreateFullScreenBitmap();
+  T_KEYBOARD_vDrawPOSMessage(frame, nullptr);  // the balloon's drawing finds the bad annotation
+  ASSERT_EQ(T_KEYBOARD_eScriptError(), ERR_BAD_ANNOTATION);
+  G_BMP_vSet(frame, 0x0001);
+  T_KEYBOARD_vDrawPOSMessage(frame, nullptr);
+
+  std::string wide;
+  for (char c : std::string("Error in text annotation")) wide += std::string{'\0', c};
+  wide += std::string(2, '\0');
+  G_BMP_vSet(expected, 0x0001);
+  U_DIALOG_vDrawDialog(expected, wide.data(), arialuni_size17_font_def_ptr, nullptr, nullptr, JUSTIFICATION_CENTER,
+                       JUSTIFICATION_SCREEN_CENTER);
+  T_KEYBOARD_vDrawExitMessage(expected);
+  EXPECT_NE(*G_PIXEL_pAddress(frame, 400, 240), 0x0001);
+  int nDiffer = 0;
+  for (S32 y = 0; y < G_SCREEN_HEIGHT; ++y)
+    for (S32 x = 0; x < G_SCREEN_WIDTH; ++x) nDiffer += *G_PIXEL_pAddress(frame, x, y) != *G_PIXEL_pAddress(expected, x, y);
+  EXPECT_EQ(nDiffer, 0);
+  G_BUFFERS_vFreeFullScreenBitmap(expected);
+  G_BUFFERS_vFreeFullScreenBitmap(frame);
+  TextSetLanguage(LANGUAGE_ENGLISH);
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ void H_COPROC_vReadAdcInputs(void) {
   s_u64AdcReadMs = now;
 }
 
+void H_COPROC_vForgetAdcReadForTests(void) { s_bAdcRead = false; }
+
 void H_COPROC_vSimulate(BOOLEAN) {}
 
 void H_COPROC_vRefresh(void) {}

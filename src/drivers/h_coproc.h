@@ -39,6 +39,10 @@ S32 H_COPROC_s32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
 BOOLEAN H_COPROC_bCoprocessorReady(void);
 // Refreshes the ADC items, at most every 500 ms; nothing while ADC reading is off.
 void H_COPROC_vReadAdcInputs(void);
+
+// Forgets when the ADC inputs were last read, so that the next call of
+// H_COPROC_vReadAdcInputs reads them and writes the items (a test that starts a new data store).
+void H_COPROC_vForgetAdcReadForTests(void);
 // Accepted; do nothing.
 void H_COPROC_vSimulate(BOOLEAN bSimulate);
 void H_COPROC_vRefresh(void);

@@ -221,6 +221,11 @@ void H_PROFILE_vSetSonarDefaultValue(void) {
   for (U32 row = 0; row < SONAR_PROFILE_ROWS; ++row) s_SonarProfiles.vCopyCurrentValues({row});
 }
 
+void H_PROFILE_vResetForTests(void) {
+  s_ChartProfiles = s_makeSet(kChartRows);
+  s_SonarProfiles = s_makeSonarSet();
+}
+
 BOOLEAN H_PROFILE_bLoadChartProfile(void*) {
   s_ChartProfiles.vLoad(H_PROFILE_fcidChartStorage, FCID_SUPC);
   return TRUE;

@@ -40,6 +40,10 @@ void H_PROFILE_vSetSonarDefaultValue(void);
 BOOLEAN H_PROFILE_bLoadChartProfile(void* pUnused);
 BOOLEAN H_PROFILE_bLoadSonarProfile(void* pUnused);
 
+// Puts both profile sets back to their load values (defaults as built in, no profile loaded),
+// for tests that need the state before the first load.
+void H_PROFILE_vResetForTests(void);
+
 // Write every row of the three profiles to its stored setting at priority 2. The argument
 // is not used. TRUE.
 BOOLEAN H_PROFILE_bSaveChartProfile(void* pUnused);

@@ -23,7 +23,8 @@ constexpr size_t s_nServiceStack = 256 * 1024;
 // The clock is set only when it moves by this much or more.
 constexpr U32 s_nSetDateThreshold = 3600;
 
-std::once_flag s_pathOnce;
+std::mutex s_pathMutex;
+bool s_bPathRead = false;
 std::string s_dataDirectory;
 
 std::mutex s_dateMutex;
@@ -45,12 +46,19 @@ void* s_serviceThread(void* pv) {
 }  // namespace
 
 const char* L_UTILS_cpGetPathnamePtr() {
-  std::call_once(s_pathOnce, [] {
+  std::lock_guard<std::mutex> lock(s_pathMutex);
+  if (!s_bPathRead) {
     const char* pc = std::getenv("TESSIL_CWD");
     s_dataDirectory = (pc != nullptr && *pc != '\0') ? pc : "/usr/tessil";
     while (s_dataDirectory.size() > 1 && s_dataDirectory.back() == '/') s_dataDirectory.pop_back();
-  });
+    s_bPathRead = true;
+  }
   return s_dataDirectory.c_str();
+}
+
+void L_UTILS_vReloadDataDirectory() {
+  std::lock_guard<std::mutex> lock(s_pathMutex);
+  s_bPathRead = false;
 }
 
 pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*start_routine)(void*),

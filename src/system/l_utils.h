@@ -11,6 +11,10 @@
 // The data directory: TESSIL_CWD (read once, trailing "/" removed), else "/usr/tessil".
 const char* L_UTILS_cpGetPathnamePtr();
 
+// Reads TESSIL_CWD again at the next L_UTILS_cpGetPathnamePtr (a test that points the data
+// directory elsewhere). A pointer returned before stays valid only until that next call.
+void L_UTILS_vReloadDataDirectory();
+
 // Starts a detached service thread (256 KiB stack on the host) and logs
 // "pthread_create (%s): %d". Returns the thread, or 0 after logging the failure.
 pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*start_routine)(void*),

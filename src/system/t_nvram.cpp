@@ -393,6 +393,10 @@ void T_NVRAM_vMain() {
   DB_DATA_TYPE value{};
   if (H_DATABASE_bUpdateEverything(FCID_CNVR, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the NVR status");
+  // The task's start makes its data-store registrations afresh (the store it registers with
+  // is new) and has told the owner of no failed save yet.
+  for (UNIT_HEADER_CONTROL& row : s_4chHeader) row.bRegistered = FALSE;
+  s_bSaveFaultShown = false;
   T_NVRAM_vInitHardware();
   T_NVRAM_vLoadSettings();
   vWriteBack();  // what the load restored or completed, and the identity file, reach the flash now

@@ -398,7 +398,46 @@ void T_STARTUP_vChooseFirstRunState() {
   s_eState = eState;
 }
 
+namespace {
+
+// Puts the task's state back to its load values: every start of the task begins as the
+// first one did (the timer of an earlier start is gone with that start's task).
+void s_vResetTaskState() {
+  s_eState = STATE_NORMAL_RUN;
+  s_bTransducerConnected = TRUE;
+  s_bTransducerDetected = FALSE;
+  s_s32TransducerConnectedTimer = 2000;
+  s_tBurnInTimerStart = 0;
+  s_pTimer = nullptr;
+  s_bIceModel = FALSE;
+  s_eDataBoxOption = 0;
+  s_bDisplayFullSplashScreen = TRUE;
+  s_bSystemStarted = FALSE;
+  s_bInMenu = FALSE;
+  s_s32MenuLine = 0;
+  s_bIceTranducerConnected = FALSE;
+  s_bDiagnosticMode = FALSE;
+  s_bInitialState = FALSE;
+  u32AgeCountdown = AGE_POLLS;
+  numSequence = 0;
+  viewKeyDown = FALSE;
+  s_u32SuperUserOn = 0;
+  s_u32SuperUserOff = 0;
+  bShutdown = FALSE;
+  s_bHeldByPc = FALSE;
+  s_bNoticeShown = FALSE;
+  s_bNoticeHeld = FALSE;
+  s_u32StartedState = STATE_STARTUP;
+  s_s32OldDisplayPriority = -1;
+  s_s32OldViewPriority = -1;
+  std::lock_guard<std::mutex> guard(s_personalLock);
+  std::memset(s_personalString, 0, sizeof s_personalString);
+}
+
+}  // namespace
+
 void T_STARTUP_vInit() {
+  s_vResetTaskState();
   // 1-3: the task's mailbox, the run state "start-up" and its notices.
   if (H_DATABASE_bUpdateEverythingU32(FCID_TTAR, M_STARTUP, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     s_vFatal(__LINE__, "Somebody else registered the Startup Task Mailbox");

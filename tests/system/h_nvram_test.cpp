@@ -208,8 +208,9 @@ TEST(NvramInit, DataDirectoryThatIsAFileIsAHardwareFailure) {
   std::string file = NvrMakeTempDir() + "/plain";
   FILE* f = fopen(file.c_str(), "w");
   fclose(f);
-  setenv("TESSIL_CWD", file.c_str(), 1);  // read once per process
-  if (std::string(L_UTILS_cpGetPathnamePtr()) != file) GTEST_SKIP() << "the data directory was read before in this process";
+  setenv("TESSIL_CWD", file.c_str(), 1);
+  L_UTILS_vReloadDataDirectory();
+  ASSERT_EQ(std::string(L_UTILS_cpGetPathnamePtr()), file);
   EXPECT_EQ(H_NVRAM_eInit(), STATE_HARDWARE_FAILURE);
 }
 

@@ -22,7 +22,10 @@ U32 Setting(FOURCHARID id, U32 u32Missing = 0xDEAD) {
 
 class Profiles : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayerAndDatabase(); }
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    H_PROFILE_vResetForTests();
+  }
 };
 
 TEST_F(Profiles, StorageIdsOfChartAndSonarRows) {

@@ -14,12 +14,18 @@
 
 #include "platform/host_root.h"
 #include "platform/plat_fs.h"
+#include "system/h_nvram.h"
+#include "system/l_utils.h"
 #include "system/task_layer_env.h"
 
 inline std::string NvrMakeTempDir() { return TEST_sMakeTempDir("nvrtest"); }
 
-// Points the data directory and UNIT_ROOT at fresh folders; returns the data directory.
+// Points the data directory and UNIT_ROOT at fresh folders; returns the data directory. The
+// tasks and the settings an earlier test of the process left are gone first: what they had
+// pending goes to that test's folder, and the next access loads the new folder's files.
 inline std::string NvrSetUpDirectories() {
+  TEST_nEndTasks();
+  H_NVRAM_vCloseAll();
   std::string root = NvrMakeTempDir();
   std::string data = root + "/data";
   mkdir(data.c_str(), 0777);
@@ -27,6 +33,7 @@ inline std::string NvrSetUpDirectories() {
   setenv("UNIT_ROOT", (root + "/unit").c_str(), 1);
   setenv("UNIT_PLATFORM", "host", 1);
   PLAT_vReloadEnvironment();
+  L_UTILS_vReloadDataDirectory();
   return data;
 }
 

@@ -1,4 +1,5 @@
 // Options, the fatal-error file and the small conversions of the process shell.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -38,9 +40,35 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
+// The options are process-wide: each test gives back those it had at its start.
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(std::begin(task_disabled), std::end(task_disabled), std::begin(abDisabled));
+    quit = quit_seconds;
+    fakekey = opt_fakekey;
+    debug = debug_seconds;
+    sleeper = opt_sleeper;
+    flags = {opt_fake_transducer, opt_nolog, opt_noadc, opt_fsync, opt_nodisclaimer, opt_notone, opt_factory_mode};
+  }
+  void TearDown() override {
+    std::copy(std::begin(abDisabled), std::end(abDisabled), std::begin(task_disabled));
+    quit_seconds = quit;
+    opt_fakekey = fakekey;
+    debug_seconds = debug;
+    opt_sleeper = sleeper;
+    std::tie(opt_fake_transducer, opt_nolog, opt_noadc, opt_fsync, opt_nodisclaimer, opt_notone, opt_factory_mode) =
+        flags;
+  }
+  BOOLEAN abDisabled[LM_NUM_TASK_SLOTS] = {};
+  S64 quit = 0, sleeper = 0;
+  S32 fakekey = 0, debug = 0;
+  std::tuple<BOOLEAN, BOOLEAN, BOOLEAN, BOOLEAN, BOOLEAN, BOOLEAN, BOOLEAN> flags;
+};
+
 }  // namespace
 
-TEST(Options, TaskListsApplyInOrder) {
+TEST_F(Options, TaskListsApplyInOrder) {
   parse({"task_flush", "task_add", "2,18"});
   EXPECT_EQ(enabledSlots(), (std::vector<int>{2, 18}));
   for (BOOLEAN& b : task_disabled) b = FALSE;
@@ -51,7 +79,7 @@ TEST(Options, TaskListsApplyInOrder) {
   EXPECT_TRUE(task_disabled[0] && task_disabled[70] && !task_disabled[1]);
 }
 
-TEST(Options, ValuesAndFlags) {
+TEST_F(Options, ValuesAndFlags) {
   parse({"quit_sec", "7", "fake_key", "3", "debug_sec", "0", "sleeper", "12", "no_adc", "fsync",
          "nodisclaimer", "notone", "fake_transducer"});
   EXPECT_EQ(quit_seconds, 7000);
@@ -67,7 +95,7 @@ TEST(Options, ValuesAndFlags) {
   EXPECT_EQ(quit_seconds, 0);
 }
 
-TEST(Options, BadArgumentsEndWithStatusOne) {
+TEST_F(Options, BadArgumentsEndWithStatusOne) {
   EXPECT_EXIT(parse({"--help"}), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(parse({"notone", "quit_sec"}), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(parse({"task_add", "72"}), testing::ExitedWithCode(1), "");
@@ -77,6 +105,7 @@ TEST(Options, BadArgumentsEndWithStatusOne) {
 TEST(FatalLog, RecordsAccumulateInTheDataDirectory) {
   std::string dir = makeTempDir();
   setenv("TESSIL_CWD", (dir + "/").c_str(), 1);
+  L_UTILS_vReloadDataDirectory();
   EXPECT_EQ(std::string(L_UTILS_cpGetPathnamePtr()), dir);
   ERROR_error("u_shutdown", 99, "Out of messages in shutdown");
   ERROR_error("t_view", 7, "second");
@@ -92,6 +121,7 @@ TEST(FatalLog, RecordsAccumulateInTheDataDirectory) {
 TEST(FatalLog, LongTextsAreCutAndStillEndTheLine) {
   std::string dir = makeTempDir();
   setenv("TESSIL_CWD", dir.c_str(), 1);
+  L_UTILS_vReloadDataDirectory();
   std::string longText(300, 'x');
   ERROR_error("f", 1, longText.c_str());
   std::string text = readFile(dir + "/FATAL.LOG");
@@ -103,6 +133,7 @@ TEST(FatalLog, LongTextsAreCutAndStillEndTheLine) {
 
 TEST(DataDirectory, DefaultsToTheUnitDirectory) {
   unsetenv("TESSIL_CWD");
+  L_UTILS_vReloadDataDirectory();
   EXPECT_STREQ(L_UTILS_cpGetPathnamePtr(), "/usr/tessil");
 }
 

@@ -17,6 +17,8 @@
 #include "system/app_main.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
+#include "system/h_nvram.h"
+#include "system/l_utils.h"
 #include "system/lm_options.h"
 #include "system/system_state.h"
 #include "system/t_nvram.h"
@@ -68,11 +70,15 @@ void Put(const char* pcId, U32 u32Value) {
 class StartupTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tasks and the settings in memory of an earlier test go before the folders change.
+    TEST_nEndTasks();
+    H_NVRAM_vCloseAll();
     const std::string root = TEST_sUseFreshRoot();
     const std::string data = root + "/data";
     mkdir(data.c_str(), 0777);
     setenv("TESSIL_CWD", data.c_str(), 1);
     PLAT_vReloadEnvironment();
+    L_UTILS_vReloadDataDirectory();
     InitTaskLayerAndDatabase();
     const struct {
       MBOX mbox;
@@ -82,7 +88,12 @@ class StartupTask : public ::testing::Test {
                      {M_NVRAM, SEMA_MBOX_NVRAM},     {M_STARTUP, SEMA_MBOX_STARTUP}};
     for (const auto& b : aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
     opt_fake_transducer = TRUE;
+    opt_noadc = FALSE;  // the thermistor reading tells a connected transducer
+    H_COPROC_vForgetAdcReadForTests();  // and reaches this test's new store at the first read
+    // As at the program's start: the task has not finished its initialisation yet.
+    __atomic_store_n(&bStartupTaskInitialized, FALSE, __ATOMIC_RELEASE);
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0); }
 
   // Starts the task and waits for the end of its initialisation.
   static void Start() {

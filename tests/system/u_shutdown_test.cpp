@@ -63,9 +63,22 @@ void T_3D_HISTORY_vMain(void) { Serve("TKBD", 34, 0); }      // the caller itsel
 
 namespace {
 
-TEST(Shutdown, EveryTaskIsToldOnceAndTheSettingsTaskLast) {
-  NvrSetUpDirectories();
-  InitTaskLayerAndDatabase();
+// Each test starts with no task told, none ready, and the settings task's usual save time.
+class Shutdown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NvrSetUpDirectories();
+    InitTaskLayerAndDatabase();
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_told.clear();
+    s_ready = 0;
+    s_settingsDelay = 300;
+    s_settingsSaved = false;
+  }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0); }
+};
+
+TEST_F(Shutdown, EveryTaskIsToldOnceAndTheSettingsTaskLast) {
   for (TASK t : {3, 23, 28, 31, 32, 33}) ASSERT_EQ(L_TASK_Start(t), 0);
   ASSERT_TRUE(NvrWaitFor([] { return s_ready.load() == 6; }));
   const FOURCHARID noKill[] = {FCID_TDSP, FCID_TKBD, FOURCHARID_MAKE("TSND"), 0};
@@ -80,19 +93,15 @@ TEST(Shutdown, EveryTaskIsToldOnceAndTheSettingsTaskLast) {
 
 // The slow task's acknowledgement comes a second after its wait ended, while the settings
 // task is still saving: it must not be taken for the settings task's.
-TEST(Shutdown, ALateAcknowledgementNeverEndsTheWaitForTheSettingsSave) {
+TEST_F(Shutdown, ALateAcknowledgementNeverEndsTheWaitForTheSettingsSave) {
   s_settingsDelay = 4000;
-  NvrSetUpDirectories();
-  InitTaskLayerAndDatabase();
   for (TASK t : {31, 32}) ASSERT_EQ(L_TASK_Start(t), 0);  // the settings task and the slow one
   ASSERT_TRUE(NvrWaitFor([] { return s_ready.load() == 2; }));
   U_SHUTDOWN_vShutdown(nullptr);
   EXPECT_TRUE(s_settingsSaved.load()) << "the shutdown returned before the settings task had saved";
 }
 
-TEST(Shutdown, WithoutASettingsTaskItReturnsAfterTheWalk) {
-  NvrSetUpDirectories();
-  InitTaskLayerAndDatabase();
+TEST_F(Shutdown, WithoutASettingsTaskItReturnsAfterTheWalk) {
   ASSERT_EQ(L_TASK_Start(3), 0);
   ASSERT_TRUE(NvrWaitFor([] { return s_ready.load() == 1; }));
   U_SHUTDOWN_vShutdown(nullptr);

@@ -17,7 +17,11 @@ namespace {
 
 class VersionTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitTaskLayerAndDatabase(); }
+  // The language mode of the empty store (an earlier test may have left a wide one).
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    U_WSTRING_vUpdateCurrentLanguage();
+  }
 };
 
 TEST_F(VersionTest, RecordTexts) {

@@ -66,6 +66,9 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
 // loaded and projected again only when its file, its style or the pane changed since the
 // last time. Nothing for a track without points.
 void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color);
+// Saved track u16Index in the highway view, as T_NAV_vRenderPerspectiveTrack draws it once
+// loaded, kept the same way (its file, its style, the pane and the eye distance).
+void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color);
 // The route being navigated: skipped and passed legs, the current leg and the legs ahead,
 // or only the direct line once a continuous navigation reached its end; with the cursor
 // active, a dashed line from the destination to the pane centre.

@@ -220,11 +220,7 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
       T_NAV_vRenderSavedTrack(u16Index, pNVI, u32Style, u32Color);
       continue;
     }
-    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
-    if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
-      T_NAV_vRenderPerspectiveTrack(pTrack, pNVI, FALSE, u32Style, u32Color);
-    }
-    T_NAV_NVRAM_vReleaseTrack();
+    T_NAV_vRenderSavedPerspectiveTrack(u16Index, pNVI, u32Style, u32Color);
   }
 }
 

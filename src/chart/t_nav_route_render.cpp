@@ -240,14 +240,22 @@ POINT s_ptProject(const NAV_VIEW_INFO* pNVI, POINT p) {
   return p;
 }
 
+// Draws straight through the kit; the same calls as a KitRecorder takes.
+struct KitDirect {
+  GR_CONTEXT* gc;
+  void move(S32 x, S32 y) { gr_SetAbsPenPos(gc, x, y); }
+  void line(S32 x, S32 y) { gr_DrawAbsLine(gc, x, y); }
+};
+
 // One step of a highway polyline from Q to P; bDraw FALSE only moves the pen. Returns
 // whether the pen is at P afterwards.
-bool s_bHighwayStep(NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bDraw) {
+template <typename Sink>
+bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bDraw, Sink& sink) {
   const U32 cQ = s_u32HighwayCode(pNVI, Q), cP = s_u32HighwayCode(pNVI, P);
   const bool bVisible = cP == 0;
   if (bVisible && bPenAtQ) {
     const POINT p = s_ptProject(pNVI, P);
-    bDraw ? gr_DrawAbsLine(&pNVI->GrContext, p.x, p.y) : gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
+    bDraw ? sink.line(p.x, p.y) : sink.move(p.x, p.y);
     return true;
   }
   const bool bSameHalfPlane = (cQ & cP & 7) != 0;
@@ -256,11 +264,11 @@ bool s_bHighwayStep(NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bD
     POINT a = Q, b = P;
     if (U_NAV_bClipLineToHighwayView(&a, &b, &pNVI->RotContext, pNVI->nEyeOffsetMM)) {
       const POINT pa = s_ptProject(pNVI, a), pb = s_ptProject(pNVI, b);
-      gr_SetAbsPenPos(&pNVI->GrContext, pa.x, pa.y);
-      bDraw ? gr_DrawAbsLine(&pNVI->GrContext, pb.x, pb.y) : gr_SetAbsPenPos(&pNVI->GrContext, pb.x, pb.y);
+      sink.move(pa.x, pa.y);
+      bDraw ? sink.line(pb.x, pb.y) : sink.move(pb.x, pb.y);
     } else if (bVisible) {
       const POINT p = s_ptProject(pNVI, P);
-      gr_SetAbsPenPos(&pNVI->GrContext, p.x, p.y);
+      sink.move(p.x, p.y);
     }
   }
   return bVisible;
@@ -361,7 +369,8 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
   }
   gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
   gr_SetPixelSize(&pNVI->GrContext, 2);
-  for (S32 i = 1; i < nCount; ++i) bPen = s_bHighwayStep(pNVI, pPoints[i - 1], pPoints[i], bPen, true);
+  KitDirect direct{&pNVI->GrContext};
+  for (S32 i = 1; i < nCount; ++i) bPen = s_bHighwayStep(pNVI, pPoints[i - 1], pPoints[i], bPen, true, direct);
 }
 
 namespace {
@@ -468,17 +477,25 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
   if (bLines) s_vRestore(pNVI);
 }
 
-void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
-                                   U32 u32Color) {
-  if (pTrack == nullptr || pNVI == nullptr || pNVI->nEyeOffsetMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
-  const U32 u32Col = s_u32TrackColor(u32Color);
-  GR_CONTEXT* gc = &pNVI->GrContext;
+namespace {
+
+// A track point icon of the highway view: its corner and its row (0..10, nearer is larger).
+struct IconOp {
+  POINT corner;
+  S32 nIcon;
+};
+
+// The highway view's track through the sink: lines (a style other than 0) as pen moves and
+// lines, points as icons. Returns whether the lines style is to be set (the track has
+// enough points for a line).
+template <typename Sink, typename Icons>
+bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, Sink& sink,
+                         Icons icon) {
   U16 it = 0, u16Depth = 0;
   POINT pt{0, 0};
   TRACKPOINT_TYPE eType;
-  if (u32Style != 0) {
-    if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return;
-    s_vTrackStyle(pNVI, u32Style, u32Col);
+  if (bLines) {
+    if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return false;
     bool bPen = false, bFirst = true;
     POINT prev{0, 0};
     TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
@@ -489,22 +506,20 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
         bPen = s_u32HighwayCode(pNVI, rel) == 0;
         if (bPen) {
           const POINT p = s_ptProject(pNVI, rel);
-          gr_SetAbsPenPos(gc, p.x, p.y);
+          sink.move(p.x, p.y);
         }
       } else {
         const bool bJoin = eType == TRACKPOINT_NORMAL && ePrev == TRACKPOINT_NORMAL;
-        bPen = s_bHighwayStep(pNVI, prev, rel, bPen, bJoin);
+        bPen = s_bHighwayStep(pNVI, prev, rel, bPen, bJoin, sink);
       }
       prev = rel;
       ePrev = eType;
     }
     if (bCurrentTrack && !bFirst) {
-      s_bHighwayStep(pNVI, prev, ptRelative(pNVI, pNVI->ptBoatMM), bPen, ePrev == TRACKPOINT_NORMAL);
+      s_bHighwayStep(pNVI, prev, ptRelative(pNVI, pNVI->ptBoatMM), bPen, ePrev == TRACKPOINT_NORMAL, sink);
     }
-    s_vRestore(pNVI);
-    return;
+    return true;
   }
-  const ICON* const* apIcons = bCurrentTrack ? s_pCurrentTrackpointIcons : s_pSavedTrackpointIcons;
   POINT last{-1000, -1000};
   while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
     const POINT rel = ptRelative(pNVI, pt);
@@ -517,10 +532,71 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
     if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
     const S32 cy = pNVI->CenterOffset.y;
     const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
-    const POINT corner{p.x - 1, p.y - 1};
-    G_ICON_vPut(pNVI->pBitmap, apIcons[i], &corner);
+    icon(IconOp{POINT{p.x - 1, p.y - 1}, i});
     last = p;
   }
+  return false;
+}
+
+// The recorded highway figure of each saved track, by slot; used under RES_NAV_DATA.
+struct SavedPerspectiveFigure {
+  bool bValid = false;
+  bool bLineStyle = false;  // the lines style is set when played
+  U32 u32Generation = 0;
+  U32 u32Style = 0;
+  PaneKey pane;
+  S32 nEye = 0;
+  KitOps ops;
+  std::vector<IconOp> icons;
+};
+std::array<SavedPerspectiveFigure, NAV_MAX_TRACKS> s_aSavedPerspectiveFigures;
+
+}  // namespace
+
+void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                                   U32 u32Color) {
+  if (pTrack == nullptr || pNVI == nullptr || pNVI->nEyeOffsetMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
+  const U32 u32Col = s_u32TrackColor(u32Color);
+  const bool bLines = u32Style != 0;
+  if (bLines && pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return;
+  if (bLines) s_vTrackStyle(pNVI, u32Style, u32Col);
+  KitDirect direct{&pNVI->GrContext};
+  const ICON* const* apIcons = bCurrentTrack ? s_pCurrentTrackpointIcons : s_pSavedTrackpointIcons;
+  s_bPerspectiveTrack(pTrack, pNVI, bCurrentTrack != FALSE, bLines, direct,
+                      [&](const IconOp& op) { G_ICON_vPut(pNVI->pBitmap, apIcons[op.nIcon], &op.corner); });
+  if (bLines) s_vRestore(pNVI);
+}
+
+void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nEyeOffsetMM <= 0 || u16Index >= NAV_MAX_TRACKS) return;
+  SavedPerspectiveFigure& fig = s_aSavedPerspectiveFigures[u16Index];
+  const U32 u32Generation = T_NAV_NVRAM_u32TrackGeneration(u16Index);
+  const PaneKey pane = PaneKey::of(pNVI);
+  if (!fig.bValid || fig.u32Generation != u32Generation || fig.u32Style != u32Style || !(fig.pane == pane) ||
+      fig.nEye != pNVI->nEyeOffsetMM) {
+    fig.bValid = false;
+    fig.ops.clear();
+    fig.icons.clear();
+    fig.bLineStyle = false;
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+    if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
+      KitRecorder rec(&fig.ops, &pNVI->GrContext, false);
+      fig.bLineStyle = s_bPerspectiveTrack(pTrack, pNVI, false, u32Style != 0, rec,
+                                           [&](const IconOp& op) { fig.icons.push_back(op); });
+    }
+    T_NAV_NVRAM_vReleaseTrack();
+    fig.bValid = true;
+    fig.u32Generation = u32Generation;
+    fig.u32Style = u32Style;
+    fig.pane = pane;
+    fig.nEye = pNVI->nEyeOffsetMM;
+  }
+  if (fig.bLineStyle) {
+    s_vTrackStyle(pNVI, u32Style, s_u32TrackColor(u32Color));
+    s_vPlay(&pNVI->GrContext, fig.ops);
+    s_vRestore(pNVI);
+  }
+  for (const IconOp& op : fig.icons) G_ICON_vPut(pNVI->pBitmap, s_pSavedTrackpointIcons[op.nIcon], &op.corner);
 }
 
 void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {

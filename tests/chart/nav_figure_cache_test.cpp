@@ -233,4 +233,46 @@ TEST_F(FigureCache, SavedRouteFilledFromItsRunsEqualsItsLegsDrawnThroughTheKit) 
   expectSame("clip area");
 }
 
+// The highway view's kept figure of a saved track equals the loaded track drawn through the
+// perspective renderer in every style, and follows its file, the pane and the eye distance.
+TEST_F(FigureCache, SavedHighwayTrackEqualsTheLoadedTrackDrawnAndFollowsEveryChange) {
+  SetScale(15);
+  nvi.nEyeOffsetMM = MM(120);
+  nvi.CenterOffset = POINT{kW / 2, kH - 20};
+  auto expectSame = [&](const TRACK* pTrack, U32 u32Style, const char* what) {
+    SCOPED_TRACE(testing::Message() << what << " style " << u32Style);
+    for (int pass = 0; pass < 2; ++pass) {  // the first draw records, the second plays
+      Clear();
+      T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, u32Style, 12);
+      const std::vector<COLOR> kept = Picture();
+      Clear();
+      T_NAV_vRenderPerspectiveTrack(const_cast<TRACK*>(pTrack), &nvi, FALSE, u32Style, 12);
+      ASSERT_EQ(kept, Picture());
+      ASSERT_GT(bm.changed(kGround).size(), 0u);
+    }
+  };
+  auto a = Walk(3, 0, 40, 4);
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(a.get(), kSlot, TRUE));
+  for (U32 style = 0; style < 4; ++style) expectSame(a.get(), style, "first");
+  auto b = Walk(4, -30, 60, 4);
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(b.get(), kSlot, TRUE));
+  expectSame(b.get(), 2, "another track in the slot");
+  expectSame(b.get(), 0, "style");
+  nvi.ptCenterMM.x += MM(9);
+  nvi.ptCenterMM.y -= MM(4);
+  expectSame(b.get(), 0, "centre");
+  expectSame(b.get(), 2, "centre");
+  SetScale(16);
+  expectSame(b.get(), 2, "scale");
+  gr_SetRotationAngle(&nvi.RotContext, 35.0);
+  expectSame(b.get(), 2, "heading");
+  nvi.nEyeOffsetMM = MM(40);
+  expectSame(b.get(), 2, "eye");
+  expectSame(b.get(), 0, "eye");
+  T_NAV_NVRAM_vDeleteTrack(kSlot, TRUE);
+  Clear();
+  T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, 2, 12);
+  EXPECT_EQ(bm.changed(kGround).size(), 0u);
+}
+
 }  // namespace

@@ -102,7 +102,9 @@ void DD_UART_vInit(U8 port) {
   if (tcgetattr(u.dev_handle, &t) != 0) return;
   t.c_iflag = 0;
   t.c_oflag = 0;
-  t.c_lflag = 0;
+  // No local modes; external processing stays as the device has it (a UART never sets it; the
+  // host's terminal stand-in uses it to report setting changes to its relay).
+  t.c_lflag &= EXTPROC;
   t.c_cflag = (t.c_cflag & CBAUD) | CS8 | CREAD | CLOCAL;
   tcsetattr(u.dev_handle, TCSANOW, &t);
   if (!s_abReading[port].load()) {

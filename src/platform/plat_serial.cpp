@@ -1,6 +1,7 @@
 // Host serial ports: pseudo-terminal pairs and the relay thread that copies bytes between
-// the program's terminal and the peer's. The relay runs on its own thread; s_mutex guards
-// the port table while a port is set up.
+// the program's terminal and the peer's. The relay runs on its own thread and sleeps until a
+// byte, a change of the program side's settings or a peer's flush comes; s_mutex guards the
+// port table while a port is set up.
 #include "platform/plat_serial.h"
 
 #include <algorithm>
@@ -51,6 +52,10 @@ struct Port {
   Clock::time_point flushRead;  // when the relay last read that the peer cleared its input
   bool bHolding = false;
   Clock::time_point holdEnd;
+  // The rates (see s_showSpeed): when to look next, and whether the program side reports its
+  // setting changes (external processing on, see s_bReportsChanges).
+  Clock::time_point nextLook;
+  bool bReported = true;
 };
 
 // Made on first use and never destroyed: the relay thread runs until the process is gone.
@@ -90,6 +95,18 @@ bool s_openPty(Pty& pty) {
 bool s_watchFlushes(Pty& pty) {
   int on = 1;
   return ::ioctl(pty.master, TIOCPKT, &on) == 0;
+}
+
+// The program's master reports every change of the program side's settings: in packet mode a
+// terminal with external processing (EXTPROC) on tells its master of each tcsetattr, so the
+// relay need not look at the rate until it changes. The program side is raw, where external
+// processing changes nothing else; the UART driver keeps the flag when it sets its modes.
+bool s_watchSettings(Pty& pty) {
+  int on = 1;
+  termios t{};
+  if (::ioctl(pty.master, TIOCPKT, &on) != 0 || tcgetattr(pty.heldSlave, &t) != 0) return false;
+  t.c_lflag |= EXTPROC;
+  return tcsetattr(pty.heldSlave, TCSANOW, &t) == 0;
 }
 
 void s_removePeerFiles() {
@@ -157,16 +174,24 @@ void s_flushToPeer(Port& port) {
   }
 }
 
-// Program -> peer.
-void s_forwardToPeer(Port& port) {
+// Program -> peer. In packet mode each read gives either a status byte or a data marker and
+// data; TRUE when a status told of a change of the program side's settings.
+bool s_forwardToPeer(Port& port) {
   s_flushToPeer(port);
+  bool bChanged = false;
   char ac[4096];
   ssize_t n;
   while ((n = ::read(port.program.master, ac, sizeof ac)) > 0) {
+    if (ac[0] != TIOCPKT_DATA) {
+      if (ac[0] & TIOCPKT_IOCTL) bChanged = true;
+      continue;
+    }
+    const size_t count = static_cast<size_t>(n) - 1;
     const size_t room = kPeerBacklog - std::min(kPeerBacklog, port.toPeer.size());
-    port.toPeer.insert(port.toPeer.end(), ac, ac + std::min(room, static_cast<size_t>(n)));
+    port.toPeer.insert(port.toPeer.end(), ac + 1, ac + 1 + std::min(room, count));
     s_flushToPeer(port);
   }
+  return bChanged;
 }
 
 // Peer -> program: kept until the program's terminal takes it. In packet mode each read
@@ -221,6 +246,9 @@ void s_forwardToProgram(Port& port, bool bStatus) {
 void s_showSpeed(Port& port) {
   termios program{};
   if (tcgetattr(port.program.heldSlave, &program) != 0) return;
+  // Whoever cleared external processing on the program side turned its reports off: the rate
+  // is then looked at often, as nothing tells of its changes.
+  port.bReported = (program.c_lflag & EXTPROC) != 0;
   const speed_t speed = cfgetospeed(&program);
   termios peer{};
   if (tcgetattr(port.peer.heldSlave, &peer) != 0) return;
@@ -230,8 +258,11 @@ void s_showSpeed(Port& port) {
   tcsetattr(port.peer.heldSlave, TCSANOW, &peer);
 }
 
-// How often the relay looks at the program side's rate when no bytes pass.
-constexpr int kSpeedPollMs = 20;
+// How often the relay looks at the rates when nothing happens on a port: the program side's
+// changes are reported at once, so this only puts right a peer that set a rate of its own. A
+// program side that does not report its changes is looked at every kUnreportedLook.
+constexpr auto kPeerLook = std::chrono::seconds(5);
+constexpr auto kUnreportedLook = std::chrono::milliseconds(20);
 
 // A real line's bytes are on the wire once written; here they wait for the relay to read
 // them, and peers such as rx clear their input a fraction of a millisecond after they write. The
@@ -240,6 +271,7 @@ constexpr int kSpeedPollMs = 20;
 constexpr int kRelayPriority = 90;
 
 void s_relayLoop() {
+  pthread_setname_np(pthread_self(), "serial relay");
   sched_param param{};
   param.sched_priority = kRelayPriority;
   (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
@@ -248,14 +280,20 @@ void s_relayLoop() {
     std::vector<int> owners;
     fds.push_back({s_wakeFd, POLLIN, 0});
     owners.push_back(-1);
-    int timeoutMs = kSpeedPollMs;
+    int timeoutMs = -1;
+    auto wakeBy = [&timeoutMs](Clock::time_point now, Clock::time_point when) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+      const int ms = static_cast<int>(std::clamp<long long>(left, 1, 60000));
+      timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+    };
     {
       std::lock_guard<std::mutex> lock(s_mutex);
       const Clock::time_point now = Clock::now();
       for (int i = 0; i < 3; ++i) {
         Port& port = s_aPorts[i];
         if (!port.bUp) continue;
-        fds.push_back({port.program.master, POLLIN, 0});
+        wakeBy(now, port.nextLook);
+        fds.push_back({port.program.master, POLLIN | POLLPRI, 0});
         owners.push_back(i);
         short peerEvents = port.toProgram.empty() ? POLLIN | POLLPRI : POLLPRI;
         fds.push_back({port.peer.master, peerEvents, 0});
@@ -266,8 +304,7 @@ void s_relayLoop() {
         }
         if (port.toPeer.empty()) continue;
         if (s_bHeld(port, now)) {
-          const auto left = std::chrono::ceil<std::chrono::milliseconds>(port.holdEnd - now).count();
-          timeoutMs = std::min(timeoutMs, static_cast<int>(std::max<long long>(left, 1)));
+          wakeBy(now, port.holdEnd);
         } else {
           fds.push_back({port.peer.master, POLLOUT, 0});
           owners.push_back(i);
@@ -288,13 +325,19 @@ void s_relayLoop() {
       const Port& port = s_aPorts[owners[k]];
       (fds[k].fd == port.program.master ? aProgram : aPeer)[owners[k]] |= fds[k].revents;
     }
+    const Clock::time_point now = Clock::now();
     for (int i = 0; i < 3; ++i) {
       Port& port = s_aPorts[i];
       if (!port.bUp) continue;
-      s_showSpeed(port);
       // The peer's news first: a flush it reported decides whether the program's bytes wait.
       if (aPeer[i] != 0 || aProgram[i] != 0) s_forwardToProgram(port, (aPeer[i] & POLLPRI) != 0);
-      if (aProgram[i] & POLLIN) s_forwardToPeer(port);
+      bool bLook = now >= port.nextLook;
+      if ((aProgram[i] & (POLLIN | POLLPRI)) && s_forwardToPeer(port)) bLook = true;
+      if (bLook) {
+        s_showSpeed(port);
+        port.nextLook = now + (port.bReported ? std::chrono::duration_cast<Clock::duration>(kPeerLook)
+                                              : std::chrono::duration_cast<Clock::duration>(kUnreportedLook));
+      }
       s_flushToPeer(port);
     }
   }
@@ -306,7 +349,8 @@ bool s_setUp(int index) {
   if (port.bUp) return true;
   if (s_wakeFd < 0) s_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   Port fresh;
-  if (s_wakeFd < 0 || !s_openPty(fresh.program) || !s_openPty(fresh.peer) || !s_watchFlushes(fresh.peer)) {
+  if (s_wakeFd < 0 || !s_openPty(fresh.program) || !s_openPty(fresh.peer) ||
+      !s_watchSettings(fresh.program) || !s_watchFlushes(fresh.peer)) {
     for (Pty* pty : {&fresh.program, &fresh.peer}) {
       if (pty->heldSlave >= 0) ::close(pty->heldSlave);
       if (pty->master >= 0) ::close(pty->master);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -387,6 +388,52 @@ TEST_F(PlatSerial, AnswersReachAPeerThatStopsClearingItsInput) {
     ASSERT_NO_FATAL_FAILURE(s_programAnswers(peer, program, 'B', answer));
     EXPECT_TRUE(s_readUntil(peer, answer)) << answer << " never reached the peer";
   }
+  close(peer);
+}
+
+// Voluntary context switches of this process's thread named `name` so far, -1 when there is none.
+long s_threadSwitches(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (TEST_sReadFile(task.path().string() + "/comm") != name + "\n") continue;
+    const std::string status = TEST_sReadFile(task.path().string() + "/status");
+    const size_t at = status.find("\nvoluntary_ctxt_switches:");
+    if (at != std::string::npos) return std::stol(status.substr(at + 26));
+  }
+  return -1;
+}
+
+// With nothing on the lines the relay sleeps: no timed looks at the rates (it used to wake
+// fifty times a second). A byte and a change of the program's rate still pass at once: well
+// before the relay's slow look at a peer's own rate would find the change.
+TEST_F(PlatSerial, TheRelaySleepsWhileTheLinesAreQuietAndWakesForBytesAndRateChanges) {
+  int peer = openPeer();
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(write(peer, "$", 1), 1);
+  ASSERT_EQ(s_readExactly(program, 1), "$");
+  const long before = s_threadSwitches("serial relay");
+  ASSERT_GE(before, 0) << "no relay thread";
+  std::this_thread::sleep_for(3s);
+  EXPECT_LT(s_threadSwitches("serial relay") - before, 15) << "the relay woke on a quiet line";
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(write(peer, "$GPGLL\r\n", 8), 8);
+  EXPECT_EQ(s_readExactly(program, 8, 2000ms), "$GPGLL\r\n");
+  for (speed_t speed : {speed_t(B57600), speed_t(B4800)}) {
+    termios t{};
+    ASSERT_EQ(tcgetattr(program, &t), 0);
+    cfsetspeed(&t, speed);
+    ASSERT_EQ(tcsetattr(program, TCSANOW, &t), 0);
+    const auto changed = std::chrono::steady_clock::now();
+    termios p{};
+    while (tcgetattr(peer, &p) == 0 && cfgetospeed(&p) != speed &&
+           std::chrono::steady_clock::now() - changed < 2s) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(cfgetospeed(&p), speed) << "the peer did not see the rate within 2 s";
+  }
+  ASSERT_EQ(write(program, "#ACK\r", 5), 5);
+  EXPECT_EQ(s_readExactly(peer, 5, 2000ms), "#ACK\r");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
   close(peer);
 }
 

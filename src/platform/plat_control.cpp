@@ -18,7 +18,9 @@
 
 namespace {
 
-std::once_flag s_startOnce;
+std::mutex s_startMutex;
+bool s_bStarted = false;
+std::string s_startedRoot;  // the root whose FIFO is read
 std::mutex s_handlersMutex;
 std::map<std::string, PLAT_CONTROL_HANDLER> s_handlers;
 
@@ -86,7 +88,21 @@ void s_start() {
 
 }  // namespace
 
-void PLAT_CONTROL_vStart() { std::call_once(s_startOnce, s_start); }
+void PLAT_CONTROL_vStart() {
+  std::lock_guard<std::mutex> lock(s_startMutex);
+  if (s_bStarted) return;
+  s_bStarted = true;
+  s_startedRoot = PLAT_sRoot();
+  s_start();
+}
+
+void PLAT_CONTROL_vFollowRootForTests() {
+  std::lock_guard<std::mutex> lock(s_startMutex);
+  if (!s_bStarted || s_startedRoot == PLAT_sRoot()) return;
+  // The reader of the earlier root's FIFO stays, idle: nothing writes there any more.
+  s_startedRoot = PLAT_sRoot();
+  s_start();
+}
 
 std::string PLAT_CONTROL_sPath() { return PLAT_sRoot() + "/control"; }
 

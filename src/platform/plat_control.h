@@ -11,6 +11,10 @@
 // Creates the FIFO and starts its reader thread (once per process; later calls do nothing).
 void PLAT_CONTROL_vStart();
 
+// For tests that give each case a fresh UNIT_ROOT: once started, the channel is read at the
+// current root's FIFO.
+void PLAT_CONTROL_vFollowRootForTests();
+
 // The FIFO's path under the current UNIT_ROOT.
 std::string PLAT_CONTROL_sPath();
 

@@ -312,6 +312,22 @@ void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t
   for (uint32_t i = 0; i < u32Samples; ++i) pu8Raw[i] = std::max(pu8Raw[i], s_u8Noise(pu32Random));
 }
 
+void PLAT_COPROC_vResetForTests() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_waterColumn = nullptr;
+  s_pfScene = nullptr;
+  s_u32Commands = 0;
+  s_bTransducer = true;
+  s_u8Transducer = PLAT_COPROC_DEFAULT_TRANSDUCER;
+  s_pfBeams = nullptr;
+  s_plugFile.clear();
+  s_nextPlugCheck = {};
+  s_bPaced = true;
+  s_bEnvironmentRead = false;
+  s_dSceneCount = 0.0;
+  s_u32Random = s_kDefaultSeed;
+}
+
 uint32_t PLAT_COPROC_u32CommandCount() {
   std::lock_guard<std::mutex> lock(s_mutex);
   return s_u32Commands;

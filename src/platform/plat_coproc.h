@@ -89,3 +89,8 @@ void PLAT_COPROC_vRenderBeam(uint8_t u8Beam, uint32_t u32FrequencyHertz, uint8_t
 
 // Number of commands written to the device since start.
 uint32_t PLAT_COPROC_u32CommandCount();
+
+// For tests that give each case a fresh UNIT_ROOT: the model as at the program's start (no
+// scene, water column or transducer table set, no command counted, the environment read
+// again at the next use).
+void PLAT_COPROC_vResetForTests();

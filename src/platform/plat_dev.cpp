@@ -116,6 +116,12 @@ void PLAT_vSetDeviceAbsent(const char* pcPath, bool bAbsent) {
   }
 }
 
+void PLAT_vForgetAbsentDevicesForTests() {
+  std::lock_guard<std::mutex> lock(s_tableMutex);
+  if (s_pAbsent != nullptr) s_pAbsent->clear();
+  s_bAbsentLoaded = false;
+}
+
 bool PLAT_bIsDeviceAbsent(const char* pcPath) {
   std::lock_guard<std::mutex> lock(s_tableMutex);
   return s_absent().count(pcPath) != 0;

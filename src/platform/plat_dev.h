@@ -49,3 +49,7 @@ int PLAT_devAttachTo(int fd, std::shared_ptr<PlatDevice> pModel);
 // UNIT_ABSENT (unit paths separated by commas or spaces) marks devices absent at start.
 void PLAT_vSetDeviceAbsent(const char* pcPath, bool bAbsent);
 bool PLAT_bIsDeviceAbsent(const char* pcPath);
+
+// For tests that give each case a fresh environment: the marks are forgotten, and UNIT_ABSENT
+// is read again at the next look.
+void PLAT_vForgetAbsentDevicesForTests();

@@ -59,6 +59,7 @@ struct FbState {
   uint64_t shownSerial = 0;  // counts the pictures that have become shown
   std::condition_variable changed;  // a page handed over, or a picture became shown
   int pageLogFd = -1;  // UNIT_PAGE_LOG: a line per page handed over
+  uint64_t resets = 0;  // counts PLAT_FB_vResetForTests: the output starts over after one
   Clock::time_point epoch;
 };
 
@@ -92,22 +93,12 @@ void s_applyDuePan(FbState& fb) {
   }
 }
 
-bool s_create() {
-  auto* fb = new FbState;
-  fb->memFd = memfd_create("unit-fb0", MFD_CLOEXEC);
-  if (fb->memFd < 0 || ftruncate(fb->memFd, s_kMemBytes) != 0) {
-    std::perror("fb0 model");
-    delete fb;
-    return false;
-  }
-  void* p = ::mmap(nullptr, s_kMemBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fb->memFd, 0);
-  if (p == MAP_FAILED) {
-    std::perror("fb0 model");
-    ::close(fb->memFd);
-    delete fb;
-    return false;
-  }
-  fb->pMem = static_cast<uint16_t*>(p);
+// The screen information and colour key the device starts with.
+void s_setMode(FbState& state) {
+  FbState* fb = &state;
+  fb->fix = {};
+  fb->var = {};
+  fb->key = {};
   std::strncpy(fb->fix.id, "omapfb", sizeof fb->fix.id - 1);
   fb->fix.smem_len = s_kMemBytes;
   fb->fix.type = FB_TYPE_PACKED_PIXELS;
@@ -124,6 +115,25 @@ bool s_create() {
   fb->var.blue = {0, 5, 0};
   fb->var.height = 56;  // mm, a 5-inch panel
   fb->var.width = 93;
+}
+
+bool s_create() {
+  auto* fb = new FbState;
+  fb->memFd = memfd_create("unit-fb0", MFD_CLOEXEC);
+  if (fb->memFd < 0 || ftruncate(fb->memFd, s_kMemBytes) != 0) {
+    std::perror("fb0 model");
+    delete fb;
+    return false;
+  }
+  void* p = ::mmap(nullptr, s_kMemBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fb->memFd, 0);
+  if (p == MAP_FAILED) {
+    std::perror("fb0 model");
+    ::close(fb->memFd);
+    delete fb;
+    return false;
+  }
+  fb->pMem = static_cast<uint16_t*>(p);
+  s_setMode(*fb);
   fb->epoch = Clock::now();
   const char* pcPageLog = std::getenv("UNIT_PAGE_LOG");
   if (pcPageLog != nullptr && *pcPageLog != '\0') {
@@ -245,13 +255,15 @@ class FbDevice : public PlatDevice {
 // shown (its vertical sync); after that, when a page the program hands over differs from the
 // one last written, the page shown then is written, at most once a second. The thread sleeps
 // until a page is handed over: a still screen costs nothing.
-void s_headlessLoop(std::string path) {
+void s_headlessLoop() {
   FbState& fb = *s_pFb;
   FbState::Picture written;
   uint64_t seen = 0;
+  uint64_t resets = 0;
   Clock::time_point lastWrite;
   for (;;) {
     FbState::Picture shown;
+    std::string path;
     {
       std::unique_lock<std::mutex> lock(fb.mutex);
       for (s_applyDuePan(fb); fb.shownSerial == seen; s_applyDuePan(fb)) {
@@ -261,6 +273,10 @@ void s_headlessLoop(std::string path) {
           fb.changed.wait(lock);
         }
       }
+      if (fb.resets != resets) {  // a fresh device: its first page is written at once
+        resets = fb.resets;
+        written.reset();
+      }
       if (written) {
         // Pages shown within the second after a write wait for its end; the last one counts.
         lock.unlock();
@@ -268,10 +284,12 @@ void s_headlessLoop(std::string path) {
         lock.lock();
         s_applyDuePan(fb);
       }
+      if (fb.resets != resets) continue;  // reset during that second: look again
       seen = fb.shownSerial;
       shown = fb.shownPicture;
+      path = PLAT_sRoot() + "/screen.png";  // the root of the device's picture
     }
-    if (written && *shown == *written) continue;
+    if (!shown || (written && *shown == *written)) continue;
     if (PLAT_PNG_bWriteRgb565(path, shown->data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH, true)) {
       written = shown;
       lastWrite = Clock::now();
@@ -295,8 +313,8 @@ bool s_wantWindow() {
 
 void s_startOutput() {
   PLAT_CONTROL_vStart();
-  const char* pcShot = std::getenv("UNIT_SCREENSHOT");
-  if (pcShot != nullptr && *pcShot != '\0') std::atexit(s_screenshotAtExit);
+  // UNIT_SCREENSHOT is looked at when the process ends.
+  std::atexit(s_screenshotAtExit);
   // UNIT_SCALE: a whole magnification of the window, 1 when missing or not a number 1..16.
   const char* pcScale = std::getenv("UNIT_SCALE");
   int scale = 1;
@@ -310,7 +328,7 @@ void s_startOutput() {
     }
   }
   if (s_wantWindow() && PLAT_WINDOW_bStart(scale)) return;
-  std::thread(s_headlessLoop, PLAT_sRoot() + "/screen.png").detach();
+  std::thread(s_headlessLoop).detach();
 }
 
 }  // namespace
@@ -323,6 +341,21 @@ int PLAT_FB_iOpen(const char*, int) {
   }
   std::call_once(s_outputOnce, s_startOutput);
   return PLAT_devAttach(std::make_shared<FbDevice>());
+}
+
+void PLAT_FB_vResetForTests() {
+  if (s_pFb == nullptr) return;
+  FbState& fb = *s_pFb;
+  std::lock_guard<std::mutex> lock(fb.mutex);
+  std::memset(fb.pMem, 0, s_kMemBytes);
+  s_setMode(fb);
+  fb.shownRow = 0;
+  fb.pendingRow = -1;
+  fb.pendingAtVsync = 0;
+  fb.pendingPicture.reset();
+  fb.shownPicture.reset();
+  ++fb.resets;
+  fb.changed.notify_all();
 }
 
 std::shared_ptr<const std::vector<uint16_t>> PLAT_FB_pShownPage(uint64_t* pu64Serial) {

@@ -49,3 +49,8 @@ bool PLAT_FB_bScreenshot(const std::string& path);
 
 // Number of vertical syncs that have passed since the device was first opened.
 uint64_t PLAT_FB_u64VsyncCount();
+
+// For tests that give each case a fresh UNIT_ROOT: the device as at its first open (black
+// pages, nothing handed over or shown, mode and colour key as made), and the headless output
+// writes the root then current's screen.png as for a first page.
+void PLAT_FB_vResetForTests();

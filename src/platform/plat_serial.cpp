@@ -63,6 +63,7 @@ std::mutex s_mutex;
 std::array<Port, 3>& s_aPorts = *new std::array<Port, 3>;
 int s_wakeFd = -1;  // tells the relay that a port was added
 bool s_bRelayRunning = false;
+unsigned s_uGeneration = 0;  // counts the resets: a poll of the ports before one is void
 std::once_flag s_cleanupOnce;
 
 int s_portOf(std::string_view path) {
@@ -286,8 +287,10 @@ void s_relayLoop() {
       const int ms = static_cast<int>(std::clamp<long long>(left, 1, 60000));
       timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
     };
+    unsigned uGeneration = 0;
     {
       std::lock_guard<std::mutex> lock(s_mutex);
+      uGeneration = s_uGeneration;
       const Clock::time_point now = Clock::now();
       for (int i = 0; i < 3; ++i) {
         Port& port = s_aPorts[i];
@@ -320,6 +323,7 @@ void s_relayLoop() {
       (void)!::read(s_wakeFd, &u64, sizeof u64);
     }
     std::lock_guard<std::mutex> lock(s_mutex);
+    if (uGeneration != s_uGeneration) continue;  // the ports polled were taken down meanwhile
     std::array<short, 3> aProgram{}, aPeer{};
     for (size_t k = 1; k < fds.size(); ++k) {
       const Port& port = s_aPorts[owners[k]];
@@ -370,6 +374,23 @@ bool s_setUp(int index) {
 }
 
 }  // namespace
+
+void PLAT_SERIAL_vResetForTests() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  for (Port& port : s_aPorts) {
+    if (!port.bUp) continue;
+    for (Pty* pty : {&port.program, &port.peer}) {
+      if (pty->heldSlave >= 0) ::close(pty->heldSlave);
+      if (pty->master >= 0) ::close(pty->master);
+    }
+    port = Port{};
+  }
+  ++s_uGeneration;
+  if (s_wakeFd >= 0) {
+    uint64_t one = 1;
+    (void)!::write(s_wakeFd, &one, sizeof one);
+  }
+}
 
 std::string PLAT_SERIAL_sPeerFile(int port) {
   return PLAT_sRoot() + "/dev/tty" + std::to_string(port) + ".peer";

@@ -27,3 +27,8 @@ std::string PLAT_SERIAL_sProgramPath(int port);
 
 // The published file that names the peer of a port under the current UNIT_ROOT.
 std::string PLAT_SERIAL_sPeerFile(int port);
+
+// For tests that give each case a fresh UNIT_ROOT: every port is taken down (its terminals
+// closed, bytes in flight dropped), so the next open sets it up afresh and publishes its peer
+// under the root then current.
+void PLAT_SERIAL_vResetForTests();

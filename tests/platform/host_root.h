@@ -8,7 +8,12 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/plat_control.h"
+#include "platform/plat_coproc.h"
+#include "platform/plat_dev.h"
+#include "platform/plat_fb.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_serial.h"
 
 // Temporary folders made by this process. The process that made them removes them at its
 // exit (a forked child inherits the exit handler and leaves them alone).
@@ -37,17 +42,24 @@ inline std::string TEST_sMakeTempDir(const char* pcPrefix) {
 // The folder made by the latest TEST_sUseFreshRoot.
 inline std::string g_testRoot;
 
-// Points the platform at a new empty folder (removed at exit) and returns it. Each test case
-// runs in its own process, so the platform's process-wide state starts fresh with it.
+// Points the platform at a new empty folder (removed at exit) and returns it. The device
+// models start afresh with it, as in a process of its own: the ports, the framebuffer, the
+// sonar coprocessor and the absent devices of an earlier test of the process are gone.
 inline std::string TEST_sUseFreshRoot() {
   const std::string root = TEST_sMakeTempDir("unit-test-");
   g_testRoot = root;
+  // Before the root changes, so that nothing of the earlier test is written into the new one.
+  PLAT_SERIAL_vResetForTests();
+  PLAT_FB_vResetForTests();
+  PLAT_COPROC_vResetForTests();
   setenv("UNIT_PLATFORM", "host", 1);
   setenv("UNIT_ROOT", root.c_str(), 1);
   setenv("UNIT_DISPLAY", "headless", 1);
   unsetenv("UNIT_ABSENT");
   unsetenv("UNIT_SCREENSHOT");
   PLAT_vReloadEnvironment();
+  PLAT_vForgetAbsentDevicesForTests();
+  PLAT_CONTROL_vFollowRootForTests();
   return root;
 }
 

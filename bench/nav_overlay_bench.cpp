@@ -2,7 +2,8 @@
 // and declutter on), 50 routes of 50 points, 50 visible saved tracks of full length on
 // flash and 150 AIS targets, at scale steps 12, 16 and 20, with and without the tracks.
 // Each result carries its time as a multiple of one page memcpy (x_memcpy) and in
-// milliseconds (ms_frame); a frame must stay well under the 100 ms frame pacing.
+// milliseconds (ms_frame); a frame must stay well under the 100 ms frame pacing. The
+// highway view's overlay over the same store is measured at steps 12 and 16 (tracks on).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -174,5 +175,36 @@ BENCHMARK(BM_ChartOverlay)
     ->Args({16, 0})
     ->Args({20, 0})
     ->Unit(benchmark::kMillisecond);
+
+void BM_HighwayOverlay(benchmark::State& state) {
+  static const bool s_bBuilt = (BuildStore(), true);
+  (void)s_bBuilt;
+  const S32 nScale = static_cast<S32>(state.range(0));
+  H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
+  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, TRUE);
+  BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
+  NAV_VIEW_INFO nvi{};
+  nvi.pBitmap = pFrame;
+  gr_InitGC(&nvi.GrContext, 800, 480, reinterpret_cast<U16*>(pFrame->pBuffer));
+  gr_SetClipArea(&nvi.GrContext, 0, 0, 800, 480);
+  nvi.ptBoatMM = nvi.ptCenterMM = s_ptCentre;
+  gr_ResetRotationContext(&nvi.RotContext);
+  nvi.nWindowWidth = 800;
+  nvi.nWindowHeight = 480;
+  nvi.nChartScale = nScale;
+  T_CHART_vCalculateHighwayParameters(&nvi, 0, 799, BIRDS_EYE_VIEW_PRIORITY);
+  double dSeconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    T_NAV_vDrawHighwayOverlay(&nvi);
+    benchmark::DoNotOptimize(pFrame->pBuffer);
+    benchmark::ClobberMemory();
+    dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  state.counters["x_memcpy"] = benchmark::Counter(dSeconds / s_dMemcpySeconds, benchmark::Counter::kAvgIterations);
+  state.counters["ms_frame"] = benchmark::Counter(dSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HighwayOverlay)->ArgName("scale")->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

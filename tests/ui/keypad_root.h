@@ -9,6 +9,8 @@
 
 #include "platform/host_root.h"
 #include "platform/plat_board.h"
+#include "platform/plat_control.h"
+#include "platform/plat_dev.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_keypad.h"
 #include "system/task_layer_env.h"
@@ -16,20 +18,20 @@
 // The keypad's reader thread starts with the first key task of the process and reads the FIFO
 // under the unit root of that moment from then on, while a test writes its keys into the FIFO
 // under the current root. So every test that presses keys through the FIFO works in one root:
-// the first call makes a fresh one; each later call empties it again but for the FIFO (the
-// reader's) and points the platform back at it. Returns the root.
+// the first call makes a fresh one; each later call starts the device models afresh as a fresh
+// root does, empties the one root again but for the FIFO (the reader's) and points the
+// platform back at it. Returns the root.
 inline std::string TEST_sUseKeypadRoot() {
   static std::string s_root;
+  const std::string fresh = TEST_sUseFreshRoot();
   if (s_root.empty() || !std::filesystem::is_directory(s_root)) {
-    s_root = TEST_sUseFreshRoot();
+    s_root = fresh;
     return s_root;
   }
-  setenv("UNIT_PLATFORM", "host", 1);
   setenv("UNIT_ROOT", s_root.c_str(), 1);
-  setenv("UNIT_DISPLAY", "headless", 1);
-  unsetenv("UNIT_ABSENT");
-  unsetenv("UNIT_SCREENSHOT");
   PLAT_vReloadEnvironment();
+  PLAT_vForgetAbsentDevicesForTests();
+  PLAT_CONTROL_vFollowRootForTests();
   g_testRoot = s_root;
   // Down the FIFO's path, everything beside it goes at each level.
   const std::filesystem::path fifo = PLAT_KEYPAD_sFifoPath();

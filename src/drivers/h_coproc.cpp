@@ -150,7 +150,19 @@ void H_COPROC_vReadAdcInputs(void) {
   s_u64AdcReadMs = now;
 }
 
-void H_COPROC_vForgetAdcReadForTests(void) { s_bAdcRead = false; }
+void H_COPROC_vCloseAdcForTests(void) {
+  L_MUTEX_LockWait(RES_COPROC_INIT);
+  for (int& fd : s_aiAdcFileHandles) {
+    if (fd > 0) PLAT_devClose(fd);
+    fd = 0;
+  }
+  u16BatteryVoltage = u16ExternalTemp = u16TransducerTemp = 0;
+  s_bAdcRead = false;
+  s_u64AdcReadMs = 0;
+  s_au32AdcWritten = {};
+  s_bAdcWritten = false;
+  L_MUTEX_Unlock(RES_COPROC_INIT);
+}
 
 void H_COPROC_vSimulate(BOOLEAN) {}
 

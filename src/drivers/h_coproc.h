@@ -40,9 +40,10 @@ BOOLEAN H_COPROC_bCoprocessorReady(void);
 // Refreshes the ADC items, at most every 500 ms; nothing while ADC reading is off.
 void H_COPROC_vReadAdcInputs(void);
 
-// Forgets when the ADC inputs were last read, so that the next call of
-// H_COPROC_vReadAdcInputs reads them and writes the items (a test that starts a new data store).
-void H_COPROC_vForgetAdcReadForTests(void);
+// Closes the ADC inputs and forgets their readings and when they were read: the next
+// H_COPROC_vInitialize opens them under the unit root of that moment, and the next
+// H_COPROC_vReadAdcInputs reads them and writes the items (a test with a new root and store).
+void H_COPROC_vCloseAdcForTests(void);
 // Accepted; do nothing.
 void H_COPROC_vSimulate(BOOLEAN bSimulate);
 void H_COPROC_vRefresh(void);

@@ -92,6 +92,30 @@ void T_ALARM_vSetClock(U32 (*pfnNowMs)(void)) {
   s_pfnNow = pfnNowMs != nullptr ? pfnNowMs : H_TICK_u32ReadFreeRunningTimerInMilliSeconds;
 }
 
+void T_ALARM_vResetForTests(void) {
+  L_MUTEX_LockWait(RES_ALARMLIST);
+  for (auto& p : pAlarmSetMessageList) {
+    if (p != nullptr) H_MEMORY_vDumpMail(p);
+    p = nullptr;
+  }
+  s_u32ActiveAlarmsInList = 0;
+  s_CurrentAlarmMessageBeingDisplayed = NO_ALARM_SHOWN;
+  s_pReminderToneTimer = nullptr;  // went back with the task that held it
+  s_ToneMailbox = 0;
+  bTaskRunning = FALSE;
+  L_MUTEX_Unlock(RES_ALARMLIST);
+  std::lock_guard<std::recursive_mutex> lock(s_timerLock);
+  s_u32TimerValue = s_u32TimerValueHours = s_u32TimerValueMinutes = s_u32TimerValueSeconds = 0;
+  s_u32TimerValueOld = s_u32StartTimer = s_u32ExceedTimer = 0;
+  s_bTimerLaunched = s_bTimerDisplayed = s_bTimerToConfirm = FALSE;
+  ConfirmTimer = 0;
+  s_u8TimerHighlightItem = ITEM_HOURS;
+  s_bExitWarning = s_bCursorPressed = FALSE;
+  s_cpCursorPosition = CURSOR_ILLEGAL;
+  u8steps = 0;
+  s_pfnNow = H_TICK_u32ReadFreeRunningTimerInMilliSeconds;
+}
+
 static void s_vClick(BOOLEAN bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 static const FONT_DEF* s_pRegularFont() {

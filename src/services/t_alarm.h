@@ -108,3 +108,8 @@ BOOLEAN T_ALARM_bTimerRunning(void);
 // Replaces the millisecond clock the countdown reads (nullptr: the free-running clock).
 // For tests of the 2^32 wrap.
 void T_ALARM_vSetClock(U32 (*pfnNowMs)(void));
+
+// Puts the alarm list and the countdown timer back to their load values (no alarm kept or
+// shown, no countdown set or running, the dialog closed), for tests: both are process-wide
+// and may be used before the alarm task starts.
+void T_ALARM_vResetForTests(void);

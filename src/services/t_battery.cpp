@@ -198,6 +198,15 @@ static void s_vWaitForItem(FOURCHARID id, DB_ATTRIBUTES* pAttributes) {
 
 void T_BATTERY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  // Every start of the task begins from the load values: no alarm or warning raised, the
+  // filter at 13.0 V, no percentage shown yet.
+  s_u32AdcTimeOut = 0;
+  s_fLowVoltageAlarmSetpoint = kAlarmOffVolts;
+  s_bBatAlarmActive = FALSE;
+  s_bHighVoltageWarning = FALSE;
+  s_bWaitingForShutdown = FALSE;
+  s_fFilterRegister = 13.0f * kFilterWeight;
+  s_s32ShownPercent = -1;
   L_MBOX_DefineSema(M_BATTERY, SEMA_MBOX_BATT);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TBAT, M_BATTERY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Battery Task Maibox");

@@ -288,6 +288,16 @@ void T_SPEED_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_SPEED_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (H_DATABASE_bUpdateEverythingU32(FCID_TSPD, M_SPEED, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE))
     vFatal(__LINE__, "Somebody else registered the Speed Task Maibox");
+  // Every start of the task begins from the load values: nothing detected, not running, the
+  // demo speed at its start (the trip log is the store's, kept).
+  s_bPOS_mode = FALSE;
+  s_bInlinetest_mode = FALSE;
+  s_bFirstPaddleWheelDetected = FALSE;
+  s_bWaterSpeedDetected = FALSE;
+  s_bSpeedDetected = FALSE;
+  s_bRunning = FALSE;
+  s_fDemoSpeed = DEMO_SPEED_START;
+  s_pPollTimer = nullptr;
   vWriteDefaults(P_DEFAULT_SETTING);
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchS32(FCID_SCAS, &s_s32SpeedCalibration, &bValid, nullptr)) s_s32SpeedCalibration = 0;

@@ -450,6 +450,12 @@ static float s_fFetchFloat(FOURCHARID id) {
 
 void T_TEMP_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  // Every start of the task begins from the load values (the sensor records are prepared
+  // below): not in the shop demo, the start delay running, no menus, not shut down.
+  s_bPOS_mode = FALSE;
+  s_bStartDelayComplete = FALSE;
+  s_bMenusRegistered = FALSE;
+  s_bShutdown = FALSE;
   s_ticksStart = static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks());
   L_MBOX_DefineSema(M_WTEMP, SEMA_MBOX_WTEMP);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TTEM, M_WTEMP, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {

@@ -247,6 +247,15 @@ static void s_vRegisterMenus() {
 
 void T_TONE_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  // Every start of the task begins from the load values: nothing sounding, the settings'
+  // defaults until they are read.
+  s_pclkTimer1 = nullptr;
+  s_pCurrentBurst = nullptr;
+  s_u32PulseSequence = 0;
+  s_u32BurstSequence = 0;
+  s_eTonePitch = PITCH_NORMAL;
+  s_eToneMode = TONE_MODE_ALL;
+  s_bKeyclickOn = TRUE;
   H_TONE_vInit();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TTON, M_TONE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Tone Task Maibox");

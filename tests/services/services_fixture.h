@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "drivers/h_coproc.h"
+#include "drivers/h_tone.h"
 #include "platform/host_root.h"
+#include "services/t_alarm.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
@@ -90,9 +93,16 @@ class ServiceTask : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    H_COPROC_vCloseAdcForTests();  // the ADC inputs of this test's root, read afresh
+    T_ALARM_vResetForTests();       // no alarm or countdown of an earlier test
     // Main binds the mailboxes before any task starts.
     L_MBOX_DefineSema(M_ALARM, SEMA_MBOX_ALARM);
     L_MBOX_DefineSema(M_BATTERY, SEMA_MBOX_BATT);
     L_MBOX_DefineSema(M_WTEMP, SEMA_MBOX_WTEMP);
+  }
+  // The test's tasks end with it (a battery task left running could still shut down the run).
+  void TearDown() override {
+    EXPECT_EQ(TEST_nEndTasks(), 0);
+    H_TONE_vStopTone();  // a buzzer an ended tone task left sounding falls silent under this root
   }
 };

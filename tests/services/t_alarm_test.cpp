@@ -205,7 +205,10 @@ class CountdownTimer : public ServiceTask {
     TEST_vPublishMailbox(FCID_TALR, M_ALARM);  // the alarm task's mailbox, read by the test
     T_ALARM_vSetClock(FakeNow);
   }
-  void TearDown() override { T_ALARM_vSetClock(nullptr); }
+  void TearDown() override {
+    T_ALARM_vSetClock(nullptr);
+    ServiceTask::TearDown();
+  }
   static S32 TimeLeft() {
     S32 s = -1;
     BOOLEAN bValid = FALSE;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/h_tone.h"
 #include "platform/buzzer_log.h"
 #include "platform/host_root.h"
 #include "platform/plat_board.h"
@@ -62,6 +63,11 @@ class ToneTask : public ::testing::Test {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     L_MBOX_DefineSema(M_TONE, SEMA_MBOX_TONE);
+  }
+  void TearDown() override {
+    EXPECT_EQ(TEST_nEndTasks(), 0);
+    H_TONE_vStopTone();  // a buzzer the ended task left sounding falls silent under this root
+    opt_notone = FALSE;  // as the program starts without the option
   }
 
   // Starts the task; in the all-sounds mode it plays its start tone, which is waited for

@@ -20,6 +20,7 @@
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_task.h"
 #include "ui/t_info.h"
+#include "ui/u_info.h"
 #include "util/u_convert.h"
 
 namespace {
@@ -75,6 +76,7 @@ class SpeedTask : public ::testing::Test {
   void SetUp() override {
     m_root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    U_INFO_vForgetRequestsForTests();  // no data-box request of an earlier test's unit
     mkdir((m_root + "/dev").c_str(), 0755);
     Rate(0);
     // the empty readout slots, as the information task's settings make them
@@ -82,6 +84,7 @@ class SpeedTask : public ::testing::Test {
       H_DATABASE_bUpdateEverythingU32(id, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     }
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0); }
   void Rate(double r) { std::ofstream(m_root + "/dev/paddlewheel") << r << "\n"; }
   static void Start(U32 u32State, bool bRun = true) {
     H_DATABASE_bUpdateEverythingU32(FCID_CCST, u32State, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
@@ -167,9 +170,10 @@ TEST_F(SpeedTask, ShopDemoMakesUpASpeedWithoutAWheel) {
 }
 
 TEST_F(SpeedTask, MissingPaddleWheelIsFatal) {
-  PLAT_vSetDeviceAbsent("/dev/paddlewheel", true);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run has task threads
   EXPECT_EXIT(
       {
+        PLAT_vSetDeviceAbsent("/dev/paddlewheel", true);  // in the child only
         Start(3, false);
         for (;;) L_CLOCK_Sleep(100);
       },

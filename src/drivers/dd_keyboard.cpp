@@ -135,14 +135,16 @@ int DD_KEYBOARD_iSlotOfCode(U16 u16Code) {
 
 void DD_KEYBOARD_vInit(void) {
   if (s_readerThread.load() != 0) return;
-  for (auto& slot : s_au8Keys) slot.store(0, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> lock(s_pendingMutex);
-    s_u32PendingCount = 0;
-    s_au8Latest = {};
-    s_bShowLatest = false;
-  }
+  DD_KEYBOARD_vForgetKeysForTests();
   s_readerThread.store(L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr));
+}
+
+void DD_KEYBOARD_vForgetKeysForTests(void) {
+  for (auto& slot : s_au8Keys) slot.store(0, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(s_pendingMutex);
+  s_u32PendingCount = 0;
+  s_au8Latest = {};
+  s_bShowLatest = false;
 }
 
 void DD_KEYBOARD_vGetState(U8* pbList) {
@@ -151,17 +153,14 @@ void DD_KEYBOARD_vGetState(U8* pbList) {
   for (int i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_au8Keys[i].load(std::memory_order_relaxed);
 }
 
-void* DD_KEYBOARD_vThread(void*) {
-  sched_param param{};
-  param.sched_priority = 98;
-  // Without the right to real-time scheduling (a PC) the thread runs at normal priority.
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-  // The thread was started detached (L_UTILS_threadCreateSimpleThread).
-  show_linux_priority("key thread");
-  int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
-  if (fd <= 0) return nullptr;
+namespace {
+
+// Reads key records until the device ends; TRUE when it gave any.
+bool s_bReadRecords(int fd) {
+  bool bAny = false;
   U8 au8Event[s_kEventBytes];
   while (s_bReadEvent(fd, au8Event)) {
+    bAny = true;
     U16 u16Type = static_cast<U16>(au8Event[8] | (au8Event[9] << 8));
     U16 u16Code = static_cast<U16>(au8Event[10] | (au8Event[11] << 8));
     S32 s32Value = static_cast<S32>(au8Event[12] | (au8Event[13] << 8) | (au8Event[14] << 16) |
@@ -171,7 +170,30 @@ void* DD_KEYBOARD_vThread(void*) {
     int slot = DD_KEYBOARD_iSlotOfCode(u16Code);
     if (slot >= 0) s_vQueueChange(slot, static_cast<U8>(s32Value));
   }
-  PLAT_devClose(fd);
+  return bAny;
+}
+
+}  // namespace
+
+void* DD_KEYBOARD_vThread(void*) {
+  sched_param param{};
+  param.sched_priority = 98;
+  // Without the right to real-time scheduling (a PC) the thread runs at normal priority.
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  // The thread was started detached (L_UTILS_threadCreateSimpleThread).
+  show_linux_priority("key thread");
+  // The device is opened again when it ends: the host's keypad ends when its unit root
+  // changes (tests) and the same path then names the new root's keypad. A device that ends
+  // twice without a single record ends the thread.
+  for (int nEmpty = 0; nEmpty < 2;) {
+    int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
+    if (fd <= 0) break;
+    const bool bAny = s_bReadRecords(fd);
+    PLAT_devClose(fd);
+    nEmpty = bAny ? 0 : nEmpty + 1;
+  }
+  pthread_t self = pthread_self();
+  s_readerThread.compare_exchange_strong(self, 0);  // a later start starts a new reader
   return nullptr;
 }
 

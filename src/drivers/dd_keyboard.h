@@ -25,10 +25,14 @@ enum DKEY_ID {
 
 // Clears the slots and starts the reader thread "keyboard"; nothing when it already runs.
 void DD_KEYBOARD_vInit(void);
+// Every slot up and no change pending, as at the first start; the reader thread goes on (the
+// start of each case of a test program: a key an earlier case left down is up again).
+void DD_KEYBOARD_vForgetKeysForTests(void);
 // Takes the oldest queued change, plays the fake_key option (when set), then
 // copies the 13 slots into pbList[0..12].
 void DD_KEYBOARD_vGetState(U8* pbList);
-// Reader thread body: reads the keypad device until it cannot be opened or read.
+// Reader thread body: reads the keypad device, opening it again when it ends, until it cannot
+// be opened or ends twice in a row without a record.
 void* DD_KEYBOARD_vThread(void* pArg);
 // Does nothing.
 void DD_KEYBOARD_vPhasedScan(void);

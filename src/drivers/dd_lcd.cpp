@@ -256,6 +256,13 @@ void DD_LCD_vInit(void) {
   }
 }
 
+void DD_LCD_vCloseForTests(void) {
+  std::lock_guard<std::mutex> lock(s_poolMutex);
+  if (frame_buffer_fd == 1) omapfb_close(&g_lcdSurface);
+  frame_buffer_fd = 0;
+  for (DISPLAY_BUF& entry : g_displayBuffers) entry = DISPLAY_BUF{};
+}
+
 U32* DD_LCD_pu32GetDisplayBuffer(void) {
   std::lock_guard<std::mutex> lock(s_poolMutex);
   for (DISPLAY_BUF& entry : g_displayBuffers) {

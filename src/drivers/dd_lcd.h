@@ -85,6 +85,10 @@ extern int frame_buffer_fd;
 
 // Opens and sets up the device; all four pages idle. On failure the driver stays closed.
 void DD_LCD_vInit(void);
+
+// Closes the device (its pages unmapped) and empties the pool, as before the first
+// DD_LCD_vInit: a test that gives its case a fresh unit root opens the device afresh.
+void DD_LCD_vCloseForTests(void);
 // Takes the first idle page in index order (marks it allocated); NULL when none is idle.
 // One indivisible step on the pool; callable from any thread.
 U32* DD_LCD_pu32GetDisplayBuffer(void);

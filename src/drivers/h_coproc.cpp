@@ -164,6 +164,16 @@ void H_COPROC_vCloseAdcForTests(void) {
   L_MUTEX_Unlock(RES_COPROC_INIT);
 }
 
+void H_COPROC_vCloseForTests(void) {
+  H_COPROC_vCloseAdcForTests();
+  L_MUTEX_LockWait(RES_COPROC_INIT);
+  if (s_iSonarFileHandle > 0) PLAT_devClose(s_iSonarFileHandle);
+  s_iSonarFileHandle = 0;
+  s_u16NoiseSampleSize = 0;
+  s_u32SampleSize = 0;
+  L_MUTEX_Unlock(RES_COPROC_INIT);
+}
+
 void H_COPROC_vSimulate(BOOLEAN) {}
 
 void H_COPROC_vRefresh(void) {}

@@ -44,6 +44,10 @@ void H_COPROC_vReadAdcInputs(void);
 // H_COPROC_vInitialize opens them under the unit root of that moment, and the next
 // H_COPROC_vReadAdcInputs reads them and writes the items (a test with a new root and store).
 void H_COPROC_vCloseAdcForTests(void);
+
+// Closes the coprocessor and ADC devices and forgets every reading and size, as before the
+// first H_COPROC_vInitialize (a test that gives its case a fresh unit root and devices).
+void H_COPROC_vCloseForTests(void);
 // Accepted; do nothing.
 void H_COPROC_vSimulate(BOOLEAN bSimulate);
 void H_COPROC_vRefresh(void);

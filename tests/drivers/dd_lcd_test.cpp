@@ -23,6 +23,7 @@ class DdLcd : public ::testing::Test {
  protected:
   void SetUp() override {
     root = TEST_sUseFreshRoot();
+    DD_LCD_vCloseForTests();  // opened afresh on the new root's device
     H_DISPLAY_vInitScreen(0);
     ASSERT_EQ(frame_buffer_fd, 1);
   }
@@ -125,6 +126,7 @@ TEST_F(DdLcd, ClearingLeavesPageZeroShownAndEveryPageBlack) {
 
 TEST(DdLcdEndToEnd, APatternFlippedToIsInTheExitScreenshot) {
   std::string root = TEST_sUseFreshRoot();
+  DD_LCD_vCloseForTests();  // the child opens the new root's device
   std::string file = root + "/exit.png";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -153,6 +155,7 @@ TEST(DdLcdEndToEnd, APatternFlippedToIsInTheExitScreenshot) {
 
 TEST(DdLcdAbsent, AMissingDeviceLeavesTheDriverClosed) {
   TEST_sUseFreshRoot();
+  DD_LCD_vCloseForTests();
   PLAT_vSetDeviceAbsent("/dev/fb0", true);
   H_DISPLAY_vInitScreen(0);
   EXPECT_EQ(frame_buffer_fd, 0);

@@ -47,6 +47,7 @@ class HCoproc : public ::testing::Test {
   void SetUp() override {
     s_initStore();
     root = TEST_sUseFreshRoot();
+    H_COPROC_vCloseForTests();  // the devices opened afresh on the new root
     opt_noadc = FALSE;
     H_COPROC_vInitialize();
     ASSERT_TRUE(H_COPROC_bCoprocessorReady());
@@ -116,6 +117,7 @@ TEST_F(HCoproc, AdcReadingsAreRefreshedByReceivesAndSeenWhenTheFileChanges) {
 TEST(HCoprocDevices, NoAdcOptionWritesNoItem) {
   s_initStore();
   TEST_sUseFreshRoot();
+  H_COPROC_vCloseForTests();
   opt_noadc = TRUE;
   H_COPROC_vInitialize();
   std::vector<U8> cmd = command({{10, 5}});
@@ -130,6 +132,7 @@ TEST(HCoprocDevices, NoAdcOptionWritesNoItem) {
 TEST(HCoprocDevices, AMissingAdcDeviceTurnsAdcReadingOff) {
   s_initStore();
   TEST_sUseFreshRoot();
+  H_COPROC_vCloseForTests();
   opt_noadc = FALSE;
   PLAT_vSetDeviceAbsent("/dev/ainput1", true);
   H_COPROC_vInitialize();
@@ -142,6 +145,7 @@ TEST(HCoprocDevices, AMissingAdcDeviceTurnsAdcReadingOff) {
 
 TEST(HCoprocDevices, AMissingCoprocessorFailsTransfers) {
   TEST_sUseFreshRoot();
+  H_COPROC_vCloseForTests();
   PLAT_vSetDeviceAbsent("/dev/sonar0", true);
   H_COPROC_vInitialize();
   EXPECT_FALSE(H_COPROC_bCoprocessorReady());

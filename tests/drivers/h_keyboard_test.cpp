@@ -39,6 +39,7 @@ class HKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_sUseFreshRoot();
+    DD_KEYBOARD_vForgetKeysForTests();  // keys an earlier test left down are up
     DD_KEYBOARD_vInit();
   }
   // Writes a key record and waits until the reader thread has stored it in its slot.

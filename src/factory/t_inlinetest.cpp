@@ -601,8 +601,19 @@ void T_INLINETEST_vInitPCTest(void) {
 
 // ---- Task -------------------------------------------------------------------------------------------
 
+void T_INLINETEST_vResetState(void) {
+  {
+    INLINETEST_LOCK lock;
+    s_state = INLINETEST_STATE{};
+  }
+  s_wait_list[kRxSlot] = 0;
+  s_ticksConnectStart = 0;
+  s_personalBlock = PERSONALIZATION_DATA_BLOCK{};
+}
+
 static void T_INLINETEST_vInit() {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_INLINETEST_vMain", static_cast<long>(syscall(SYS_gettid)));
+  T_INLINETEST_vResetState();  // every start of the task begins as the first did
   std::snprintf(s_state.strStartingTest, sizeof s_state.strStartingTest, "%s", kWaitingText);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TTST, M_INLINETEST, P_TESTMODE, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Inline Test Task Maibox");

@@ -42,6 +42,11 @@ typedef struct tag_INLINETEST_STATE {
 // The one state record.
 INLINETEST_STATE& T_INLINETEST_sState();
 
+// Puts the record and the connection state back to their load values (no station connected,
+// every field zero); the task's start does this first. Also for tests that draw the screen
+// without the task.
+void T_INLINETEST_vResetState(void);
+
 // Holds RES_INLINETEST for a scope (recursive for the owning task).
 class INLINETEST_LOCK {
  public:

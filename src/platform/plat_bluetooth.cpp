@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -213,13 +214,22 @@ int s_iHciIoctl(Adapter* pAdapter, unsigned long request, void* pArg) {
 
 }  // namespace
 
+namespace {
+// The choice of library, made at the first use: -1 not yet, else 0 stand-in, 1 BlueZ.
+std::atomic<int> s_nBlueZ{-1};
+}  // namespace
+
 bool PLAT_BT_bUsesBlueZ() {
-  static const bool s_bBlueZ = [] {
+  int n = s_nBlueZ.load();
+  if (n < 0) {
     const char* pc = std::getenv("UNIT_BLUETOOTH");
-    return !PLAT_bIsHost() || (pc != nullptr && std::strcmp(pc, "bluez") == 0);
-  }();
-  return s_bBlueZ;
+    n = !PLAT_bIsHost() || (pc != nullptr && std::strcmp(pc, "bluez") == 0) ? 1 : 0;
+    s_nBlueZ.store(n);
+  }
+  return n == 1;
 }
+
+void PLAT_BT_vForgetChoiceForTests() { s_nBlueZ.store(-1); }
 
 int PLAT_BT_iSocket(int domain, int type, int protocol) {
   if (PLAT_BT_bUsesBlueZ()) return ::socket(domain, type, protocol);

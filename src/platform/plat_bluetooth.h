@@ -32,6 +32,8 @@
 
 // The real library is in use (the board, or UNIT_BLUETOOTH=bluez on the host).
 bool PLAT_BT_bUsesBlueZ();
+// For tests: the next use chooses the library again from UNIT_BLUETOOTH.
+void PLAT_BT_vForgetChoiceForTests();
 
 // Sockets: AF_BLUETOOTH with SOCK_RAW / BTPROTO_HCI (flags such as SOCK_CLOEXEC may be or-ed
 // into the type) or SOCK_STREAM / BTPROTO_RFCOMM. -1 with errno set on failure.

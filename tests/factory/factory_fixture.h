@@ -22,6 +22,8 @@
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/h_nvram.h"
+#include "system/l_utils.h"
 #include "system/lm_options.h"
 #include "system/t_nvram.h"
 #include "system/task_layer_env.h"
@@ -62,12 +64,17 @@ inline void TEST_vKey(U32 u32Key, KEY_STATE state, CURSOR_POSITION cursor = CURS
 class FactoryTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tasks and the settings in memory of an earlier test go before the folders change.
+    TEST_nEndTasks();
+    H_NVRAM_vCloseAll();
     root = TEST_sUseFreshRoot();
     dataDir = root + "/data";
     mkdir(dataDir.c_str(), 0777);
     setenv("TESSIL_CWD", dataDir.c_str(), 1);
     PLAT_vReloadEnvironment();
+    L_UTILS_vReloadDataDirectory();
     InitTaskLayerAndDatabase();
+    H_COPROC_vCloseForTests();  // closed until this test opens it (or leaves it closed)
     L_MBOX_DefineSema(M_INLINETEST, SEMA_MBOX_INLINETEST);
     // The UART task binds the port's receive queue to its semaphore.
     L_QUEUE_DefineSema(Q_RECEIVE_UART2, SEMA_QUEUE_RX2, QNE);
@@ -97,6 +104,7 @@ class FactoryTask : public ::testing::Test {
   void TearDown() override {
     stop = true;
     station.join();
+    EXPECT_EQ(TEST_nEndTasks(), 0);
   }
 
   // The connect sequence, as a "?" line would start it; waits for its last line.

@@ -110,7 +110,14 @@ class AccessoryTestWithBlueZ : public AccessoryTest {
  protected:
   void SetUp() override {
     setenv("UNIT_BLUETOOTH", "bluez", 1);
+    PLAT_BT_vForgetChoiceForTests();
     AccessoryTest::SetUp();
+  }
+  // The tests after it use the stand-in again, as a process without the setting does.
+  void TearDown() override {
+    AccessoryTest::TearDown();
+    unsetenv("UNIT_BLUETOOTH");
+    PLAT_BT_vForgetChoiceForTests();
   }
 };
 
@@ -120,7 +127,7 @@ TEST_F(AccessoryTestWithBlueZ, RefusedBluetoothSocketsMeanNoAdapter) {
     ::close(s);
     GTEST_SKIP() << "this system allows Bluetooth sockets";
   }
-  if (!PLAT_BT_bUsesBlueZ()) GTEST_SKIP() << "the stand-in was chosen earlier in this process";
+  ASSERT_TRUE(PLAT_BT_bUsesBlueZ());
   Describe("hci0", "peer 00:11:22:33:44:55 echo\n");  // the stand-in is not asked
   EXPECT_EQ(Command("#t47,00:11:22:33:44:55\r"), "Bluetooth Test--Fail--RSSI value: 9999");
   EXPECT_LT(btrssi(const_cast<char*>("00:11:22:33:44:55")), -255);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -33,11 +35,20 @@ std::vector<Sample> Track() {
   return track;
 }
 
+// The track is process-wide and initialised once: the state before that is seen in a process
+// of its own.
 TEST(TestData, EmptyUntilInitialised) {
-  EXPECT_EQ(GetTestDataCount(), 0);
-  EXPECT_EQ(GetLat(), 0.0);
-  vInitTestData();
-  EXPECT_EQ(GetTestDataCount(), 1215);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int nBefore = GetTestDataCount();
+        const double dLatBefore = GetLat();
+        vInitTestData();
+        const int nAfter = GetTestDataCount();
+        std::fprintf(stderr, "count %d lat %g, then count %d\n", nBefore, dLatBefore, nAfter);
+        std::exit(nBefore == 0 && dLatBefore == 0.0 && nAfter == 1215 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "count 0 lat 0, then count 1215");
 }
 
 TEST(TestData, RecordedRows) {

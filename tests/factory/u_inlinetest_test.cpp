@@ -21,6 +21,7 @@ class TestScreen : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    T_INLINETEST_vResetState();  // not what an earlier test left
     INLINETEST_STATE& s = T_INLINETEST_sState();
     std::snprintf(s.strStartingTest, sizeof s.strStartingTest, "%s", "Waiting for Test Command");
     s.eTestControl = PC_DRIVEN_TEST;

@@ -93,7 +93,7 @@ class ServiceTask : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
-    H_COPROC_vCloseAdcForTests();  // the ADC inputs of this test's root, read afresh
+    H_COPROC_vCloseForTests();  // the devices of this test's root, the ADC read afresh
     T_ALARM_vResetForTests();       // no alarm or countdown of an earlier test
     // Main binds the mailboxes before any task starts.
     L_MBOX_DefineSema(M_ALARM, SEMA_MBOX_ALARM);

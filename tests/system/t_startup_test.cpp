@@ -89,7 +89,7 @@ class StartupTask : public ::testing::Test {
     for (const auto& b : aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
     opt_fake_transducer = TRUE;
     opt_noadc = FALSE;  // the thermistor reading tells a connected transducer
-    H_COPROC_vCloseAdcForTests();  // read from this test's root into its new store
+    H_COPROC_vCloseForTests();  // read from this test's root into its new store
     // As at the program's start: the task has not finished its initialisation yet.
     __atomic_store_n(&bStartupTaskInitialized, FALSE, __ATOMIC_RELEASE);
   }

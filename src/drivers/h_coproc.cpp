@@ -150,12 +150,8 @@ void H_COPROC_vReadAdcInputs(void) {
   s_u64AdcReadMs = now;
 }
 
-void H_COPROC_vCloseForTests(void) {
+void H_COPROC_vCloseAdcForTests(void) {
   L_MUTEX_LockWait(RES_COPROC_INIT);
-  if (s_iSonarFileHandle > 0) PLAT_devClose(s_iSonarFileHandle);
-  s_iSonarFileHandle = 0;
-  s_u16NoiseSampleSize = 0;
-  s_u32SampleSize = 0;
   for (int& fd : s_aiAdcFileHandles) {
     if (fd > 0) PLAT_devClose(fd);
     fd = 0;

@@ -240,6 +240,19 @@ U32 s_u32Smoothed(const PING_DESCRIPTOR* p, U32 u32Index) {
 
 }  // namespace
 
+void S_DEPTH_vReset(void) {
+  for (BottomTracker2018& t : s_aTracker2018) t = BottomTracker2018{};
+  for (BOTTOMTRACKER& t : s_aTrackerImaging) t = BOTTOMTRACKER{};
+  s_bTrackersReady = false;
+  std::memset(s_au8ExpAveragedData, 0, sizeof s_au8ExpAveragedData);
+  std::fill(std::begin(s_abAverageReady), std::end(s_abAverageReady), false);
+  std::fill(std::begin(s_au32AverageCount), std::end(s_au32AverageCount), 0u);
+  std::memset(s_au8Threshold, 0, sizeof s_au8Threshold);
+  for (auto& beam : s_aHistory) std::fill(std::begin(beam), std::end(beam), HistorySlot{});
+  std::fill(std::begin(s_au32HistoryNext), std::end(s_au32HistoryNext), 0u);
+  m_bUseEngergyAbvThreshold = TRUE;
+}
+
 void S_DEPTH_vSetEnergyCriteriaFlag(BOOLEAN b) { m_bUseEngergyAbvThreshold = b ? TRUE : FALSE; }
 BOOLEAN S_DEPTH_bEnergyCriteria(void) { return m_bUseEngergyAbvThreshold; }
 void S_DEPTH_vSetIceMode(BOOLEAN b) { s_bIceMode = b ? TRUE : FALSE; }

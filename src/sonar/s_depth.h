@@ -19,6 +19,12 @@ inline constexpr U32 DEPTH_CANDIDATES = 10;
 U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* pPing, const U32 u32StartSearchMicroSeconds,
                          const U32 u32StopSearchMicroSeconds);
 
+// Puts the detector back to its state at load: trackers, averages and the depth history
+// emptied, the energy criterion above the threshold (ice mode, which the history's settings
+// set, is kept). The processing task calls it as it starts, so a start never goes on from the
+// returns of an earlier run.
+void S_DEPTH_vReset(void);
+
 // The energy criterion: energy above the threshold (TRUE, the default) or total energy
 // orders the candidates and feeds the imaging tracker.
 void S_DEPTH_vSetEnergyCriteriaFlag(BOOLEAN bEngeryAboveThreshold);

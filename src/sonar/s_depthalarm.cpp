@@ -58,7 +58,14 @@ bool s_bMine(unsigned i, Side side) { return s_eLoad(i) == DEPTH_ALARM_CLEARED |
 
 }  // namespace
 
-void S_DEPTHALARM_vInitDepthAlarms(void) {}
+void S_DEPTHALARM_vInitDepthAlarms(void) {
+  for (unsigned i = 0; i < 2; ++i) {
+    s_vStore(i, DEPTH_ALARM_CLEARED);
+    s_aeDualSide[i] = Side::NONE;
+  }
+  s_u32ShallowStamp = 0;
+  s_u32DualStamp = 0;
+}
 
 void S_DEPTHALARM_vSetClock(U32 (*pfnNowMs)(void)) {
   s_pfnNow = pfnNowMs != nullptr ? pfnNowMs : H_TICK_u32ReadFreeRunningTimerInMilliSeconds;

@@ -22,7 +22,8 @@ typedef enum tag_DEPTH_ALARM_STATE : U32 {
 extern const TONE_BURST g_tDepthAlarmTone;
 extern const TONE_BURST g_tDepthAlarmReminderTone;
 
-// Start-up hook of the processing task; does nothing.
+// Start-up hook of the processing task: both sources' alarms cleared and armed, as at load
+// (the alarm task, started afresh with it, shows none). The clock is kept.
 void S_DEPTHALARM_vInitDepthAlarms(void);
 
 // The shallow-water alarm for one depth of a source (metres; a set point of 0 is off):

@@ -886,7 +886,27 @@ void T_N_PING_vSendString(const U8* pu8String) {
 void T_N_PING_vSetSideBeamRange(float) {}
 void T_N_PING_vRecordPlayback(void) {}
 
+namespace {
+
+// The task's own run state back to its load values: a start never goes on from the paths, the
+// command or a shutdown of an earlier run. (The settings are read again below; the ping list
+// and standby belong to the sonar view, which may set them before the task starts.)
+void s_vResetTaskState() {
+  SonarShareLock lock;
+  s_bSimulateCoprocessor = FALSE;
+  s_bSystemPinging = FALSE;
+  s_bBurnInMode = FALSE;
+  s_bICEModeChanged = FALSE;
+  s_bShutDown = FALSE;
+  s_Path2D = s_PathFlankview = s_PathPlumbview = s_PathAllBeams = PathState{};
+  s_Command = MULTI_TX{};
+  T_N_PING_vResetPlanState();
+}
+
+}  // namespace
+
 void T_N_PING_vMain(void) {
+  s_vResetTaskState();
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));
   vRegisterDatabaseItems(FALSE);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TPNG, M_PING, PRIO_FORCED, D_MAILBOX, nullptr, DB_NEVER_STALE))

@@ -220,6 +220,8 @@ void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* p) {
   p->eFixedPower = static_cast<TXPOWER>(u32Power);
 }
 
+void T_N_PING_vResetPlanState(void) { s_PlanState = PING_PLAN_STATE{}; }
+
 float fLocalFindDepthToPing(float* pfDepthToListen) {
   PING_PLAN_SETTINGS settings;
   T_N_PING_vReadPlanSettings(&settings);

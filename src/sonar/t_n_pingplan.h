@@ -96,6 +96,9 @@ void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* pSettings);
 // The ping depth of the next ping; writes its listen depth. Keeps the planner's counters for
 // the whole run and the shared depth-known count, deep-water mode and current depth.
 float fLocalFindDepthToPing(float* pfDepthToListen);
+// The planner's own counters as at load (first listen-depth factor, no invalid depths, no
+// search step); the ping task calls it as it starts. The shared depth state is not touched.
+void T_N_PING_vResetPlanState(void);
 
 // Receive bandwidth codes from the live settings.
 U8 u8FetchBandwidth(BEAM beam);

@@ -57,9 +57,16 @@ void T_N_PING_vInitDescriptorPool() {
     s_vFatal(__LINE__, "Couldn't define queue");
   L_QUEUE_DefineSema(Q_PING, SEMA_PING_QNE, QNE);
 
+  // The sample memory is taken once per process; a later build (a new start of the ping task)
+  // reuses it rather than taking three more blocks each time.
+  static U8* s_apu8Blocks[(PING_DESCRIPTOR_COUNT + DESCRIPTORS_PER_BLOCK - 1) / DESCRIPTORS_PER_BLOCK] = {};
   U8* pu8Block = nullptr;
   for (U32 k = 0; k < PING_DESCRIPTOR_COUNT; ++k) {
-    if (k % DESCRIPTORS_PER_BLOCK == 0) pu8Block = static_cast<U8*>(H_MEMORY_pvMalloc(BLOCK_BYTES));
+    if (k % DESCRIPTORS_PER_BLOCK == 0) {
+      U8*& pu8Kept = s_apu8Blocks[k / DESCRIPTORS_PER_BLOCK];
+      if (pu8Kept == nullptr) pu8Kept = static_cast<U8*>(H_MEMORY_pvMalloc(BLOCK_BYTES));
+      pu8Block = pu8Kept;
+    }
     PING_DESCRIPTOR* pPing = &s_aDescriptors[k];
     *pPing = PING_DESCRIPTOR{};
     pPing->pu8RawSonarData = pu8Block + 2 * PING_SAMPLE_BUFFER_BYTES * (k % DESCRIPTORS_PER_BLOCK);
@@ -102,6 +109,13 @@ void T_N_PING_vClearPingList(BOOLEAN /*bFromNetwork*/) {
   PingListLock lock;
   for (U8 i = 0; i < s_u8PingListSize && i < PING_LIST_ENTRIES; ++i) s_PingList[i] = BEAM_NONE;
   s_u8PingListSize = 0;
+}
+
+void T_N_PING_vResetPingListForTests(void) {
+  PingListLock lock;
+  s_PingList.fill(BEAM_NONE);
+  s_u8PingListSize = 0;
+  s_u8PingListIndex = 0;
 }
 
 BEAM T_N_PING_beamNextFromPingList(U8* pu8ListSize) {

@@ -28,7 +28,8 @@ typedef struct tag_PING_MESSAGE {
 
 // Builds the pool once, first thing in the ping task: defines queue 9, binds semaphore 124 to
 // it, takes the sample memory (three blocks of 396,000 bytes, never freed) and puts all 18
-// descriptors into the queue. A failing queue definition or put is fatal ("Couldn't define
+// descriptors into the queue. A second build (a new start of the task) reuses the sample memory
+// of the first. A failing queue definition or put is fatal ("Couldn't define
 // queue", "Queue initialization failure").
 void T_N_PING_vInitDescriptorPool();
 
@@ -52,6 +53,8 @@ BOOLEAN T_N_PING_bAddBeamToPingList(BEAM Beam, BOOLEAN bFromNetwork);
 
 // Empties the ping list under resource 29. bFromNetwork has no effect.
 void T_N_PING_vClearPingList(BOOLEAN bFromNetwork);
+// For tests: the list as at load, empty and its index at the first entry.
+void T_N_PING_vResetPingListForTests(void);
 
 // The beam of the next ping, under resource 29: the entry at the current index, which then
 // advances, restarting at entry 0 when it is at or past the list's size. An empty list gives

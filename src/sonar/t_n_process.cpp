@@ -565,7 +565,62 @@ PING_DESCRIPTOR* s_pDescriptor(GENERIC_MESSAGE* pMsg) {
   return pMsg->Cmd == CMD_ID_SONAR_PROCESS_PING ? reinterpret_cast<PING_MESSAGE*>(pMsg)->pReturnDescriptor : nullptr;
 }
 
+// The settings and the per-ping state back to their load values: a start takes the settings
+// the data store sends it, and a setting it is not sent is as at load, not as an earlier run
+// of the task left it.
+void s_vResetTaskState() {
+  s_bIceModeOn = FALSE;
+  bMinFilter = FALSE;
+  s_u32SystemState = STATE_NORMAL_RUN;
+  s_u32NoiseFilterValue = 25;
+  db_u32WaterType = WATER_FRESH;
+  db_u32FishSensitivity = 5;
+  u8FishIDCutOffThreshold83kHz = 100;
+  u8FishIDCutOffThreshold50kHz = 80;
+  u8FishIDCutOffThreshold200kHz = 160;
+  u8FishIDCutOffThreshold455kHz = 255;
+  s_u32ExpAverageFactor = 3;
+  s_bJiggingModeOn = FALSE;
+  s_bSourceChirpOn = FALSE;
+  s_fLowerDepth = 0.0f;
+  db_fDepthAlarm = 0.0f;
+  s_u32Selected2DTransducer = 15;
+  s_bUseEngergyAboveThreshold = TRUE;
+  s_bSelectTvgView = TRUE;
+  s_bSelectImagingTvgView = TRUE;
+  s_u32DigitalDepthSource = 1;
+  s_BeamSelected = 1;
+  s_CurrentView = -2;
+  s_bSonarEnabled = TRUE;
+  s_fcidPVFreq = FCID_SSF4;
+  s_u32SupportedBeams = 0;
+  s_bTerrainMode = FALSE;
+  s_FishList = FISH_TARGET_LIST{};
+  std::fill(std::begin(bNoiseTooHighFlag), std::end(bNoiseTooHighFlag), FALSE);
+  std::fill(std::begin(s_au32LastPeriod), std::end(s_au32LastPeriod), 0u);
+  s_u8NextPeriod = 0;
+  s_u32LastPingMs = 0;
+  s_u32PeriodSum = 0;
+  s_u32ChartSpeed = 0;
+  u8SequenceCnt = 0;
+  u8SeqStartBeam = 0;
+  bFirst = TRUE;
+  s_bHFBeamProcessed = FALSE;
+  s_u32HighNoiseReturns = 0;
+  s_u32LowNoiseReturns = 0;
+  std::fill(std::begin(s_afDampedNoise), std::end(s_afDampedNoise), 0.0f);
+  std::fill(std::begin(s_au32NoiseStamp), std::end(s_au32NoiseStamp), 0u);
+  // The two-ping filter compares with the previous return: none yet.
+  std::memset(s_u8PreviousRawData, 0, sizeof s_u8PreviousRawData);
+  std::memset(s_u8TemporaryStore, 0, sizeof s_u8TemporaryStore);
+  std::memset(s_u8ExpAveragedData, 0, sizeof s_u8ExpAveragedData);
+  std::fill(std::begin(s_FilterState.afDampedCutoff), std::end(s_FilterState.afDampedCutoff), 0.0f);
+  s_FilterState.bExpAverageSelect = TRUE;
+  S_FILTER_vInitExponentialAverageData();
+}
+
 void s_vStart() {
+  s_vResetTaskState();
   std::fill(std::begin(su32PingCnt), std::end(su32PingCnt), 0u);
   std::fill(std::begin(su32ColumnCnt), std::end(su32ColumnCnt), 0u);
   std::fill(std::begin(bBeamSeq1), std::end(bBeamSeq1), SEQ_EMPTY);
@@ -580,6 +635,7 @@ void s_vStart() {
   U32 u32 = 0;
   if (s_bFetchU32(FCID_SSTS, &u32)) s_u32Selected2DTransducer = u32;
   if (s_bFetchU32(FCID_SSNF, &u32)) s_u32NoiseFilterValue = s_u32AdjustedNoiseFilter(u32);
+  S_DEPTH_vReset();
   s_bUseEngergyAboveThreshold = s_bEnergyCriterionAtStart();
   S_DEPTH_vSetEnergyCriteriaFlag(s_bUseEngergyAboveThreshold);
   s_u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();

@@ -485,6 +485,11 @@ void S_HISTORYSTORE_vCreate(void) {
     S_FISHID_vInitialiseHistory(&info.FishHistory);
   }
   for (BEAM b = 0; b < HISTORY_STORES; ++b) S_HISTORYSTORE_vClearColorColumns(b);
+  // The counts run from this start: a new history has taken no column and seen no fish.
+  L_MUTEX_LockWait(RES_TSU);
+  std::fill(std::begin(s_au32ColumnsTaken), std::end(s_au32ColumnsTaken), 0u);
+  std::fill(std::begin(s_aLastFish), std::end(s_aLastFish), FISH_TARGET_LIST{});
+  L_MUTEX_Unlock(RES_TSU);
   std::fill(std::begin(lastDepthSample), std::end(lastDepthSample), 0);
   sbPvFilterNeedsInit = TRUE;
 

@@ -127,6 +127,7 @@ TEST(DepthTrackerImaging, WindowSlewSaturationAndSecondReturn) {
 
 TEST(BottomDetector, FindsTheSimulatedBottomOnTheDownBeam) {
   InitTaskLayerAndDatabase();
+  S_DEPTH_vReset();  // the trackers and history of an earlier test go
   g_u32SpeedOfSoundInWater = 1463;
   std::vector<U8> raw(1500), gained(1500);
   PING_DESCRIPTOR p{};
@@ -156,6 +157,7 @@ TEST(BottomDetector, FindsTheSimulatedBottomOnTheDownBeam) {
 
 TEST(BottomDetector, PingsWithOneTimeStampCountAlike) {
   InitTaskLayerAndDatabase();
+  S_DEPTH_vReset();
   g_u32SpeedOfSoundInWater = 1463;
   std::vector<U8> raw(1500), gained(1500);
   PING_DESCRIPTOR p{};
@@ -194,6 +196,7 @@ class BuiltReturn : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    S_DEPTH_vReset();
     g_u32SpeedOfSoundInWater = 1463;
     S_DEPTH_vSetEnergyCriteriaFlag(FALSE);  // total energy: a long bright block wins
   }
@@ -331,6 +334,7 @@ TEST_F(BuiltReturn, ThePlumbviewBeamReportsSevenSamplesAboveThePeak) {
 
 TEST(BottomDetectorScene, TheFirstPingRefillsThenFourPingsAreSilent) {
   InitTaskLayerAndDatabase();
+  S_DEPTH_vReset();
   g_u32SpeedOfSoundInWater = 1463;
   std::vector<U8> raw(33000), gained(33000);
   PING_DESCRIPTOR p{};

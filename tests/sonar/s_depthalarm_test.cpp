@@ -54,6 +54,7 @@ class DepthAlarm : public ::testing::Test {
     InitTaskLayerAndDatabase();
     H_DATABASE_bUpdateEverythingU32(FCID_TALR, M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     S_DEPTHALARM_vSetClock(Now);
+    S_DEPTHALARM_vInitDepthAlarms();  // as the processing task starts: no alarm of an earlier test
   }
   void TearDown() override { S_DEPTHALARM_vSetClock(nullptr); }
 

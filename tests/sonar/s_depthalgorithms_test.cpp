@@ -156,6 +156,7 @@ class ImagingScene : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    S_DEPTH_vReset();  // the trackers of an earlier test go
     g_u32SpeedOfSoundInWater = 1463;
     p.Beam = BEAM_FLANKVIEW_LEFT;
     p.u32TransmitFrequencyHertz = 455000;

@@ -23,6 +23,9 @@ class Detect : public ::testing::Test {
   void SetUp() override {
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    PLAT_COPROC_vResetForTests();  // connected, simulated water column, no command counted
+    H_COPROC_vCloseForTests();     // the ADC inputs opened afresh, under this root
+    opt_noadc = FALSE;              // as at start (other tests switch the ADC off)
     PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
     PLAT_COPROC_vSetPaced(false);
     // No temperature sensor in the cable unless a test says so (the input reads open).

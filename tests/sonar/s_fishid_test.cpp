@@ -539,6 +539,7 @@ class FishAlarmTone : public FishTest {
     FishTest::SetUp();
     L_MBOX_DefineSema(M_TONE, SEMA_MBOX_TONE);
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0); }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_txcycles.h"
 #include "sonar/t_n_pingplan.h"
+#include "sonarview/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
@@ -15,6 +16,14 @@ class SonarItems : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    // The shared depth state as at load: no depth known, not searching deep water, no view,
+    // the range of no particular transducer (other tests select one).
+    U_PING_vSetCurrentView(NO_VIEW_PRIORITY);
+    S_TRANSDUCER_vSetMaximumDepthRangeMetres(200.0f);
+    U_PING_vSetDeepWaterMode(FALSE);
+    U_PING_vSetDepthKnownCnt(0);
+    U_PING_vSetCurrentDepth(0.0f);
+    T_N_PING_vResetPlanState();
   }
 };
 

@@ -11,6 +11,8 @@
 
 #include "platform/host_root.h"
 #include "sonar/s_synthsim.h"
+#include "sonar/s_tvg.h"
+#include "sonar/s_water.h"
 #include "system/lm_options.h"
 #include "system/task_layer_env.h"
 
@@ -51,6 +53,13 @@ std::string Dump(const std::string& son, const std::string& idx) {
   return text;
 }
 
+// The scene is rendered as at load: fresh water's speed of sound and the clear gain (other
+// tests of the program change both).
+void SceneAsAtLoad() {
+  g_u32SpeedOfSoundInWater = 1463;
+  S_TVG_vSetIceMode(FALSE);
+}
+
 SONREC_PLAN TinyPlan() {
   SONREC_PLAN plan = S_SONREC_DefaultPlan(FALSE);
   plan.u32Cycles = 2;
@@ -73,6 +82,7 @@ TEST(SonarRecording, TheWriterStillMakesTheTinyPair) {
   size_t nSon = 0, nIdx = 0;
   FILE* pSon = open_memstream(&pcSon, &nSon);
   FILE* pIdx = open_memstream(&pcIdx, &nIdx);
+  SceneAsAtLoad();
   const SONREC_PLAN plan = TinyPlan();
   EXPECT_TRUE(S_SONREC_bWrite(&plan, pSon, pIdx));
   std::fclose(pSon);

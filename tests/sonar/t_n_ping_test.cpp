@@ -46,9 +46,16 @@ class PingTask : public ::testing::Test {
     InitTaskLayerAndDatabase();
     L_MBOX_DefineSema(M_PING, SEMA_MBOX_PING);
     opt_noadc = TRUE;
+    PLAT_COPROC_vResetForTests();
+    H_COPROC_vCloseForTests();
     PLAT_COPROC_vSetScene(S_SYNTHSIM_vRenderRawBeam);
     PLAT_COPROC_vSetPaced(false);
     H_DATABASE_bUpdateValueU32(FCID_TSMG, M_HISTORY, 2);  // the history task is there
+    T_N_PING_vResetPingListForTests();  // each test lists its own beams
+  }
+  void TearDown() override {
+    EXPECT_EQ(TEST_nEndTasks(), 0);
+    S_SYNTHSIM_vCloseRecording();  // the next test plays its own recording from the start
   }
 
   // Writes the items the ping task reads, then starts it.

@@ -24,6 +24,7 @@ class PingPool : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayer();
+    T_N_PING_vResetPingListForTests();
   }
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/h_coproc.h"
 #include "platform/buzzer_log.h"
 #include "platform/host_root.h"
 #include "platform/plat_board.h"
@@ -122,10 +123,15 @@ class ProcessTask : public ::testing::Test {
     S_TRANSDUCER_vSet2DTransducer(1);
     H_DATABASE_bUpdateValueU32(FCID_SSSP, 5, P_NORMAL);
     H_DATABASE_bUpdateValueFloat(FCID_SSLD, 30.0f, P_NORMAL);
+    PLAT_COPROC_vResetForTests();
     PLAT_COPROC_vSetScene(Scene);
     ASSERT_EQ(L_TASK_Start(PROCESSTASK), 0);
     ASSERT_TRUE(WaitFor([] { return H_DATABASE_bFetch(FCID_TSNR, nullptr, nullptr, nullptr) != FALSE; }));
     if (!bHeld) L_SEMA_Signal(SEMA_TNHIST_WAIT);  // the history's bitmaps exist
+  }
+  void TearDown() override {
+    EXPECT_EQ(TEST_nEndTasks(), 0);
+    PLAT_COPROC_vSetScene(nullptr);
   }
   // The task waits for the history before it serves its mailbox.
   bool bHeld = false;
@@ -356,6 +362,8 @@ class SonarEngine : public ::testing::Test {
     S_HISTORYSTORE_vCreate();  // as the history task does before it lets the processing task go
     opt_noadc = TRUE;
     g_fBottom = 12.0f;
+    PLAT_COPROC_vResetForTests();
+    H_COPROC_vCloseForTests();
     PLAT_COPROC_vSetScene(Scene);
     PLAT_COPROC_vSetPaced(true);
     PLAT_COPROC_vSetTransducer(true);
@@ -368,6 +376,7 @@ class SonarEngine : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_ITXD, 1, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SSSP, 5, P_NORMAL);
     H_DATABASE_bUpdateValueFloat(FCID_SSLD, 30.0f, P_NORMAL);
+    T_N_PING_vResetPingListForTests();
     T_N_PING_bAddBeamToPingList(1, FALSE);
     L_SEMA_Signal(SEMA_TNHIST_WAIT);
     ASSERT_EQ(L_TASK_Start(TONETASK), 0);
@@ -378,6 +387,7 @@ class SonarEngine : public ::testing::Test {
   void TearDown() override {
     PLAT_COPROC_vSetScene(nullptr);
     while (void* pv = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(pv);
+    EXPECT_EQ(TEST_nEndTasks(), 0);
   }
 
   // Waits for n more columns of the 200 kHz beam (one per ping at chart speed 5) and

@@ -356,7 +356,10 @@ TEST_F(StartupTask, SystemStatusOnAFirstBootKeepsItsViewAndLeavesTheRestoreForLa
   Cursor(CURSOR_EAST);
   WaitStarted();
   ASSERT_EQ(Item("CCST"), STATE_DIAGNOSTIC);
-  // Whatever the start sent the view and view-key tasks has been handled.
+  // The view task steps its background view to the system-status view a moment after the
+  // start (through another view on a loaded machine); once there, and whatever the start sent
+  // the view and view-key tasks has been handled, it is still there.
+  EXPECT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(DIAGNOSTIC_SELF_TEST); })) << "CVEW " << Item("CVEW");
   Sync(M_VIEWKEY);
   SyncView();
   Sync(M_VIEWKEY);

@@ -364,6 +364,14 @@ float S_TRANSDUCER_fMaximumDepthRangeMetres() { return s_fMaximumDepthRangeMetre
 
 void S_TRANSDUCER_vSetMaximumDepthRangeMetres(float fMetres) { s_fMaximumDepthRangeMetres = fMetres; }
 
+void S_TRANSDUCER_vResetForTests() {
+  std::lock_guard<std::mutex> lock(s_switchLock);
+  s_u8CurrentSelectedTransducer = 0;
+  s_bSonarTabOn = false;
+  s_fMaximumDepthRangeMetres = 200.0f;
+  s_pfObserver = nullptr;
+}
+
 U32 S_TRANSDUCER_u32LFBeamFrequencyHertz() { return s_u32LowFrequencykHz() * 1000; }
 
 U32 S_TRANSDUCER_u32GetBeamsSupportedByModel() {

@@ -82,6 +82,9 @@ void S_TRANSDUCER_vSet2DTransducer(U8 u8Transducer);
 // menu functions set it.
 float S_TRANSDUCER_fMaximumDepthRangeMetres();
 void S_TRANSDUCER_vSetMaximumDepthRangeMetres(float fMetres);
+// For tests: the switch as at load (no transducer selected, the sonar tab off, 200 m maximum
+// range, no observer).
+void S_TRANSDUCER_vResetForTests();
 
 // 'CSFL' (kHz) x 1000; 0 when the item is missing.
 U32 S_TRANSDUCER_u32LFBeamFrequencyHertz();

@@ -128,6 +128,8 @@ TEST(Transducer, EnableTableHoldsThePartsRows) {
 }
 
 TEST(Transducer, SwitchWalksTheEnableTableInOrder) {
+  S_TRANSDUCER_vResetForTests();  // no transducer selected yet
+  g_calls.clear();
   S_TRANSDUCER_vSetSwitchObserver(Record);
 
   // First transducer: its rows (and the common ones) go off, then on.
@@ -215,6 +217,7 @@ TEST(Transducer, SwitchesFromTwoTasksNeverInterleave) {
 }
 
 TEST(Transducer, TableLookupsAndCapabilityQueries) {
+  S_TRANSDUCER_vResetForTests();  // the range as at load, not of a transducer an earlier test chose
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x3), 1);
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x103), 2);
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 3) | (1u << 20) | (1u << 21)), 15);

@@ -43,6 +43,7 @@ class HistoryTask : public SonarTest {
     ASSERT_TRUE(WaitFor([] { return H_DATABASE_bFetch(FCID_ICCV, nullptr, nullptr, nullptr) != FALSE; }));
     Settle();
   }
+  void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0); }
   static void View(LAYER_ID view, SPLIT_WINDOW_TYPE split = SPLIT_FULL_WINDOW) {
     H_DATABASE_bUpdateValueS32(FCID_CVAS, split, 2);
     H_DATABASE_bUpdateValueS32(FCID_CVEW, view, 2);

@@ -375,6 +375,11 @@ BOOLEAN T_VIEW_bViewUpdateCancelled(void) { return s_bViewUpdateCancelled ? TRUE
 
 BOOLEAN T_VIEW_bViewChangedWhileRendering(void) { return s_bViewChanged ? TRUE : FALSE; }
 
+void T_VIEW_vClearFrameFlagsForTests(void) {
+  s_bViewChanged = false;
+  s_bViewUpdateCancelled = false;
+}
+
 S32 T_VIEW_s32RefreshesSinceLastRequest(void) { return s_s32RefreshesSinceLastRequest.exchange(0); }
 
 // ---- Pane geometry --------------------------------------------------------------------------

@@ -150,6 +150,9 @@ void T_VIEW_vRequestExpeditedViewUpdate(void);
 BOOLEAN T_VIEW_bViewUpdateCancelled(void);
 // TRUE once the view changed while the frame was being drawn.
 BOOLEAN T_VIEW_bViewChangedWhileRendering(void);
+// Tests only: both frame flags down, as the start of the next frame leaves them (for draw
+// tests that run without the view task after one that marked a frame).
+void T_VIEW_vClearFrameFlagsForTests(void);
 // Composes the current view and its overlays into a full-screen bitmap (the view task's
 // frame without taking a page or flipping). View task only, or while the list stands still.
 void T_VIEW_vComposeFrame(BITMAP* pFrame);

@@ -46,6 +46,8 @@ constexpr SONAR_HISTORY_STATE s_Boot() {
 
 SONAR_HISTORY_STATE SonarHistoryState = s_Boot();
 
+void S_HISTORYSTATE_vResetForTests(void) { SonarHistoryState = s_Boot(); }
+
 void S_HISTORYSTATE_vReset(void) {
   SONAR_HISTORY_STATE& s = SonarHistoryState;
   const SONAR_HISTORY_STATE boot = s_Boot();

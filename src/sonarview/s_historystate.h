@@ -94,3 +94,7 @@ extern SONAR_HISTORY_STATE SonarHistoryState;
 // created with (the zoom LPW multipliers by the current fishing mode); the user state of the
 // views is left alone.
 void S_HISTORYSTATE_vReset(void);
+
+// Tests only: the whole record back to its load values (settings and user state), as a
+// fresh process has it.
+void S_HISTORYSTATE_vResetForTests(void);

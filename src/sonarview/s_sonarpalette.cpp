@@ -272,6 +272,15 @@ void S_SONARPALETTE_vInitTables(void) {
   for (GRAYSCALE_TABLE& t : PlumbviewGrayScaleTable) t.ps32IndexTable = nullptr;
 }
 
+void S_SONARPALETTE_vResetForTests(void) {
+  StandardBeamGrayScaleTable = {};
+  for (S32& s : StandardBeamGrayScaleIndexTable) s = 0;
+  for (GRAYSCALE_TABLE& t : SidescanGrayScaleTable) t = {};
+  for (GRAYSCALE_TABLE& t : PlumbviewGrayScaleTable) t = {};
+  s_BackGroundColor = WHITE;
+  s_colorFrequencyIndicator = FREQUENCY_INDICATOR_ON_WHITE;
+}
+
 void S_SONARPALETTE_vRebuildStandardTable(U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast, POST_PROCESS_MODE eBottomView,
                                           U8 u8WhiteLineLevel) {
   S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, u8Sensitivity, u8Gamma, u8Contrast, eBottomView,

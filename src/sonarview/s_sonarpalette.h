@@ -58,6 +58,10 @@ GRAYSCALE_TABLE* S_SONARPALETTE_pPlumbviewTable(U32 n);
 // Called by the history task at start, before the first rebuild.
 void S_SONARPALETTE_vInitTables(void);
 
+// Tests only: the gray-scale tables empty and the colours of the white background, as a fresh
+// process has them.
+void S_SONARPALETTE_vResetForTests(void);
+
 // Rebuilds the standard table: 2-D sensitivity, gamma ('S2SG'), contrast, bottom view and
 // white-line level, flags 0.
 void S_SONARPALETTE_vRebuildStandardTable(U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast,

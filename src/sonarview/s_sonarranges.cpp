@@ -47,6 +47,25 @@ BOOLEAN s_bTrackBottomZoom = TRUE;
 float s_fCurrentDepth = 0.0f;
 float s_fLastSideDepth = 0.0f;
 
+}  // namespace
+
+void S_SONARRANGES_vResetForTests(void) {
+  s_fDeepestDepth = 0.0f;
+  s_ticksDeepestSeen = 0;
+  s_fCurrentDisplayedLowerRange = 0.0f;
+  s_fLastUpperMetres = -1.0f;
+  s_fLastLowerMetres = -1.0f;
+  s_u32ZoomUpperDigits = 0;
+  s_u32ZoomLowerDigits = 0;
+  s_u32LastZoomLevel = 0;
+  s_fTrackedUpperMetres = 0.0f;
+  s_bTrackBottomZoom = TRUE;
+  s_fCurrentDepth = 0.0f;
+  s_fLastSideDepth = 0.0f;
+}
+
+namespace {
+
 bool s_bIn(S32 v, std::initializer_list<S32> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 SONAR_WINDOW& W(int n) { return SonarViewInfo.Window[n]; }

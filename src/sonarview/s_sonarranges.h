@@ -52,6 +52,9 @@ BOOLEAN S_SONARRANGES_bTrackBottomZoom(void);
 
 // The current depth in metres ('IDEP'), kept by the history task's setting reactions.
 void S_SONARRANGES_vSetCurrentDepth(float fMetres);
+
+// Tests only: the depth, deepest depth, last ranges and zoom tracking as at load.
+void S_SONARRANGES_vResetForTests(void);
 float S_SONARRANGES_fCurrentDepth(void);
 
 // The automatic lower range last chosen, metres (0 before the first).

@@ -32,6 +32,19 @@ SPLIT_WINDOW_TYPE s_CurrentSplit = SPLIT_FULL_WINDOW;
 U8 s_beamSelect = BEAM_HIGH_FREQUENCY;
 BOOLEAN s_bAtLeastOneDataboxOn = FALSE;
 
+}  // namespace
+
+void S_SONARWINDOW_vResetForTests(void) {
+  SonarViewInfo = {};
+  for (BEAM_INFO& b : s_sBeamInfo) b = {};
+  s_CurrentView = NO_VIEW_PRIORITY;
+  s_CurrentSplit = SPLIT_FULL_WINDOW;
+  s_beamSelect = BEAM_HIGH_FREQUENCY;
+  s_bAtLeastOneDataboxOn = FALSE;
+}
+
+namespace {
+
 constexpr U32 LOOKBACK = 40;              // columns
 constexpr U32 ZOOM_LOOKBACK_MAX = 200;    // columns
 constexpr U32 DATA_BOX_OPTION_ON = 2;     // 'SDBO'

@@ -112,6 +112,10 @@ U32 S_SONARWINDOW_u32SideBeamView(FOURCHARID id);
 // writes 'CSRB' = LPWBeam at priority 2. Call under mutex 28.
 void vSetupSonarWindows(void);
 
+// Tests only: the windows, beams, current view, split, 2-D beam and data-box flag back to
+// their load values (no history bitmaps attached), as a fresh process has them.
+void S_SONARWINDOW_vResetForTests(void);
+
 // TRUE for panes whose windows scroll vertically: view 24, 29 right, 49 left, 36, 39 and
 // 40 left, 41 right.
 BOOLEAN bVerticalScrollingWindow(LAYER_ID view, SPLIT_WINDOW_TYPE eSplit);

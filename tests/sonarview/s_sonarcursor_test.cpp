@@ -11,6 +11,7 @@
 #include "sonarview/s_historystore.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/task_layer_env.h"
 
 namespace {
@@ -19,6 +20,7 @@ class SonarCursor : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    SonarViewLoadState();
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 2);
     S_HISTORYSTORE_vCreate();
     SetView(21, SPLIT_FULL_WINDOW);

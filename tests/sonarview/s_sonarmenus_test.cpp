@@ -14,6 +14,7 @@
 #include "sonarview/s_sonarviews.h"
 #include "sonarview/s_transducer.h"
 #include "system/system_state.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
@@ -35,6 +36,7 @@ class SonarMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     InitTaskLayerAndDatabase();
+    SonarViewLoadState();
     H_DATABASE_bUpdateEverythingU32(FCID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
   }
   // Drains the menu mailbox.

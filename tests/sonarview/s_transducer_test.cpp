@@ -12,6 +12,7 @@
 
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviews.h"
+#include "sonarview/sonar_test_fixture.h"
 
 namespace {
 
@@ -104,9 +105,19 @@ std::string Show(const std::vector<Call>& calls) {
   return s;
 }
 
+// The switch and the unit's capabilities as at load, with no calls recorded.
+class Transducer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    SonarViewLoadState();
+    g_calls.clear();
+  }
+};
+
 }  // namespace
 
-TEST(Transducer, EnableTableHoldsThePartsRows) {
+TEST_F(Transducer, EnableTableHoldsThePartsRows) {
   ASSERT_EQ(TransducerDataBase.size(), 274u);
   std::map<U8, int> rowsPerId;
   for (const TRANSDUCER_EVENT& row : TransducerDataBase) {
@@ -127,9 +138,7 @@ TEST(Transducer, EnableTableHoldsThePartsRows) {
   EXPECT_EQ(TransducerDataBase[273].u8TransducerId, 33);
 }
 
-TEST(Transducer, SwitchWalksTheEnableTableInOrder) {
-  S_TRANSDUCER_vResetForTests();  // no transducer selected yet
-  g_calls.clear();
+TEST_F(Transducer, SwitchWalksTheEnableTableInOrder) {
   S_TRANSDUCER_vSetSwitchObserver(Record);
 
   // First transducer: its rows (and the common ones) go off, then on.
@@ -174,7 +183,7 @@ void RecordConcurrent(PVFUNC f, BOOLEAN on) {
 }
 }  // namespace
 
-TEST(Transducer, SwitchesFromTwoTasksNeverInterleave) {
+TEST_F(Transducer, SwitchesFromTwoTasksNeverInterleave) {
   const std::map<U8, const std::vector<std::string>*> walks = {
       {15, &kWalk15}, {21, &kWalk21}, {26, &kWalk26}};
   S_TRANSDUCER_vSetSwitchObserver(RecordConcurrent);
@@ -216,8 +225,7 @@ TEST(Transducer, SwitchesFromTwoTasksNeverInterleave) {
   EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(), current);
 }
 
-TEST(Transducer, TableLookupsAndCapabilityQueries) {
-  S_TRANSDUCER_vResetForTests();  // the range as at load, not of a transducer an earlier test chose
+TEST_F(Transducer, TableLookupsAndCapabilityQueries) {
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x3), 1);
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x103), 2);
   EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 3) | (1u << 20) | (1u << 21)), 15);

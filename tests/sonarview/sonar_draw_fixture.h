@@ -12,6 +12,7 @@
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
 #include "system/h_database.h"
+#include "sonarview/sonar_test_fixture.h"
 #include "tasklayer/l_tables.h"
 
 // The frame's colour before a draw.
@@ -43,6 +44,11 @@ struct TestRing {
 class SonarDraw : public TextTest {
  protected:
   TestBitmap frame{800, 480, FRAME};
+
+  void SetUp() override {
+    TextTest::SetUp();
+    SonarViewLoadState();
+  }
 
   // The ring column of window k at frame (x, y) (by default a row free of labels), or -1.
   int At(int x, int k, int y = 200) const {

@@ -179,5 +179,9 @@ void T_NMEA_vParseGPGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) { s_vPar
 
 void T_NMEA_vResetSatelliteState(void) {
   s_aOwner[0] = s_aOwner[1] = SatOwner{};
+  // As at load, when the free-running clock starts: the ownership window runs from now, not
+  // from a time long past (a reset late in a process would find it over at once).
+  const U32 u32Now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+  for (SatOwner& owner : s_aOwner) owner.u32SatLastUpdate = u32Now;
   s_bFirstSentence = TRUE;
 }

@@ -257,7 +257,29 @@ void s_vEndInitPeriod(void) {
   }
 }
 
+// The task's state as at load: every port free at its initial rate, nothing registered, the
+// start-up period ahead. A start of the task begins from it (tests start the task many times
+// in one process).
+void s_vResetState(void) {
+  for (CHANNEL_CONTROL& ctl : s_sControl) {
+    ctl.taskOwner.store(0);
+    ctl.u32CharacterTime = 0;
+    ctl.u32CurrentBaudrate = ctl.u32InitialBaudRate;
+    while (CONDITIONAL_CHANNEL_LOCK* p = ctl.pConditionalList) {
+      ctl.pConditionalList = p->pNext;
+      H_MEMORY_vFree(p);
+    }
+    ctl.bFindInitialCR = TRUE;
+    ctl.bLastCharCR = FALSE;
+  }
+  for (BOOLEAN& bOverflow : s_abReceiveOverflow) bOverflow = FALSE;
+  s_bInitPeriod = TRUE;
+  s_pInitTimer = nullptr;  // its timer went with the task that started it
+  s_bShutdown = FALSE;
+}
+
 void T_UART_vInit(void) {
+  s_vResetState();
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   if (H_DATABASE_bUpdateEverythingU32(FCID_TURT, M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the UART Task Mailbox");

@@ -24,6 +24,7 @@ class AccTask : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    U_WSTRING_vUpdateCurrentLanguage();  // the empty store's language, not an earlier test's
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateValueBoolean(FCID_SVAC, FALSE, P_NORMAL);
     L_MBOX_DefineSema(M_ACCESSORY, SEMA_MBOX_ACC);

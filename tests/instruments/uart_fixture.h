@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "drivers/dd_uart.h"
 #include "instruments/t_uart.h"
 #include "instruments/u_uart.h"
 #include "platform/host_root.h"
@@ -82,6 +83,7 @@ inline void TEST_vRelease(TASK sender, U8 port, BOOLEAN bForce4800) {
 class UartTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    s_vClosePorts();  // an earlier test's: the UART task opens the new root's terminals
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     L_MBOX_DefineSema(M_COM1A, SEMA_MBOX_COM1A);
@@ -99,6 +101,13 @@ class UartTask : public ::testing::Test {
     for (int fd : peer) {
       if (fd >= 0) close(fd);
     }
+    s_vClosePorts();
+  }
+
+  // Ends the tasks (the UART task among them) and closes the three ports with their readers.
+  static void s_vClosePorts() {
+    TEST_nEndTasks();
+    for (U8 port = 0; port < 3; ++port) DD_UART_vKill(port);
   }
 
   void write(int port, const std::string& s) { ASSERT_EQ(::write(peer[port], s.data(), s.size()), ssize_t(s.size())); }

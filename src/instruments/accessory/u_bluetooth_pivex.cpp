@@ -850,6 +850,14 @@ int U_BLUETOOTH_PIVEX_nClearAllCallbacks(const pivexAddress*) {
   return 0;
 }
 
+void U_BLUETOOTH_PIVEX_vResetForTests() {
+  s_u32NextMsgId = PIVEX_FIRST_MSG_ID;
+  s_DeviceInfo = {{}, pivexPeerTypeTarno, "", "", 0, 0, TRUE, pivexDesignationPeripheral};
+  s_pfPivexControlMsgCallback = nullptr;
+  s_pvPivexControlMsgParam = nullptr;
+  for (pivexCallbackEntry& e : s_pivexCallbackTable) s_vEmpty(e);
+}
+
 void U_BLUETOOTH_PIVEX_vTimerTick() {
   for (pivexCallbackEntry& e : s_pivexCallbackTable) {
     if (!s_bInUse(e) || e.u32TimeoutTicks == 0 || --e.u32TimeoutTicks != 0) continue;

@@ -70,6 +70,10 @@ int U_BLUETOOTH_PIVEX_nLookupCallback(const pivexAddress* pAddress, U32 u32MsgId
 // Empties every entry (the address is not used); 0.
 int U_BLUETOOTH_PIVEX_nClearAllCallbacks(const pivexAddress* pAddress);
 
+// For tests: the module as at the program's start (message identifiers from 1001 again, no
+// callbacks, no control-message callback, the unit's own device information as loaded).
+void U_BLUETOOTH_PIVEX_vResetForTests();
+
 // Advances the time-outs by one tick. An entry whose wait runs out is reported to its callback
 // once with pivexResultTimeout and default values (not for software update and authentication)
 // and stays registered without a time-out.

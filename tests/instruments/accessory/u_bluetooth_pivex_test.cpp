@@ -101,6 +101,7 @@ int onAuth(const pivexAddress* s, U32 id, pivexMsgType t, pivexMethod m, pivexRe
 class Pivex : public ::testing::Test {
  protected:
   void SetUp() override {
+    U_BLUETOOTH_PIVEX_vResetForTests();  // identifiers from 1001, as at the start
     g_sent.clear();
     g_calls.clear();
     g_sinkResult = 0;

@@ -38,6 +38,7 @@ class RemoteDraw : public TextTest {
   void SetUp() override {
     TextTest::SetUp();
     T_BTREMOTE_vResetState();
+    T_MENU_vSetActiveMenu(NO_MENU);  // the statement must not come from an earlier test's menu
     H_DATABASE_bUpdateValueU32(FCID_SUDP, U_METRES, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SUSP, U_KNOTS, P_NORMAL);
   }

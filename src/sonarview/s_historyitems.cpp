@@ -258,13 +258,10 @@ int s_nReleaseViewLock() {
   return n;
 }
 
-// The transducer at start (the stored one) or on a factory reset (the factory-test
-// transducer 'SSTD' when set, else the model's default).
+// The transducer at start (the stored one) or on a factory reset (the factory's transducer
+// 'SSTD' when it is one of the table, else the model's default).
 U32 s_u32SelectTransducer(BOOLEAN bForceFactoryDefaults) {
-  if (bForceFactoryDefaults) {
-    const U32 u32Factory = H_DATABASE_u32FetchOr(FCID_SSTD, 0);
-    return u32Factory != 0 ? u32Factory : S_TRANSDUCER_u32GetDefaultTransducer();
-  }
+  if (bForceFactoryDefaults) return S_TRANSDUCER_u32FactoryTransducer();
   return H_DATABASE_u32FetchOr(FCID_SSTS, S_TRANSDUCER_u32GetDefaultTransducer());
 }
 

@@ -38,6 +38,17 @@ bool s_bFetchDefaultTransducerItem(U32* pu32Transducer) {
   return H_DATABASE_bFetchU32(FCID_SSTD, pu32Transducer, nullptr, nullptr);
 }
 
+// Whether the whole value (not only its low byte) is the id of a row of the transducer table.
+bool s_bIsTransducerId(U32 u32Transducer) {
+  return u32Transducer <= 0xFF && S_TRANSDUCER_pGetSpecifics(static_cast<U8>(u32Transducer)) != nullptr;
+}
+
+// The factory's transducer 'SSTD' when it is set (not 0) and a transducer of the table; FALSE
+// when there is none. *pu32Stored receives what 'SSTD' holds.
+bool s_bFactoryTransducer(U32* pu32Stored) {
+  return s_bFetchDefaultTransducerItem(pu32Stored) && *pu32Stored != 0 && s_bIsTransducerId(*pu32Stored);
+}
+
 U32 s_u32LowFrequencykHz() {
   U32 u32kHz = 0;
   H_DATABASE_bFetchU32(FCID_CSFL, &u32kHz, nullptr, nullptr);
@@ -389,9 +400,18 @@ U32 S_TRANSDUCER_u32GetDefaultTransducer() {
 BOOLEAN S_TRANSDUCER_bIsDefaultTransducer() {
   U32 u32Selected = 0;
   if (!s_bFetchTransducerSelect(&u32Selected)) return TRUE;
-  U32 u32Default = 0;
-  if (s_bFetchDefaultTransducerItem(&u32Default)) return u32Selected == u32Default;
-  return u32Selected == S_TRANSDUCER_u32GetDefaultTransducer();
+  U32 u32Factory = 0;
+  return u32Selected == (s_bFactoryTransducer(&u32Factory) ? u32Factory : S_TRANSDUCER_u32GetDefaultTransducer());
+}
+
+U32 S_TRANSDUCER_u32FactoryTransducer() {
+  U32 u32Factory = 0;
+  if (s_bFactoryTransducer(&u32Factory)) return u32Factory;
+  const U32 u32Default = S_TRANSDUCER_u32GetDefaultTransducer();
+  if (u32Factory != 0)
+    log_me("sonar: the factory transducer SSTD %u is no transducer of the table, transducer %u selected",
+           static_cast<unsigned>(u32Factory), static_cast<unsigned>(u32Default));
+  return u32Default;
 }
 
 BOOLEAN S_TRANSDUCER_bIsSupportedTransducer(U8 u8Transducer) {

@@ -100,9 +100,16 @@ BOOLEAN S_TRANSDUCER_bVoraImagingSupportedByModel();
 // 15 in open water, 21 in ice mode.
 U32 S_TRANSDUCER_u32GetDefaultTransducer();
 
-// TRUE when 'SSTS' does not exist; else whether 'SSTS' equals 'SSTD' when that exists, else
-// whether it is the unit's default (21 in ice mode, 15 in open water).
+// TRUE when 'SSTS' does not exist; else whether 'SSTS' is the transducer a factory reset
+// selects: 'SSTD' when that is set and a transducer of the table, else the unit's default (21
+// in ice mode, 15 in open water).
 BOOLEAN S_TRANSDUCER_bIsDefaultTransducer();
+
+// The transducer a factory reset selects: the factory's transducer 'SSTD' when it is set (not
+// 0) and names a row of the transducer table, else the unit's default. An 'SSTD' outside the
+// table is logged and left alone: it is written once at the factory and no setting may take
+// it over.
+U32 S_TRANSDUCER_u32FactoryTransducer();
 
 // TRUE only for the unit's default transducer (21 in ice mode, 15 in open water); logs the id
 // and the answer.

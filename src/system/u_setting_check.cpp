@@ -247,6 +247,10 @@ constexpr SETTING_ROW s_aKinds[] = {
     s_floatRange(FCID_SSDR, 6.0f * kMetresPerFoot, 600.0f * kMetresPerFathom),
     // The current chart and sonar profiles (0..2).
     s_unsigned(FCID_SUPC, 0, NUM_PROFILES - 1), s_unsigned(FCID_SUPS, 0, NUM_PROFILES - 1),
+    // The selected transducer: an id of the transducer table, 0 (none) to 35, with no 25. The
+    // factory's transducer 'SSTD' stays open: a factory reset takes it only when it is one of
+    // these.
+    s_choice(FCID_SSTS, ((U64{1} << 36) - 1) & ~(U64{1} << 25)),
     // Floats with no stated range: the trip distance and items no module of this program
     // bounds or reads.
     s_float(FCID_SATP), s_float(FCID_SSSD), s_float(FCID_STLD), s_float(FCID_SWTP),

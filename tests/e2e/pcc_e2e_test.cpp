@@ -648,4 +648,34 @@ TEST_P(SettingsDefaultsE2e, EveryDefaultIsInItsRangeAndThePcLinkTakesItBack) {
 INSTANTIATE_TEST_SUITE_P(Modes, SettingsDefaultsE2e, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Ice" : "OpenWater"; });
 
+// A factory reset on a unit whose factory transducer item holds no transducer of the table
+// selects the unit's default transducer: the selected transducer stays a value the settings
+// take back (a stray one would be refused at the next start and over the PC link), and the
+// factory's item is kept as it was.
+TEST(FactoryResetE2e, AFactoryTransducerOutsideTheTableLeavesTheDefaultSelected) {
+  UnitProcess unit;
+  SettingsFiles files = SettingsFiles::SetUpUnit();
+  files.set(FCID_SSTD, 99);
+  files.set(FCID_SSRD, 1);  // the factory defaults are due at this start
+  files.write(unit.dataDir());
+  unit.start({"nodisclaimer", "fake_transducer"});
+  ASSERT_TRUE(unit.waitForLine("STARTUP: system start, run state 3")) << unit.stdoutText();
+  // The sonar's reset writes the transducer a pause after it began.
+  WaitUntil(
+      [&] {
+        return unit.stdoutText().find("factory transducer SSTD 99") != std::string::npos ||
+               ReadItem(unit, "SSTS").integer() == 99;
+      },
+      120s);
+  const long long nSelected = ReadItem(unit, "SSTS").integer();
+  EXPECT_EQ(nSelected, 15) << unit.stdoutText();
+  DB_DATA_TYPE value{};
+  value.u32Val = static_cast<U32>(nSelected);
+  const SETTING_CHECK eCheck = U_SETTING_eCheck(FCID_SSTS, value);
+  EXPECT_EQ(eCheck, SETTING_OK) << nSelected << ": " << U_SETTING_pcCheckText(eCheck);
+  EXPECT_EQ(ReadItem(unit, "SSTD").integer(), 99);
+  unit.signal(SIGTERM);
+  EXPECT_EQ(unit.waitExit(), 2);
+}
+
 }  // namespace

@@ -81,3 +81,24 @@ TEST_F(TransducerStore, DemoInNormalRunNeedsADetectedTransducer) {
   EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(), 21);
   S_TRANSDUCER_vSetSwitchObserver(nullptr);
 }
+
+// A factory reset takes the factory's transducer only when it is a transducer of the table;
+// a stray value (the id the table skips, past the table, a wider word whose low byte is an id)
+// leaves the unit's default, and the default is then the unit's own transducer.
+TEST_F(TransducerStore, FactoryTransducerOutsideTheTableGivesTheDefault) {
+  EXPECT_EQ(S_TRANSDUCER_u32FactoryTransducer(), 15u);  // no 'SSTD'
+  const struct {
+    U32 u32Factory;
+    U32 u32Selected;
+  } cases[] = {{0, 15}, {26, 26}, {35, 35}, {25, 15}, {36, 15}, {0x10F, 15}, {0xFFFFFFFF, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.u32Factory);
+    H_DATABASE_bUpdateValueU32(FCID_SSTD, c.u32Factory, 2);
+    EXPECT_EQ(S_TRANSDUCER_u32FactoryTransducer(), c.u32Selected);
+    H_DATABASE_bUpdateValueU32(FCID_SSTS, c.u32Selected, 2);
+    EXPECT_TRUE(S_TRANSDUCER_bIsDefaultTransducer());
+  }
+  H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID_SSTD, 99, 2);
+  EXPECT_EQ(S_TRANSDUCER_u32FactoryTransducer(), 21u);
+}

@@ -177,6 +177,13 @@ TEST(SettingRegistry, ValuesAreCheckedAgainstTheSettingsKindAndRange) {
       {"a side-beam range of 0", FCID_SSDR, F(0.0f), SETTING_OUT_OF_RANGE},
       {"the third sonar profile", FCID_SUPS, U(2), SETTING_OK},
       {"a chart profile past the three", FCID_SUPC, U(3), SETTING_OUT_OF_RANGE},
+      // The selected transducer: an id of the transducer table.
+      {"no transducer", FCID_SSTS, U(0), SETTING_OK},
+      {"the last transducer", FCID_SSTS, U(35), SETTING_OK},
+      {"a transducer past the table", FCID_SSTS, U(36), SETTING_OUT_OF_RANGE},
+      {"the id the table skips", FCID_SSTS, U(25), SETTING_OUT_OF_RANGE},
+      {"a transducer id above its low byte", FCID_SSTS, U(0x10F), SETTING_OUT_OF_RANGE},
+      {"a factory transducer past the table", FCID_SSTD, U(36), SETTING_OK},
       // The remote's key assignments: an action index of the view's table.
       {"the 2-D plus/minus keys on the noise filter", FCID_SK12, U(4), SETTING_OK},
       {"a 2-D plus/minus action past the table", FCID_SK12, U(5), SETTING_OUT_OF_RANGE},

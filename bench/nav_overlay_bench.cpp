@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "chart/t_chart.h"
@@ -33,6 +32,8 @@
 #include "system/layer_id.h"
 #include "system/task_layer_env.h"
 #include "wptmgr/t_nav_group.h"
+
+#include "fullstore/full_store.h"
 
 namespace {
 
@@ -77,39 +78,17 @@ void BuildStore() {
   const POSITION pos{45.1234, -93.4567};
   nv_DegrToMeter(&pos, &s_ptCentre);
 
-  std::mt19937 rng(45);
-  auto spread = [&](S32 r) { return std::uniform_int_distribution<S32>(-r, r)(rng); };
-  // Half the waypoints close to the boat, half over a wider area.
+  FullStore store(s_ptCentre);
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) {
-    WAYPOINT* p = T_NAV_pGetWaypoint(i);
-    std::memset(p, 0, sizeof *p);
-    p->u8Status = WPT_STATUS_WAYPOINT;
-    p->u8Icon = static_cast<U8>(i % 83);
-    p->u32DateTime = 1700000000 + i;
-    const S32 r = i % 2 == 0 ? 1500 : 20000;
-    p->pt = POINT{s_ptCentre.x + spread(r), s_ptCentre.y + spread(r)};
-    std::snprintf(p->sName, sizeof p->sName, "WP%04u", static_cast<unsigned>(i));
+    store.Waypoint(i, T_NAV_pGetWaypoint(i));
     T_NAV_GROUP_vSetWaypointVisible(i);
   }
   T_NAV_TWR_vHashWaypoints();
-  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) {
-    ROUTE* r = T_NAV_pGetRoute(k);
-    std::memset(r, 0, sizeof *r);
-    r->u32DateTime = 1700000000 + k;
-    std::snprintf(r->sName, sizeof r->sName, "Route %u", static_cast<unsigned>(k));
-    for (U16 j = 0; j < NAV_MAX_ROUTE_POINTS; ++j) r->anWaypoint[r->nCount++] = static_cast<U16>((k * 61 + j * 7) % 3000);
-  }
-  // Full tracks: random walks of the ring's length around the centre, saved on flash.
+  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) FullStore::Route(k, T_NAV_pGetRoute(k));
+  // The tracks are saved on flash, as a unit keeps them.
   auto pTrack = std::make_unique<TRACK>();
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
-    U_NAV_vClearTrack(&pTrack->sHeader);
-    POINT pt{s_ptCentre.x + spread(3000), s_ptCentre.y + spread(3000)};
-    for (U32 j = 0; j < TRACK_RING_SIZE; ++j) {
-      pt.x += spread(6);
-      pt.y += spread(6);
-      U_NAV_vAddTrackPoint(pTrack.get(), pt, 0, FALSE);
-    }
-    pTrack->sHeader.u32DateTime = 1700000000 + k;
+    store.Track(k, pTrack.get());
     T_NAV_NVRAM_bSaveTrack(pTrack.get(), k, TRUE);
     *T_NAV_pGetTrackHeader(k) = pTrack->sHeader;
     T_NAV_vSetTrackVisibility(k, TRUE);
@@ -121,7 +100,7 @@ void BuildStore() {
     std::memset(&t, 0, sizeof t);
     t.aisInfo.MMSI = 366000000 + i;
     t.aisInfo.ShipType = static_cast<U8>(20 + i % 70);
-    const POINT mm{s_ptCentre.x + spread(4000), s_ptCentre.y + spread(4000)};
+    const POINT mm{s_ptCentre.x + store.Spread(4000), s_ptCentre.y + store.Spread(4000)};
     POSITION p{};
     nv_MeterToDegr(&mm, &p);
     t.aisInfo.Latitude = p.lat;

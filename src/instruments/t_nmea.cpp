@@ -34,8 +34,12 @@
 #include "util/u_wstring.h"
 #include "screen/t_view.h"
 
-NMEA_TASK_STATE g_sNmea = {STATE_STARTUP, TRUE, FALSE, NMEA_TALKER_ID_IN, 0, 0, 1, 2, FALSE, FALSE,
-                           FALSE, FALSE, TRUE, FALSE};
+namespace {
+constexpr NMEA_TASK_STATE kLoadState = {STATE_STARTUP, TRUE, FALSE, NMEA_TALKER_ID_IN, 0, 0, 1, 2, FALSE, FALSE,
+                                        FALSE, FALSE, TRUE, FALSE};
+}  // namespace
+
+NMEA_TASK_STATE g_sNmea = kLoadState;
 
 namespace {
 
@@ -302,6 +306,9 @@ void T_NMEA_vInit(void) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the NMEA Task Mailbox");
     U_RESET_vReset(FALSE, FALSE);
   }
+  // The release check of the silent external line starts over with the task: the line is ours.
+  g_sNmea.timerCtr = kLoadState.timerCtr;
+  g_sNmea.bExternalReleased = kLoadState.bExternalReleased;
   T_NMEA_vSetDefaultSettings(FALSE);
   for (FOURCHARID id : {FCID_SGPP, FCID_SNOE, FCID_SNTP}) H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, TRUE);
   for (FOURCHARID id : {FCID_CCST, FCID_CVEW}) H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, FALSE);

@@ -13,6 +13,7 @@
 #include "system/system_state.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/l_queue.h"
+#include "util/u_wstring.h"
 
 inline std::string NmeaSentence(const std::string& body, const char* pcEnd = "\r\n") {
   unsigned sum = 0;
@@ -37,6 +38,7 @@ class NmeaModule : public ::testing::Test {
     // Room for a test's whole input at once (the UART task hands it over piecewise).
     L_QUEUE_Define(Q_RECEIVE_UART2, 2, 8192, nullptr, 0);
     reset();
+    U_WSTRING_vUpdateCurrentLanguage();  // the empty store's language, not an earlier test's
   }
 
   // A fresh store and port record, as at the start of a case of a table.

@@ -117,6 +117,7 @@ class ReceiverSupervision : public UartTask {
     H_DATABASE_bUpdateEverythingU32(FCID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     g_sNmea.u32SystemState = STATE_NORMAL_RUN;
     g_sNmea.timerCtr = 41;  // past the release check
+    g_sNmea.bExternalReleased = FALSE;  // with the line kept
     g_sNmea.s8AcquisitionPeriod = 40;
     g_sNmea.nTimeDivider = 2;
     port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);

@@ -31,6 +31,12 @@ class AccTask : public ::testing::Test {
     ASSERT_EQ(L_TASK_Start(ACCTASK), 0);
     ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_MBOX_ACC) == ACCTASK; }));
   }
+  // The next test starts in the language of an empty store, whatever this one chose.
+  void TearDown() override {
+    TEST_nEndTasks();
+    H_DATABASE_vDeleteEntry(FCID_SLNG);
+    U_WSTRING_vUpdateCurrentLanguage();
+  }
   static void send(CMD_ID cmd) {
     auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
     p->Cmd = cmd;

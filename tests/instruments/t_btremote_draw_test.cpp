@@ -42,6 +42,7 @@ class RemoteDraw : public TextTest {
     H_DATABASE_bUpdateValueU32(FCID_SUDP, U_METRES, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SUSP, U_KNOTS, P_NORMAL);
   }
+  void TearDown() override { TextSetLanguage(LANGUAGE_ENGLISH); }  // as an empty store has it
   static void box(FOURCHARID box, FOURCHARID item) {
     H_DATABASE_bUpdateEverythingU32(box, item, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
   }

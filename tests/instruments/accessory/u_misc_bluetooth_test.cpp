@@ -23,8 +23,15 @@ namespace {
 class UnitIdentity : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseStandInAdapter();
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+  }
+  // The tests after one on real BlueZ use the stand-in again, as a process without the setting does.
+  void TearDown() override { UseStandInAdapter(); }
+  static void UseStandInAdapter() {
+    unsetenv("UNIT_BLUETOOTH");
+    PLAT_BT_vForgetChoiceForTests();
   }
   static void Set(FOURCHARID id, U32 u32Value) {
     H_DATABASE_bUpdateEverythingU32(id, u32Value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
@@ -139,12 +146,13 @@ TEST_F(UnitIdentity, AdapterAddressMostSignificantByteFirst) {
 // zero. Skipped where the system allows Bluetooth sockets.
 TEST_F(UnitIdentity, RealBlueZWithoutBluetooth) {
   setenv("UNIT_BLUETOOTH", "bluez", 1);
+  PLAT_BT_vForgetChoiceForTests();
   const int s = ::socket(AF_BLUETOOTH, SOCK_RAW | SOCK_CLOEXEC, BTPROTO_HCI);
   if (s >= 0) {
     ::close(s);
     GTEST_SKIP() << "this system allows Bluetooth sockets";
   }
-  if (!PLAT_BT_bUsesBlueZ()) GTEST_SKIP() << "the stand-in was chosen earlier in this process";
+  ASSERT_TRUE(PLAT_BT_bUsesBlueZ());
   DescribeAdapter("address 00:11:22:33:44:55\n");  // not asked
   EXPECT_EQ(Address(), (std::vector<U8>{0, 0, 0, 0, 0, 0}));
   int n = 0;

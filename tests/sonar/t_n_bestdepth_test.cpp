@@ -26,6 +26,7 @@ class BestDepth : public ::testing::Test {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
     T_N_PROCESS_vInitBeamDepthHistory();
+    S_DEPTHALARM_vInitDepthAlarms();  // as the processing task starts: no alarm of an earlier test
     T_N_PROCESS_vSetBestDepthClock(Now);
     Apply();
   }

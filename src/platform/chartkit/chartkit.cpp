@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
-#include <ranges>
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_line.h"
@@ -157,10 +156,18 @@ void s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool
   };
   // "before" holds on a leading run of steps and "after" on a trailing one (each axis is
   // monotonic in k), so both ends of the visible range are partition points.
-  const auto steps = std::views::iota(S64{0}, nSteps + 1);
-  const auto first = std::ranges::partition_point(steps, before);
-  const auto end = std::ranges::partition_point(first, steps.end(), [&](S64 k) { return !after(k); });
-  const S64 kFirst = first - steps.begin(), kEnd = end - steps.begin();
+  // (A search over step numbers: std::ranges::partition_point over an iota view does not
+  // build with clang and libstdc++ 12, the fuzzing tree's toolchain.)
+  auto partitionPoint = [](S64 lo, S64 hi, auto pred) {
+    while (lo < hi) {
+      const S64 mid = lo + (hi - lo) / 2;
+      if (pred(mid)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  };
+  const S64 kFirst = partitionPoint(0, nSteps + 1, before);
+  const S64 kEnd = partitionPoint(kFirst, nSteps + 1, [&](S64 k) { return !after(k); });
   if (kFirst >= kEnd) return;
 
   const WalkState w0 = at(kFirst);

@@ -31,6 +31,7 @@
 #include "nav/nav_icons.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
@@ -46,7 +47,6 @@
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace tnav_draw;
 

@@ -18,13 +18,13 @@
 #include "graphics/g_box.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/u_nav_track.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace tnav_draw;
 

@@ -19,13 +19,13 @@
 #include "graphics/g_icons.h"
 #include "graphics/g_string.h"
 #include "nav/nav_icons.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/model.h"
 #include "util/language.h"
 #include "util/u_convert.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace tnav_draw;
 

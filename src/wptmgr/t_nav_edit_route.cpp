@@ -11,6 +11,7 @@
 #include "graphics/g_box.h"
 #include "lang_messages.h"
 #include "nav/nav_records.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_sort.h"
@@ -23,7 +24,6 @@
 #include "ui/u_menudraw.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_edit_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace menudraw;
 

@@ -10,6 +10,7 @@
 #include "lang_messages.h"
 #include "nav/nav_records.h"
 #include "nav/nv_math.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
@@ -21,7 +22,6 @@
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_edit_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace menudraw;
 

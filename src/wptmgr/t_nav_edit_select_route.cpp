@@ -9,6 +9,7 @@
 
 #include "lang_messages.h"
 #include "nav/nav_records.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_sort.h"
 #include "tasklayer/l_mutex.h"
@@ -20,7 +21,6 @@
 #include "ui/u_menudraw.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_edit_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace menudraw;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang_messages.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_track.h"
 #include "system/fourcharid.h"
@@ -25,7 +26,6 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_conf.h"
 #include "wptmgr/t_nav_edit_internal.h"
-#include "wptmgr/t_nav_name.h"
 #include "wptmgr/t_nav_edit_sample.h"
 
 using namespace menudraw;

@@ -13,6 +13,7 @@
 #include "nav/nav_icons.h"
 #include "nav/nav_records.h"
 #include "nav/nv_math.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_datum.h"
@@ -28,7 +29,6 @@
 #include "ui/u_menudraw.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_edit_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace menudraw;
 

@@ -12,12 +12,13 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr_route.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/lm_log.h"
 #include "system/layer_id.h"
+#include "system/lm_log.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
@@ -28,7 +29,6 @@
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 namespace nav_group {
 

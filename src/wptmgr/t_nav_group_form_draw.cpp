@@ -6,6 +6,7 @@
 
 #include "lang_messages.h"
 #include "nav/nav_icons.h"
+#include "nav/t_nav_name.h"
 #include "ui/t_info.h"
 #include "ui/u_dialog.h"
 #include "ui/u_menudraw.h"
@@ -13,7 +14,6 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace menudraw;
 using namespace nav_group;

@@ -10,6 +10,7 @@
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_format.h"
@@ -22,7 +23,6 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace nav_group;
 

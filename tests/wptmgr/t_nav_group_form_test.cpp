@@ -8,13 +8,13 @@
 
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_name.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_format.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
-#include "wptmgr/t_nav_name.h"
 
 using namespace nav_group;
 

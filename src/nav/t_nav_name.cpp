@@ -2,7 +2,7 @@
 // measuring and drawing names on the overlays, the waypoint manager and the edit pages, and
 // the name-entry alphabets. Pure functions of the language and constant tables; they run
 // on the caller's thread (view task or navigation task).
-#include "wptmgr/t_nav_name.h"
+#include "nav/t_nav_name.h"
 
 #include <array>
 #include <cstring>

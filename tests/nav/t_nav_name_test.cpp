@@ -1,7 +1,7 @@
 // Names of waypoints, routes and tracks: the type-code table and its steps, the name-entry
 // alphabets by language, the case-insensitive comparisons, and the widths and drawing of
 // names in 8-bit and wide languages, with the caller's name field never written.
-#include "wptmgr/t_nav_name.h"
+#include "nav/t_nav_name.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,7 @@
 #include "wptmgr/t_nav_group.h"
 
 #include "fullstore/full_store.h"
+#include "nav/t_nav_visible.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "lang_messages.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr_waypoint.h"
+#include "nav/t_nav_visible.h"
 #include "nav/u_nav_track.h"
 #include "screen/t_view.h"
 #include "system/error.h"

@@ -16,6 +16,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_waypoint.h"
+#include "nav/t_nav_visible.h"
 #include "nav/u_datum.h"
 #include "nav/u_nav.h"
 #include "nav/u_nav_format.h"

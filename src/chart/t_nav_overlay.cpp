@@ -36,6 +36,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
+#include "nav/t_nav_visible.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"

@@ -13,6 +13,7 @@
 #include "chart/t_nav_save.h"
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
+#include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr_route.h"

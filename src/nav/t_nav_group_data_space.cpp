@@ -23,7 +23,6 @@
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace nav_group_data;
 

@@ -11,6 +11,7 @@
 #include "chart/t_nav.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_state.h"
@@ -21,7 +22,6 @@
 #include "util/language.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace nav_twr;
 
@@ -325,6 +325,21 @@ BOOLEAN T_NAV_bWaypointsExist(void) {
     if (bIsWaypointStatus(wp.u8Status)) return TRUE;
   }
   return FALSE;
+}
+
+U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
+  if (pWaypoint == nullptr) return NAV_ID_NONE;
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+    const WAYPOINT* p = T_NAV_pGetWaypoint(u16Slot);
+    if (p->u8Status != WPT_STATUS_WAYPOINT && p->u8Status != WPT_STATUS_MOB) continue;
+    if (p->u8Status != pWaypoint->u8Status || p->bWpNotShared != pWaypoint->bWpNotShared ||
+        p->u8Icon != pWaypoint->u8Icon || p->u16Depth != pWaypoint->u16Depth ||
+        p->u32DateTime != pWaypoint->u32DateTime || p->pt.x != pWaypoint->pt.x || p->pt.y != pWaypoint->pt.y) {
+      continue;
+    }
+    if (std::strncmp(p->sName, pWaypoint->sName, sizeof p->sName) == 0) return u16Slot;
+  }
+  return NAV_ID_NONE;
 }
 
 U16 T_NAV_TWR_u16FindWaypointEX(const NAV_DATA_SPACE* pData, const WAYPOINT* pWaypoint) {

@@ -35,6 +35,10 @@ BOOLEAN T_NAV_bClearTemporaryWaypoint(U16 u16Slot);
 // first difference.
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
 
+// The lowest stored waypoint (status 1 or 3) equal to *pWaypoint in status, region bit,
+// icon, depth, time, position and name (as text); 0xFFFF when none. No lock of its own.
+U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
+
 // Nearest slot (status not 0) within max(width, length) Mercator metres of the point on
 // each axis, by |dx| + |dy| with x wrapped across the meridian; 0xFFFF when none.
 U16 T_NAV_nFindNearbyWaypoint(POINT pt, S32 nWidth, S32 nLength);

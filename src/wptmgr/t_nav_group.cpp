@@ -1,7 +1,7 @@
 // Waypoint manager window: the "Waypoints, Routes, Tracks" window's state, opening and
 // closing it, entering groups and routes, its breadcrumb and bar texts, its reaction to
 // data-store notices and the deferred yes/no actions of its confirmation boxes; also the
-// default names and the search for an equal waypoint that the navigation store asks of it.
+// default group name.
 // Runs on the navigation task; the menu task calls T_NAV_GROUP_vShutdown and the
 // message-box task the confirmation callbacks. The ordering of the lists is in
 // t_nav_group_sort.cpp, the drawing in t_nav_group_draw.cpp.
@@ -96,20 +96,8 @@ class NavDataLock {
   NavDataLock& operator=(const NavDataLock&) = delete;
 };
 
-// The default names: the getters return these buffers.
-char s_acDefaultWaypointName[20];
-char s_acDefaultWaypointNameWide[20];
-char s_acDefaultRouteName[2 * 20 + 2];
+// The default group name: its getter returns this buffer.
 char s_acDefaultGroupName[2 * 12 + 2];
-
-// The highest waypoint number in use, remembered for the New Waypoint form's EXIT, and the
-// next one, written to 'SWID'.
-S32 s_nNextWaypointNumber(void) {
-  const S32 nMax = T_NAV_s32GetMaxWayPointCounter();
-  s_s32OldWaypointCount2Name = nMax;
-  vWriteCounter(FCID_SWID, nMax + 1);
-  return nMax + 1;
-}
 
 }  // namespace
 
@@ -120,36 +108,6 @@ BOOLEAN T_NAV_GROUP_vWindowExist(void) { return s_InputState != STATE_SLEEP ? TR
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return s_InputState == STATE_SLEEP ? TRUE : FALSE; }
 
 S32 T_NAV_GROUP_vNavGroup(void) { return 0; }
-
-char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
-  BOOLEAN bIce = FALSE;
-  if (!H_DATABASE_bFetchBoolean(FCID_SICE, &bIce, nullptr, nullptr)) bIce = FALSE;
-  std::snprintf(s_acDefaultWaypointName, sizeof s_acDefaultWaypointName, bIce ? "IC%03d" : "WP%03d",
-                static_cast<int>(s_nNextWaypointNumber()));
-  return s_acDefaultWaypointName;
-}
-
-char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
-  char acNarrow[12];
-  std::snprintf(acNarrow, sizeof acNarrow, "%03d", static_cast<int>(s_nNextWaypointNumber()));
-  std::memset(s_acDefaultWaypointNameWide, 0, sizeof s_acDefaultWaypointNameWide);
-  U_WSTRING_vAscii2Unicode(s_acDefaultWaypointNameWide, acNarrow, sizeof s_acDefaultWaypointNameWide - 2, TRUE);
-  return s_acDefaultWaypointNameWide;
-}
-
-char* T_NAV_GROUP_pGetDefaultRouteName(void) {
-  const U16 u16Index = T_NAV_u16FindAvailableRoute(FALSE);
-  if (u16Index == NAV_ID_NONE) return nullptr;
-  std::memset(s_acDefaultRouteName, 0, sizeof s_acDefaultRouteName);
-  if (U_WSTRING_bIsUnicodeLanguage()) {
-    char acNarrow[12];
-    std::snprintf(acNarrow, sizeof acNarrow, "RT%02d", u16Index + 1);
-    U_WSTRING_vAscii2Unicode(s_acDefaultRouteName, acNarrow, 0, TRUE);
-  } else {
-    std::snprintf(s_acDefaultRouteName, sizeof s_acDefaultRouteName, "RT%03d", u16Index + 1);
-  }
-  return s_acDefaultRouteName;
-}
 
 char* nav_group::pGetDefaultGroupName(void) {
   const S32 nCounter = H_DATABASE_s32FetchOr(FCID_SGID, 1);
@@ -170,102 +128,6 @@ void T_NAV_GROUP_vUpdateGroupNameCounter(void) { vWriteCounter(FCID_SGID, H_DATA
 
 void nav_group::vWriteCounter(FOURCHARID id, S32 nValue) {
   H_DATABASE_bUpdateEverythingS32(id, nValue, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
-}
-
-U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint) {
-  if (pWaypoint == nullptr) return NAV_ID_NONE;
-  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
-    const WAYPOINT* p = T_NAV_pGetWaypoint(u16Slot);
-    if (p->u8Status != WPT_STATUS_WAYPOINT && p->u8Status != WPT_STATUS_MOB) continue;
-    if (p->u8Status != pWaypoint->u8Status || p->bWpNotShared != pWaypoint->bWpNotShared ||
-        p->u8Icon != pWaypoint->u8Icon || p->u16Depth != pWaypoint->u16Depth ||
-        p->u32DateTime != pWaypoint->u32DateTime || p->pt.x != pWaypoint->pt.x || p->pt.y != pWaypoint->pt.y) {
-      continue;
-    }
-    if (strncmp(p->sName, pWaypoint->sName, sizeof p->sName) == 0) return u16Slot;
-  }
-  return NAV_ID_NONE;
-}
-
-
-// ---- Waypoint visibility by group --------------------------------------------------------
-//
-// One flag per waypoint slot: TRUE when a path from the root through groups that are not
-// hidden reaches it, either as a direct member that is not hidden itself or as a point of a
-// member route that is not hidden. Written on the navigation task, read by the overlays on
-// the view task without a lock (a frame drawn during a rebuild may miss a waypoint; the next
-// one is right).
-
-namespace {
-
-// Relaxed atomics: the view task reads single flags while the navigation task rebuilds.
-std::array<std::atomic<U32>, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
-// Group header and body slots walked during the current rebuild.
-std::array<U32, 3050> s_u8GroupScanFlag = {};
-
-// The slot of a group id, or of the root's link into its locked chain; -1 for other ids.
-S32 s_nScanSlot(U16 u16Id) {
-  if (u16Id == GROUP_ID_LOCKED_CHAIN) return GROUP_LOCKED_CHAIN_SLOT;
-  if (!T_NAV_GROUP_DATA_bIsGroupId(u16Id)) return -1;
-  const S32 nSlot = u16Id & 0x3FFF;
-  return nSlot < NAV_MAX_SLOTS ? nSlot : -1;
-}
-
-}  // namespace
-
-void T_NAV_GROUP_vCheckWPVisible(U16 u16Group) {
-  const S32 nSlot = s_nScanSlot(u16Group);
-  if (nSlot < 0) return;
-  s_u8GroupScanFlag[static_cast<size_t>(nSlot)] = TRUE;
-  const GROUP_SLOT* pHeader = T_NAV_pGetGroupSlot(u16Group);
-  if (pHeader == nullptr || pHeader->header.bHide) return;
-  U16 u16Body = pHeader->header.u16FirstBodyIndex;
-  while (u16Body != NAV_ID_NONE) {
-    const GROUP_SLOT* pBody = T_NAV_pGetGroupSlot(u16Body);
-    const S32 nBodySlot = s_nScanSlot(u16Body);
-    if (pBody == nullptr || nBodySlot < 0) break;
-    // A chain that runs back into a body already walked would never end.
-    if (s_u8GroupScanFlag[static_cast<size_t>(nBodySlot)]) break;
-    s_u8GroupScanFlag[static_cast<size_t>(nBodySlot)] = TRUE;
-    for (const U16 u16Item : pBody->body.u16Item) {
-      if (T_NAV_GROUP_DATA_bIsGroupId(u16Item)) {
-        const S32 nChild = s_nScanSlot(u16Item);
-        if (nChild >= 0 && !s_u8GroupScanFlag[static_cast<size_t>(nChild)]) T_NAV_GROUP_vCheckWPVisible(u16Item);
-      } else if (T_NAV_GROUP_bIsWaypointId(u16Item)) {
-        const WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(u16Item);
-        if (pWaypoint != nullptr && !pWaypoint->bHide) {
-          s_bWaypointInVisibleGroup[u16Item].store(TRUE, std::memory_order_relaxed);
-        }
-      } else if (T_NAV_GROUP_bIsRouteId(u16Item)) {
-        const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(u16Item & 0x07FF));
-        if (pRoute == nullptr || pRoute->bHide || pRoute->nCount == 0) continue;
-        const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
-        for (U32 i = 0; i < nCount; ++i) {
-          if (pRoute->anWaypoint[i] < NAV_MAX_SLOTS) {
-            s_bWaypointInVisibleGroup[pRoute->anWaypoint[i]].store(TRUE, std::memory_order_relaxed);
-          }
-        }
-      }
-    }
-    u16Body = pBody->body.u16NextIndex;
-  }
-}
-
-void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
-  for (std::atomic<U32>& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
-  s_u8GroupScanFlag.fill(FALSE);
-  T_NAV_GROUP_vCheckWPVisible(T_NAV_GROUP_DATA_nGetRootGroup());
-}
-
-void T_NAV_GROUP_vSetWaypointVisible(int nIndex) {
-  if (nIndex >= 0 && nIndex < NAV_MAX_SLOTS) {
-    s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)].store(TRUE, std::memory_order_relaxed);
-  }
-}
-
-BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index) {
-  return u16Index < NAV_MAX_SLOTS && s_bWaypointInVisibleGroup[u16Index].load(std::memory_order_relaxed) ? TRUE
-                                                                                                      : FALSE;
 }
 
 void T_NAV_GROUP_vReset(U32) { T_NAV_GROUP_vExitMainWindow(); }

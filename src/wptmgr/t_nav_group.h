@@ -148,17 +148,6 @@ BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
 // Re-enters the shown group or route so that its lists are rebuilt from the store.
 void T_NAV_GROUP_vRefreshData(void);
 
-// Default names. Each returns a static buffer and writes the number used to 'SWID'.
-// "WP%03d" ("IC%03d" in ice mode) of the highest waypoint number + 1.
-char* T_NAV_GROUP_pGetDefaultWaypointName(void);
-// "%03d" of the highest waypoint number + 1, widened.
-char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
-// "RT%03d" of the first free shared route + 1 ("RT%02d" widened in a wide language); NULL
-// when no route entry is free.
-char* T_NAV_GROUP_pGetDefaultRouteName(void);
-// The lowest stored waypoint (status 1 or 3) equal to *pWaypoint in status, region bit,
-// icon, depth, time, position and name (as text); 0xFFFF when none. No lock of its own.
-U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
 // The id to link when an item is added to a group or route (a copy in the manager's copy
 // modes); the item itself outside them.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16DestinationGroup, U16 u16Item);
@@ -191,14 +180,6 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION* peCursor);
 // The navigation task's one-second tick: times out the timed note. Takes no lock.
 void T_NAV_vHandleUpdateNAVUITimer(void);
-// Rebuilds the per-waypoint visibility flags from the group tree.
-void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
-// Walks one group of the rebuild: its members, and the groups below it not yet walked.
-void T_NAV_GROUP_vCheckWPVisible(U16 u16Group);
-// Marks one waypoint slot visible at once (a new mark); 3000 and above are ignored.
-void T_NAV_GROUP_vSetWaypointVisible(int nIndex);
-// The flag of a waypoint slot; FALSE for 3000 and above.
-BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
 // Resets the manager's settings at the writer priority.
 void T_NAV_GROUP_vReset(U32 u32Priority);
 

@@ -12,6 +12,7 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
+#include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_name.h"
 #include "nav/t_nav_twr_route.h"
 #include "system/data_types.h"
@@ -38,7 +39,6 @@ BOOLEAN s_bNewGroupCreated = FALSE;
 BOOLEAN s_bNewWaypointCreated = FALSE;
 BOOLEAN s_bNewRouteCreated = FALSE;
 S32 s_s32OldGroupCount2Name = 1;
-S32 s_s32OldWaypointCount2Name = 1;
 char strCreateTime[64] = {};
 char* s_apCreateFooter[2] = {strCreateTime, nullptr};
 
@@ -295,7 +295,7 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
     vWriteCounter(FCID_SGID, s_s32OldGroupCount2Name);
   } else if (s_bNewWaypointCreated) {
     s_bNewWaypointCreated = FALSE;
-    vWriteCounter(FCID_SWID, s_s32OldWaypointCount2Name);
+    vWriteCounter(FCID_SWID, T_NAV_GROUP_s32OldWaypointCount2Name());
   } else {
     s_bNewRouteCreated = FALSE;
   }

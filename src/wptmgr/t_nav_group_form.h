@@ -109,7 +109,6 @@ extern BOOLEAN s_bNewGroupCreated;
 extern BOOLEAN s_bNewWaypointCreated;
 extern BOOLEAN s_bNewRouteCreated;
 extern S32 s_s32OldGroupCount2Name;
-extern S32 s_s32OldWaypointCount2Name;
 // The shared footer line of the creation time and the footer list pointing at it.
 extern char strCreateTime[64];
 extern char* s_apCreateFooter[2];

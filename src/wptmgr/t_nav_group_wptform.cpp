@@ -9,6 +9,7 @@
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
+#include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_name.h"
 #include "nav/t_nav_twr.h"

@@ -13,6 +13,7 @@
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr_track.h"
+#include "nav/t_nav_visible.h"
 #include "nav_lines_fixture.h"
 #include "system/data_types.h"
 #include "system/layer_id.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "nav/nv_math.h"
+#include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_name.h"
 #include "nav/t_nav_twr_waypoint.h"
@@ -126,10 +127,10 @@ TEST_F(Forms, DefaultWaypointNamesFollowTheHighestNumberAndIceMode) {
   wp("Dock");
   EXPECT_STREQ(T_NAV_GROUP_pGetDefaultWaypointName(), "WP008");
   EXPECT_EQ(S32Item(FCID_SWID), 8);
-  EXPECT_EQ(s_s32OldWaypointCount2Name, 7);
+  EXPECT_EQ(T_NAV_GROUP_s32OldWaypointCount2Name(), 7);
   H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, P_NORMAL);
   EXPECT_STREQ(T_NAV_GROUP_pGetDefaultWaypointName(), "IC009");
-  EXPECT_EQ(s_s32OldWaypointCount2Name, 8);
+  EXPECT_EQ(T_NAV_GROUP_s32OldWaypointCount2Name(), 8);
   // A number above 9999 counts as 1.
   TEST_sUseFreshRoot();
   H_DATABASE_bUpdateEverythingS32(FCID_SWID, 0, 2, D_UNKNOWN, nullptr, 0xFFFFFFFFu);

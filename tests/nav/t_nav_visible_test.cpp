@@ -15,7 +15,7 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
-#include "wptmgr/t_nav_group.h"
+#include "nav/t_nav_visible.h"
 
 namespace {
 

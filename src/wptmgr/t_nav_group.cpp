@@ -57,9 +57,6 @@ char s_strHighSelectionBarText[64] = {};
 char s_strLowSelectionBarText[64] = {};
 BOOLEAN s_bWPMWindowUp = FALSE;
 U16 s_u16NewMarkedWpUid = NAV_ID_NONE;
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDs = {};
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDParents = {};
-U16 s_u16SelectedCount = 0;
 POPUP_WINDOW* s_pPopupWindow = nullptr;
 std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
 std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList = {};
@@ -111,7 +108,7 @@ S32 T_NAV_GROUP_vNavGroup(void) { return 0; }
 
 char* nav_group::pGetDefaultGroupName(void) {
   const S32 nCounter = H_DATABASE_s32FetchOr(FCID_SGID, 1);
-  s_s32OldGroupCount2Name = nCounter;
+  vRememberGroupCounter(nCounter);
   char acNarrow[16];
   std::snprintf(acNarrow, sizeof acNarrow, "GP%03d", static_cast<int>(nCounter));
   std::memset(s_acDefaultGroupName, 0, sizeof s_acDefaultGroupName);
@@ -174,14 +171,11 @@ void vFillShowRows(void) {
     s_u16ShowItemsCount = std::min<U16>(s_u16ListCount - s_u16FirstShowItemIndexInList, u16Rows);
   }
   // Search results carry their containers: each row takes its result's with it.
-  const bool bSearch = s_GroupMgrMode == MODE_SEARCH;
   for (U16 r = 0; r < u16Rows; ++r) {
     const bool bShown = r < s_u16ShowItemsCount;
     s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
-    if (bSearch) {
-      s_u16ShowCurrentParentID[r] = bShown ? s_u16CurrentParentID[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
-    }
   }
+  if (s_GroupMgrMode == MODE_SEARCH) vFillShowSearchParents(s_u16FirstShowItemIndexInList, s_u16ShowItemsCount, u16Rows);
 }
 
 ITEM_NAME sItemName(U16 u16Id) {
@@ -368,7 +362,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
     s_u16ParentGroupID = pHeader->u16ParentIndex;
     s_vSetPathEntry(s_u16CurrentPathEntry(), pHeader->sName, sizeof pHeader->sName);
     s_vListGroup(pHeader);
-    T_NAV_GROUP_vSortByOrder(s_SortByOrder);
+    T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
     s_vHighlightChild(u16ChildToHighlight);
     vFillShowRows();
     if (s_u16ShowItemsCount == 0) {
@@ -487,7 +481,7 @@ void T_NAV_GROUP_vSwitchToBrowseMode(void) {
 
 void T_NAV_GROUP_vReturnToBrowseState(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16SelectedCount = 0;
+  vClearSelection();
   s_u16HighlightIndex = 0;
   s_InputState = STATE_ITEM_LIST;
   T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, NAV_ID_NONE);
@@ -550,12 +544,7 @@ void T_NAV_GROUP_vResetForTests(void) {
   s_u16ParentGroupID = NAV_ID_NONE;
   s_u16CurrentEditGroupID = NAV_ID_NONE;
   s_u16ListIDs.fill(0);
-  s_u16CurrentParentID.fill(NAV_ID_NONE);
-  s_u16CurrentGrandParentID.fill(NAV_ID_NONE);
-  s_u16ShowCurrentParentID.fill(NAV_ID_NONE);
-  s_SearchbyFlag = SEARCHBY_NAME;
-  s_SearchbyIconCategoryFlag = ICONCATEGORY_DEFAULT;
-  s_pSearchByMode = {};
+  vResetSearchState();
   s_u16ListCount = 0;
   s_u16FirstShowItemIndexInList = 0;
   s_u16MaxShowItems = 12;
@@ -569,9 +558,7 @@ void T_NAV_GROUP_vResetForTests(void) {
   std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
   s_bWPMWindowUp = FALSE;
   s_u16NewMarkedWpUid = NAV_ID_NONE;
-  s_u16SelectedIDs.fill(0);
-  s_u16SelectedIDParents.fill(0);
-  s_u16SelectedCount = 0;
+  vResetSelection();
   s_pPopupWindow = nullptr;
   s_pPopupAlarmWindow = nullptr;
   s_GroupEditUndoList.fill(0);
@@ -583,11 +570,7 @@ void T_NAV_GROUP_vResetForTests(void) {
   s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
   s_u16HighLightSearchResultListIndex = 0;
   s_u16SearchResultListCount = 0;
-  positionChartCenter = {0, 0};
-  s_u32XOriginOffset = 0;
-  s_PtItemListRightClickMenu = {0, 0};
-  s_u16ShowGroupListIDs.fill(0);
-  s_u16ShowGroupListCount = 0;
+  vResetDrawState();
 }
 
 void T_NAV_GROUP_vShutdown(void) {

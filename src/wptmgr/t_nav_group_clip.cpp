@@ -111,7 +111,7 @@ void s_vEnterPasteMode(BOOLEAN bCut) {
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_Dir_Paste));
   s_u16HighlightIndex = 0;
-  s_bCutSelectedItems = bCut;
+  vSetCutSelection(bCut);
   s_GroupMgrMode = MODE_PASTE;
   s_InputState = STATE_ITEM_LIST;
 }
@@ -122,9 +122,7 @@ void s_vClipHighlighted(BOOLEAN bCut) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  s_u16SelectedIDs[0] = u16Id;
-  s_u16SelectedIDParents[0] = s_u16CurrentGroupID;
-  s_u16SelectedCount = 1;
+  vSelectOnly(u16Id, s_u16CurrentGroupID);
   s_vEnterPasteMode(bCut);
 }
 
@@ -135,8 +133,8 @@ bool s_bMoveIntoItself(U16 u16Target) {
   if (T_NAV_GROUP_bIsRouteId(u16Target)) u16Start = s_u16ParentGroupID;
   std::vector<bool> abMet(0x4000, false);
   for (U16 u16Id = u16Start; u16Id != NAV_ID_NONE;) {
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      if (s_u16SelectedIDs[i] == u16Id && T_NAV_GROUP_bIsGroupId(u16Id)) return true;
+    for (U16 i = 0; i < sSelection().u16Count; ++i) {
+      if (sSelection().au16IDs[i] == u16Id && T_NAV_GROUP_bIsGroupId(u16Id)) return true;
     }
     const GROUP_HEADER* pHeader = pLiveGroupHeader(u16Id);
     if (pHeader == nullptr || abMet[u16Id & 0x3FFF]) break;
@@ -284,12 +282,12 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
   }
   const bool bRouteTarget = T_NAV_GROUP_bIsRouteId(u16Target);
   vStartBusyNotice();
-  if (!s_bCutSelectedItems) {
+  if (!sSelection().bCut) {
     U32 u32Copied = 0;
     bool bGroupMet = false;
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      const U16 u16Id = s_u16SelectedIDs[i];
-      if (u16Id == NAV_ID_NONE || s_u16SelectedIDParents[i] == NAV_ID_NONE) continue;
+    for (U16 i = 0; i < sSelection().u16Count; ++i) {
+      const U16 u16Id = sSelection().au16IDs[i];
+      if (u16Id == NAV_ID_NONE || sSelection().au16Parents[i] == NAV_ID_NONE) continue;
       if (T_NAV_GROUP_bIsGroupId(u16Id)) {
         if (!bGroupMet) T_NAV_vSetNavUINoteWithTimeout(Groups_will_not_be_bcopied, nullptr, 2, FALSE);
         bGroupMet = true;
@@ -300,16 +298,16 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
     }
     if (!bGroupMet) s_vCountNote(Total_items_copied, u32Copied);
     log_me("WPM: copied %u items into 0x%04X\n", static_cast<unsigned>(u32Copied), u16Target);
-  } else if ((s_GroupMgrMode == MODE_PASTE || s_GroupMgrMode == MODE_MULTI_SELECT) && s_u16SelectedCount > 0 &&
+  } else if ((s_GroupMgrMode == MODE_PASTE || s_GroupMgrMode == MODE_MULTI_SELECT) && sSelection().u16Count > 0 &&
              s_bMoveIntoItself(u16Target)) {
     T_NAV_vSetNavUINoteWithTimeout(Move_cannot_be_performed, nullptr, 2, FALSE);
     log_me("WPM: move into 0x%04X refused\n", u16Target);
   } else {
     U32 u32Moved = 0;
     bool bCopied = false;
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      const U16 u16Id = s_u16SelectedIDs[i];
-      const U16 u16Parent = s_u16SelectedIDParents[i];
+    for (U16 i = 0; i < sSelection().u16Count; ++i) {
+      const U16 u16Id = sSelection().au16IDs[i];
+      const U16 u16Parent = sSelection().au16Parents[i];
       if (u16Id == NAV_ID_NONE || u16Parent == NAV_ID_NONE) continue;
       bool bLinked = false;
       const U16 u16Link = s_u16MoveId(u16Id, u16Target, d, &bCopied, &bLinked);
@@ -323,7 +321,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
     if (bCopied) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16SelectedCount = 0;
+  vClearSelection();
   s_u16HighlightIndex = 0;
   s_InputState = STATE_ITEM_LIST;
   vRelist();

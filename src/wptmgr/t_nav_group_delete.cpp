@@ -284,10 +284,10 @@ namespace {
 // Unlinks each entry from its directory, resetting the default group when it goes, then
 // collects and returns to browsing.
 void s_vDeleteEntries(bool bCollect) {
-  log_me("WPM: deleting %u selected items\n", static_cast<unsigned>(s_u16SelectedCount));
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    const U16 u16Id = s_u16SelectedIDs[i];
-    const U16 u16Parent = s_u16SelectedIDParents[i];
+  log_me("WPM: deleting %u selected items\n", static_cast<unsigned>(sSelection().u16Count));
+  for (U16 i = 0; i < sSelection().u16Count; ++i) {
+    const U16 u16Id = sSelection().au16IDs[i];
+    const U16 u16Parent = sSelection().au16Parents[i];
     if (u16Id != NAV_ID_NONE && u16Id == T_NAV_GROUP_DATA_nGetDefaultGroup()) s_vResetDefaultGroup();
     if (u16Id != NAV_ID_NONE && u16Parent != NAV_ID_NONE) {
       T_NAV_GROUP_DATA_bRemoveLink(u16Parent, u16Id);
@@ -305,7 +305,7 @@ void s_vDeleteEntries(bool bCollect) {
   T_NAV_GROUP_vUpdateDefaultGroup();
   if (bCollect) s_vCollect();
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16SelectedCount = 0;
+  vClearSelection();
   s_u16HighlightIndex = 0;
   s_InputState = STATE_ITEM_LIST;
   if (pLiveGroupHeader(s_u16CurrentGroupID) == nullptr && pLiveRoute(s_u16CurrentGroupID) == nullptr) {
@@ -319,8 +319,8 @@ void s_vDeleteEntries(bool bCollect) {
 
 void T_NAV_GROUP_vDeleteSelectedItemsEx(void) {
   if (s_bNavigating()) {
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      const U16 u16Id = s_u16SelectedIDs[i];
+    for (U16 i = 0; i < sSelection().u16Count; ++i) {
+      const U16 u16Id = sSelection().au16IDs[i];
       const bool bInUse = (T_NAV_GROUP_bIsRouteId(u16Id) && T_NAV_bIsRouteActive(u16Id & 0x37FF)) ||
                           (T_NAV_GROUP_bIsWaypointId(u16Id) && s_bWaypointInUse(u16Id));
       if (!bInUse) continue;

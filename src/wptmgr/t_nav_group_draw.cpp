@@ -36,23 +36,11 @@
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-POINT positionChartCenter = {0, 0};
-U32 s_u32XOriginOffset = 0;
-POINT s_PtItemListRightClickMenu = {0, 0};
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs = {};
-U16 s_u16ShowGroupListCount = 0;
-
-void T_NAV_GROUP_vEnableChartPreview(BOOLEAN bEnable) {
-  T_CHART_vEnableChartInPopupWindow(bEnable);
-}
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
 namespace {
+
+DRAW_STATE s_sDraw;
 
 // ---- Pictures of the window: the item kinds and the arrows, in the icon palette (index 4
 // white, 0xF transparent), drawn from shapes at compile time. --------------------------------
@@ -304,7 +292,7 @@ const char* const* const s_apSortNames[SORTBY_ORDER_COUNT] = {Sort_A_to_Z, Sort_
                                                                Sort_Oldest, Distance,    Sort_Icon};
 
 const char* s_pcSortName(void) {
-  const int n = std::clamp<int>(s_s16SortByMenuSelection, 0, SORTBY_ORDER_COUNT - 1);
+  const int n = std::clamp<int>(sSortState().s16MenuSelection, 0, SORTBY_ORDER_COUNT - 1);
   return pcText(s_apSortNames[n]);
 }
 
@@ -351,8 +339,8 @@ void T_NAV_GROUP_vDrawHighSelectionBar(BITMAP* pBitmap, const FRAME& f) {
   const S32 s32X = u + (H - s32W) / 2;
   s_text(pBitmap, C_WHITE, s32X, 393, s_pBold(), pcName);
   if (s_GroupMgrMode == MODE_SEARCH) return;
-  if (s_s16SortByMenuSelection <= 4) s_iconAt(pBitmap, &s_SelectionArrowRight, s32X + s32W + 13, 387);
-  if (s_s16SortByMenuSelection >= 1 && s_s16SortByMenuSelection <= 5) {
+  if (sSortState().s16MenuSelection <= 4) s_iconAt(pBitmap, &s_SelectionArrowRight, s32X + s32W + 13, 387);
+  if (sSortState().s16MenuSelection >= 1 && sSortState().s16MenuSelection <= 5) {
     s_iconAt(pBitmap, &s_SelectionArrowLeft, s32X - 13 - s_iconW(&s_SelectionArrowLeft), 387);
   }
 }
@@ -371,7 +359,7 @@ void T_NAV_GROUP_vDrawLowSelectionBar(BITMAP* pBitmap, const FRAME& f) {
   if (s_InputState != STATE_OPTIONS_MENU) {
     s_line(pBitmap, C_BLACK, f.u, 331, f.x0 + f.H - 1, 331);
   } else {
-    s_PtItemListRightClickMenu.x = f.u + f.H;
+    s_sDraw.ptItemListRightClickMenu.x = f.u + f.H;
     s_boldBox(pBitmap, C_ORANGE, f.u, 331, f.H - f.off - 1, 54, 3);
     s_iconAt(pBitmap, s_pActionArrow, f.x0 + f.H - 4 - s_iconW(s_pActionArrow), 332);
   }
@@ -408,12 +396,12 @@ std::vector<U16> s_vParentChain(void) {
 }
 
 bool s_bSelected(U16 u16Item, const std::vector<U16>& parents) {
-  const U16 u16Count = std::min<U16>(s_u16SelectedCount, NAV_GROUP_LIST_MAX);
+  const U16 u16Count = std::min<U16>(sSelection().u16Count, NAV_GROUP_LIST_MAX);
   for (U16 k = 0; k < u16Count; ++k) {
-    const U16 u16Sel = s_u16SelectedIDs[k];
+    const U16 u16Sel = sSelection().au16IDs[k];
     if (u16Sel == NAV_ID_NONE) continue;
     if (u16Sel == s_u16CurrentGroupID) return true;
-    if (u16Sel == u16Item && s_u16SelectedIDParents[k] == s_u16CurrentGroupID) return true;
+    if (u16Sel == u16Item && sSelection().au16Parents[k] == s_u16CurrentGroupID) return true;
     if (std::find(parents.begin(), parents.end(), u16Sel) != parents.end()) return true;
   }
   return false;
@@ -468,7 +456,7 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
   const S32 x = pAnchor->x;
   const S32 y = pAnchor->y;
   const S32 L = static_cast<S32>(u32Width);
-  const S32 off = static_cast<S32>(s_u32XOriginOffset);
+  const S32 off = static_cast<S32>(s_sDraw.u32XOriginOffset);
   const S32 T = s_u16MaxShowItems * ROW_H + 3;
   const FONT_DEF* pFont = s_pRegular();
 
@@ -490,7 +478,7 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
     s_iconAt(pBitmap, pIcon, x, b + 247);
     if (r != 5) s_line(pBitmap, C_GREY, x + 10, b + 248, x + L - 13, b + 248);
     const bool bHighlight = r == s_u16HighlightIndex;
-    if (bHighlight) s_PtItemListRightClickMenu = {x + L - 3, b + 289};
+    if (bHighlight) s_sDraw.ptItemListRightClickMenu = {x + L - 3, b + 289};
     if (bHighlight || (bMarkSelection && s_bSelected(u16Id, parents))) {
       s_outline(pBitmap, C_ORANGE, x, b + 248, L - off, 41);
       s_outline(pBitmap, C_ORANGE, x + 1, b + 249, L - off - 2, 39);
@@ -637,7 +625,7 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWind
   const S32 Bc = PREVIEW_BOTTOM;
   const S32 Tc = PREVIEW_TOP;
   const U16 u16Id = u16HighlightedId();
-  if (const WAYPOINT* pWp = s_pWaypoint(u16Id)) positionChartCenter = pWp->pt;
+  if (const WAYPOINT* pWp = s_pWaypoint(u16Id)) s_sDraw.ptChartCenter = pWp->pt;
 
   // The chart draws into the preview rectangle as a pane of this layer.
   WINDOW_SPECIFICATION spec = {};
@@ -653,17 +641,17 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWind
   if (T_NAV_GROUP_bIsWaypointId(u16Id)) {
     // centre: the waypoint (kept from the last highlighted waypoint when it has no record)
   } else if (T_NAV_GROUP_bIsRouteId(u16Id)) {
-    T_NAV_GROUP_vComputeCenterPosition(&positionChartCenter, nullptr, nullptr);
+    T_NAV_GROUP_vComputeCenterPosition(&s_sDraw.ptChartCenter, nullptr, nullptr);
   } else if (T_NAV_GROUP_bIsGroupId(u16Id)) {
-    const U16 u16Count = std::min<U16>(s_u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
-    std::copy(s_u16ShowGroupListIDs.begin(), s_u16ShowGroupListIDs.begin() + u16Count,
+    const U16 u16Count = std::min<U16>(s_sDraw.u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
+    std::copy(s_sDraw.au16ShowGroupListIDs.begin(), s_sDraw.au16ShowGroupListIDs.begin() + u16Count,
               s_u16ItemsToDisplayOnChart.begin());
     s_u16ItemsToDisplayOnChart[u16Count] = NAV_ID_NONE;
-    T_NAV_GROUP_vComputeCenterPosition(&positionChartCenter, nullptr, nullptr);
+    T_NAV_GROUP_vComputeCenterPosition(&s_sDraw.ptChartCenter, nullptr, nullptr);
   } else if (T_NAV_GROUP_bIsOwnTrackId(u16Id)) {
     const TRACK_HEADER* pTrack = s_pTrack(u16Id);
     if (pTrack != nullptr) {
-      positionChartCenter = pTrack->ptFirst;
+      s_sDraw.ptChartCenter = pTrack->ptFirst;
     } else {
       bChart = false;  // a track without its header has nowhere to centre
     }
@@ -671,7 +659,7 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWind
     bChart = false;  // no highlighted row, or not an item
   }
   if (bChart) {
-    T_CHART_vDrawChartInPopupWindow(pBitmap, &spec, &positionChartCenter, s_u16ItemsToDisplayOnChart.data());
+    T_CHART_vDrawChartInPopupWindow(pBitmap, &spec, &s_sDraw.ptChartCenter, s_u16ItemsToDisplayOnChart.data());
   }
 
   s_line(pBitmap, C_DARK, Lc - 4, Tc + 3, Rc + 3, Tc + 3);
@@ -734,9 +722,9 @@ void s_vShowGroupList(U16 u16Group, std::vector<bool>& abWalked) {
         s_vShowGroupList(u16Item, abWalked);
       } else if (T_NAV_GROUP_bIsWaypointId(u16Item) || T_NAV_GROUP_bIsRouteId(u16Item) ||
                  T_NAV_GROUP_bIsOwnTrackId(u16Item)) {
-        if (s_u16ShowGroupListCount < NAV_GROUP_LIST_MAX) s_u16ShowGroupListIDs[s_u16ShowGroupListCount++] = u16Item;
+        if (s_sDraw.u16ShowGroupListCount < NAV_GROUP_LIST_MAX) s_sDraw.au16ShowGroupListIDs[s_sDraw.u16ShowGroupListCount++] = u16Item;
       }
-      if (s_u16ShowGroupListCount >= NAV_GROUP_LIST_MAX) return false;
+      if (s_sDraw.u16ShowGroupListCount >= NAV_GROUP_LIST_MAX) return false;
     }
     return true;
   });
@@ -751,9 +739,9 @@ void s_vShowGroupList(U16 u16Group, std::vector<bool>& abWalked) {
 // entries are drawn by the chart but have no single position).
 bool s_bPreviewBox(POINT* pMin, POINT* pMax) {
   bool bAny = false;
-  const U16 u16Count = std::min<U16>(s_u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
+  const U16 u16Count = std::min<U16>(s_sDraw.u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
   for (U16 i = 0; i < u16Count; ++i) {
-    const U16 u16Id = s_u16ShowGroupListIDs[i];
+    const U16 u16Id = s_sDraw.au16ShowGroupListIDs[i];
     if (!T_NAV_GROUP_bIsWaypointId(u16Id) || u16Id >= NAV_MAX_SLOTS) continue;
     POINT pt = {0, 0};
     T_NAV_vCopyWaypointPoint(u16Id, &pt);
@@ -798,15 +786,15 @@ void T_NAV_GROUP_vComputeCenterPosition(POINT* pCenter, POINT* pMin, POINT* pMax
 }
 
 void T_NAV_GROUP_vComputeChartScale(void) {
-  s_u16ShowGroupListIDs.fill(NAV_ID_NONE);
-  s_u16ShowGroupListCount = 0;
+  s_sDraw.au16ShowGroupListIDs.fill(NAV_ID_NONE);
+  s_sDraw.u16ShowGroupListCount = 0;
   const U16 u16Id = u16HighlightedId();
   if (T_NAV_GROUP_bIsRouteId(u16Id)) {
     const ROUTE* pRoute = T_NAV_pGetRoute(u16Id & 0x37FF);
     if (pRoute != nullptr && pRoute->nCount >= 1 && pRoute->nCount <= NAV_MAX_ROUTE_POINTS) {
       for (U32 i = 0; i < pRoute->nCount; ++i) {
         const U16 u16Point = pRoute->anWaypoint[i];
-        if ((u16Point & 0xC000) == 0 && u16Point < NAV_MAX_SLOTS) s_u16ShowGroupListIDs[s_u16ShowGroupListCount++] = u16Point;
+        if ((u16Point & 0xC000) == 0 && u16Point < NAV_MAX_SLOTS) s_sDraw.au16ShowGroupListIDs[s_sDraw.u16ShowGroupListCount++] = u16Point;
       }
     }
   } else if (T_NAV_GROUP_bIsGroupId(u16Id)) {
@@ -821,7 +809,7 @@ void T_NAV_GROUP_vComputeChartScale(void) {
   } else {
     POINT ptMin;
     POINT ptMax;
-    if (s_u16ShowGroupListCount == 0 || !s_bPreviewBox(&ptMin, &ptMax)) return;  // the scale stays
+    if (s_sDraw.u16ShowGroupListCount == 0 || !s_bPreviewBox(&ptMin, &ptMax)) return;  // the scale stays
     const int nx = s_iZoomFit(326107136u, static_cast<U32>(ptMax.x - ptMin.x), 28);
     const int ny = s_iZoomFit(192937984u, static_cast<U32>(ptMax.y - ptMin.y), 27);
     const int iScale = std::max(32 - nx, 32 - ny);
@@ -846,7 +834,7 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
 
 void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
   const FRAME f = s_sFrame();
-  s_u32XOriginOffset = static_cast<U32>(f.off);
+  s_sDraw.u32XOriginOffset = static_cast<U32>(f.off);
   s_fill(pBitmap, C_BACKGROUND, f.x0, 0, f.W, SCREEN_H);
   s_vLeftBorder(pBitmap, f);
   T_NAV_GROUP_vDrawTitleBar(pBitmap, f);
@@ -859,3 +847,11 @@ void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSp
   T_NAV_GROUP_vDrawItemInfo(pBitmap, f.x0 + f.H, f.H);
   T_NAV_GROUP_vDrawInstructionArea(pBitmap, f);
 }
+
+void nav_group::T_NAV_GROUP_vEnableChartPreview(BOOLEAN bEnable) { T_CHART_vEnableChartInPopupWindow(bEnable); }
+
+const DRAW_STATE& nav_group::sDrawState(void) { return s_sDraw; }
+
+void nav_group::vResetDrawState(void) { s_sDraw = DRAW_STATE{}; }
+
+void nav_group::vSetMenuAnchor(POINT pt) { s_sDraw.ptItemListRightClickMenu = pt; }

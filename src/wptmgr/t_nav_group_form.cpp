@@ -31,22 +31,12 @@
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-BOOLEAN s_bEditMenuChange = FALSE;
-BOOLEAN s_bMarkFlag = FALSE;
-BOOLEAN s_bNewGroupCreated = FALSE;
-BOOLEAN s_bNewWaypointCreated = FALSE;
-BOOLEAN s_bNewRouteCreated = FALSE;
-S32 s_s32OldGroupCount2Name = 1;
-char strCreateTime[64] = {};
-char* s_apCreateFooter[2] = {strCreateTime, nullptr};
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
 namespace {
+
+FORM_STATE s_sForm;
+char* s_apCreateFooter[2] = {s_sForm.strCreateTime, nullptr};
 
 // Icon numbers held in the pointer slots of an icon list.
 #define ICN(n) reinterpret_cast<const void*>(static_cast<uintptr_t>(n))
@@ -268,11 +258,11 @@ void s_vConfNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 void s_vConfYes(void) { T_NAV_GROUP_vNavConfYes(0); }
 
 void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
-  if (s_bEditMenuChange) {
+  if (s_sForm.bEditMenuChange) {
     if (!s_bValidate(pForm)) return;
     if (pRow != nullptr) pRow->highlight = 0;
     s_vClick(TRUE);
-    s_bEditMenuChange = FALSE;
+    s_sForm.bEditMenuChange = FALSE;
     return;
   }
   if (pForm->bDirty) {
@@ -290,14 +280,14 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
     pForm->parent.bActive = FALSE;
   }
   // A New Group or New Waypoint form gives its number back.
-  if (s_bNewGroupCreated) {
-    s_bNewGroupCreated = FALSE;
-    vWriteCounter(FCID_SGID, s_s32OldGroupCount2Name);
-  } else if (s_bNewWaypointCreated) {
-    s_bNewWaypointCreated = FALSE;
+  if (s_sForm.bNewGroupCreated) {
+    s_sForm.bNewGroupCreated = FALSE;
+    vWriteCounter(FCID_SGID, s_sForm.s32OldGroupCount2Name);
+  } else if (s_sForm.bNewWaypointCreated) {
+    s_sForm.bNewWaypointCreated = FALSE;
     vWriteCounter(FCID_SWID, T_NAV_GROUP_s32OldWaypointCount2Name());
   } else {
-    s_bNewRouteCreated = FALSE;
+    s_sForm.bNewRouteCreated = FALSE;
   }
   s_vClick(TRUE);
 }
@@ -306,12 +296,11 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
 // keys also move, within the nine categories. Only that form moves it (the search flag alone
 // outlives the form).
 void s_vMoveSearchCategory(const POPUP_EDIT_WINDOW* pForm, int nStep) {
-  if (s_SearchbyFlag != SEARCHBY_ICON_CATEGORY || pForm->pSaveFunc != T_NAV_GROUP_vSearchData ||
+  if (sSearchState().eKind != SEARCHBY_ICON_CATEGORY || pForm->pSaveFunc != T_NAV_GROUP_vSearchData ||
       pForm->u32Index != SEARCHBY_ICON_CATEGORY) {
     return;
   }
-  if (nStep > 0 && s_SearchbyIconCategoryFlag < ICONCATEGORY_ICE) ++s_SearchbyIconCategoryFlag;
-  if (nStep < 0 && s_SearchbyIconCategoryFlag > ICONCATEGORY_DEFAULT) --s_SearchbyIconCategoryFlag;
+  vStepSearchIconCategory(nStep);
 }
 
 void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
@@ -332,7 +321,7 @@ void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
     s_vClick(TRUE);
     return;
   }
-  if (s_bEditMenuChange) {
+  if (s_sForm.bEditMenuChange) {
     if (!s_bValidate(pForm)) return;
     f.highlight = 0;
     s_vClick(FALSE);
@@ -350,7 +339,7 @@ void s_vRightOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
 void s_vLeftOnText(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD& f, int k) {
   const int h = f.highlight;
   const int n = f.string_len;
-  if (s_bEditMenuChange) {
+  if (s_sForm.bEditMenuChange) {
     if (h == 1) {
       f.highlight = 0;
       s_vClick(TRUE);
@@ -442,14 +431,14 @@ void vMakeCreateFooter(U32 u32Time) {
   U_WSTRING_vAscii2Unicode(acSep, ": ", 0, bWide);
   U_WSTRING_vAscii2Unicode(acBlank, " ", 0, bWide);
   // Each part is cut so that the line and its terminator stay inside the 64 bytes.
-  char acLine[4 * sizeof strCreateTime] = {};
+  char acLine[4 * sizeof s_sForm.strCreateTime] = {};
   U_WSTRING_vw_strncpy(acLine, pcText(Created), 40, bWide);
   U_WSTRING_vw_strncat(acLine, acSep, 0, bWide);
   U_WSTRING_vw_strncat(acLine, acTime, 40, bWide);
   U_WSTRING_vw_strncat(acLine, acBlank, 0, bWide);
   U_WSTRING_vw_strncat(acLine, acDate, 40, bWide);
-  std::memset(strCreateTime, 0, sizeof strCreateTime);
-  std::memcpy(strCreateTime, acLine, sizeof strCreateTime - 2);
+  std::memset(s_sForm.strCreateTime, 0, sizeof s_sForm.strCreateTime);
+  std::memcpy(s_sForm.strCreateTime, acLine, sizeof s_sForm.strCreateTime - 2);
 }
 
 void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
@@ -575,12 +564,12 @@ BOOLEAN T_NAV_GROUP_bEditWindowHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_C
   switch (pKey->key) {
     case KEY_CODE_EXIT: s_vExitKey(pForm, pRow); return TRUE;
     case KEY_CODE_END_EDIT:
-      if (s_bEditMenuChange) s_vExitKey(pForm, pRow);
+      if (s_sForm.bEditMenuChange) s_vExitKey(pForm, pRow);
       return TRUE;
     case KEY_CODE_MARK:
-      if (s_bMarkFlag) {
+      if (s_sForm.bMarkFlag) {
         s_vSaveButton(pForm);
-        s_bMarkFlag = FALSE;
+        s_sForm.bMarkFlag = FALSE;
         s_vClick(TRUE);
       }
       return TRUE;
@@ -597,7 +586,7 @@ BOOLEAN T_NAV_GROUP_bEditWindowHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_C
     case CURSOR_NORTH:
     case CURSOR_SOUTH: {
       const bool bUp = pKey->cursor == CURSOR_NORTH;
-      if (s_bEditMenuChange && f.highlight > 0) {
+      if (s_sForm.bEditMenuChange && f.highlight > 0) {
         s_vStepCell(f, static_cast<U32>(f.highlight - 1), bUp ? TRUE : FALSE);
         s_vChanged(pForm, f);
         return TRUE;
@@ -754,3 +743,14 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
     T_NAV_GROUP_vSwitchToBrowseMode();
   }
 }
+
+// ---- Engine state ------------------------------------------------------------------------
+
+const FORM_STATE& nav_group::sFormState(void) { return s_sForm; }
+void nav_group::vSetEditMenuChange(BOOLEAN bOn) { s_sForm.bEditMenuChange = bOn; }
+void nav_group::vSetMarkFlag(BOOLEAN bOn) { s_sForm.bMarkFlag = bOn; }
+void nav_group::vSetNewGroupCreated(BOOLEAN bOn) { s_sForm.bNewGroupCreated = bOn; }
+void nav_group::vSetNewWaypointCreated(BOOLEAN bOn) { s_sForm.bNewWaypointCreated = bOn; }
+void nav_group::vSetNewRouteCreated(BOOLEAN bOn) { s_sForm.bNewRouteCreated = bOn; }
+void nav_group::vRememberGroupCounter(S32 nCounter) { s_sForm.s32OldGroupCount2Name = nCounter; }
+char** nav_group::ppCreateFooter(void) { return s_apCreateFooter; }

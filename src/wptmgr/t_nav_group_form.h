@@ -102,16 +102,26 @@ inline constexpr U16 KEY_CODE_END_EDIT = 512;
 
 namespace nav_group {
 
-// ---- Engine state (t_nav_group_form.cpp).
-extern BOOLEAN s_bEditMenuChange;
-extern BOOLEAN s_bMarkFlag;
-extern BOOLEAN s_bNewGroupCreated;
-extern BOOLEAN s_bNewWaypointCreated;
-extern BOOLEAN s_bNewRouteCreated;
-extern S32 s_s32OldGroupCount2Name;
-// The shared footer line of the creation time and the footer list pointing at it.
-extern char strCreateTime[64];
-extern char* s_apCreateFooter[2];
+// ---- Engine state, owned by t_nav_group_form.cpp.
+struct FORM_STATE {
+  BOOLEAN bEditMenuChange = FALSE;  // a row's cells are being edited (the save panel is up)
+  BOOLEAN bMarkFlag = FALSE;        // MARK saves the open form
+  // The new item the open form makes; leaving it unsaved gives its default number back.
+  BOOLEAN bNewGroupCreated = FALSE;
+  BOOLEAN bNewWaypointCreated = FALSE;
+  BOOLEAN bNewRouteCreated = FALSE;
+  S32 s32OldGroupCount2Name = 1;  // 'SGID' before the default group name took it
+  char strCreateTime[64] = {};    // the shared footer line of the creation time
+};
+const FORM_STATE& sFormState(void);
+void vSetEditMenuChange(BOOLEAN bOn);
+void vSetMarkFlag(BOOLEAN bOn);
+void vSetNewGroupCreated(BOOLEAN bOn);
+void vSetNewWaypointCreated(BOOLEAN bOn);
+void vSetNewRouteCreated(BOOLEAN bOn);
+void vRememberGroupCounter(S32 nCounter);
+// The footer list of a form: the creation time line alone.
+char** ppCreateFooter(void);
 
 // The icon lists of the icon rows (U16 icon numbers stored in the pointer slots).
 extern const void* const* const s_apIconCategoryLists[ICONCATEGORY_COUNT];
@@ -133,7 +143,7 @@ void vCentreWindow(POPUP_WINDOW* pWindow, S32 nWidth, S32 nHeight);
 // The time a new item is made: 'IDTM', or the unit's clock while 'IDTM' is unknown (the store
 // takes no item with the time 0 into a group).
 U32 u32CreationTime(void);
-// Fills strCreateTime with "Created: <time> <date>" of the time.
+// Fills the creation time line with "Created: <time> <date>" of the time.
 void vMakeCreateFooter(U32 u32Time);
 // Makes the form the open popup with the engine's defaults (draw, key operation, flags).
 void vOpenForm(POPUP_EDIT_WINDOW* pForm);

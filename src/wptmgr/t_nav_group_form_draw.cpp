@@ -154,7 +154,7 @@ void s_vCharacterPanel(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_
   Text(pBitmap, C_TEXT, dx + 16 + off, dy + 16, Bold17(), pcPress);
   s_vCheckKey(pBitmap, dx + 32 + wPress + off, dy + 8);
   Text(pBitmap, C_TEXT, dx + 99 + wPress + off, dy + 16, Bold17(), pcToSave);
-  s_bEditMenuChange = TRUE;
+  vSetEditMenuChange(TRUE);
 }
 
 void s_vYesNoBox(BITMAP* pBitmap, const EDIT_FIELD& f, S32 x, S32 y) {

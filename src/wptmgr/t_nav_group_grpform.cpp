@@ -63,7 +63,7 @@ void s_vBuild(GROUP_FORM& g, LANGUAGE_MESSAGE title, LANGUAGE_MESSAGE button, U1
   f = {};
   f.pEditFields = p;
   f.parent.strTitle = title;
-  f.parent.ppStrFooter = bFooter ? s_apCreateFooter : nullptr;
+  f.parent.ppStrFooter = bFooter ? ppCreateFooter() : nullptr;
   vCentreWindow(&f.parent, 410, 241);
   f.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
   f.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataGroup;
@@ -125,7 +125,7 @@ void T_NAV_GROUP_vNewGroup(U32) {
   g.record.u32DateTime = u32CreationTime();
   vMakeCreateFooter(g.record.u32DateTime);
   g.cVisibility = 1;
-  s_bNewGroupCreated = TRUE;
+  vSetNewGroupCreated(TRUE);
   s_vBuild(g, Create_New_Group, Add_Items, NAV_ID_NONE, true);
   vOpenForm(&g.form);
 }
@@ -181,11 +181,11 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
     s_u32GroupEditUndoListCount = 0;
     s_InputState = STATE_ITEM_LIST;
     T_NAV_GROUP_vRefreshDirectory();
-    s_bNewGroupCreated = FALSE;
+    vSetNewGroupCreated(FALSE);
     return;
   }
   if (u16Index == NAV_ID_NONE) {
-    s_bNewGroupCreated = FALSE;
+    vSetNewGroupCreated(FALSE);
     GROUP_HEADER h = {};
     h.u8Status = WPT_STATUS_GROUP_HEADER;
     h.bHide = r->bHide;

@@ -67,15 +67,15 @@ extern U16 s_u16NewAddedItemParentGroupID;
 extern U16 s_u16HighLightSearchResultListIndex;
 extern U16 s_u16SearchResultListCount;
 
-// The selection of the multi-item actions (empty until they are built): ids with the
-// directory each was selected in.
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDs;
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDParents;
-extern U16 s_u16SelectedCount;
 
-// ---- List ordering (t_nav_group_sort.cpp).
-extern SORTBY_ORDER s_SortByOrder;
-extern S16 s_s16SortByMenuSelection;
+// ---- List ordering, owned by t_nav_group_sort.cpp.
+struct SORT_STATE {
+  SORTBY_ORDER eOrder = SORTBY_ATOZ;
+  S16 s16MenuSelection = 0;  // the sort bar's entry
+};
+const SORT_STATE& sSortState(void);
+// Moves the order and the sort bar's entry by the step.
+void vStepSortOrder(S16 s16Step);
 
 // One entry of a sort: its key (or a pointer to its name) and its id.
 typedef struct tag_CMP_DATA {
@@ -112,14 +112,21 @@ void T_NAV_GROUP_vDrawBoldFilledBox(BITMAP* pBitmap, COLOR colorLine, COLOR colo
 
 namespace nav_group {
 
-// ---- Drawing and the preview (t_nav_group_draw.cpp).
-extern POINT positionChartCenter;  // Mercator metres; kept between frames
-// Width of the left border when there is no data-box column (2, else 0), set by each frame.
-extern U32 s_u32XOriginOffset;
-// Anchor of the popup menus: the highlighted row, or the focused options bar's x.
-extern POINT s_PtItemListRightClickMenu;
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowGroupListIDs;
-extern U16 s_u16ShowGroupListCount;
+// ---- Drawing and the preview, owned by t_nav_group_draw.cpp.
+struct DRAW_STATE {
+  POINT ptChartCenter = {0, 0};  // Mercator metres; kept between frames
+  // Width of the left border when there is no data-box column (2, else 0), set by each frame.
+  U32 u32XOriginOffset = 0;
+  // Anchor of the popup menus: the highlighted row, or the focused options bar's x.
+  POINT ptItemListRightClickMenu = {0, 0};
+  // The items of the preview.
+  std::array<U16, NAV_GROUP_LIST_MAX> au16ShowGroupListIDs = {};
+  U16 u16ShowGroupListCount = 0;
+};
+const DRAW_STATE& sDrawState(void);
+void vResetDrawState(void);
+// Places the popup menus' anchor (each frame sets it from the highlighted row).
+void vSetMenuAnchor(POINT pt);
 
 // ---- Helpers shared by the files.
 
@@ -170,13 +177,27 @@ U16 u16WalkBodyChain(U16 u16First, Fn fn) {
 
 namespace nav_group {
 
-// ---- Selection, clipboard and pending export (t_nav_group_select.cpp).
-// The directory above each entry's directory when it was selected.
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDGrandparents;
-// TRUE: the clipboard is pasted as a move; FALSE: as a duplicate.
-extern BOOLEAN s_bCutSelectedItems;
-// Ids pending for the store's selected export (the first entries of the selection).
-extern U16 s_u16SelectedForExportCount;
+// ---- Selection, clipboard and pending export, owned by t_nav_group_select.cpp.
+struct SELECTION_STATE {
+  // The selection of the multi-item actions and the clipboard: ids with the directory each
+  // was selected in and the directory above that.
+  std::array<U16, NAV_GROUP_LIST_MAX> au16IDs = {};
+  std::array<U16, NAV_GROUP_LIST_MAX> au16Parents = {};
+  std::array<U16, NAV_GROUP_LIST_MAX> au16Grandparents = {};
+  U16 u16Count = 0;
+  // TRUE: the clipboard is pasted as a move; FALSE: as a duplicate.
+  BOOLEAN bCut = FALSE;
+  // Ids pending for the store's selected export (the first entries of the selection).
+  U16 u16ForExportCount = 0;
+};
+const SELECTION_STATE& sSelection(void);
+void vResetSelection(void);
+void vClearSelection(void);
+// The clipboard of one item and the directory it was taken from.
+void vSelectOnly(U16 u16Id, U16 u16Parent);
+void vSetCutSelection(BOOLEAN bCut);
+// Adds an entry; false when the selection is full.
+bool bAppendSelection(U16 u16Id, U16 u16Parent, U16 u16Grandparent);
 
 // Busy notice around an operation on many items: one level of RES_NAV_DATA is released
 // while the notice starts (the view task draws it under that resource), then taken again
@@ -217,6 +238,13 @@ typedef enum tag_SEARCHBY_MENU_MODE {
   SEARCHBY_ICON_CATEGORY = 4,
 } SEARCHBY_MENU_MODE;
 
+// A list of ids none of which is set.
+constexpr std::array<U16, NAV_GROUP_LIST_MAX> aNoIds() {
+  std::array<U16, NAV_GROUP_LIST_MAX> a{};
+  a.fill(NAV_ID_NONE);
+  return a;
+}
+
 // Candidate icon codes of the items that are not waypoints: no waypoint icon equals them.
 inline constexpr U8 SEARCH_ICON_GROUP = 200;
 inline constexpr U8 SEARCH_ICON_ROUTE = 201;
@@ -238,14 +266,24 @@ typedef struct tag_SEARCHBYMODE {
   U8 u8IconCategory;
 } SEARCHBYMODE;
 
-extern SEARCHBY_MENU_MODE s_SearchbyFlag;
-extern U32 s_SearchbyIconCategoryFlag;
-extern SEARCHBYMODE s_pSearchByMode;
-// Container and the container's parent of each result, by full-list index.
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID;
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID;
-// The containers of the results on screen, by list index from the first shown.
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID;
+// The search's state, owned by t_nav_group_search.cpp.
+struct SEARCH_STATE {
+  SEARCHBY_MENU_MODE eKind = SEARCHBY_NAME;
+  U32 u32IconCategory = ICONCATEGORY_DEFAULT;  // of the search by icon category
+  SEARCHBYMODE sCriteria = {};
+  // Container and the container's parent of each result, by full-list index.
+  std::array<U16, NAV_GROUP_LIST_MAX> au16ParentID = aNoIds();
+  std::array<U16, NAV_GROUP_LIST_MAX> au16GrandParentID = aNoIds();
+  // The containers of the results on screen, by list index from the first shown.
+  std::array<U16, NAV_GROUP_LIST_MAX> au16ShowParentID = aNoIds();
+};
+const SEARCH_STATE& sSearchState(void);
+void vResetSearchState(void);
+// Moves the icon category of the search by category by one (nStep's sign) within the nine.
+void vStepSearchIconCategory(int nStep);
+// The containers of the rows on screen: results u16First.. for the u16Shown rows, none for
+// the rest of the u16Rows.
+void vFillShowSearchParents(U16 u16First, U16 u16Shown, U16 u16Rows);
 
 }  // namespace nav_group
 
@@ -273,14 +311,21 @@ U32 T_NAV_GROUP_u32SearchIconCategory(U8 u8Icon);
 // ---- Route info popup and reordering (t_nav_group_routeinfo.cpp).
 
 namespace nav_group {
-extern U16 s_u16CurrentGroupIDForRouteInfo;
-extern U16 s_u16ListCountForRouteInfo;
-extern U16 s_u16FirstShowItemIndexInListForRouteInfo;
-extern U16 s_u16ShowItemsCountForRouteInfo;
-extern U16 s_u16HighlightIndexForRouteInfo;
-extern double s_fBRGArray[NAV_MAX_ROUTE_POINTS];  // bearing of leg k, degrees
-extern double s_fDTGArray[NAV_MAX_ROUTE_POINTS];  // length of leg k, metres
-extern U32 s_u32RouteInfoWidth;
+// The popup's state, owned by t_nav_group_routeinfo.cpp: the route shown, its rows and
+// scrolling, and the legs computed when it opened.
+struct ROUTE_INFO_STATE {
+  U16 u16RouteId = NAV_ID_NONE;
+  U16 u16ListCount = 0;  // points + 1 (the boat's leg)
+  U16 u16FirstShowItemIndex = 0;
+  U16 u16ShowItemsCount = 0;
+  U16 u16HighlightIndex = 0;
+  double afBearing[NAV_MAX_ROUTE_POINTS] = {};   // bearing of leg k, degrees
+  double afDistance[NAV_MAX_ROUTE_POINTS] = {};  // length of leg k, metres
+  U32 u32Width = 410;                            // set by each frame
+};
+const ROUTE_INFO_STATE& sRouteInfo(void);
+// Forgets the route shown (tests: the record gone).
+void vForgetRouteInfoRoute(void);
 
 }  // namespace nav_group
 

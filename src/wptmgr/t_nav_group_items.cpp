@@ -47,12 +47,10 @@ void s_vClip(BOOLEAN bCut, bool bRebuild) {
     if (bRebuild) T_NAV_vActivateUpdateHideStatus();
     return;
   }
-  s_u16SelectedIDs[0] = u16Id;
-  s_u16SelectedIDParents[0] = s_u16CurrentGroupID;
-  s_u16SelectedCount = 1;
+  vSelectOnly(u16Id, s_u16CurrentGroupID);
   vSetBarMessage(s_strLowSelectionBarText, Paste_here);
   vSetBarMessage(s_strInstructionText, Select_Dir_Paste);
-  s_bCutSelectedItems = bCut;
+  vSetCutSelection(bCut);
   s_GroupMgrMode = MODE_PASTE;
   s_u16HighlightIndex = 0;
   s_InputState = STATE_ITEM_LIST;

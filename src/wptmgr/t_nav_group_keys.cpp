@@ -232,7 +232,7 @@ bool s_bGoTo(AFTER* pAfter) {
 // ---- Sort bar ----------------------------------------------------------------------------
 
 void T_NAV_GROUP_vShowItemListSortByOrder(void) {
-  T_NAV_GROUP_vSortByOrder(s_SortByOrder);
+  T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
   s_u16FirstShowItemIndexInList = 0;
   vFillShowRows();
   if (s_u16ShowItemsCount == 0) s_u16ShowItemIDs[0] = NAV_ID_NONE;
@@ -260,14 +260,13 @@ void T_NAV_GROUP_vReverseRoute(void) {
 }
 
 void s_vSortStep(S16 s16Step) {
-  const bool bBlocked = s_GroupMgrMode == MODE_SEARCH || (s16Step > 0 && s_s16SortByMenuSelection > 4) ||
-                        (s16Step < 0 && s_s16SortByMenuSelection <= 0);
+  const bool bBlocked = s_GroupMgrMode == MODE_SEARCH || (s16Step > 0 && sSortState().s16MenuSelection > 4) ||
+                        (s16Step < 0 && sSortState().s16MenuSelection <= 0);
   if (bBlocked) {
     s_vBad();
     return;
   }
-  s_s16SortByMenuSelection = static_cast<S16>(s_s16SortByMenuSelection + s16Step);
-  s_SortByOrder = static_cast<SORTBY_ORDER>(s_SortByOrder + s16Step);
+  vStepSortOrder(s16Step);
   T_NAV_GROUP_vShowItemListSortByOrder();
   s_vGood();
 }
@@ -610,7 +609,7 @@ void s_vEastSearch(U16 u16Id) {
 }
 
 void s_vEastPaste(U16 u16Id) {
-  const U16 u16FirstSelected = s_u16SelectedCount > 0 ? s_u16SelectedIDs[0] : NAV_ID_NONE;
+  const U16 u16FirstSelected = sSelection().u16Count > 0 ? sSelection().au16IDs[0] : NAV_ID_NONE;
   if ((T_NAV_GROUP_bIsGroupId(u16Id) && u16Id != u16FirstSelected) || T_NAV_GROUP_bIsRouteId(u16Id)) {
     s_vOpen();
   } else {

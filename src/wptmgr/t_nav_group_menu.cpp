@@ -244,9 +244,9 @@ void s_vOpen(POPUP_MENU_WINDOW* pWindow, ITEM* pRoot, BOOLEAN bItemMenu) {
   s_vTopLevelIdle(pRoot);
   pWindow->pMenu = pRoot;
   if (bItemMenu) {
-    pWindow->parent.ptAnchor = s_PtItemListRightClickMenu;
+    pWindow->parent.ptAnchor = sDrawState().ptItemListRightClickMenu;
   } else {
-    pWindow->parent.ptAnchor = {s_PtItemListRightClickMenu.x - 3, 385};
+    pWindow->parent.ptAnchor = {sDrawState().ptItemListRightClickMenu.x - 3, 385};
   }
   T_NAV_GROUP_vGeneralInitPopupMenu(pWindow);
   pWindow->bVeticalCentered = bItemMenu;

@@ -92,7 +92,7 @@ void s_vBuild(ROUTE_FORM& g, LANGUAGE_MESSAGE title, LANGUAGE_MESSAGE button, U1
   f = {};
   f.pEditFields = p;
   f.parent.strTitle = title;
-  f.parent.ppStrFooter = bFooter ? s_apCreateFooter : nullptr;
+  f.parent.ppStrFooter = bFooter ? ppCreateFooter() : nullptr;
   vCentreWindow(&f.parent, 420, bNameOnly ? 148 : 241);
   f.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
   f.pUpdateDataFunc = bNameOnly ? T_NAV_GROUP_bUpdateSaveAsDataRoute : T_NAV_GROUP_bUpdateEditDataRoute;
@@ -188,7 +188,7 @@ void T_NAV_GROUP_vNewRoute(U32) {
   g.cVisibility = 1;
   g.record.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
   vMakeCreateFooter(g.record.u32DateTime);
-  s_bNewRouteCreated = TRUE;
+  vSetNewRouteCreated(TRUE);
   s_vBuild(g, New_Route, Plan_Route, NAV_ID_NONE, false, true);
   vOpenForm(&g.form);
 }
@@ -273,12 +273,12 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
   if (s_bBlankName(r->sName, sizeof r->sName)) {
     s_InputState = STATE_ITEM_LIST;
     T_NAV_GROUP_vRefreshDirectory();
-    s_bNewRouteCreated = FALSE;
+    vSetNewRouteCreated(FALSE);
     return;
   }
   const bool bWide = s_bWide();
   if (u16Index == NAV_ID_NONE) {
-    s_bNewRouteCreated = FALSE;
+    vSetNewRouteCreated(FALSE);
     const ROUTE route = s_Header(r);
     T_NAV_vActivateUpdateHideStatus();
     const U16 u16Slot = T_NAV_nAddRoute(&route);

@@ -37,22 +37,11 @@
 #include "wptmgr/t_nav_group_popup.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-U16 s_u16CurrentGroupIDForRouteInfo = NAV_ID_NONE;
-U16 s_u16ListCountForRouteInfo = 0;
-U16 s_u16FirstShowItemIndexInListForRouteInfo = 0;
-U16 s_u16ShowItemsCountForRouteInfo = 0;
-U16 s_u16HighlightIndexForRouteInfo = 0;
-double s_fBRGArray[NAV_MAX_ROUTE_POINTS] = {};
-double s_fDTGArray[NAV_MAX_ROUTE_POINTS] = {};
-U32 s_u32RouteInfoWidth = 410;
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
 namespace {
+
+ROUTE_INFO_STATE s_sRouteInfo;
 
 constexpr U16 MAX_ROWS = 6;
 constexpr S32 ROW_H = 39;
@@ -115,8 +104,8 @@ void s_vCatAscii(TEXT* pText, const char* pcAscii) {
 }
 
 const ROUTE* s_pShownRoute(void) {
-  if (!T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupIDForRouteInfo)) return nullptr;
-  return T_NAV_pGetRoute(s_u16CurrentGroupIDForRouteInfo & 0x37FF);
+  if (!T_NAV_GROUP_bIsRouteId(s_sRouteInfo.u16RouteId)) return nullptr;
+  return T_NAV_pGetRoute(s_sRouteInfo.u16RouteId & 0x37FF);
 }
 
 const WAYPOINT* s_pWaypoint(U16 u16Id) {
@@ -155,7 +144,7 @@ void s_vComputeLegs(const ROUTE* pRoute) {
     if (pA == nullptr || pB == nullptr) continue;
     POSITION posA = {};
     nv_MeterToDegr(&pA->pt, &posA);
-    s_vLeg(pA->pt, posA, pB->pt, &s_fBRGArray[k], &s_fDTGArray[k]);
+    s_vLeg(pA->pt, posA, pB->pt, &s_sRouteInfo.afBearing[k], &s_sRouteInfo.afDistance[k]);
   }
 }
 
@@ -194,9 +183,9 @@ void s_vValues(BITMAP* pBitmap, S32 xDist, S32 xBrg, S32 y, double dMetres, doub
 
 void s_vMove(U16 u16NewFirst, bool bScroll) {
   if (bScroll) {
-    s_u16FirstShowItemIndexInListForRouteInfo = u16NewFirst;
-    const S32 nLeft = static_cast<S32>(s_u16ListCountForRouteInfo) - 1 - u16NewFirst;
-    s_u16ShowItemsCountForRouteInfo = static_cast<U16>(std::clamp<S32>(nLeft, 0, MAX_ROWS));
+    s_sRouteInfo.u16FirstShowItemIndex = u16NewFirst;
+    const S32 nLeft = static_cast<S32>(s_sRouteInfo.u16ListCount) - 1 - u16NewFirst;
+    s_sRouteInfo.u16ShowItemsCount = static_cast<U16>(std::clamp<S32>(nLeft, 0, MAX_ROWS));
   }
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -247,11 +236,11 @@ BOOLEAN T_NAV_GROUP_bRouteInfoFill(void) {
   // The menu's dispatch holds RES_NAV_DATA; the popup's state is guarded by it as well, so
   // no edit lock is taken here (that would reverse the order of the two resources).
   const U32 n = s_u32Points(pRoute);
-  s_u16CurrentGroupIDForRouteInfo = u16Id;
-  s_u16HighlightIndexForRouteInfo = 0;
-  s_u16FirstShowItemIndexInListForRouteInfo = 0;
-  s_u16ListCountForRouteInfo = static_cast<U16>(n + 1);
-  s_u16ShowItemsCountForRouteInfo = static_cast<U16>(std::min<U32>(n, MAX_ROWS));
+  s_sRouteInfo.u16RouteId = u16Id;
+  s_sRouteInfo.u16HighlightIndex = 0;
+  s_sRouteInfo.u16FirstShowItemIndex = 0;
+  s_sRouteInfo.u16ListCount = static_cast<U16>(n + 1);
+  s_sRouteInfo.u16ShowItemsCount = static_cast<U16>(std::min<U32>(n, MAX_ROWS));
   s_vComputeLegs(pRoute);
   return TRUE;
 }
@@ -270,15 +259,15 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* pBitmap) {
   if (U_WSTRING_u32w_strlen(title.ac, bWide) > 100) std::memset(title.ac + 100, 0, sizeof title.ac - 100);
 
   const S32 Wp = std::max<S32>(s_width(s_pBold(), title.ac) + 25, MIN_WIDTH);
-  s_u32RouteInfoWidth = static_cast<U32>(Wp);
+  s_sRouteInfo.u32Width = static_cast<U32>(Wp);
   ptFooterSize.x = Wp;
 
   const S32 x0 = static_cast<S32>(T_INFO_u32XOrigin());
   const S32 X = x0 + (800 - Wp - x0) / 2;
-  const U16 S = s_u16ShowItemsCountForRouteInfo;
-  const U16 first = s_u16FirstShowItemIndexInListForRouteInfo;
+  const U16 S = s_sRouteInfo.u16ShowItemsCount;
+  const U16 first = s_sRouteInfo.u16FirstShowItemIndex;
   const bool bUp = first > 0;
-  const bool bDown = first + S < s_u16ListCountForRouteInfo - 1;
+  const bool bDown = first + S < s_sRouteInfo.u16ListCount - 1;
   const S32 Hp = ROW_H * (std::min<S32>(S, MAX_ROWS) + 1) + TITLE_H + (bUp || bDown ? STRIP_H : 0);
   const S32 B = 480 - Hp;
 
@@ -308,14 +297,14 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* pBitmap) {
   const bool bBoat = s_bBoat(&ptBoat, &posBoat);
   for (S32 i = 0; i < MAX_ROWS; ++i) {
     const S32 p = first + i;
-    if (p >= s_u16ListCountForRouteInfo - 1 || p >= static_cast<S32>(nPoints)) break;
+    if (p >= s_sRouteInfo.u16ListCount - 1 || p >= static_cast<S32>(nPoints)) break;
     const S32 yi = 401 - ROW_H * i;
-    if (i == s_u16HighlightIndexForRouteInfo) {
+    if (i == s_sRouteInfo.u16HighlightIndex) {
       s_outline(pBitmap, C_ORANGE, X, yi - 39, Wp, 39);
       s_outline(pBitmap, C_ORANGE, X + 1, yi - 38, Wp - 2, 37);
       s_outline(pBitmap, C_ORANGE, X + 2, yi - 37, Wp - 4, 35);
     }
-    if (i != s_u16HighlightIndexForRouteInfo + 1) s_line(pBitmap, C_GREY, X + 10, yi, X + Wp - 11);
+    if (i != s_sRouteInfo.u16HighlightIndex + 1) s_line(pBitmap, C_GREY, X + 10, yi, X + Wp - 11);
     const WAYPOINT* pPoint = s_pWaypoint(pRoute->anWaypoint[p]);
     if (pPoint != nullptr) {
       char ac[sizeof pPoint->sName + 2] = {};
@@ -335,7 +324,7 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* pBitmap) {
       s_vComputeLegs(pRoute);
       s_vValues(pBitmap, X + Wp - 81, X + Wp - 11, yi - 26, dMetres, dBearing);
     } else if (pPoint != nullptr && s_pWaypoint(pRoute->anWaypoint[p - 1]) != nullptr) {
-      s_vValues(pBitmap, X + Wp - 81, X + Wp - 11, yi - 26, s_fDTGArray[p - 1], s_fBRGArray[p - 1]);
+      s_vValues(pBitmap, X + Wp - 81, X + Wp - 11, yi - 26, s_sRouteInfo.afDistance[p - 1], s_sRouteInfo.afBearing[p - 1]);
     }
   }
 
@@ -361,7 +350,7 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* pBitmap) {
 
 BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW*, const MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return TRUE;
-  const U16 u16Last = s_u16ListCountForRouteInfo == 0 ? 0 : static_cast<U16>(s_u16ListCountForRouteInfo - 1);
+  const U16 u16Last = s_sRouteInfo.u16ListCount == 0 ? 0 : static_cast<U16>(s_sRouteInfo.u16ListCount - 1);
   if (pKey->key == KEY_BIT_EXIT) {
     T_NAV_GROUP_vCloseRouteInfo();
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
@@ -371,8 +360,8 @@ BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW*, const MSG_KEY_CHANGE* pK
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return TRUE;
   }
-  U16& hl = s_u16HighlightIndexForRouteInfo;
-  const U16 first = s_u16FirstShowItemIndexInListForRouteInfo;
+  U16& hl = s_sRouteInfo.u16HighlightIndex;
+  const U16 first = s_sRouteInfo.u16FirstShowItemIndex;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
       if (hl > 0) {
@@ -385,10 +374,10 @@ BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW*, const MSG_KEY_CHANGE* pK
       }
       break;
     case CURSOR_SOUTH:
-      if (hl + 1 < s_u16ShowItemsCountForRouteInfo) {
+      if (hl + 1 < s_sRouteInfo.u16ShowItemsCount) {
         ++hl;
         s_vMove(first, false);
-      } else if (first + s_u16ShowItemsCountForRouteInfo < u16Last) {
+      } else if (first + s_sRouteInfo.u16ShowItemsCount < u16Last) {
         s_vMove(static_cast<U16>(first + 1), true);
       } else {
         L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -455,3 +444,7 @@ void T_NAV_GROUP_vCloseRouteInfo(void) {
   s_InputState = STATE_ITEM_LIST;
   s_vClosePopup();
 }
+
+const ROUTE_INFO_STATE& nav_group::sRouteInfo(void) { return s_sRouteInfo; }
+
+void nav_group::vForgetRouteInfoRoute(void) { s_sRouteInfo.u16RouteId = NAV_ID_NONE; }

@@ -32,24 +32,11 @@
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-SEARCHBY_MENU_MODE s_SearchbyFlag = SEARCHBY_NAME;
-U32 s_SearchbyIconCategoryFlag = ICONCATEGORY_DEFAULT;
-SEARCHBYMODE s_pSearchByMode = {};
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentParentID = [] {
-  std::array<U16, NAV_GROUP_LIST_MAX> a{};
-  a.fill(NAV_ID_NONE);
-  return a;
-}();
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16CurrentGrandParentID = s_u16CurrentParentID;
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16ShowCurrentParentID = s_u16CurrentParentID;
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
 namespace {
+
+SEARCH_STATE s_sSearch;
 
 bool s_bInCategory(U32 u32Category, U8 u8Icon) {
   if (u32Category == ICONCATEGORY_DEFAULT || u32Category >= ICONCATEGORY_COUNT) return false;
@@ -70,8 +57,8 @@ void s_vRecord(U16 u16Item, U16 u16Container, U16 u16ContainerParent) {
   if (s_bListFull()) return;
   const U16 n = s_u16ListCount;
   s_u16ListIDs[n] = u16Item;
-  s_u16CurrentParentID[n] = u16Container;
-  s_u16CurrentGrandParentID[n] = u16ContainerParent;
+  s_sSearch.au16ParentID[n] = u16Container;
+  s_sSearch.au16GrandParentID[n] = u16ContainerParent;
   ++s_u16ListCount;
   ++s_u16SearchResultListCount;
 }
@@ -155,7 +142,7 @@ void s_vShowFirstPage(void) {
   s_u16ShowItemsCount = std::min<U16>({s_u16ListCount, s_u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX});
   for (U16 i = 0; i < s_u16ShowItemsCount; ++i) {
     s_u16ShowItemIDs[i] = s_u16ListIDs[i];
-    s_u16ShowCurrentParentID[i] = s_u16CurrentParentID[i];
+    s_sSearch.au16ShowParentID[i] = s_sSearch.au16ParentID[i];
   }
 }
 
@@ -238,8 +225,8 @@ bool s_bRecordExists(U16 u16Id) {
 // Clears the containers of the results and forgets them.
 void s_vForgetResults(U16 u16Count) {
   const U16 n = std::min<U16>(u16Count, NAV_GROUP_LIST_MAX);
-  std::fill(s_u16CurrentParentID.begin(), s_u16CurrentParentID.begin() + n, NAV_ID_NONE);
-  std::fill(s_u16ShowCurrentParentID.begin(), s_u16ShowCurrentParentID.begin() + n, NAV_ID_NONE);
+  std::fill(s_sSearch.au16ParentID.begin(), s_sSearch.au16ParentID.begin() + n, NAV_ID_NONE);
+  std::fill(s_sSearch.au16ShowParentID.begin(), s_sSearch.au16ShowParentID.begin() + n, NAV_ID_NONE);
   s_u16SearchResultListCount = 0;
   s_u16HighLightSearchResultListIndex = 0;
 }
@@ -314,7 +301,7 @@ BOOLEAN T_NAV_GROUP_bTakeSearchInput(SEARCHBYMODE* pRecord, SEARCHBY_MENU_MODE e
       break;
     case SEARCHBY_ICON_CATEGORY:
       pRecord->u8IconCategory = static_cast<U8>(u32Value);
-      s_SearchbyIconCategoryFlag = u32Value;
+      s_sSearch.u32IconCategory = u32Value;
       break;
   }
   return TRUE;
@@ -327,23 +314,23 @@ void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
     const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
     switch (eKind) {
       case SEARCHBY_NAME:
-        std::memset(s_pSearchByMode.sName, 0, sizeof s_pSearchByMode.sName);
-        U_WSTRING_vAscii2Unicode(s_pSearchByMode.sName, pRecord->sName, sizeof s_pSearchByMode.sName - 2, bWide);
+        std::memset(s_sSearch.sCriteria.sName, 0, sizeof s_sSearch.sCriteria.sName);
+        U_WSTRING_vAscii2Unicode(s_sSearch.sCriteria.sName, pRecord->sName, sizeof s_sSearch.sCriteria.sName - 2, bWide);
         break;
       case SEARCHBY_DATE:
-        std::memset(s_pSearchByMode.sDateTime, 0, sizeof s_pSearchByMode.sDateTime);
-        U_WSTRING_vAscii2Unicode(s_pSearchByMode.sDateTime, pRecord->sDateTime, sizeof s_pSearchByMode.sDateTime - 2,
+        std::memset(s_sSearch.sCriteria.sDateTime, 0, sizeof s_sSearch.sCriteria.sDateTime);
+        U_WSTRING_vAscii2Unicode(s_sSearch.sCriteria.sDateTime, pRecord->sDateTime, sizeof s_sSearch.sCriteria.sDateTime - 2,
                                  FALSE);
         break;
       case SEARCHBY_DISTANCE:
-        s_pSearchByMode.fDistanceMin = pRecord->fDistanceMin;
-        s_pSearchByMode.fDistanceMax = pRecord->fDistanceMax;
+        s_sSearch.sCriteria.fDistanceMin = pRecord->fDistanceMin;
+        s_sSearch.sCriteria.fDistanceMax = pRecord->fDistanceMax;
         break;
       case SEARCHBY_ICON:
-        s_pSearchByMode.u8Icon = static_cast<U8>(T_NAV_GROUP_u16SearchIconAt(pRecord->u8Icon));
+        s_sSearch.sCriteria.u8Icon = static_cast<U8>(T_NAV_GROUP_u16SearchIconAt(pRecord->u8Icon));
         break;
       case SEARCHBY_ICON_CATEGORY:
-        s_pSearchByMode.u8IconCategory = pRecord->u8IconCategory;
+        s_sSearch.sCriteria.u8IconCategory = pRecord->u8IconCategory;
         break;
     }
   }
@@ -424,37 +411,37 @@ BOOLEAN T_NAV_GROUP_vComparionData(const SEARCHBYMODE* pCandidate, SEARCHBY_MENU
   switch (eKind) {
     case SEARCHBY_NAME: {
       const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-      const U32 u32Key = U_WSTRING_u32w_strlen(s_pSearchByMode.sName, bWide ? TRUE : FALSE);
+      const U32 u32Key = U_WSTRING_u32w_strlen(s_sSearch.sCriteria.sName, bWide ? TRUE : FALSE);
       if (u32Key == 0 || u32Key > 12) return TRUE;
-      if (bWide) return s_bContainsWide(pCandidate->sName, sizeof pCandidate->sName, s_pSearchByMode.sName);
+      if (bWide) return s_bContainsWide(pCandidate->sName, sizeof pCandidate->sName, s_sSearch.sCriteria.sName);
       char acName[sizeof pCandidate->sName + 1] = {};
       std::memcpy(acName, pCandidate->sName, sizeof pCandidate->sName);
-      return s_bContainsNarrow(acName, s_pSearchByMode.sName) ? TRUE : FALSE;
+      return s_bContainsNarrow(acName, s_sSearch.sCriteria.sName) ? TRUE : FALSE;
     }
     case SEARCHBY_DATE:
-      return U_WSTRING_s32w_strncmp(pCandidate->sDateTime, s_pSearchByMode.sDateTime, 0) == 0 ? TRUE : FALSE;
+      return U_WSTRING_s32w_strncmp(pCandidate->sDateTime, s_sSearch.sCriteria.sDateTime, 0) == 0 ? TRUE : FALSE;
     case SEARCHBY_DISTANCE: {
       const double d = pCandidate->fDistance;
-      if (s_pSearchByMode.fDistanceMax > s_pSearchByMode.fDistanceMin) {
-        return d >= s_pSearchByMode.fDistanceMin && d <= s_pSearchByMode.fDistanceMax ? TRUE : FALSE;
+      if (s_sSearch.sCriteria.fDistanceMax > s_sSearch.sCriteria.fDistanceMin) {
+        return d >= s_sSearch.sCriteria.fDistanceMin && d <= s_sSearch.sCriteria.fDistanceMax ? TRUE : FALSE;
       }
-      return d >= s_pSearchByMode.fDistanceMin ? TRUE : FALSE;
+      return d >= s_sSearch.sCriteria.fDistanceMin ? TRUE : FALSE;
     }
     case SEARCHBY_ICON:
-      return pCandidate->u8Icon == s_pSearchByMode.u8Icon ? TRUE : FALSE;
+      return pCandidate->u8Icon == s_sSearch.sCriteria.u8Icon ? TRUE : FALSE;
     case SEARCHBY_ICON_CATEGORY:
-      if (s_SearchbyIconCategoryFlag == ICONCATEGORY_DEFAULT) return TRUE;
-      return s_bInCategory(s_SearchbyIconCategoryFlag, pCandidate->u8Icon) ? TRUE : FALSE;
+      if (s_sSearch.u32IconCategory == ICONCATEGORY_DEFAULT) return TRUE;
+      return s_bInCategory(s_sSearch.u32IconCategory, pCandidate->u8Icon) ? TRUE : FALSE;
   }
   return FALSE;
 }
 
 void T_NAV_GROUP_vSearchJumpTo(U32) {
   const U16 u16Index = s_u16HighLightSearchResultListIndex;
-  if (u16Index < s_u16ListCount) s_u16CurrentGroupID = s_u16CurrentGrandParentID[u16Index];
+  if (u16Index < s_u16ListCount) s_u16CurrentGroupID = s_sSearch.au16GrandParentID[u16Index];
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_u16ShowCurrentParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result) && (T_NAV_GROUP_bIsGroupId(u16Container) || T_NAV_GROUP_bIsRouteId(u16Container))) {
     // The breadcrumb's depth follows the container's place in the tree.
     const U16 u16Group = T_NAV_GROUP_bIsRouteId(u16Container) ? s_u16CurrentGroupID : u16Container;
@@ -467,7 +454,7 @@ void T_NAV_GROUP_vSearchJumpTo(U32) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   s_InputState = STATE_ITEM_LIST;
   s_vForgetResults(s_u16SearchResultListCount);
-  s_SearchbyFlag = SEARCHBY_NAME;
+  s_sSearch.eKind = SEARCHBY_NAME;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
@@ -481,9 +468,9 @@ void T_NAV_GROUP_vSearchDelete(void) {
   const U16 u16Index = s_u16HighLightSearchResultListIndex;
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_u16ShowCurrentParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result)) {
-    const bool bInGroup = u16Index < s_u16ListCount && !T_NAV_GROUP_bIsRouteId(s_u16CurrentParentID[u16Index]);
+    const bool bInGroup = u16Index < s_u16ListCount && !T_NAV_GROUP_bIsRouteId(s_sSearch.au16ParentID[u16Index]);
     if (T_NAV_GROUP_bIsWaypointId(u16Result) && bInGroup &&
         T_NAV_bWaypointUsedInRoute(u16Result, T_NAV_pGetCurrentRoute())) {
       T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
@@ -499,12 +486,12 @@ void T_NAV_GROUP_vSearchDelete(void) {
     const U16 n = s_u16ListCount;
     for (U16 i = u16Index; i + 1 < n; ++i) {
       s_u16ListIDs[i] = s_u16ListIDs[i + 1];
-      s_u16CurrentParentID[i] = s_u16CurrentParentID[i + 1];
-      s_u16CurrentGrandParentID[i] = s_u16CurrentGrandParentID[i + 1];
+      s_sSearch.au16ParentID[i] = s_sSearch.au16ParentID[i + 1];
+      s_sSearch.au16GrandParentID[i] = s_sSearch.au16GrandParentID[i + 1];
     }
     s_u16ListIDs[n - 1] = NAV_ID_NONE;
-    s_u16CurrentParentID[n - 1] = NAV_ID_NONE;
-    s_u16CurrentGrandParentID[n - 1] = NAV_ID_NONE;
+    s_sSearch.au16ParentID[n - 1] = NAV_ID_NONE;
+    s_sSearch.au16GrandParentID[n - 1] = NAV_ID_NONE;
     --s_u16ListCount;
     if (s_u16SearchResultListCount > 0) --s_u16SearchResultListCount;
   }
@@ -522,7 +509,7 @@ void T_NAV_GROUP_vExitSearch(void) {
   s_vForgetResults(s_u16ListCount);
   s_u16CurrentGroupPathDepth = 1;
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
-  s_SearchbyFlag = SEARCHBY_NAME;
+  s_sSearch.eKind = SEARCHBY_NAME;
 }
 
 void T_NAV_GROUP_vGetRootPath(void) {
@@ -530,7 +517,7 @@ void T_NAV_GROUP_vGetRootPath(void) {
   const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
   const U16 u16Id = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_u16ShowCurrentParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
   char acNames[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
   U16 u16Names = 0;
   U16 u16Start = NAV_ID_NONE;
@@ -544,7 +531,7 @@ void T_NAV_GROUP_vGetRootPath(void) {
     if (T_NAV_GROUP_bIsRouteId(u16Start) && u16Start != u16Root) {
       std::memcpy(acNames[u16Names++], sItemName(u16Start).ac, NAV_GROUP_PATH_BYTES);
       const U16 u16Index = s_u16HighLightSearchResultListIndex;
-      u16Start = u16Index < NAV_GROUP_LIST_MAX ? s_u16CurrentGrandParentID[u16Index] : NAV_ID_NONE;
+      u16Start = u16Index < NAV_GROUP_LIST_MAX ? s_sSearch.au16GrandParentID[u16Index] : NAV_ID_NONE;
     }
   } else if (T_NAV_GROUP_bIsRouteId(u16Id) || T_NAV_GROUP_bIsOwnTrackId(u16Id)) {
     u16Start = u16Container;
@@ -621,7 +608,7 @@ void s_vOpen(SEARCHBY_MENU_MODE eKind, LANGUAGE_MESSAGE title, SEARCHBYMODE* pRe
   w.pSaveFunc = T_NAV_GROUP_vSearchData;
   w.pData = pRecord;
   w.u32Index = static_cast<U16>(eKind);
-  s_SearchbyFlag = eKind;
+  s_sSearch.eKind = eKind;
   vOpenForm(&w);
 }
 
@@ -711,7 +698,7 @@ void T_NAV_GROUP_vSearchByIconCategory(U32) {
   U8 u8Icon = 0;
   std::memset(g.acText0, 0, sizeof g.acText0);
   g.acText0[0] = static_cast<char>(s_bDefaultIcon(&u8Icon) ? T_NAV_GROUP_u32SearchIconCategory(u8Icon)
-                                                           : std::min<U32>(s_SearchbyIconCategoryFlag, ICONCATEGORY_ICE));
+                                                           : std::min<U32>(s_sSearch.u32IconCategory, ICONCATEGORY_ICE));
   g.fields[0] = s_Row(Category, EDIT_TYPE_STRING_LIST, 1, g.acText0, "L");
   g.fields[0].pDisplayList = s_StringListIconCategory;
   g.fields[0].nDisplayList = ICONCATEGORY_COUNT;
@@ -721,7 +708,24 @@ void T_NAV_GROUP_vSearchByIconCategory(U32) {
 BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pForm) {
   if (pForm == nullptr || pForm->pEditFields == nullptr) return TRUE;
   const EDIT_FIELD* f = pForm->pEditFields;
-  const char* pcText1 = s_SearchbyFlag == SEARCHBY_DISTANCE ? f[1].value_string : nullptr;
-  return T_NAV_GROUP_bTakeSearchInput(static_cast<SEARCHBYMODE*>(pForm->pData), s_SearchbyFlag, f[0].value_string,
+  const char* pcText1 = s_sSearch.eKind == SEARCHBY_DISTANCE ? f[1].value_string : nullptr;
+  return T_NAV_GROUP_bTakeSearchInput(static_cast<SEARCHBYMODE*>(pForm->pData), s_sSearch.eKind, f[0].value_string,
                                       pcText1, static_cast<U8>(f[0].value_string[0]));
+}
+
+// ---- State --------------------------------------------------------------------------------
+
+const SEARCH_STATE& nav_group::sSearchState(void) { return s_sSearch; }
+
+void nav_group::vResetSearchState(void) { s_sSearch = SEARCH_STATE{}; }
+
+void nav_group::vStepSearchIconCategory(int nStep) {
+  if (nStep > 0 && s_sSearch.u32IconCategory < ICONCATEGORY_ICE) ++s_sSearch.u32IconCategory;
+  if (nStep < 0 && s_sSearch.u32IconCategory > ICONCATEGORY_DEFAULT) --s_sSearch.u32IconCategory;
+}
+
+void nav_group::vFillShowSearchParents(U16 u16First, U16 u16Shown, U16 u16Rows) {
+  for (U16 r = 0; r < u16Rows; ++r) {
+    s_sSearch.au16ShowParentID[r] = r < u16Shown ? s_sSearch.au16ParentID[u16First + r] : NAV_ID_NONE;
+  }
 }

@@ -25,17 +25,11 @@
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16SelectedIDGrandparents = {};
-BOOLEAN s_bCutSelectedItems = FALSE;
-U16 s_u16SelectedForExportCount = 0;
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
 namespace {
+
+SELECTION_STATE s_sSel;
 
 class NavDataLock {
  public:
@@ -55,17 +49,17 @@ char s_acDefaultNote[64];
 constexpr U32 REFUSAL_WAIT_US = 250000;
 
 void s_vRemoveEntry(U16 i) {
-  s_u16SelectedIDs[i] = NAV_ID_NONE;
-  s_u16SelectedIDParents[i] = NAV_ID_NONE;
-  s_u16SelectedIDGrandparents[i] = NAV_ID_NONE;
+  s_sSel.au16IDs[i] = NAV_ID_NONE;
+  s_sSel.au16Parents[i] = NAV_ID_NONE;
+  s_sSel.au16Grandparents[i] = NAV_ID_NONE;
 }
 
 bool s_bAppend(U16 u16Id, U16 u16Parent, U16 u16Grandparent) {
-  if (s_u16SelectedCount >= NAV_GROUP_LIST_MAX) return false;
-  s_u16SelectedIDs[s_u16SelectedCount] = u16Id;
-  s_u16SelectedIDParents[s_u16SelectedCount] = u16Parent;
-  s_u16SelectedIDGrandparents[s_u16SelectedCount] = u16Grandparent;
-  ++s_u16SelectedCount;
+  if (s_sSel.u16Count >= NAV_GROUP_LIST_MAX) return false;
+  s_sSel.au16IDs[s_sSel.u16Count] = u16Id;
+  s_sSel.au16Parents[s_sSel.u16Count] = u16Parent;
+  s_sSel.au16Grandparents[s_sSel.u16Count] = u16Grandparent;
+  ++s_sSel.u16Count;
   return true;
 }
 
@@ -194,7 +188,7 @@ U16 u16RegionCopyOfWaypoint(const WAYPOINT& source, BOOLEAN bNotShared, bool* pb
 // ---- Starting a selection ------------------------------------------------------------------
 
 void T_NAV_GROUP_vSelectMultipleItemsStatus(void) {
-  s_u16SelectedCount = 0;
+  s_sSel.u16Count = 0;
   s_u16HighlightIndex = 0;
   s_GroupMgrMode = MODE_MULTI_SELECT;
   s_InputState = STATE_ITEM_LIST;
@@ -229,22 +223,22 @@ void T_NAV_GROUP_vSelectAllAndDeleteShared(U32) {}
 
 void T_NAV_GROUP_vPackList(void) {
   U16 u16Kept = 0;
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    if (s_u16SelectedIDs[i] == NAV_ID_NONE) continue;
-    s_u16SelectedIDs[u16Kept] = s_u16SelectedIDs[i];
-    s_u16SelectedIDParents[u16Kept] = s_u16SelectedIDParents[i];
-    s_u16SelectedIDGrandparents[u16Kept] = s_u16SelectedIDGrandparents[i];
+  for (U16 i = 0; i < s_sSel.u16Count; ++i) {
+    if (s_sSel.au16IDs[i] == NAV_ID_NONE) continue;
+    s_sSel.au16IDs[u16Kept] = s_sSel.au16IDs[i];
+    s_sSel.au16Parents[u16Kept] = s_sSel.au16Parents[i];
+    s_sSel.au16Grandparents[u16Kept] = s_sSel.au16Grandparents[i];
     ++u16Kept;
   }
-  s_u16SelectedCount = u16Kept;
+  s_sSel.u16Count = u16Kept;
 }
 
 BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Directory, U16 u16Item) {
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    const U16 g = s_u16SelectedIDs[i];
+  for (U16 i = 0; i < s_sSel.u16Count; ++i) {
+    const U16 g = s_sSel.au16IDs[i];
     if (g == NAV_ID_NONE) continue;
     if (g == u16Directory) return TRUE;
-    if (g == u16Item && s_u16SelectedIDParents[i] == u16Directory) return TRUE;
+    if (g == u16Item && s_sSel.au16Parents[i] == u16Directory) return TRUE;
     if (T_NAV_GROUP_bIsGroupId(g) && s_bWithin(s_u16ParentGroupID, g)) return TRUE;
   }
   return FALSE;
@@ -257,10 +251,10 @@ void T_NAV_GROUP_vSelectItem(U32) {
   const U16 par = s_u16ParentGroupID;
   const bool bContainer = T_NAV_GROUP_bIsGroupId(c) || T_NAV_GROUP_bIsRouteId(c);
   bool bRemoved = false;
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    const U16 g = s_u16SelectedIDs[i];
-    const U16 p = s_u16SelectedIDParents[i];
-    const U16 gp = s_u16SelectedIDGrandparents[i];
+  for (U16 i = 0; i < s_sSel.u16Count; ++i) {
+    const U16 g = s_sSel.au16IDs[i];
+    const U16 p = s_sSel.au16Parents[i];
+    const U16 gp = s_sSel.au16Grandparents[i];
     if (g == NAV_ID_NONE) continue;
     // Deselecting the entry itself.
     if (g == c && p == cur) {
@@ -321,9 +315,9 @@ void T_NAV_GROUP_vSelectItem(U32) {
       bRemoved = true;
     }
   }
-  if (s_u16SelectedCount >= NAV_GROUP_LIST_MAX) {
+  if (s_sSel.u16Count >= NAV_GROUP_LIST_MAX) {
     if (bRemoved) T_NAV_GROUP_vPackList();
-    if (s_u16SelectedCount >= NAV_GROUP_LIST_MAX) return;
+    if (s_sSel.u16Count >= NAV_GROUP_LIST_MAX) return;
     s_bAppend(c, cur, par);
     return;
   }
@@ -336,7 +330,7 @@ void T_NAV_GROUP_vSelectItem(U32) {
 void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
   MULTI_SELECT_DONE_FUNCTION pfnDone = s_FuncPtr_MultiSelectDone;
   if (pfnDone == nullptr) return;
-  if (s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && s_u16SelectedCount == 0) {
+  if (s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && s_sSel.u16Count == 0) {
     T_NAV_GROUP_vReturnToBrowseState();
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   } else {
@@ -409,12 +403,12 @@ void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32) {
 void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U16) {
   if (pRecord != nullptr) {
     const U8 u8Icon = *static_cast<const U8*>(pRecord);
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      const WAYPOINT* p = pLiveWaypoint(s_u16SelectedIDs[i]);
+    for (U16 i = 0; i < s_sSel.u16Count; ++i) {
+      const WAYPOINT* p = pLiveWaypoint(s_sSel.au16IDs[i]);
       if (p == nullptr || p->u8Icon == MOB_ICON) continue;
       WAYPOINT copy = *p;
       copy.u8Icon = u8Icon;
-      T_NAV_vSaveWaypoint(s_u16SelectedIDs[i], &copy, FALSE, FALSE);
+      T_NAV_vSaveWaypoint(s_sSel.au16IDs[i], &copy, FALSE, FALSE);
     }
   }
   T_NAV_GROUP_vReturnToBrowseState();
@@ -457,9 +451,9 @@ void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U16) {
   if (pRecord != nullptr) {
     const U8 u8Icon = *static_cast<const U8*>(pRecord);
     vStartBusyNotice();
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-      const U16 u16Id = s_u16SelectedIDs[i];
-      if (u16Id == NAV_ID_NONE || s_u16SelectedIDParents[i] == NAV_ID_NONE) continue;
+    for (U16 i = 0; i < s_sSel.u16Count; ++i) {
+      const U16 u16Id = s_sSel.au16IDs[i];
+      if (u16Id == NAV_ID_NONE || s_sSel.au16Parents[i] == NAV_ID_NONE) continue;
       if (const WAYPOINT* p = pLiveWaypoint(u16Id)) {
         if (p->u8Icon == MOB_ICON) continue;
         WAYPOINT copy = *p;
@@ -580,8 +574,8 @@ void T_NAV_GROUP_vDoExportSelectedItems(void) {
   NavDataLock lock;
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16SelectedForExportCount = s_u16SelectedCount;
-  s_u16SelectedCount = 0;
+  s_sSel.u16ForExportCount = s_sSel.u16Count;
+  s_sSel.u16Count = 0;
   s_u16HighlightIndex = 0;
   s_InputState = STATE_ITEM_LIST;
   vRelist();
@@ -591,11 +585,31 @@ SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pEx
   if (pExport == nullptr) return pExport;
   NavDataLock lock;
   // A selection holds up to 3100 entries, the record 3000: the rest is cut.
-  const U16 u16Count = std::min<U16>(s_u16SelectedForExportCount, SELECT_EXPORT_MAX);
-  for (U16 i = 0; i < u16Count; ++i) pExport->SelectedExportIDs[i] = s_u16SelectedIDs[i];
+  const U16 u16Count = std::min<U16>(s_sSel.u16ForExportCount, SELECT_EXPORT_MAX);
+  for (U16 i = 0; i < u16Count; ++i) pExport->SelectedExportIDs[i] = s_sSel.au16IDs[i];
   pExport->SelectedExportCount = u16Count;
-  s_u16SelectedForExportCount = 0;
+  s_sSel.u16ForExportCount = 0;
   return pExport;
 }
 
 void T_NAV_GROUP_vSelectAllAndExport(U32) {}
+
+// ---- Selection state ----------------------------------------------------------------------
+
+const SELECTION_STATE& nav_group::sSelection(void) { return s_sSel; }
+
+void nav_group::vResetSelection(void) { s_sSel = SELECTION_STATE{}; }
+
+void nav_group::vClearSelection(void) { s_sSel.u16Count = 0; }
+
+void nav_group::vSelectOnly(U16 u16Id, U16 u16Parent) {
+  s_sSel.au16IDs[0] = u16Id;
+  s_sSel.au16Parents[0] = u16Parent;
+  s_sSel.u16Count = 1;
+}
+
+void nav_group::vSetCutSelection(BOOLEAN bCut) { s_sSel.bCut = bCut; }
+
+bool nav_group::bAppendSelection(U16 u16Id, U16 u16Parent, U16 u16Grandparent) {
+  return s_bAppend(u16Id, u16Parent, u16Grandparent);
+}

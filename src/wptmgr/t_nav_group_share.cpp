@@ -55,12 +55,12 @@ void s_vOutOfRoom(void) {
 }
 
 void s_vShareOrLockSelection(BOOLEAN d) {
-  log_me("WPM: %s %u selected items\n", d ? "locking" : "sharing", static_cast<unsigned>(s_u16SelectedCount));
+  log_me("WPM: %s %u selected items\n", d ? "locking" : "sharing", static_cast<unsigned>(sSelection().u16Count));
   vStartBusyNotice();
   bool bOutOfRoom = false;
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    const U16 u16Id = s_u16SelectedIDs[i];
-    const U16 u16Parent = s_u16SelectedIDParents[i];
+  for (U16 i = 0; i < sSelection().u16Count; ++i) {
+    const U16 u16Id = sSelection().au16IDs[i];
+    const U16 u16Parent = sSelection().au16Parents[i];
     if (u16Id == NAV_ID_NONE || u16Parent == NAV_ID_NONE) continue;
     if (T_NAV_GROUP_s32HandleShareLockSelectedItem(u16Id, u16Parent, d) < 0) {
       bOutOfRoom = true;
@@ -71,17 +71,17 @@ void s_vShareOrLockSelection(BOOLEAN d) {
   s_InputState = STATE_ITEM_LIST;
   T_NAV_GROUP_vSwitchToBrowseMode();
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
-  s_u16SelectedCount = 0;
+  vClearSelection();
   vStopBusyNotice();
   if (bOutOfRoom) s_vOutOfRoom();
 }
 
 void s_vHideOrShowSelection(bool bHide) {
-  log_me("WPM: %s %u selected items\n", bHide ? "hiding" : "showing", static_cast<unsigned>(s_u16SelectedCount));
+  log_me("WPM: %s %u selected items\n", bHide ? "hiding" : "showing", static_cast<unsigned>(sSelection().u16Count));
   vStartBusyNotice();
-  for (U16 i = 0; i < s_u16SelectedCount; ++i) {
-    const U16 u16Id = s_u16SelectedIDs[i];
-    if (u16Id == NAV_ID_NONE || s_u16SelectedIDParents[i] == NAV_ID_NONE) continue;
+  for (U16 i = 0; i < sSelection().u16Count; ++i) {
+    const U16 u16Id = sSelection().au16IDs[i];
+    if (u16Id == NAV_ID_NONE || sSelection().au16Parents[i] == NAV_ID_NONE) continue;
     if (bHide) {
       T_NAV_GROUP_vHideOneItem(u16Id);
     } else {
@@ -89,7 +89,7 @@ void s_vHideOrShowSelection(bool bHide) {
     }
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16SelectedCount = 0;
+  vClearSelection();
   vStopBusyNotice();
   T_NAV_vActivateUpdateHideStatus();
 }

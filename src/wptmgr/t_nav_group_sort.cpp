@@ -20,17 +20,11 @@
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group_internal.h"
 
-namespace nav_group {
-
-SORTBY_ORDER s_SortByOrder = SORTBY_ATOZ;
-S16 s_s16SortByMenuSelection = 0;
-
-}  // namespace nav_group
-
 using namespace nav_group;
 
-
 namespace {
+
+SORT_STATE s_sSort;
 
 // Distance of a route without a waypoint: the earth's circumference in metres, so that
 // such routes sort last.
@@ -312,12 +306,12 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER eOrder) {
   std::fill(s_CmpDataList.begin(), s_CmpDataList.begin() + u16Count, CMP_DATA{});
 }
 
-SORTBY_ORDER T_NAV_GROUP_eGetSortByOrder(void) { return s_SortByOrder; }
+SORTBY_ORDER T_NAV_GROUP_eGetSortByOrder(void) { return s_sSort.eOrder; }
 
 void T_NAV_GROUP_vSetSortByOrder(SORTBY_ORDER eOrder) {
   if (static_cast<int>(eOrder) < 0 || static_cast<int>(eOrder) >= SORTBY_ORDER_COUNT) return;
-  s_SortByOrder = eOrder;
-  s_s16SortByMenuSelection = static_cast<S16>(eOrder);
+  s_sSort.eOrder = eOrder;
+  s_sSort.s16MenuSelection = static_cast<S16>(eOrder);
 }
 
 // ---- Distances ---------------------------------------------------------------------------
@@ -338,4 +332,11 @@ void T_NAV_GROUP_vCalRouteDistance(U16 u16Route, double* pdDistance) {
   if (pdDistance == nullptr) return;
   const DISTANCE_CONTEXT ctx = {s_sBoat(), s_dUnitFactor()};
   *pdDistance = s_dRouteDistance(ctx, u16Route);
+}
+
+const SORT_STATE& nav_group::sSortState(void) { return s_sSort; }
+
+void nav_group::vStepSortOrder(S16 s16Step) {
+  s_sSort.s16MenuSelection = static_cast<S16>(s_sSort.s16MenuSelection + s16Step);
+  s_sSort.eOrder = static_cast<SORTBY_ORDER>(s_sSort.eOrder + s16Step);
 }

@@ -130,7 +130,7 @@ void T_NAV_GROUP_vEditTrack(U32) {
     g.cColor = static_cast<char>(T_NAV_nGetTrackColor(u16Index));
   }
   // The creation line lowest, the point count above it.
-  g.apFooter[0] = strCreateTime;
+  g.apFooter[0] = ppCreateFooter()[0];
   g.apFooter[1] = g.acPoints;
   g.apFooter[2] = nullptr;
 

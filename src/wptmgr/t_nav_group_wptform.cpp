@@ -215,7 +215,7 @@ void s_vWaypointWindow(WPT_FORM& w, LANGUAGE_MESSAGE title, U16 u16Index, BOOLEA
   vResetFormCursors(w.fields);
   f.pEditFields = w.fields;
   f.parent.strTitle = title;
-  f.parent.ppStrFooter = bFooter ? s_apCreateFooter : nullptr;
+  f.parent.ppStrFooter = bFooter ? ppCreateFooter() : nullptr;
   vCentreWindow(&f.parent, 410, 457);
   f.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWindowHandleKeys;
   f.pUpdateDataFunc = T_NAV_GROUP_vUpdateEditDataWaypoint;
@@ -358,7 +358,7 @@ void s_vOpenIconChooser(BOOLEAN bVessel, const char* pcFunction, int nLine) {
   f.u32Index = NAV_ID_NONE;
   f.bOutside = TRUE;
   vOpenForm(&f);
-  s_bMarkFlag = TRUE;
+  vSetMarkFlag(TRUE);
 }
 
 }  // namespace
@@ -413,7 +413,7 @@ void T_NAV_GROUP_vNewWaypoint(U32) {
   w.cIcon = static_cast<char>(u8DefaultIconIndex(u8Icon));
   w.cVisibility = 1;
   s_vWaypointTable(w, eFormat);
-  s_bNewWaypointCreated = TRUE;
+  vSetNewWaypointCreated(TRUE);
   s_vWaypointWindow(w, Create_New_Waypoint, NAV_ID_NONE, TRUE);
   vOpenForm(&w.form);
 }
@@ -485,7 +485,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 u16Index) {
   if (pData == nullptr) return;
   WAYPOINT* r = static_cast<WAYPOINT*>(pData);
   if (u16Index == NAV_ID_NONE) {
-    s_bNewWaypointCreated = FALSE;
+    vSetNewWaypointCreated(FALSE);
     WAYPOINT w = *r;
     w.u8Status = r->u8Status == WPT_STATUS_MOB ? WPT_STATUS_MOB : WPT_STATUS_WAYPOINT;
     const U16 u16Slot = s_u16AddWaypoint(w);

@@ -38,8 +38,9 @@ class Forms : public NavEditTest {
     H_DATABASE_bUpdateValueU32(FCID_SIPF, F_DD_MM_MMM, P_NORMAL);
     home = T_NAV_GROUP_DATA_nGetRootGroup();
     s_pPopupWindow = nullptr;
-    s_bEditMenuChange = FALSE;
-    s_bNewWaypointCreated = s_bNewGroupCreated = FALSE;
+    vSetEditMenuChange(FALSE);
+    vSetNewWaypointCreated(FALSE);
+    vSetNewGroupCreated(FALSE);
   }
   void TearDown() override {
     T_NAV_GROUP_vShutdown();
@@ -169,7 +170,7 @@ TEST_F(Forms, WideDefaultNamesAreTheWidenedNumbers) {
 TEST_F(Forms, GroupCounterIsUsedBeforeItAdvances) {
   EXPECT_STREQ(pGetDefaultGroupName(), "GP001");
   EXPECT_EQ(S32Item(FCID_SGID), 2);
-  EXPECT_EQ(s_s32OldGroupCount2Name, 1);
+  EXPECT_EQ(sFormState().s32OldGroupCount2Name, 1);
   T_NAV_GROUP_vUpdateGroupNameCounter();
   EXPECT_EQ(S32Item(FCID_SGID), 3);
 }
@@ -257,13 +258,13 @@ TEST_F(Forms, NewWaypointSavedIntoTheGroupAndItsFiles) {
   // The name's last character: enter the text, walk right to cell 5, step it.
   Right();
   EXPECT_EQ(Row(0).highlight, 1);
-  s_bEditMenuChange = TRUE;  // the character panel is drawn
+  vSetEditMenuChange(TRUE);  // the character panel is drawn
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Right().good);
   EXPECT_EQ(Row(0).highlight, 5);
   Up();  // '5' -> '6'
   EXPECT_EQ(Text(Row(0)), "WP006");
   EXPECT_TRUE(Exit().good);  // leaves the panel
-  EXPECT_FALSE(s_bEditMenuChange);
+  EXPECT_FALSE(sFormState().bEditMenuChange);
   EXPECT_EQ(Row(0).highlight, 0);
   To(3);
   Right();  // Visible -> Hidden
@@ -463,10 +464,10 @@ TEST_F(Forms, KoreanNewWaypointStartsWithTheEmptyTypeCode) {
   EXPECT_EQ(std::string(Row(0).value_string, 10), std::string("\xFD\xFF\0" "0\0" "0\0" "1\0\0", 10));
   EXPECT_EQ(Row(4).type, EDIT_TYPE_CHAR_U);
   Right();
-  s_bEditMenuChange = TRUE;
+  vSetEditMenuChange(TRUE);
   Up();
   EXPECT_EQ(std::string(Row(0).value_string, 2), std::string("\xFD\xD0", 2));
-  s_bEditMenuChange = FALSE;
+  vSetEditMenuChange(FALSE);
   // The footer of an item without a time stays inside its buffer.
   vMakeCreateFooter(0);
   vMakeCreateFooter(0xFFFFFFFFu);
@@ -496,12 +497,12 @@ TEST_F(Forms, MarkSavesTheIconChooser) {
   H_DATABASE_bUpdateValueU32(FCID_SWDI, 12, P_NORMAL);
   T_NAV_GROUP_vSelectWaypointIconForVesselMark();
   ASSERT_TRUE(Open());
-  EXPECT_TRUE(s_bMarkFlag);
+  EXPECT_TRUE(sFormState().bMarkFlag);
   EXPECT_EQ(Row(1).value_string[0], 12);
   const S16 nBefore = T_NAV_TWR_nGetWaypointsUsed();
   EXPECT_TRUE(Key(KEY_CODE_MARK).good);
   EXPECT_FALSE(Open());
-  EXPECT_FALSE(s_bMarkFlag);
+  EXPECT_FALSE(sFormState().bMarkFlag);
   EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), nBefore + 1);
 }
 
@@ -609,12 +610,12 @@ TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
   T_NAV_GROUP_vNewWaypoint(0);
   TestBitmap t(800, 480, 0x1234);
   T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, t.p);
-  EXPECT_FALSE(s_bEditMenuChange);
+  EXPECT_FALSE(sFormState().bEditMenuChange);
   const POPUP_WINDOW& w = *s_pPopupWindow;
   EXPECT_FALSE(t.changed(0x1234).empty());
   Right();  // not yet editing: the cursor moves, the panel is drawn next frame
   T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, t.p);
-  EXPECT_TRUE(s_bEditMenuChange);
+  EXPECT_TRUE(sFormState().bEditMenuChange);
   EXPECT_EQ(w.nWidth, 410);
   EXPECT_EQ(w.ptAnchor.y, (480 - 457) / 2);
   // RIGHT past the last cell validates and leaves the panel with the refused click.

@@ -517,7 +517,7 @@ TEST_F(WptKeys, ItemMenusHangFromTheHighlightedRowByKindAndMode) {
   const U16 r = route("R", {a}, root);
   const U16 t = track(1, "T", root);
   T_NAV_GROUP_vSetup();
-  s_PtItemListRightClickMenu = {300, 200};
+  vSetMenuAnchor({300, 200});
   struct Case {
     U16 u16Item;
     const char* pcFirst;

@@ -219,7 +219,7 @@ class WptOps : public ::testing::Test {
   }
   static std::vector<std::pair<U16, U16>> selection() {
     std::vector<std::pair<U16, U16>> v;
-    for (U16 i = 0; i < s_u16SelectedCount; ++i) v.emplace_back(s_u16SelectedIDs[i], s_u16SelectedIDParents[i]);
+    for (U16 i = 0; i < sSelection().u16Count; ++i) v.emplace_back(sSelection().au16IDs[i], sSelection().au16Parents[i]);
     return v;
   }
   // Completes the selection as the options bar does: the action, and the paste for
@@ -343,7 +343,7 @@ TEST_F(WptOps, DuplicatingLinksAllButGroupsAndIntoARouteOnlyWaypoints) {
   EXPECT_FALSE(has(dst, sub));
   EXPECT_EQ(notes(), std::vector<std::string>{text(Groups_will_not_be_bcopied)});
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
 
   // Into a route: the waypoints only; the track is skipped without a word.
   const U16 r = route("R", {}, root);
@@ -473,7 +473,7 @@ TEST_F(WptOps, AManOverboardWaypointStaysOffTheClipboard) {
   T_NAV_GROUP_vCopyHighlightedItem(0);
   EXPECT_TRUE(clicks().bad);
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
 }
 
 // ---- Item commands -------------------------------------------------------------------------
@@ -600,12 +600,12 @@ TEST_F(WptOps, AMultiDeleteAnsweredNoKeepsSelectingAndYesDeletesAndResetsTheDefa
   T_NAV_GROUP_vNavConfNo(0);
   EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
   EXPECT_EQ(s_FuncPtr_MultiSelectDone, T_NAV_GROUP_vDeleteSelectedConfirm);
-  EXPECT_EQ(s_u16SelectedCount, 2);
+  EXPECT_EQ(sSelection().u16Count, 2);
 
   complete();
   T_NAV_GROUP_vNavConfYes(0);
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_FALSE(has(root, a));
   EXPECT_FALSE(has(root, g));
   EXPECT_EQ(T_NAV_pGetWaypoint(b)->u8Status, WPT_STATUS_FREE);
@@ -711,11 +711,11 @@ TEST_F(WptOps, TheExportSelectionIsHandedOverOnceAndCutToTheRecord) {
   complete();
   T_NAV_GROUP_vCancelExportSelectedItems();
   EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
-  EXPECT_EQ(s_u16SelectedCount, 2);
+  EXPECT_EQ(sSelection().u16Count, 2);
   complete();
   T_NAV_GROUP_vDoExportSelectedItems();
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
   auto rec = std::make_unique<SELECT_EXPORT_DATA>();
   EXPECT_EQ(T_NAV_GROUP_vExportSelectedDataItems(rec.get()), rec.get());
   ASSERT_EQ(rec->SelectedExportCount, 2);
@@ -725,8 +725,8 @@ TEST_F(WptOps, TheExportSelectionIsHandedOverOnceAndCutToTheRecord) {
   EXPECT_EQ(rec->SelectedExportCount, 0);
 
   // A full selection of 3100 entries: the record takes its first 3000.
-  for (U16 i = 0; i < NAV_GROUP_LIST_MAX; ++i) s_u16SelectedIDs[i] = i;
-  s_u16SelectedCount = NAV_GROUP_LIST_MAX;
+  vClearSelection();
+  for (U16 i = 0; i < NAV_GROUP_LIST_MAX; ++i) bAppendSelection(i, NONE, NONE);
   T_NAV_GROUP_vDoExportSelectedItems();
   T_NAV_GROUP_vExportSelectedDataItems(rec.get());
   EXPECT_EQ(rec->SelectedExportCount, SELECT_EXPORT_MAX);
@@ -937,7 +937,7 @@ U8 iconOf(U16 u16Id) {
 }
 
 TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob) {
-  s_bEditMenuChange = FALSE;
+  vSetEditMenuChange(FALSE);
   const U16 g = group("G", root);
   const U16 a = wp("A", false, root, 1);
   const U16 b = wp("B", false, g, 2);
@@ -967,7 +967,7 @@ TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob)
   EXPECT_EQ(openForm(), nullptr);
   EXPECT_TRUE(clicks().good);
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_EQ(iconOf(a), u8Want);
   EXPECT_EQ(iconOf(b), u8Want);
   EXPECT_EQ(iconOf(c), 2);
@@ -980,7 +980,7 @@ TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob)
 }
 
 TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChanged) {
-  s_bEditMenuChange = FALSE;
+  vSetEditMenuChange(FALSE);
   // An empty selection returns to browsing without a form.
   T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
   complete();
@@ -1007,7 +1007,7 @@ TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChange
 }
 
 TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
-  s_bEditMenuChange = FALSE;
+  vSetEditMenuChange(FALSE);
   const U16 g = group("G", root);
   const U16 inG = wp("IN", false, g, 1);
   const U16 a = wp("A", false, root, 2);
@@ -1033,7 +1033,7 @@ TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
   right();
   EXPECT_EQ(openForm(), nullptr);
   EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16SelectedCount, 0);
+  EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_EQ(iconOf(a), u8Want);
   EXPECT_EQ(iconOf(g), u8Want);
   EXPECT_EQ(iconOf(inG), 2);  // the group's own icon, not its members'
@@ -1045,7 +1045,7 @@ TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
 }
 
 TEST_F(WptOps, LeavingTheSetIconFormChangesNothing) {
-  s_bEditMenuChange = FALSE;
+  vSetEditMenuChange(FALSE);
   const U16 a = wp("A", false, root);
   const U16 g = group("G", root);
   T_NAV_GROUP_vSelectMultipleAndExport(0);

@@ -39,7 +39,7 @@ TEST_F(RouteForm, NewRouteNeedsAFixAndNamesTheFirstFreeSlot) {
   T_NAV_GROUP_vNewRoute(0);
   ASSERT_NE(form(), nullptr);
   EXPECT_EQ(name(form()), "RT001");
-  EXPECT_TRUE(s_bNewRouteCreated);
+  EXPECT_TRUE(sFormState().bNewRouteCreated);
   T_NAV_GROUP_vEditWindowCancelAndExit();
   route("a", {wp("w", NONE)}, root);
   route("b", {wp("v", NONE)}, root);

@@ -48,7 +48,7 @@ class RouteInfoPopup : public WptMgrTree {
     const POINT origin = {0, 0};
     G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[0], &origin, 800, 480);
     T_NAV_GROUP_vRouteInfoWindowDraw(nullptr, pBitmap);
-    const S32 X = static_cast<S32>(T_INFO_u32XOrigin()) + (800 - static_cast<S32>(s_u32RouteInfoWidth) -
+    const S32 X = static_cast<S32>(T_INFO_u32XOrigin()) + (800 - static_cast<S32>(sRouteInfo().u32Width) -
                                                           static_cast<S32>(T_INFO_u32XOrigin())) / 2;
     for (S32 y = 0; y < 480; ++y) {
       if (G_PIXEL_colorGetLogicalPixelProtected(pBitmap, X + 5, y) != gCOLOR_pcolColorTable[237]) continue;
@@ -62,11 +62,11 @@ class RouteInfoPopup : public WptMgrTree {
 
 TEST_F(RouteInfoPopup, LegsInTrueAndMagneticBearings) {
   open(3);
-  EXPECT_EQ(s_u16ListCountForRouteInfo, 4);
-  EXPECT_EQ(s_u16ShowItemsCountForRouteInfo, 3);
-  EXPECT_NEAR(s_fDTGArray[0], 1852.0, 5.0);
-  EXPECT_NEAR(s_fDTGArray[1], 1852.0, 5.0);
-  EXPECT_NEAR(s_fBRGArray[0], 0.0, 0.01);
+  EXPECT_EQ(sRouteInfo().u16ListCount, 4);
+  EXPECT_EQ(sRouteInfo().u16ShowItemsCount, 3);
+  EXPECT_NEAR(sRouteInfo().afDistance[0], 1852.0, 5.0);
+  EXPECT_NEAR(sRouteInfo().afDistance[1], 1852.0, 5.0);
+  EXPECT_NEAR(sRouteInfo().afBearing[0], 0.0, 0.01);
   // Magnetic with 10 degrees east: 5 degrees true shows 355, 10.2 true shows 000.
   H_DATABASE_bUpdateValueU32(FCID_SUHD, U_DEG_MAGNETIC, 2);
   H_DATABASE_bUpdateValueFloat(FCID_IMGV, 10.0f, 2);
@@ -79,7 +79,7 @@ TEST_F(RouteInfoPopup, LegsInTrueAndMagneticBearings) {
     T_NAV_GROUP_bEnterGroup(root, r);
     T_NAV_GROUP_vRouteInfo(0);
     char ac[8];
-    std::snprintf(ac, sizeof ac, "%03.0f", s_fBRGArray[0]);
+    std::snprintf(ac, sizeof ac, "%03.0f", sRouteInfo().afBearing[0]);
     EXPECT_STREQ(ac, dTrue < 6 ? "355" : "000") << dTrue;
   }
 }
@@ -88,31 +88,31 @@ TEST_F(RouteInfoPopup, SizeAndScrollingByPointCount) {
   // 3 points, no fix: 39 x 4 + 41 high; south stops on the last point.
   open(3);
   EXPECT_EQ(bottom(), 480 - 197);
-  EXPECT_EQ(s_u32RouteInfoWidth, 410u);
+  EXPECT_EQ(sRouteInfo().u32Width, 410u);
   for (int i = 0; i < 4; ++i) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
-  EXPECT_EQ(s_u16HighlightIndexForRouteInfo, 2);
-  EXPECT_EQ(s_u16FirstShowItemIndexInListForRouteInfo, 0);
+  EXPECT_EQ(sRouteInfo().u16HighlightIndex, 2);
+  EXPECT_EQ(sRouteInfo().u16FirstShowItemIndex, 0);
 }
 
 TEST_F(RouteInfoPopup, EightPointsScrollTwice) {
   open(8);
   ASSERT_NE(s_pPopupWindow, nullptr);  // the window gives it every key
   EXPECT_EQ(s_pPopupWindow->pKeyHandleFunc, T_NAV_GROUP_vRouteInfoHandleKeys);
-  EXPECT_EQ(s_u16ShowItemsCountForRouteInfo, 6);
+  EXPECT_EQ(sRouteInfo().u16ShowItemsCount, 6);
   EXPECT_EQ(bottom(), 480 - (39 * 7 + 41 + 24));  // with the scroll strip
   for (int i = 0; i < 5; ++i) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
-  EXPECT_EQ(s_u16HighlightIndexForRouteInfo, 5);
+  EXPECT_EQ(sRouteInfo().u16HighlightIndex, 5);
   key(KEY_BIT_CURSOR, CURSOR_SOUTH);
-  EXPECT_EQ(s_u16FirstShowItemIndexInListForRouteInfo, 1);
-  EXPECT_EQ(s_u16ShowItemsCountForRouteInfo, 6);
+  EXPECT_EQ(sRouteInfo().u16FirstShowItemIndex, 1);
+  EXPECT_EQ(sRouteInfo().u16ShowItemsCount, 6);
   key(KEY_BIT_CURSOR, CURSOR_SOUTH);
   key(KEY_BIT_CURSOR, CURSOR_SOUTH);  // the end: nothing moves
-  EXPECT_EQ(s_u16FirstShowItemIndexInListForRouteInfo, 2);
-  EXPECT_EQ(s_u16HighlightIndexForRouteInfo, 5);
+  EXPECT_EQ(sRouteInfo().u16FirstShowItemIndex, 2);
+  EXPECT_EQ(sRouteInfo().u16HighlightIndex, 5);
   EXPECT_EQ(bottom(), 480 - (39 * 7 + 41 + 24));
   for (int i = 0; i < 6; ++i) key(KEY_BIT_CURSOR, CURSOR_NORTH);
-  EXPECT_EQ(s_u16HighlightIndexForRouteInfo, 0);
-  EXPECT_EQ(s_u16FirstShowItemIndexInListForRouteInfo, 1);
+  EXPECT_EQ(sRouteInfo().u16HighlightIndex, 0);
+  EXPECT_EQ(sRouteInfo().u16FirstShowItemIndex, 1);
   s_InputState = STATE_OPTIONS_MENU;
   key(KEY_BIT_EXIT);
   EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
@@ -123,7 +123,7 @@ TEST_F(RouteInfoPopup, AnEmptyRouteShowsTitleAndFooterOnly) {
   open(0);
   EXPECT_EQ(bottom(), 480 - 80);
   // The record gone: nothing is drawn.
-  s_u16CurrentGroupIDForRouteInfo = NONE;
+  vForgetRouteInfoRoute();
   EXPECT_EQ(bottom(), -1);
 }
 

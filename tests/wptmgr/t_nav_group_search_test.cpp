@@ -31,7 +31,7 @@ class Search : public WptMgrTree {
     std::memcpy(p, pc, std::strlen(pc));
   }
   static std::vector<U16> parents() {
-    return {s_u16CurrentParentID.begin(), s_u16CurrentParentID.begin() + s_u16ListCount};
+    return {sSearchState().au16ParentID.begin(), sSearchState().au16ParentID.begin() + s_u16ListCount};
   }
 };
 

@@ -100,9 +100,10 @@ TEST_F(WptMgr, AGroupThatHoldsItselfOrLoopsItsBodiesIsListedOnceAndEnds) {
   }
   // The preview walks it once too and cuts the chain.
   T_NAV_pGetGroupSlot(u16Body)->body.u16NextIndex = u16Body;
-  s_u16ShowGroupListCount = 0;
+  vResetDrawState();
   T_NAV_GROUP_vShowGroupList(g);
-  EXPECT_EQ(std::vector<U16>(s_u16ShowGroupListIDs.begin(), s_u16ShowGroupListIDs.begin() + s_u16ShowGroupListCount),
+  EXPECT_EQ(std::vector<U16>(sDrawState().au16ShowGroupListIDs.begin(),
+                            sDrawState().au16ShowGroupListIDs.begin() + sDrawState().u16ShowGroupListCount),
             std::vector<U16>{a});
   EXPECT_EQ(T_NAV_pGetGroupSlot(u16Body)->body.u16NextIndex, NONE);
 }
@@ -328,7 +329,7 @@ TEST_F(WptMgr, ThePreviewListStopsAtItsCap) {
   T_NAV_GROUP_DATA_bAddLinks(g, std::vector<U16>(ids).data(), static_cast<U16>(ids.size()));
   for (U16 s : subs) T_NAV_GROUP_DATA_bAddLinks(s, std::vector<U16>(ids).data(), static_cast<U16>(ids.size()));
   T_NAV_GROUP_vShowGroupList(g);
-  EXPECT_EQ(s_u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
+  EXPECT_EQ(sDrawState().u16ShowGroupListCount, NAV_GROUP_LIST_MAX);
 }
 
 // ---- Frame -------------------------------------------------------------------------------
@@ -451,7 +452,7 @@ TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
   };
   WINDOW_SPECIFICATION spec = {};
   for (const Case& c : cases) {
-    s_s16SortByMenuSelection = c.selection;
+    T_NAV_GROUP_vSetSortByOrder(static_cast<SORTBY_ORDER>(c.selection));
     s_GroupMgrMode = c.mode;
     T_NAV_GROUP_vRender(pBitmap, &spec);
     const S32 w = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, pcText(c.name)));

@@ -1,8 +1,12 @@
 // The chart overlay of an 800 x 480 pane over a full store: 3,000 waypoints (proximity flags
 // and declutter on), 50 routes of 50 points, 50 visible saved tracks of full length on
 // flash and 150 AIS targets, at scale steps 12, 16 and 20, with and without the tracks.
-// Each result carries its time as a multiple of one page memcpy (x_memcpy) and in
-// milliseconds (ms_frame); a frame must stay well under the 100 ms frame pacing. The
+// Each frame starts from the same background, as the chart view restores its saved one;
+// with "changed" 1 a waypoint moves by a metre before each frame, so the overlay draws its
+// layer every frame, with 0 nothing changes and the overlay copies back its kept layer
+// (draws: layers drawn per frame). Each result carries its time as a multiple of one page
+// memcpy (x_memcpy) and in milliseconds (ms_frame); a frame must stay well under the 100 ms
+// frame pacing. The
 // highway view's overlay over the same store is measured at steps 12 and 16 (tracks on).
 #include <benchmark/benchmark.h>
 
@@ -118,6 +122,7 @@ void BM_ChartOverlay(benchmark::State& state) {
   (void)s_bBuilt;
   const S32 nScale = static_cast<S32>(state.range(0));
   const bool bTracks = state.range(1) != 0;
+  const bool bChanged = state.range(2) != 0;
   H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
   T_NAV_TWR_vInitialScan();  // the declutter table at this scale
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, bTracks ? TRUE : FALSE);
@@ -134,26 +139,41 @@ void BM_ChartOverlay(benchmark::State& state) {
   nvi.nWindowHeight = 480;
   nvi.nChartScale = nScale;
   nvi.nPixelsPerMMM = static_cast<S32>(1u << (32 - nScale));
+  COLOR* pPixels = reinterpret_cast<COLOR*>(pFrame->pBuffer);
+  std::vector<COLOR> background(800 * 480, gCOLOR_pcolColorTable[100]);
+  WAYPOINT* pMoved = T_NAV_pGetWaypoint(0);
   double dSeconds = 0.0;
+  const U32 u32Draws = T_NAV_u32ChartOverlayDraws();
+  S32 nStep = 1;
   for (auto _ : state) {
+    std::memcpy(pPixels, background.data(), kPageBytes);
+    if (bChanged) {
+      pMoved->pt.x += nStep;
+      nStep = -nStep;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
     benchmark::DoNotOptimize(pFrame->pBuffer);
     benchmark::ClobberMemory();
     dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  const double dDraws = T_NAV_u32ChartOverlayDraws() - u32Draws;
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
   state.counters["x_memcpy"] = benchmark::Counter(dSeconds / s_dMemcpySeconds, benchmark::Counter::kAvgIterations);
   state.counters["ms_frame"] = benchmark::Counter(dSeconds * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["draws"] = benchmark::Counter(dDraws, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ChartOverlay)
-    ->ArgNames({"scale", "tracks"})
-    ->Args({12, 1})
-    ->Args({16, 1})
-    ->Args({20, 1})
-    ->Args({12, 0})
-    ->Args({16, 0})
-    ->Args({20, 0})
+    ->ArgNames({"scale", "tracks", "changed"})
+    ->Args({12, 1, 0})
+    ->Args({16, 1, 0})
+    ->Args({20, 1, 0})
+    ->Args({12, 1, 1})
+    ->Args({16, 1, 1})
+    ->Args({20, 1, 1})
+    ->Args({12, 0, 1})
+    ->Args({16, 0, 1})
+    ->Args({20, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_HighwayOverlay(benchmark::State& state) {

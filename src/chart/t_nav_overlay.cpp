@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "chart/t_nav_draw.h"
@@ -227,6 +229,210 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
 
 bool s_bRouteDrawn(const ROUTE* p) { return p != nullptr && p->nCount != 0 && !p->bHide; }
 
+// ---- The kept overlay layer of the chart pane.
+//
+// Over a full store the layer under the boat (targets, zones, routes, tracks, waypoints,
+// flags) costs hundreds of page copies to draw, while from one change of anything it shows
+// to the next every frame draws the same pixels. So the pane keeps every input the layer was
+// last drawn from, the background pixels under it among them, and the pixels it left; a
+// frame whose inputs all equal the kept ones copies those pixels back. Inputs are compared
+// as bytes, so an input that is not listed here would show late: whatever the layer's
+// figures read belongs in s_vLayerInputs.
+
+// The inputs of one draw, compared with the kept ones as they are added and written over
+// them from the first difference on.
+class LayerInputs {
+ public:
+  void Begin() {
+    m_nAt = 0;
+    m_bChanged = false;
+  }
+  void Add(const void* p, size_t n) {
+    if (n == 0) return;
+    if (!m_bChanged && m_nAt + n <= m_aBytes.size() && std::memcmp(&m_aBytes[m_nAt], p, n) == 0) {
+      m_nAt += n;
+      return;
+    }
+    m_bChanged = true;
+    if (m_aBytes.size() < m_nAt + n) m_aBytes.resize(m_nAt + n);
+    std::memcpy(&m_aBytes[m_nAt], p, n);
+    m_nAt += n;
+  }
+  template <typename T>
+  void Add(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Add(&value, sizeof value);
+  }
+  // TRUE when this draw's inputs are the kept ones.
+  bool bEnd() {
+    if (m_nAt != m_aBytes.size()) {
+      m_bChanged = true;
+      m_aBytes.resize(m_nAt);
+    }
+    return !m_bChanged;
+  }
+  void Forget() { m_aBytes.clear(); }
+
+ private:
+  std::vector<U8> m_aBytes;
+  size_t m_nAt = 0;
+  bool m_bChanged = false;
+};
+
+// The pane's pixels in the frame buffer: nRows rows of nCols pixels, pitch apart.
+struct PaneBand {
+  COLOR* pFirst = nullptr;
+  size_t nPitch = 0;
+  size_t nRows = 0;
+  size_t nCols = 0;
+};
+
+bool s_bPaneBand(const BITMAP* pBm, PaneBand* pBand) {
+  const S32 H = pBm->pixels_high_full_screen;
+  const S32 pitch = static_cast<S32>(pBm->__u32PixelWidthOfBuffer);
+  if (pBm->pBuffer == nullptr || pBm->s32ClipLeft < 0 || pBm->s32ClipRight < pBm->s32ClipLeft ||
+      pBm->s32ClipRight >= pitch || pBm->s32ClipBottom < 0 || pBm->s32ClipTop < pBm->s32ClipBottom ||
+      pBm->s32ClipTop >= H) {
+    return false;
+  }
+  const S32 rowTop = H - 1 - pBm->s32ClipTop;
+  pBand->pFirst = reinterpret_cast<COLOR*>(pBm->pBuffer) + static_cast<size_t>(rowTop) * pitch + pBm->s32ClipLeft;
+  pBand->nPitch = static_cast<size_t>(pitch);
+  pBand->nRows = static_cast<size_t>(pBm->s32ClipTop - pBm->s32ClipBottom + 1);
+  pBand->nCols = static_cast<size_t>(pBm->s32ClipRight - pBm->s32ClipLeft + 1);
+  return true;
+}
+
+// Settings and readings the layer's figures read from the data store.
+constexpr FOURCHARID s_aLayerItems[] = {
+    FCID_CCNC, FCID_CCRT, FCID_CNDA, FCID_CVEW, FCID_IBCR, FCID_IBCX, FCID_IBCY, FCID_IBEO, FCID_IBPM, FCID_ICAC,
+    FCID_ICHD, FCID_ICLN, FCID_ICLT, FCID_ICWP, FCID_IDLN, FCID_IDLT, FCID_IGWP, FCID_INIP, FCID_ISOG, FCID_ISPD,
+    FCID_ITRK, FCID_ITWP, FCID_SAIS, FCID_SCTV, FCID_SLBL, FCID_SNAA, FCID_SNAO, FCID_SNCC, FCID_SNCP, FCID_SNCR,
+    FCID_SNGA, FCID_SNWD, FCID_SNWP, FCID_SPAL, FCID_SPVO, FCID_STCL, FCID_SUDS};
+
+// Every input of the chart overlay's layer. The caller holds RES_NAV_DATA.
+void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& band, BOOLEAN bCursorWaypoint,
+                    BOOLEAN bLeftPane, bool bCursor) {
+  in.Begin();
+  in.Add(bCursorWaypoint);
+  in.Add(bLeftPane);
+  in.Add(bCursor);
+  // The pane: where it lies in the frame and what it shows. The kit's pen, colour and
+  // pattern are not inputs: every figure sets its own (and the boat, drawn after the layer,
+  // leaves them otherwise than the layer does).
+  const BITMAP& bm = *pNVI->pBitmap;
+  const GR_CONTEXT& gc = pNVI->GrContext;
+  const S32 aGeometry[] = {bm.s32ClipLeft,       bm.s32ClipTop,
+                           bm.s32ClipRight,      bm.s32ClipBottom,
+                           bm.pixels_wide_full_screen, bm.pixels_high_full_screen,
+                           pNVI->ptBoatMM.x,     pNVI->ptBoatMM.y,
+                           pNVI->ptCenterMM.x,   pNVI->ptCenterMM.y,
+                           pNVI->CenterOffset.x, pNVI->CenterOffset.y,
+                           pNVI->nChartRotation, pNVI->nWindowWidth,
+                           pNVI->nWindowHeight,  pNVI->nChartScale,
+                           pNVI->nPixelsPerMMM,  pNVI->nEyeOffsetMM,
+                           pNVI->nHorizonMM,     pNVI->bCursorActive,
+                           pNVI->bOldEyes,       gc.nWidth,
+                           gc.nHeight,           gc.nClipLeft,
+                           gc.nClipBottom,       gc.nClipRight,
+                           gc.nClipTop};
+  in.Add(aGeometry);
+  const float aAngles[] = {pNVI->fBoatHeading, pNVI->fHeading};
+  in.Add(aAngles);
+  const double aRotation[] = {pNVI->RotContext.AngleDeg, pNVI->RotContext.AngleRad};
+  in.Add(aRotation);
+  const S32 aRotationInt[] = {pNVI->RotContext.IntSinAngle, pNVI->RotContext.IntCosAngle};
+  in.Add(aRotationInt);
+  const S32 aModes[] = {static_cast<S32>(nCurrentLanguage()), U_WSTRING_bIsUnicodeLanguage(),
+                        static_cast<S32>(U_VIEW_eCurrentView()), static_cast<S32>(U_VIEW_eCurrentSplit())};
+  in.Add(aModes);
+  in.Add(gCOLOR_pcolColorTable, 256 * sizeof(COLOR));
+  for (FOURCHARID id : s_aLayerItems) {
+    DB_DATA_TYPE value{};
+    BOOLEAN bValid = FALSE;
+    const BOOLEAN bFound = H_DATABASE_bFetch(id, &value, &bValid, nullptr);
+    in.Add(bFound);
+    in.Add(bValid);
+    in.Add(value.uHostWord);
+  }
+
+  // The store: waypoint slots, their visibility by group and the declutter table, routes,
+  // saved tracks, and the route and track of the navigation task.
+  const WAYPOINT* pFirst = T_NAV_pGetWaypoint(0);
+  if (pFirst != nullptr && T_NAV_pGetWaypoint(NAV_MAX_SLOTS - 1) == pFirst + (NAV_MAX_SLOTS - 1)) {
+    in.Add(pFirst, NAV_MAX_SLOTS * sizeof(WAYPOINT));
+  } else {
+    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) {
+      const WAYPOINT* p = T_NAV_pGetWaypoint(i);
+      if (p != nullptr) in.Add(*p);
+    }
+  }
+  in.Add(T_NAV_TWR_u16GetMaxUsedWaypoint());
+  std::array<U8, NAV_MAX_SLOTS> aVisible;
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) aVisible[i] = T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(i) ? 1 : 0;
+  in.Add(aVisible);
+  const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
+  in.Add(pDeclutter != nullptr);
+  if (pDeclutter != nullptr) in.Add(pDeclutter, NAV_MAX_SLOTS * sizeof(S32));
+  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) {
+    const ROUTE* p = T_NAV_pGetRoute(k);
+    if (p != nullptr) in.Add(*p);
+  }
+  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
+    const TRACK_HEADER* p = T_NAV_pGetTrackHeader(k);
+    if (p != nullptr) in.Add(*p);
+    const U32 aTrack[] = {T_NAV_bGetTrackVisibility(k) ? 1u : 0u, T_NAV_nGetTrackStyle(k), T_NAV_nGetTrackColor(k),
+                          T_NAV_NVRAM_u32TrackGeneration(k)};
+    in.Add(aTrack);
+  }
+  in.Add(tnav::s_CurrentRoute);
+  in.Add(tnav::s_pCurrentRoute);
+  in.Add(tnav::s_u16MOBWaypoint);
+  in.Add(tnav::s_ptRoutePoint);
+  const S32 aRouteState[] = {tnav::s_nRoutePointUsed, tnav::s_nRoutePointTarget, tnav::s_bStartedRouteInMiddle,
+                             tnav::s_bRecalculate};
+  in.Add(aRouteState);
+  in.Add(tnav::s_ptRecalculateOrigin);
+  in.Add(tnav::s_CurrentTrack);
+
+  // The AIS targets with the state their icon shows (stale after some minutes unheard).
+  {
+    NavLock ais(RES_AIS_DATA);
+    static const ICON s_aStates[3] = {};
+    const AIS_TARGET_ICONS states{&s_aStates[0], &s_aStates[1], &s_aStates[2]};
+    ais_DeviceInfo* p = nullptr;
+    for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) {
+      in.Add(*p);
+      in.Add(static_cast<U8>(T_NAV_pAisTargetIcon(states, p) - s_aStates));
+    }
+  }
+
+  // The background under the layer.
+  for (size_t r = 0; r < band.nRows; ++r) in.Add(band.pFirst + r * band.nPitch, band.nCols * sizeof(COLOR));
+}
+
+struct KeptLayer {
+  LayerInputs inputs;
+  std::vector<COLOR> aPixels;  // the pane after the layer, row after row
+  bool bValid = false;
+};
+KeptLayer s_kept;        // view task only
+bool s_bKeepLayer = true;
+std::atomic<U32> s_u32LayerDraws{0};
+
+void s_vCopyPane(const PaneBand& band, bool bKeep) {
+  if (bKeep) s_kept.aPixels.resize(band.nRows * band.nCols);
+  for (size_t r = 0; r < band.nRows; ++r) {
+    COLOR* pRow = band.pFirst + r * band.nPitch;
+    COLOR* pKept = s_kept.aPixels.data() + r * band.nCols;
+    if (bKeep) {
+      std::memcpy(pKept, pRow, band.nCols * sizeof(COLOR));
+    } else {
+      std::memcpy(pRow, pKept, band.nCols * sizeof(COLOR));
+    }
+  }
+}
+
 }  // namespace
 
 void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI) {
@@ -253,11 +459,11 @@ void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
   G_ICON_vPutRotatedAngle(pNVI->pBitmap, &NupArrow, &at, &centre, pNVI->RotContext.AngleRad);
 }
 
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
-  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
-  const bool bCursor = s_bFetchTrue(FCID_ICAC);
+namespace {
+
+// The chart overlay up to the boat. The caller holds RES_NAV_DATA.
+void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane, bool bCursor) {
   {
-    NavLock nav(RES_NAV_DATA);
     T_NAV_vClearProximityList();
     const bool bAis = s_bFetchTrue(FCID_SAIS);
     {
@@ -323,6 +529,42 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     }
     s_vProximityFlags(pNVI, bCursor);
     if (bRenderCursorWaypoint) s_vCursorWaypointLabel(pNVI);
+  }
+}
+
+}  // namespace
+
+void T_NAV_vSetChartOverlayKept(BOOLEAN bKeep) {
+  s_bKeepLayer = bKeep != FALSE;
+  s_kept.inputs.Forget();
+  s_kept.aPixels.clear();
+  s_kept.bValid = false;
+}
+
+U32 T_NAV_u32ChartOverlayDraws(void) { return s_u32LayerDraws.load(); }
+
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
+  const bool bCursor = s_bFetchTrue(FCID_ICAC);
+  {
+    NavLock nav(RES_NAV_DATA);
+    PaneBand band;
+    const bool bKeep = s_bKeepLayer && s_bPaneBand(pNVI->pBitmap, &band);
+    if (bKeep) {
+      s_vLayerInputs(s_kept.inputs, pNVI, band, bRenderCursorWaypoint, bLeftPane, bCursor);
+      const bool bSame = s_kept.inputs.bEnd();
+      if (bSame && s_kept.bValid) {
+        s_vCopyPane(band, false);
+      } else {
+        s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor);
+        s_u32LayerDraws.fetch_add(1);
+        s_vCopyPane(band, true);
+        s_kept.bValid = true;
+      }
+    } else {
+      s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor);
+      s_u32LayerDraws.fetch_add(1);
+    }
   }
   T_NAV_vRenderBoat(pNVI);
   if (s_bFetchTrue(FCID_SNUP)) {

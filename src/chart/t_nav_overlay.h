@@ -6,7 +6,15 @@
 
 // Draws the overlay into the pane of *pNVI. bCursorWaypoint asks for the cursor waypoint;
 // bLeftPane says the pane is the left one of a split view.
+// The pane keeps the layer under the boat (everything but the boat and the north-up box)
+// with every input it was drawn from, the background pixels under it among them; a draw
+// whose inputs all equal the kept ones copies the kept pixels back instead of drawing.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane);
+// Whether the chart overlay may copy its kept layer back (TRUE at load); either way the kept
+// layer is forgotten, so the next draw draws the layer.
+void T_NAV_vSetChartOverlayKept(BOOLEAN bKeep);
+// How many times the chart overlay drew its layer (not copied back) since the program started.
+U32 T_NAV_u32ChartOverlayDraws(void);
 
 // The boat and the listed waypoint, route and track ids (up to 0xFFFF) of the popup chart.
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds);

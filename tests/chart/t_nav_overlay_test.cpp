@@ -14,6 +14,7 @@
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_visible.h"
+#include "nav/u_nav_track.h"
 #include "nav_lines_fixture.h"
 #include "system/data_types.h"
 #include "system/layer_id.h"
@@ -173,6 +174,113 @@ TEST_F(Overlay, ElevenProximityWaypointsGiveTheTenNearestFlags) {
   H_DATABASE_bUpdateValueBoolean(FCID_SNWP, FALSE, P_NORMAL);
   Draw();
   EXPECT_EQ(T_NAV_u32GetProximityList(nullptr), 0u);
+}
+
+// ---- The kept layer: a frame whose inputs all equal the last draw's copies the layer back;
+// any change of an input draws it again, as a fresh overlay draws it.
+
+class KeptOverlay : public Overlay {
+ protected:
+  void SetUp() override {
+    Overlay::SetUp();
+    T_NAV_vSetChartOverlayKept(TRUE);
+    Fixture();
+    U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(-40, -120), 0, FALSE);
+    U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(20, -90), 0, FALSE);
+  }
+  void TearDown() override { T_NAV_vSetChartOverlayKept(TRUE); }
+  // The picture with nothing kept from an earlier draw.
+  std::vector<COLOR> Fresh() {
+    T_NAV_vSetChartOverlayKept(FALSE);
+    std::vector<COLOR> v = Draw();
+    T_NAV_vSetChartOverlayKept(TRUE);
+    return v;
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+};
+
+TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
+  const Case cases[] = {
+      {"a waypoint moved", [this] { T_NAV_pGetWaypoint(1)->pt = At(-70, -20); }},
+      {"a waypoint renamed", [] { std::memcpy(T_NAV_pGetWaypoint(2)->sName, "WRECK", 6); }},
+      {"a waypoint hidden", [] { T_NAV_pGetWaypoint(5)->bHide = 1; }},
+      {"a waypoint in a group made visible",
+       [this] {
+         // Slot 20: no other test of the program draws it without a group (the flag stays).
+         Waypoint(20, -20, 20, 4, "NEWMARK");
+         T_NAV_GROUP_vSetWaypointVisible(20);
+       }},
+      {"a new saved route", [this] { Route(7, {0, 6}, "NEW"); }},
+      {"a point added to the current track",
+       [this] { U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(80, -60), 0, FALSE); }},
+      {"an AIS target moved", [] { T_NMEA_pGetAisPool()->TargetStruct[0].aisInfo.Latitude += 0.001; }},
+      {"an AIS target unheard for eleven minutes",
+       [] { H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow + 11 * 60, P_NORMAL); }},
+      {"AIS labels off", [] { H_DATABASE_bUpdateValueBoolean(FCID_SLBL, FALSE, P_NORMAL); }},
+      {"the drift circle widened", [] { H_DATABASE_bUpdateValueFloat(FCID_CNDA, 80.0f, P_NORMAL); }},
+      {"the palette", [] { H_DATABASE_bUpdateValueU32(FCID_SPAL, 1, P_NORMAL); }},
+      {"a colour of the table",
+       [] {
+         const COLOR c = 0x1234;
+         COLOR_vSetColorTableSection(35, 1, &c);
+       }},
+      {"the pane centre moved", [this] { nvi.ptCenterMM.x += MM(3); }},
+      {"the scale", [this] { SetScale(14); }},
+      {"the chart turned",
+       [this] {
+         nvi.nChartRotation = 30;
+         gr_SetRotationAngle(&nvi.RotContext, 30);
+       }},
+  };
+  Draw();
+  const std::vector<COLOR> kept = Draw();
+  EXPECT_TRUE(kept == Fresh()) << "the kept layer is the picture";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Draw();
+    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+    Draw();
+    ASSERT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
+    c.change();
+    const std::vector<COLOR> v = Draw();
+    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "the change draws the layer";
+    EXPECT_TRUE(v == Fresh());
+  }
+}
+
+TEST_F(KeptOverlay, WhatIsDrawnOverTheLayerOrDoesNotShowKeepsIt) {
+  const Case cases[] = {
+      {"the north-up box switched off", [] { H_DATABASE_bUpdateValueBoolean(FCID_SNUP, FALSE, P_NORMAL); }},
+      {"the clock ticked", [] { H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow + 1, P_NORMAL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Draw();
+    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+    c.change();
+    const std::vector<COLOR> v = Draw();
+    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "the layer is copied back";
+    EXPECT_TRUE(v == Fresh());
+  }
+}
+
+TEST_F(KeptOverlay, ADifferentBackgroundDrawsTheLayerAgain) {
+  Draw();
+  const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+  G_BMP_vSet(bm.p, 0x0841);
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1);
+  std::vector<COLOR> v;
+  for (PIXEL y = 0; y < kH; ++y)
+    for (PIXEL x = 0; x < kW; ++x) v.push_back(bm.at(x, y));
+  T_NAV_vSetChartOverlayKept(FALSE);
+  G_BMP_vSet(bm.p, 0x0841);
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  for (PIXEL y = 0; y < kH; ++y)
+    for (PIXEL x = 0; x < kW; ++x) ASSERT_EQ(bm.at(x, y), v[static_cast<size_t>(y) * kW + x]) << x << "," << y;
 }
 
 // ---- Highway overlay.

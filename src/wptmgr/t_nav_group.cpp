@@ -34,15 +34,6 @@
 
 namespace nav_group {
 
-GROUP_MGR_MODE s_GroupMgrMode = MODE_INVALID;
-GROUP_MGR_INPUT_STATE s_InputState = STATE_SLEEP;
-GROUP_MGR_MULTI_SELECT_MODE s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
-MULTI_SELECT_DONE_FUNCTION s_FuncPtr_MultiSelectDone = nullptr;
-NAV_CONF_FUNCTION s_FuncPtr_NavConf_Yes = nullptr;
-NAV_CONF_FUNCTION s_FuncPtr_NavConf_No = nullptr;
-U16 s_u16CurrentGroupID = NAV_ID_NONE;
-U16 s_u16ParentGroupID = NAV_ID_NONE;
-U16 s_u16CurrentEditGroupID = NAV_ID_NONE;
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs = {};
 U16 s_u16ListCount = 0;
 U16 s_u16FirstShowItemIndexInList = 0;
@@ -55,9 +46,6 @@ U16 s_u16CurrentGroupPathDepth = 0;
 char s_strInstructionText[256] = {};
 char s_strHighSelectionBarText[64] = {};
 char s_strLowSelectionBarText[64] = {};
-BOOLEAN s_bWPMWindowUp = FALSE;
-U16 s_u16NewMarkedWpUid = NAV_ID_NONE;
-POPUP_WINDOW* s_pPopupWindow = nullptr;
 std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
 std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList = {};
 U32 s_u32GroupEditUndoListCount = 0;
@@ -74,6 +62,8 @@ U16 s_u16SearchResultListCount = 0;
 using namespace nav_group;
 
 namespace {
+
+WINDOW_STATE s_sWin;
 
 // Rows on screen while the window is open.
 constexpr U16 SHOW_ROWS = 6;
@@ -98,11 +88,11 @@ char s_acDefaultGroupName[2 * 12 + 2];
 
 }  // namespace
 
-BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return s_bWPMWindowUp; }
+BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return s_sWin.bWPMWindowUp; }
 
-BOOLEAN T_NAV_GROUP_vWindowExist(void) { return s_InputState != STATE_SLEEP ? TRUE : FALSE; }
+BOOLEAN T_NAV_GROUP_vWindowExist(void) { return s_sWin.eInputState != STATE_SLEEP ? TRUE : FALSE; }
 
-BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return s_InputState == STATE_SLEEP ? TRUE : FALSE; }
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return s_sWin.eInputState == STATE_SLEEP ? TRUE : FALSE; }
 
 S32 T_NAV_GROUP_vNavGroup(void) { return 0; }
 
@@ -175,7 +165,7 @@ void vFillShowRows(void) {
     const bool bShown = r < s_u16ShowItemsCount;
     s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
   }
-  if (s_GroupMgrMode == MODE_SEARCH) vFillShowSearchParents(s_u16FirstShowItemIndexInList, s_u16ShowItemsCount, u16Rows);
+  if (s_sWin.eMode == MODE_SEARCH) vFillShowSearchParents(s_u16FirstShowItemIndexInList, s_u16ShowItemsCount, u16Rows);
 }
 
 ITEM_NAME sItemName(U16 u16Id) {
@@ -260,7 +250,7 @@ U16 s_u16CurrentPathEntry(void) {
 void s_vNoRows(void) {
   s_u16ShowItemIDs[0] = NAV_ID_NONE;
   s_u16HighlightIndex = NAV_ID_NONE;
-  if (s_InputState != STATE_SLEEP) s_InputState = STATE_OPTIONS_MENU;
+  if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
 }
 
 // Highlight and first row: the child's page when it is listed, else the first row.
@@ -358,8 +348,8 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
       T_NAV_GROUP_vComputeChartScale();
     }
   } else {
-    s_u16CurrentGroupID = u16Group;
-    s_u16ParentGroupID = pHeader->u16ParentIndex;
+    s_sWin.u16CurrentGroupID = u16Group;
+    s_sWin.u16ParentGroupID = pHeader->u16ParentIndex;
     s_vSetPathEntry(s_u16CurrentPathEntry(), pHeader->sName, sizeof pHeader->sName);
     s_vListGroup(pHeader);
     T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
@@ -372,7 +362,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
     }
   }
   s_vSetBarText(s_strHighSelectionBarText, Sort_By);
-  if (!T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) T_NAV_GROUP_vGenerateGroupPath(s_u16CurrentGroupID);
+  if (!T_NAV_GROUP_bIsRouteId(s_sWin.u16CurrentGroupID)) T_NAV_GROUP_vGenerateGroupPath(s_sWin.u16CurrentGroupID);
   return TRUE;
 }
 
@@ -381,11 +371,11 @@ BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
   if (pRoute == nullptr) {
     if (s_u16ShowItemsCount == 0) {
       s_u16HighlightIndex = NAV_ID_NONE;
-      if (s_InputState != STATE_SLEEP) s_InputState = STATE_OPTIONS_MENU;
+      if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
     }
   } else {
-    if (!T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) s_u16ParentGroupID = s_u16CurrentGroupID;
-    s_u16CurrentGroupID = u16Route;
+    if (!T_NAV_GROUP_bIsRouteId(s_sWin.u16CurrentGroupID)) s_sWin.u16ParentGroupID = s_sWin.u16CurrentGroupID;
+    s_sWin.u16CurrentGroupID = u16Route;
     s_vSetPathEntry(s_u16CurrentPathEntry(), pRoute->sName, sizeof pRoute->sName);
     s_u16ListIDs.fill(NAV_ID_NONE);
     // A route may pass one waypoint twice: its points are listed as they stand.
@@ -395,7 +385,7 @@ BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
     vFillShowRows();
     if (s_u16ShowItemsCount == 0) {
       s_u16HighlightIndex = NAV_ID_NONE;
-      if (s_InputState != STATE_SLEEP) s_InputState = STATE_OPTIONS_MENU;
+      if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
     }
   }
   s_vSetBarText(s_strHighSelectionBarText, Reverse);
@@ -439,20 +429,20 @@ void T_NAV_GROUP_vOpenDirectory(U32) {
 }
 
 void T_NAV_GROUP_vRefreshDirectory(void) {
-  if (s_GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
-  if (s_InputState != STATE_SLEEP) s_InputState = STATE_ITEM_LIST;
-  if (T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) && s_pHeader(s_u16CurrentGroupID) == nullptr) {
+  if (s_sWin.eMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
+  if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_ITEM_LIST;
+  if (T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) && s_pHeader(s_sWin.u16CurrentGroupID) == nullptr) {
     vEnterDefaultDirectory();
-    if (s_InputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
+    if (s_sWin.eInputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
     s_vRedraw();
     return;
   }
-  if (!T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) && !T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
+  if (!T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) && !T_NAV_GROUP_bIsRouteId(s_sWin.u16CurrentGroupID)) {
     s_vRedraw();
     return;
   }
-  T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16HighlightedId());
-  if (s_InputState == STATE_OPTIONS_MENU || s_InputState == STATE_SORTBY_MENU) s_u16HighlightIndex = NAV_ID_NONE;
+  T_NAV_GROUP_bEnterDirectory(s_sWin.u16CurrentGroupID, u16HighlightedId());
+  if (s_sWin.eInputState == STATE_OPTIONS_MENU || s_sWin.eInputState == STATE_SORTBY_MENU) s_u16HighlightIndex = NAV_ID_NONE;
   s_vRedraw();
 }
 
@@ -473,9 +463,9 @@ void T_NAV_GROUP_vRefreshData(void) {
 
 void T_NAV_GROUP_vSwitchToBrowseMode(void) {
   s_vDefaultGroupInstruction();
-  s_vSetBarText(s_strHighSelectionBarText, T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) ? Sort_By : Reverse);
+  s_vSetBarText(s_strHighSelectionBarText, T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) ? Sort_By : Reverse);
   s_vSetBarText(s_strLowSelectionBarText, Options);
-  s_GroupMgrMode = MODE_BROWSE;
+  s_sWin.eMode = MODE_BROWSE;
   T_NAV_vActivateUpdateHideStatus();
 }
 
@@ -483,8 +473,8 @@ void T_NAV_GROUP_vReturnToBrowseState(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
   s_u16HighlightIndex = 0;
-  s_InputState = STATE_ITEM_LIST;
-  T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, NAV_ID_NONE);
+  s_sWin.eInputState = STATE_ITEM_LIST;
+  T_NAV_GROUP_bEnterDirectory(s_sWin.u16CurrentGroupID, NAV_ID_NONE);
 }
 
 // ---- Opening and closing -----------------------------------------------------------------
@@ -496,20 +486,20 @@ void T_NAV_GROUP_vSetup(void) {
   {
     NavDataLock lock;
     T_NAV_GROUP_vSwitchToBrowseMode();
-    s_FuncPtr_MultiSelectDone = nullptr;
+    s_sWin.pfnMultiSelectDone = nullptr;
     // A menu, form or note left open when the window was last shut down does not come back.
-    s_pPopupWindow = nullptr;
+    s_sWin.pPopupWindow = nullptr;
     s_pPopupAlarmWindow = nullptr;
     s_u16HighlightIndex = 0;
-    s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
-    s_InputState = STATE_ITEM_LIST;
+    s_sWin.eMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
+    s_sWin.eInputState = STATE_ITEM_LIST;
     s_u16MaxShowItems = SHOW_ROWS;
     s_u16CurrentGroupPathDepth = 1;
     const U16 u16Default = T_NAV_GROUP_DATA_nGetDefaultGroup();
     T_NAV_GROUP_bEnterDirectory(u16Default, NAV_ID_NONE);
     T_NAV_GROUP_vComputeChartScale();
     if (!T_NAV_GROUP_bIsRouteId(u16Default)) T_NAV_GROUP_vGenerateGroupPath(u16Default);
-    s_bWPMWindowUp = TRUE;
+    s_sWin.bWPMWindowUp = TRUE;
   }
   U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
@@ -519,14 +509,14 @@ void T_NAV_GROUP_vSetup(void) {
 }
 
 void T_NAV_GROUP_vExitMainWindow(void) {
-  if (s_InputState == STATE_SLEEP) return;
-  s_InputState = STATE_SLEEP;
+  if (s_sWin.eInputState == STATE_SLEEP) return;
+  s_sWin.eInputState = STATE_SLEEP;
   // Items that lost their last link while the window was open go now.
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   T_NAV_GROUP_vEnableChartPreview(FALSE);
   U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_ALL_BUT_POWER);
   U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
-  s_bWPMWindowUp = FALSE;
+  s_sWin.bWPMWindowUp = FALSE;
   T_MENU_vUpdateActivateMenu(NO_MENU);
 }
 
@@ -534,15 +524,7 @@ void T_NAV_GROUP_vExitMainWindow(void) {
 // pending answer of the window back to its load value.
 void T_NAV_GROUP_vResetForTests(void) {
   NavDataLock lock;
-  s_GroupMgrMode = MODE_INVALID;
-  s_InputState = STATE_SLEEP;
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
-  s_FuncPtr_MultiSelectDone = nullptr;
-  s_FuncPtr_NavConf_Yes = nullptr;
-  s_FuncPtr_NavConf_No = nullptr;
-  s_u16CurrentGroupID = NAV_ID_NONE;
-  s_u16ParentGroupID = NAV_ID_NONE;
-  s_u16CurrentEditGroupID = NAV_ID_NONE;
+  s_sWin = WINDOW_STATE{};
   s_u16ListIDs.fill(0);
   vResetSearchState();
   s_u16ListCount = 0;
@@ -556,10 +538,7 @@ void T_NAV_GROUP_vResetForTests(void) {
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
   std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
-  s_bWPMWindowUp = FALSE;
-  s_u16NewMarkedWpUid = NAV_ID_NONE;
   vResetSelection();
-  s_pPopupWindow = nullptr;
   s_pPopupAlarmWindow = nullptr;
   s_GroupEditUndoList.fill(0);
   s_u32GroupEditUndoListCount = 0;
@@ -574,8 +553,8 @@ void T_NAV_GROUP_vResetForTests(void) {
 }
 
 void T_NAV_GROUP_vShutdown(void) {
-  if (s_InputState == STATE_SLEEP) return;
-  s_InputState = STATE_SLEEP;
+  if (s_sWin.eInputState == STATE_SLEEP) return;
+  s_sWin.eInputState = STATE_SLEEP;
   U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_ALL_BUT_POWER);
   U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
   T_NAV_GROUP_vEnableChartPreview(FALSE);
@@ -586,7 +565,7 @@ void T_NAV_GROUP_vShutdown(void) {
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
   // Nothing to do for a closed window without a note; no need to wait for the store.
-  if (s_InputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return;
+  if (s_sWin.eInputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return;
   // Drawing reads the list, the highlight and the note under the store's lock: change them
   // under it.
   NavDataLock lock;
@@ -594,12 +573,12 @@ void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   bool bNoteClosed = false;
   POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
   if (pNote != nullptr && pNote->pExitHandleFunc != nullptr) bNoteClosed = pNote->pExitHandleFunc() != FALSE;
-  if (s_InputState == STATE_SLEEP) return;
-  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pKeyHandleFunc != nullptr) return;
+  if (s_sWin.eInputState == STATE_SLEEP) return;
+  if (s_sWin.pPopupWindow != nullptr && s_sWin.pPopupWindow->bActive && s_sWin.pPopupWindow->pKeyHandleFunc != nullptr) return;
   if (pMsg->FourCharId == FCID_CLWC) {
     const U16 u16Waypoint = static_cast<U16>(pMsg->dbValue.u32Val);
-    s_InputState = STATE_ITEM_LIST;
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Waypoint);
+    s_sWin.eInputState = STATE_ITEM_LIST;
+    T_NAV_GROUP_bEnterDirectory(s_sWin.u16CurrentGroupID, u16Waypoint);
     s_vRedraw();
     return;
   }
@@ -609,19 +588,33 @@ void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (bNoteClosed) s_vRedraw();
 }
 
-void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Id) { s_u16NewMarkedWpUid = u16Id; }
+void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Id) { s_sWin.u16NewMarkedWpUid = u16Id; }
 
 void T_NAV_GROUP_vNavConfYes(U32) {
   NavDataLock lock;
-  if (s_FuncPtr_NavConf_Yes == nullptr) return;
-  s_FuncPtr_NavConf_Yes();
-  s_FuncPtr_NavConf_Yes = nullptr;
+  if (s_sWin.pfnNavConfYes == nullptr) return;
+  s_sWin.pfnNavConfYes();
+  s_sWin.pfnNavConfYes = nullptr;
 }
 
 void T_NAV_GROUP_vNavConfNo(U32) {
   NavDataLock lock;
-  if (s_FuncPtr_NavConf_No == nullptr) return;
-  s_FuncPtr_NavConf_No();
-  s_FuncPtr_NavConf_No = nullptr;
+  if (s_sWin.pfnNavConfNo == nullptr) return;
+  s_sWin.pfnNavConfNo();
+  s_sWin.pfnNavConfNo = nullptr;
 }
 
+
+// ---- Window state ------------------------------------------------------------------------
+
+const WINDOW_STATE& nav_group::sWindow(void) { return s_sWin; }
+void nav_group::vSetMode(GROUP_MGR_MODE eMode) { s_sWin.eMode = eMode; }
+void nav_group::vSetInputState(GROUP_MGR_INPUT_STATE eState) { s_sWin.eInputState = eState; }
+void nav_group::vSetMultiSelectMode(GROUP_MGR_MULTI_SELECT_MODE eMode) { s_sWin.eMultiSelectMode = eMode; }
+void nav_group::vSetMultiSelectDone(MULTI_SELECT_DONE_FUNCTION pfn) { s_sWin.pfnMultiSelectDone = pfn; }
+void nav_group::vSetNavConfYes(NAV_CONF_FUNCTION pfn) { s_sWin.pfnNavConfYes = pfn; }
+void nav_group::vSetNavConfNo(NAV_CONF_FUNCTION pfn) { s_sWin.pfnNavConfNo = pfn; }
+void nav_group::vSetCurrentGroupID(U16 u16Id) { s_sWin.u16CurrentGroupID = u16Id; }
+void nav_group::vSetParentGroupID(U16 u16Id) { s_sWin.u16ParentGroupID = u16Id; }
+void nav_group::vSetCurrentEditGroupID(U16 u16Id) { s_sWin.u16CurrentEditGroupID = u16Id; }
+void nav_group::vSetPopupWindow(POPUP_WINDOW* pWindow) { s_sWin.pPopupWindow = pWindow; }

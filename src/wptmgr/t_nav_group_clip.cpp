@@ -24,8 +24,8 @@ using namespace nav_group;
 namespace {
 
 bool s_bCopyMode(void) {
-  return s_GroupMgrMode == MODE_BROWSE || s_GroupMgrMode == MODE_EDIT_GROUP || s_GroupMgrMode == MODE_EDIT_ROUTE ||
-         s_GroupMgrMode == MODE_PASTE;
+  return sWindow().eMode == MODE_BROWSE || sWindow().eMode == MODE_EDIT_GROUP || sWindow().eMode == MODE_EDIT_ROUTE ||
+         sWindow().eMode == MODE_PASTE;
 }
 
 U16 s_u16RouteId(U16 u16Index) { return static_cast<U16>(ROUTE_ID_BASE + u16Index); }
@@ -112,8 +112,8 @@ void s_vEnterPasteMode(BOOLEAN bCut) {
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_Dir_Paste));
   s_u16HighlightIndex = 0;
   vSetCutSelection(bCut);
-  s_GroupMgrMode = MODE_PASTE;
-  s_InputState = STATE_ITEM_LIST;
+  vSetMode(MODE_PASTE);
+  vSetInputState(STATE_ITEM_LIST);
 }
 
 void s_vClipHighlighted(BOOLEAN bCut) {
@@ -122,7 +122,7 @@ void s_vClipHighlighted(BOOLEAN bCut) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  vSelectOnly(u16Id, s_u16CurrentGroupID);
+  vSelectOnly(u16Id, sWindow().u16CurrentGroupID);
   s_vEnterPasteMode(bCut);
 }
 
@@ -130,7 +130,7 @@ void s_vClipHighlighted(BOOLEAN bCut) {
 // moved group would end up inside itself, cut off from the root.
 bool s_bMoveIntoItself(U16 u16Target) {
   U16 u16Start = u16Target;
-  if (T_NAV_GROUP_bIsRouteId(u16Target)) u16Start = s_u16ParentGroupID;
+  if (T_NAV_GROUP_bIsRouteId(u16Target)) u16Start = sWindow().u16ParentGroupID;
   std::vector<bool> abMet(0x4000, false);
   for (U16 u16Id = u16Start; u16Id != NAV_ID_NONE;) {
     for (U16 i = 0; i < sSelection().u16Count; ++i) {
@@ -270,7 +270,7 @@ void T_NAV_GROUP_vCutHighlightedItem(U32) { s_vClipHighlighted(TRUE); }
 void T_NAV_GROUP_vCopyHighlightedItem(U32) { s_vClipHighlighted(FALSE); }
 
 void T_NAV_GROUP_vPasteSelectedItems(void) {
-  const U16 u16Target = s_u16CurrentGroupID;
+  const U16 u16Target = sWindow().u16CurrentGroupID;
   BOOLEAN d = FALSE;
   if (const GROUP_HEADER* pHeader = pLiveGroupHeader(u16Target)) {
     d = pHeader->bWpNotShared;
@@ -298,7 +298,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
     }
     if (!bGroupMet) s_vCountNote(Total_items_copied, u32Copied);
     log_me("WPM: copied %u items into 0x%04X\n", static_cast<unsigned>(u32Copied), u16Target);
-  } else if ((s_GroupMgrMode == MODE_PASTE || s_GroupMgrMode == MODE_MULTI_SELECT) && sSelection().u16Count > 0 &&
+  } else if ((sWindow().eMode == MODE_PASTE || sWindow().eMode == MODE_MULTI_SELECT) && sSelection().u16Count > 0 &&
              s_bMoveIntoItself(u16Target)) {
     T_NAV_vSetNavUINoteWithTimeout(Move_cannot_be_performed, nullptr, 2, FALSE);
     log_me("WPM: move into 0x%04X refused\n", u16Target);
@@ -323,7 +323,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
   s_u16HighlightIndex = 0;
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   vRelist();
   vStopBusyNotice();
 }

@@ -41,8 +41,8 @@ void s_vCollect(void) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GR
 // Asks through the window's deferred yes/no pair.
 void s_vAsk(const char* const* ppQuestion, NAV_CONF_FUNCTION pfnYes) {
   s_u16PendingItem = u16HighlightedId();
-  s_FuncPtr_NavConf_Yes = pfnYes;
-  s_FuncPtr_NavConf_No = nullptr;
+  vSetNavConfYes(pfnYes);
+  vSetNavConfNo(nullptr);
   T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(ppQuestion), []() { T_NAV_GROUP_vNavConfNo(0); },
                                           []() { T_NAV_GROUP_vNavConfYes(0); }, TRUE, 0);
 }
@@ -65,8 +65,8 @@ void s_vResetDefaultGroup(void) {
 }
 
 void s_vBackToSelecting(void) {
-  s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vDeleteSelectedConfirm;
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_DELETE;
+  vSetMultiSelectDone(T_NAV_GROUP_vDeleteSelectedConfirm);
+  vSetMultiSelectMode(GROUP_MULTI_SELECT_DELETE);
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ void T_NAV_GROUP_vDeleteWaypointEX(U32) {
 
 void T_NAV_GROUP_vDeleteWaypoint(void) {
   if (pLiveWaypoint(s_u16PendingItem) != nullptr) {
-    T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, s_u16PendingItem);
+    T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, s_u16PendingItem);
     vRelist();
   }
   T_NAV_vActivateUpdateHideStatus();
@@ -172,7 +172,7 @@ void T_NAV_GROUP_vDeleteRoute(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, s_u16PendingItem);
+  T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, s_u16PendingItem);
   s_vCollect();
   vRelist();
   T_NAV_vActivateUpdateHideStatus();
@@ -205,7 +205,7 @@ void T_NAV_GROUP_vDeleteTrackEX(U32) {
 }
 
 void T_NAV_GROUP_vDeleteTrack(void) {
-  T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, s_u16PendingItem);
+  T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, s_u16PendingItem);
   vRelist();
   T_NAV_vActivateUpdateHideStatus();
 }
@@ -236,7 +236,7 @@ void T_NAV_GROUP_vDeleteGroup(void) {
     s_vResetDefaultGroup();
     T_NAV_GROUP_vSwitchToBrowseMode();
   }
-  T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Group);
+  T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, u16Group);
   if (GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Group);
       pSlot != nullptr && pSlot->header.u8Status == WPT_STATUS_GROUP_HEADER) {
     GROUP_HEADER header = pSlot->header;
@@ -251,7 +251,7 @@ void T_NAV_GROUP_vDeleteGroup(void) {
 
 void T_NAV_GROUP_vRemoveItemConfirm(void) {
   const U16 u16Id = u16HighlightedId();
-  if (T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Id) && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
+  if (T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentEditGroupID, u16Id) && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
     s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = 0x80000000u | u16Id;
   }
   s_vCollect();
@@ -259,8 +259,8 @@ void T_NAV_GROUP_vRemoveItemConfirm(void) {
 }
 
 void T_NAV_GROUP_vRouteEditDelete(U32) {
-  T_NAV_GROUP_DATA_bRouteRemoveLink(s_u16CurrentGroupID, u16HighlightedId());
-  T_NAV_GROUP_bEnterRoute(s_u16CurrentGroupID, NAV_ID_NONE);
+  T_NAV_GROUP_DATA_bRouteRemoveLink(sWindow().u16CurrentGroupID, u16HighlightedId());
+  T_NAV_GROUP_bEnterRoute(sWindow().u16CurrentGroupID, NAV_ID_NONE);
 }
 
 void T_NAV_GROUP_vSelectAllAndDelete(U32) { T_NAV_vDeleteAllNavData(); }
@@ -268,8 +268,8 @@ void T_NAV_GROUP_vSelectAllAndDelete(U32) { T_NAV_vDeleteAllNavData(); }
 // ---- A multi-selection ------------------------------------------------------------------------
 
 void T_NAV_GROUP_vDeleteSelectedConfirm(U32) {
-  s_FuncPtr_NavConf_No = T_NAV_GROUP_vCancelDeleteSelectedItemsEx;
-  s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vDeleteSelectedItemsEx;
+  vSetNavConfNo(T_NAV_GROUP_vCancelDeleteSelectedItemsEx);
+  vSetNavConfYes(T_NAV_GROUP_vDeleteSelectedItemsEx);
   T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Confirm_deletion), []() { T_NAV_GROUP_vNavConfNo(0); },
                                           []() { T_NAV_GROUP_vNavConfYes(0); }, TRUE, 0);
 }
@@ -307,8 +307,8 @@ void s_vDeleteEntries(bool bCollect) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
   s_u16HighlightIndex = 0;
-  s_InputState = STATE_ITEM_LIST;
-  if (pLiveGroupHeader(s_u16CurrentGroupID) == nullptr && pLiveRoute(s_u16CurrentGroupID) == nullptr) {
+  vSetInputState(STATE_ITEM_LIST);
+  if (pLiveGroupHeader(sWindow().u16CurrentGroupID) == nullptr && pLiveRoute(sWindow().u16CurrentGroupID) == nullptr) {
     vEnterDefaultDirectory();
   } else {
     vRelist();

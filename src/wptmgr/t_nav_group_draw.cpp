@@ -323,7 +323,7 @@ void T_NAV_GROUP_vDrawHighSelectionBar(BITMAP* pBitmap, const FRAME& f) {
   s_line(pBitmap, C_GREY, u, 439, u + H - 2, 439);
   s_text(pBitmap, C_WHITE, u + 9, 417, s_pRegular(), s_strHighSelectionBarText);
   const bool bReverse = U_WSTRING_s32w_strncmp(s_strHighSelectionBarText, pcText(Reverse), 0) == 0;
-  if (s_InputState != STATE_SORTBY_MENU) {
+  if (sWindow().eInputState != STATE_SORTBY_MENU) {
     s_line(pBitmap, C_GREY, u + 10, 385, u + H - 14, 385);
     // A route's list has no order to name.
     if (!bReverse) s_textRight(pBitmap, C_WHITE, u + H - 14, 393, s_pBold(), s_pcSortName());
@@ -338,7 +338,7 @@ void T_NAV_GROUP_vDrawHighSelectionBar(BITMAP* pBitmap, const FRAME& f) {
   const S32 s32W = s_width(s_pBold(), pcName);
   const S32 s32X = u + (H - s32W) / 2;
   s_text(pBitmap, C_WHITE, s32X, 393, s_pBold(), pcName);
-  if (s_GroupMgrMode == MODE_SEARCH) return;
+  if (sWindow().eMode == MODE_SEARCH) return;
   if (sSortState().s16MenuSelection <= 4) s_iconAt(pBitmap, &s_SelectionArrowRight, s32X + s32W + 13, 387);
   if (sSortState().s16MenuSelection >= 1 && sSortState().s16MenuSelection <= 5) {
     s_iconAt(pBitmap, &s_SelectionArrowLeft, s32X - 13 - s_iconW(&s_SelectionArrowLeft), 387);
@@ -356,7 +356,7 @@ void s_vRightHalf(BITMAP* pBitmap, const FRAME& f) {
 }
 
 void T_NAV_GROUP_vDrawLowSelectionBar(BITMAP* pBitmap, const FRAME& f) {
-  if (s_InputState != STATE_OPTIONS_MENU) {
+  if (sWindow().eInputState != STATE_OPTIONS_MENU) {
     s_line(pBitmap, C_BLACK, f.u, 331, f.x0 + f.H - 1, 331);
   } else {
     s_sDraw.ptItemListRightClickMenu.x = f.u + f.H;
@@ -384,7 +384,7 @@ void T_NAV_GROUP_vDrawInstructionArea(BITMAP* pBitmap, const FRAME& f) {
 std::vector<U16> s_vParentChain(void) {
   std::vector<U16> v;
   std::vector<bool> abMet(0x4000, false);
-  U16 u16Id = s_u16ParentGroupID;
+  U16 u16Id = sWindow().u16ParentGroupID;
   while (u16Id != NAV_ID_NONE) {
     v.push_back(u16Id);
     const GROUP_HEADER* p = s_pGroup(u16Id);
@@ -400,8 +400,8 @@ bool s_bSelected(U16 u16Item, const std::vector<U16>& parents) {
   for (U16 k = 0; k < u16Count; ++k) {
     const U16 u16Sel = sSelection().au16IDs[k];
     if (u16Sel == NAV_ID_NONE) continue;
-    if (u16Sel == s_u16CurrentGroupID) return true;
-    if (u16Sel == u16Item && sSelection().au16Parents[k] == s_u16CurrentGroupID) return true;
+    if (u16Sel == sWindow().u16CurrentGroupID) return true;
+    if (u16Sel == u16Item && sSelection().au16Parents[k] == sWindow().u16CurrentGroupID) return true;
     if (std::find(parents.begin(), parents.end(), u16Sel) != parents.end()) return true;
   }
   return false;
@@ -460,14 +460,14 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
   const S32 T = s_u16MaxShowItems * ROW_H + 3;
   const FONT_DEF* pFont = s_pRegular();
 
-  if (s_InputState != STATE_ITEM_LIST && s_u16ShowItemsCount == 0) {
-    const char* pcEmpty = pcText(T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID) ? Empty_Route : Empty_Group);
+  if (sWindow().eInputState != STATE_ITEM_LIST && s_u16ShowItemsCount == 0) {
+    const char* pcEmpty = pcText(T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? Empty_Route : Empty_Group);
     s_textCentred(pBitmap, C_WHITE, x, L, y + 169, pFont, pcEmpty);
   }
   s_vScrollBar(pBitmap, x, y, L, off, T);
   s_u16MaxShowItems = 6;
 
-  const bool bMarkSelection = s_GroupMgrMode == MODE_MULTI_SELECT || s_GroupMgrMode == MODE_PASTE;
+  const bool bMarkSelection = sWindow().eMode == MODE_MULTI_SELECT || sWindow().eMode == MODE_PASTE;
   const std::vector<U16> parents = bMarkSelection ? s_vParentChain() : std::vector<U16>{};
   for (U16 r = 0; r < 6 && r < s_u16ShowItemsCount && s_u16ShowItemIDs[r] != NAV_ID_NONE; ++r) {
     const U16 u16Id = s_u16ShowItemIDs[r];
@@ -599,7 +599,7 @@ void T_NAV_GROUP_vDrawItemInfoTrack(const PANEL& p, const TRACK_HEADER* pTrack, 
 
 void T_NAV_GROUP_vDrawItemInfo(BITMAP* pBitmap, S32 a, S32 H) {
   const FONT_DEF* pFont = s_pRegular();
-  if (s_InputState != STATE_ITEM_LIST) {
+  if (sWindow().eInputState != STATE_ITEM_LIST) {
     s_textCentred(pBitmap, C_WHITE, a, H, 164, pFont, pcText(Select_An_Item_To));
     s_textCentred(pBitmap, C_WHITE, a, H, 120, pFont, pcText(View_Information));
     return;
@@ -684,7 +684,7 @@ FRAME s_sFrame(void) {
 
 // A current directory still in the tree: a group below the root, or a route in use.
 bool s_bDirectoryValid(void) {
-  const U16 u16Id = s_u16CurrentGroupID;
+  const U16 u16Id = sWindow().u16CurrentGroupID;
   if (T_NAV_GROUP_bIsGroupId(u16Id)) return bGroupHangsBelowRoot(u16Id) != FALSE;
   if (T_NAV_GROUP_bIsRouteId(u16Id)) return s_pRoute(u16Id) != nullptr;
   return true;
@@ -703,7 +703,7 @@ void s_vCheckDirectory(void) {
     T_NAV_GROUP_vGenerateGroupPath(u16Root);
     T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
   }
-  if (s_InputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
+  if (sWindow().eInputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
 }
 
 // ---- Preview list -------------------------------------------------------------------------
@@ -819,15 +819,15 @@ void T_NAV_GROUP_vComputeChartScale(void) {
 }
 
 void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
-  if (s_InputState == STATE_SLEEP || pBitmap == nullptr) return;
+  if (sWindow().eInputState == STATE_SLEEP || pBitmap == nullptr) return;
   L_MUTEX_LockWait(RES_NAV_DATA);
   s_vCheckDirectory();
   T_NAV_GROUP_vDrawMainFrame(pBitmap, pWindowSpec);
   // The timed note over the frame, then the open popup menu or form over both.
   POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
   if (pNote != nullptr && pNote->parent.pDrawFunc != nullptr) pNote->parent.pDrawFunc(&pNote->parent, pBitmap);
-  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pDrawFunc != nullptr) {
-    s_pPopupWindow->pDrawFunc(s_pPopupWindow, pBitmap);
+  if (sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive && sWindow().pPopupWindow->pDrawFunc != nullptr) {
+    sWindow().pPopupWindow->pDrawFunc(sWindow().pPopupWindow, pBitmap);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }

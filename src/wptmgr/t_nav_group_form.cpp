@@ -117,7 +117,7 @@ bool s_bListKind(const EDIT_FIELD& f) {
          f.type == EDIT_TYPE_COLOR || f.type == EDIT_TYPE_TRACKSTYLE;
 }
 
-POPUP_EDIT_WINDOW* s_pOpenForm(void) { return reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow); }
+POPUP_EDIT_WINDOW* s_pOpenForm(void) { return reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow); }
 
 // The value tables of the digit letters; the alphabet of the current language for 'C'.
 const char* s_pcTable(U8 u8Letter) {
@@ -266,8 +266,8 @@ void s_vExitKey(POPUP_EDIT_WINDOW* pForm, EDIT_FIELD* pRow) {
     return;
   }
   if (pForm->bDirty) {
-    s_FuncPtr_NavConf_No = T_NAV_GROUP_vEditWindowCancelAndExit;
-    s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vEditWindowSaveAndExit;
+    vSetNavConfNo(T_NAV_GROUP_vEditWindowCancelAndExit);
+    vSetNavConfYes(T_NAV_GROUP_vEditWindowSaveAndExit);
     // Queued once the store's lock is given back: the message-box task answers under its
     // queue's lock and the answer takes the store's.
     s_bSaveChangesPending = TRUE;
@@ -447,7 +447,7 @@ void vOpenForm(POPUP_EDIT_WINDOW* pForm) {
   pForm->parent.pData = nullptr;
   pForm->bDirty = FALSE;
   pForm->parent.bActive = TRUE;
-  s_pPopupWindow = &pForm->parent;
+  vSetPopupWindow(&pForm->parent);
   // With the window's state lines, this tells the log (and a test) the form takes keys now.
   log_me("WPM: form open\n");
 }
@@ -463,8 +463,8 @@ void vOutsideWindowSteps(void) {
   U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
   U_VIEW_bRegisterLayer(T_NAV_GROUP_vWaypointSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                         nullptr, nullptr);
-  s_InputState = STATE_ITEM_LIST;
-  s_GroupMgrMode = MODE_WAYPOINTSETTINGS;
+  vSetInputState(STATE_ITEM_LIST);
+  vSetMode(MODE_WAYPOINTSETTINGS);
   s_vClick(TRUE);
 }
 
@@ -653,7 +653,7 @@ void T_NAV_GROUP_vEditWindowCancelAndExit(void) {
 }
 
 void T_NAV_GROUP_vExitDialog(POPUP_WINDOW*) {
-  s_InputState = STATE_SLEEP;
+  vSetInputState(STATE_SLEEP);
   U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_ALL_BUT_POWER);
   U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
 }
@@ -681,16 +681,16 @@ void T_NAV_GROUP_vEditIconCategoryChange(POPUP_EDIT_WINDOW* pForm) {
 void T_NAV_GROUP_vDiscardChangesConfirm(void) {
   NavDataLock lock;
   const U16 u16Highlighted = u16HighlightedId();
-  if (s_GroupMgrMode == MODE_EDIT_GROUP) {
+  if (sWindow().eMode == MODE_EDIT_GROUP) {
     // Undo the group's edits, newest first.
     const U32 u32Count = std::min<U32>(s_u32GroupEditUndoListCount, NAV_GROUP_UNDO_MAX);
     for (U32 i = u32Count; i > 0; --i) {
       const U32 u32Entry = s_GroupEditUndoList[i - 1];
       const U16 u16Item = static_cast<U16>(u32Entry & 0xFFFF);
       if ((u32Entry & 0x80000000u) != 0) {
-        T_NAV_GROUP_DATA_bAddLink(s_u16CurrentEditGroupID, u16Item);
+        T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentEditGroupID, u16Item);
       } else {
-        T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Item);
+        T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentEditGroupID, u16Item);
       }
     }
     s_u32GroupEditUndoListCount = 0;
@@ -707,17 +707,17 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
       const U16 u16Parent = pSlot != nullptr ? pSlot->header.u16ParentIndex : NAV_ID_NONE;
       if (u16Parent != NAV_ID_NONE) T_NAV_GROUP_DATA_bRemoveLink(u16Parent, u16New);
       T_NAV_GROUP_vSwitchToBrowseMode();
-      if (s_u16CurrentGroupID == u16New && u16Parent != NAV_ID_NONE) {
+      if (sWindow().u16CurrentGroupID == u16New && u16Parent != NAV_ID_NONE) {
         T_NAV_GROUP_bEnterDirectory(u16Parent, NAV_ID_NONE);
       } else {
-        T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, NAV_ID_NONE);
+        T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, NAV_ID_NONE);
       }
       T_NAV_vActivateUpdateHideStatus();
       s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
     }
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Highlighted);
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Highlighted);
     T_NAV_GROUP_vSwitchToBrowseMode();
-  } else if (s_GroupMgrMode == MODE_EDIT_ROUTE || s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+  } else if (sWindow().eMode == MODE_EDIT_ROUTE || sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
     if (s_u16RouteIndexBackupForEdit != NAV_ID_NONE) {
       const U16 u16Index = T_NAV_GROUP_bIsRouteId(s_u16RouteIndexBackupForEdit)
                                ? static_cast<U16>(s_u16RouteIndexBackupForEdit & 0x37FF)
@@ -731,11 +731,11 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
       }
       T_NAV_bDeleteRoute(static_cast<U16>(u16Deleted & 0x37FF), FALSE);
     }
-    s_InputState = STATE_ITEM_LIST;
-    if (u16Deleted != NAV_ID_NONE && u16Deleted == s_u16CurrentGroupID) {
+    vSetInputState(STATE_ITEM_LIST);
+    if (u16Deleted != NAV_ID_NONE && u16Deleted == sWindow().u16CurrentGroupID) {
       T_NAV_GROUP_bEnterDirectory(s_u16NewAddedItemParentGroupID, NAV_ID_NONE);
     } else {
-      T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Highlighted);
+      T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Highlighted);
     }
     s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
     s_u16RouteIndexBackupForDelete = NAV_ID_NONE;

@@ -360,6 +360,6 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
 }
 
 void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {
-  POPUP_WINDOW* pWindow = s_pPopupWindow;
+  POPUP_WINDOW* pWindow = sWindow().pPopupWindow;
   if (pWindow != nullptr && pWindow->bActive && pWindow->pDrawFunc != nullptr) pWindow->pDrawFunc(pWindow, pBitmap);
 }

@@ -98,10 +98,10 @@ void s_vEnterGroupEditMode(U16 u16Group) {
   U_WSTRING_vw_strncpy(s_strLowSelectionBarText, pcText(Save), 30, bWide ? TRUE : FALSE);
   U_WSTRING_vw_strncat(s_strLowSelectionBarText, acBlank, 0, bWide ? TRUE : FALSE);
   U_WSTRING_vw_strncat(s_strLowSelectionBarText, sItemName(u16Group).ac, 24, bWide ? TRUE : FALSE);
-  s_u16CurrentEditGroupID = u16Group;
+  vSetCurrentEditGroupID(u16Group);
   s_u32GroupEditUndoListCount = 0;
-  s_GroupMgrMode = MODE_EDIT_GROUP;
-  s_InputState = STATE_ITEM_LIST;
+  vSetMode(MODE_EDIT_GROUP);
+  vSetInputState(STATE_ITEM_LIST);
   s_u16GroupIndexBackupForDelete = u16Group;
   T_NAV_vActivateUpdateHideStatus();
 }
@@ -115,7 +115,7 @@ void T_NAV_GROUP_vNewGroup(U32) {
   const char* pcName = pGetDefaultGroupName();
   std::memcpy(g.acName, pcName, s_bWide() ? 2 * NAME_CELLS_WIDE : std::strlen(pcName));
   // The number stays taken when no form opens.
-  if (!T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID)) return;
+  if (!T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID)) return;
   if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
     T_NAV_vSetNavUIError(No_Groups);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -179,7 +179,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
   const GROUP_HEADER* r = static_cast<const GROUP_HEADER*>(pData);
   if (s_bSingleBlank(r->sName) || (r->sName[0] == 0 && r->sName[1] == 0)) {
     s_u32GroupEditUndoListCount = 0;
-    s_InputState = STATE_ITEM_LIST;
+    vSetInputState(STATE_ITEM_LIST);
     T_NAV_GROUP_vRefreshDirectory();
     vSetNewGroupCreated(FALSE);
     return;
@@ -192,13 +192,13 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
     h.bWpNotShared = r->bWpNotShared;
     h.u8Icon = r->u8Icon;
     h.u32DateTime = r->u32DateTime;
-    h.u16ParentIndex = s_u16CurrentGroupID;
+    h.u16ParentIndex = sWindow().u16CurrentGroupID;
     h.u16FirstBodyIndex = NAV_ID_NONE;
     std::memcpy(h.sName, r->sName, sizeof h.sName);
     const U16 u16Group = T_NAV_GROUP_DATA_nNewGroup(&h);
     if (u16Group == NAV_ID_NONE) return;
-    T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Group);
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Group);
+    T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Group);
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Group);
     s_vEnterGroupEditMode(u16Group);
     return;
   }
@@ -219,16 +219,16 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
     const U16 u16Copy = T_NAV_GROUP_u16CopySelectedGroupContent(u16Index, u16Parent, r->bWpNotShared);
     if (u16Copy != NAV_ID_NONE) {
       if (bDefault) T_NAV_GROUP_DATA_bSetDefaultGroup(u16Copy);
-      T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Index);
+      T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, u16Index);
       u16Group = u16Copy;
     }
   }
-  if (T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Group);
+  if (T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) {
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Group);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16CurrentEditGroupID = u16Group;
+  vSetCurrentEditGroupID(u16Group);
   s_u32GroupEditUndoListCount = 0;
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_vActivateUpdateHideStatus();
 }

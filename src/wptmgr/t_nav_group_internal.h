@@ -23,16 +23,36 @@ namespace nav_group {
 typedef void (*MULTI_SELECT_DONE_FUNCTION)(U32 u32Unused);
 typedef void (*NAV_CONF_FUNCTION)(void);
 
-// ---- Window state (t_nav_group.cpp).
-extern GROUP_MGR_MODE s_GroupMgrMode;
-extern GROUP_MGR_INPUT_STATE s_InputState;
-extern GROUP_MGR_MULTI_SELECT_MODE s_GroupMultiSelectMode;
-extern MULTI_SELECT_DONE_FUNCTION s_FuncPtr_MultiSelectDone;
-extern NAV_CONF_FUNCTION s_FuncPtr_NavConf_Yes;
-extern NAV_CONF_FUNCTION s_FuncPtr_NavConf_No;
-extern U16 s_u16CurrentGroupID;
-extern U16 s_u16ParentGroupID;
-extern U16 s_u16CurrentEditGroupID;
+// ---- Window state, owned by t_nav_group.cpp: one record, changed through the functions
+// below; the other files read it through sWindow().
+struct WINDOW_STATE {
+  GROUP_MGR_MODE eMode = MODE_INVALID;
+  GROUP_MGR_INPUT_STATE eInputState = STATE_SLEEP;  // which part of the window takes the keys
+  GROUP_MGR_MULTI_SELECT_MODE eMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
+  MULTI_SELECT_DONE_FUNCTION pfnMultiSelectDone = nullptr;
+  // The deferred answers of the open confirmation box.
+  NAV_CONF_FUNCTION pfnNavConfYes = nullptr;
+  NAV_CONF_FUNCTION pfnNavConfNo = nullptr;
+  U16 u16CurrentGroupID = NAV_ID_NONE;  // the directory listed (group or route)
+  U16 u16ParentGroupID = NAV_ID_NONE;
+  U16 u16CurrentEditGroupID = NAV_ID_NONE;  // the group or route of an edit mode
+  BOOLEAN bWPMWindowUp = FALSE;
+  U16 u16NewMarkedWpUid = NAV_ID_NONE;
+  // The popup menu or form that takes the keys while its bActive is set; NULL when none.
+  POPUP_WINDOW* pPopupWindow = nullptr;
+};
+const WINDOW_STATE& sWindow(void);
+void vSetMode(GROUP_MGR_MODE eMode);
+void vSetInputState(GROUP_MGR_INPUT_STATE eState);
+void vSetMultiSelectMode(GROUP_MGR_MULTI_SELECT_MODE eMode);
+void vSetMultiSelectDone(MULTI_SELECT_DONE_FUNCTION pfn);
+void vSetNavConfYes(NAV_CONF_FUNCTION pfn);
+void vSetNavConfNo(NAV_CONF_FUNCTION pfn);
+void vSetCurrentGroupID(U16 u16Id);
+void vSetParentGroupID(U16 u16Id);
+void vSetCurrentEditGroupID(U16 u16Id);
+void vSetPopupWindow(POPUP_WINDOW* pWindow);
+
 extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs;
 extern U16 s_u16ListCount;
 extern U16 s_u16FirstShowItemIndexInList;
@@ -45,11 +65,7 @@ extern U16 s_u16CurrentGroupPathDepth;
 extern char s_strInstructionText[256];
 extern char s_strHighSelectionBarText[64];
 extern char s_strLowSelectionBarText[64];
-extern BOOLEAN s_bWPMWindowUp;
-extern U16 s_u16NewMarkedWpUid;
-// The popup menu or form that takes the keys while its bActive is set, and the timed note
-// shown over the window; NULL when none.
-extern POPUP_WINDOW* s_pPopupWindow;
+// The timed note shown over the window; NULL when none.
 extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
 // Edits of MODE_EDIT_GROUP since it began: an added item's id, a removed item's id with bit
 // 31 set; later changes than the list holds are not recorded.

@@ -47,13 +47,13 @@ void s_vClip(BOOLEAN bCut, bool bRebuild) {
     if (bRebuild) T_NAV_vActivateUpdateHideStatus();
     return;
   }
-  vSelectOnly(u16Id, s_u16CurrentGroupID);
+  vSelectOnly(u16Id, sWindow().u16CurrentGroupID);
   vSetBarMessage(s_strLowSelectionBarText, Paste_here);
   vSetBarMessage(s_strInstructionText, Select_Dir_Paste);
   vSetCutSelection(bCut);
-  s_GroupMgrMode = MODE_PASTE;
+  vSetMode(MODE_PASTE);
   s_u16HighlightIndex = 0;
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   if (bRebuild) T_NAV_vActivateUpdateHideStatus();
 }
 

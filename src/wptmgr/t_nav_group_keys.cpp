@@ -96,10 +96,10 @@ void s_vSetText(char* pcDest, size_t nBytes, const TEXT& t) {
 // The texts of editing the route that is the current directory.
 void s_vEditRouteTexts(void) {
   TEXT instruction;
-  instruction.msg(Edit_Route_Title).sep(": ").name(s_u16CurrentGroupID).sep(", ").msg(Then_Select).sep(" ").msg(Save);
+  instruction.msg(Edit_Route_Title).sep(": ").name(sWindow().u16CurrentGroupID).sep(", ").msg(Then_Select).sep(" ").msg(Save);
   s_vSetText(s_strInstructionText, sizeof s_strInstructionText, instruction);
   TEXT bar;
-  bar.msg(Save).sep(" ").name(s_u16CurrentGroupID);
+  bar.msg(Save).sep(" ").name(sWindow().u16CurrentGroupID);
   s_vSetText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, bar);
 }
 
@@ -136,15 +136,15 @@ const char* const* s_ppKind(U16 u16Id) {
 
 // Up one directory, highlighting the one left; FALSE (nothing changed) at the root.
 bool s_bGoUp(void) {
-  if (!T_NAV_GROUP_bIsGroupId(s_u16ParentGroupID) && !T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) return false;
-  const U16 u16Left = s_u16CurrentGroupID;
+  if (!T_NAV_GROUP_bIsGroupId(sWindow().u16ParentGroupID) && !T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) return false;
+  const U16 u16Left = sWindow().u16CurrentGroupID;
   if (s_u16CurrentGroupPathDepth > 0) --s_u16CurrentGroupPathDepth;
-  T_NAV_GROUP_bEnterDirectory(s_u16ParentGroupID, u16Left);
-  s_InputState = STATE_ITEM_LIST;
+  T_NAV_GROUP_bEnterDirectory(sWindow().u16ParentGroupID, u16Left);
+  vSetInputState(STATE_ITEM_LIST);
   // An emptied parent moves the input to the options bar.
   if (s_u16ShowItemsCount == 0) {
     s_u16HighlightIndex = NAV_ID_NONE;
-    s_InputState = STATE_OPTIONS_MENU;
+    vSetInputState(STATE_OPTIONS_MENU);
   }
   return true;
 }
@@ -158,14 +158,14 @@ void s_vScroll(S32 s32By) {
 // ---- EXIT, zoom, MARK, GO TO -------------------------------------------------------------
 
 void s_vExit(AFTER* pAfter) {
-  if (s_InputState == STATE_ITEM_LIST) {
+  if (sWindow().eInputState == STATE_ITEM_LIST) {
     s_u16HighlightIndex = NAV_ID_NONE;
-    s_InputState = STATE_OPTIONS_MENU;
-    if (s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) s_vEditRouteTexts();
+    vSetInputState(STATE_OPTIONS_MENU);
+    if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) s_vEditRouteTexts();
     s_vGood();
     return;
   }
-  switch (s_GroupMgrMode) {
+  switch (sWindow().eMode) {
     case MODE_BROWSE:
       pAfter->bClose = true;
       s_vGood();
@@ -176,7 +176,7 @@ void s_vExit(AFTER* pAfter) {
     case MODE_EDIT_GROUP:
     case MODE_EDIT_ROUTE:
     case MODE_REORDER_WAYPOINT_IN_ROUTE: {
-      s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vDiscardChangesConfirm;
+      vSetNavConfYes(T_NAV_GROUP_vDiscardChangesConfirm);
       TEXT t;
       t.msg(Exit_And_Discard);
       std::memcpy(pAfter->acQuestion, t.ac, sizeof pAfter->acQuestion);
@@ -207,7 +207,7 @@ void s_vZoom(S32 s32Step) {
 
 void s_vMarkBefore(void) {
   log_me("[%d]%s: mark\n", __LINE__, __func__);
-  if (s_GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
+  if (sWindow().eMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
   BOOLEAN bCursor = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID_ICAC, &bCursor, nullptr, nullptr) && bCursor) {
     H_DATABASE_bUpdateValueBoolean(FCID_ICAC, FALSE, 2);
@@ -215,13 +215,13 @@ void s_vMarkBefore(void) {
 }
 
 void s_vMarkAfter(void) {
-  s_InputState = STATE_ITEM_LIST;
-  T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, s_u16NewMarkedWpUid);
+  vSetInputState(STATE_ITEM_LIST);
+  T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, sWindow().u16NewMarkedWpUid);
 }
 
 // TRUE when GO TO acts: browse or search mode with a waypoint highlighted.
 bool s_bGoTo(AFTER* pAfter) {
-  if (s_GroupMgrMode != MODE_BROWSE && s_GroupMgrMode != MODE_SEARCH) return false;
+  if (sWindow().eMode != MODE_BROWSE && sWindow().eMode != MODE_SEARCH) return false;
   const U16 u16Id = u16HighlightedId();
   if (!T_NAV_GROUP_bIsWaypointId(u16Id)) return false;
   pAfter->u16GoTo = u16Id;
@@ -240,12 +240,12 @@ void T_NAV_GROUP_vShowItemListSortByOrder(void) {
 }
 
 void T_NAV_GROUP_vReverseRoute(void) {
-  ROUTE* pRoute = s_pRoute(s_u16CurrentGroupID);
+  ROUTE* pRoute = s_pRoute(sWindow().u16CurrentGroupID);
   if (pRoute == nullptr) {
     s_vBad();
     return;
   }
-  if (T_NAV_bIsRouteActive(s_u16CurrentGroupID & 0x37FF)) {
+  if (T_NAV_bIsRouteActive(sWindow().u16CurrentGroupID & 0x37FF)) {
     T_NAV_vSetNavUINote(Edit_Canceled_By_Nav, nullptr, FALSE);
     s_vBad();
     return;
@@ -255,12 +255,12 @@ void T_NAV_GROUP_vReverseRoute(void) {
   ROUTE route = *pRoute;
   const U16 u16Count = std::min<U16>(s_u16ListCount, NAV_MAX_ROUTE_POINTS);
   for (U16 i = 0; i < u16Count; ++i) route.anWaypoint[i] = s_u16ListIDs[i];
-  T_NAV_bSaveRoute(s_u16CurrentGroupID & 0x37FF, &route, FALSE);
+  T_NAV_bSaveRoute(sWindow().u16CurrentGroupID & 0x37FF, &route, FALSE);
   s_vGood();
 }
 
 void s_vSortStep(S16 s16Step) {
-  const bool bBlocked = s_GroupMgrMode == MODE_SEARCH || (s16Step > 0 && sSortState().s16MenuSelection > 4) ||
+  const bool bBlocked = sWindow().eMode == MODE_SEARCH || (s16Step > 0 && sSortState().s16MenuSelection > 4) ||
                         (s16Step < 0 && sSortState().s16MenuSelection <= 0);
   if (bBlocked) {
     s_vBad();
@@ -272,19 +272,19 @@ void s_vSortStep(S16 s16Step) {
 }
 
 void T_NAV_GROUP_bHighSelectionBarHandleKeys(CURSOR_POSITION eCursor) {
-  const bool bRoute = T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID);
+  const bool bRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID);
   switch (eCursor) {
     case CURSOR_NORTH:
       s_vBad();
       break;
     case CURSOR_SOUTH:
-      s_InputState = STATE_OPTIONS_MENU;
+      vSetInputState(STATE_OPTIONS_MENU);
       s_vGood();
       break;
     case CURSOR_EAST:
       if (!bRoute) {
         s_vSortStep(1);
-      } else if (s_GroupMgrMode == MODE_SEARCH) {
+      } else if (sWindow().eMode == MODE_SEARCH) {
         s_vBad();
       } else {
         T_NAV_GROUP_vReverseRoute();
@@ -310,10 +310,10 @@ void T_NAV_GROUP_vSaveGroup(void) {
 }
 
 void T_NAV_GROUP_vSaveRoute(void) {
-  const ROUTE* pRoute = s_pRoute(s_u16CurrentEditGroupID);
+  const ROUTE* pRoute = s_pRoute(sWindow().u16CurrentEditGroupID);
   if (pRoute != nullptr) {
     const ROUTE route = *pRoute;
-    T_NAV_bSaveRoute(s_u16CurrentEditGroupID & 0x37FF, &route, FALSE);
+    T_NAV_bSaveRoute(sWindow().u16CurrentEditGroupID & 0x37FF, &route, FALSE);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
   s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
@@ -322,7 +322,7 @@ void T_NAV_GROUP_vSaveRoute(void) {
 }
 
 void s_vOptionsEast(void) {
-  switch (s_GroupMgrMode) {
+  switch (sWindow().eMode) {
     case MODE_BROWSE:
       T_NAV_GROUP_vSetupBrowseOptionsMenu();
       break;
@@ -359,7 +359,7 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
   }
   switch (*peCursor) {
     case CURSOR_NORTH:
-      s_InputState = STATE_SORTBY_MENU;
+      vSetInputState(STATE_SORTBY_MENU);
       s_vGood();
       break;
     case CURSOR_SOUTH:
@@ -367,17 +367,17 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
         s_vBad();
         break;
       }
-      if (s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+      if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
         s_vSetMessage(s_strInstructionText, sizeof s_strInstructionText, Route_Edit_Recoder_Note);
         s_vSetMessage(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Options);
       }
       s_u16HighlightIndex = 0;
-      s_InputState = STATE_ITEM_LIST;
+      vSetInputState(STATE_ITEM_LIST);
       T_NAV_GROUP_vComputeChartScale();
       s_vGood();
       break;
     case CURSOR_WEST:
-      if (s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bGoUp()) {
+      if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bGoUp()) {
         s_vBad();
       } else {
         s_vGood();
@@ -399,7 +399,7 @@ namespace {
 // The full-list index of the highlighted result follows the highlight a step at a time; it is
 // taken from the highlighted row itself, so the two cannot drift apart.
 void s_vSearchIndexStep(void) {
-  if (s_GroupMgrMode != MODE_SEARCH) return;
+  if (sWindow().eMode != MODE_SEARCH) return;
   const U16 u16Row = s_u16HighlightIndex == NAV_ID_NONE ? 0 : s_u16HighlightIndex;
   const U32 u32Index = static_cast<U32>(s_u16FirstShowItemIndexInList) + u16Row;
   s_u16HighLightSearchResultListIndex =
@@ -413,7 +413,7 @@ U16 s_u16HighlightedListIndex(void) {
 }
 
 void s_vListNorth(void) {
-  const bool bReorder = s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE;
+  const bool bReorder = sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE;
   if (bReorder) T_NAV_GROUP_vRouteEditChangeWaypointOrder(s_u16HighlightedListIndex(), TRUE);
   if (s_u16HighlightIndex != NAV_ID_NONE && s_u16HighlightIndex > 0) {
     --s_u16HighlightIndex;
@@ -423,14 +423,14 @@ void s_vListNorth(void) {
     T_NAV_GROUP_vComputeChartScale();
   } else if (!bReorder) {
     s_u16HighlightIndex = NAV_ID_NONE;
-    s_InputState = STATE_OPTIONS_MENU;
+    vSetInputState(STATE_OPTIONS_MENU);
   }
   s_vSearchIndexStep();
   s_vGood();
 }
 
 void s_vListSouth(void) {
-  if (s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+  if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
     T_NAV_GROUP_vRouteEditChangeWaypointOrder(s_u16HighlightedListIndex(), FALSE);
   }
   if (s_u16HighlightIndex == NAV_ID_NONE && s_u16ShowItemsCount > 0) {
@@ -454,7 +454,7 @@ void s_vListSouth(void) {
 }
 
 void s_vListWest(void) {
-  if (s_GroupMgrMode == MODE_SEARCH || s_GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bGoUp()) {
+  if (sWindow().eMode == MODE_SEARCH || sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bGoUp()) {
     s_vBad();
     return;
   }
@@ -472,27 +472,27 @@ void s_vAddToEditGroup(U16 u16Id) {
     s_vBad();
     return;
   }
-  const BOOLEAN bAdded = T_NAV_GROUP_DATA_bAddLink(s_u16CurrentEditGroupID, u16Id);
+  const BOOLEAN bAdded = T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentEditGroupID, u16Id);
   if (bAdded && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
     s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = u16Id;
   }
   TEXT t;
   t.msg(s_ppKind(u16Id)).sep(" ").name(u16Id).sep(" ").msg(bAdded ? Added_To_Group : Already_In_Group).sep(" ");
-  t.name(s_u16CurrentEditGroupID);
+  t.name(sWindow().u16CurrentEditGroupID);
   T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(t.ac, NOTE_TICKS);
   s_vGood();
 }
 
 void s_vAddToEditRoute(U16 u16Id) {
-  const ROUTE* pRoute = s_pRoute(s_u16CurrentEditGroupID);
+  const ROUTE* pRoute = s_pRoute(sWindow().u16CurrentEditGroupID);
   if (!T_NAV_GROUP_bIsWaypointId(u16Id) || pRoute == nullptr || pRoute->nCount > 49 || s_bIsMob(u16Id)) {
     s_vBad();
     return;
   }
   TEXT t;
   t.msg(Item_Waypoint).sep(" ").name(u16Id).sep(" ");
-  if (T_NAV_GROUP_DATA_bRouteAddLink(s_u16CurrentEditGroupID, u16Id)) {
-    t.msg(Added_To_Route).sep(" ").name(s_u16CurrentEditGroupID);
+  if (T_NAV_GROUP_DATA_bRouteAddLink(sWindow().u16CurrentEditGroupID, u16Id)) {
+    t.msg(Added_To_Route).sep(" ").name(sWindow().u16CurrentEditGroupID);
     T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(t.ac, NOTE_TICKS);
     s_vGood();
   } else {
@@ -506,7 +506,7 @@ void s_vEastBrowse(U16 u16Id) {
   if (T_NAV_GROUP_bIsGroupId(u16Id)) {
     T_NAV_GROUP_vSetupBrowseGroupMenu();
   } else if (T_NAV_GROUP_bIsWaypointId(u16Id)) {
-    if (T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
+    if (T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) {
       T_NAV_GROUP_vSetupBrowseWaypointMenuInRoute();
     } else {
       T_NAV_GROUP_vSetupBrowseWaypointMenu();
@@ -533,14 +533,14 @@ void s_vEastEditGroup(U16 u16Id, AFTER* pAfter) {
     s_vBad();
     return;
   }
-  if (s_u16CurrentGroupID != s_u16CurrentEditGroupID) {
+  if (sWindow().u16CurrentGroupID != sWindow().u16CurrentEditGroupID) {
     s_vAddToEditGroup(u16Id);
     return;
   }
   const char* const* ppQuestion = T_NAV_GROUP_bIsWaypointId(u16Id)  ? Delete_Waypoint_Question
                                   : T_NAV_GROUP_bIsRouteId(u16Id) ? Delete_Route_Question
                                                                     : Delete_Track_Question;
-  s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vRemoveItemConfirm;
+  vSetNavConfYes(T_NAV_GROUP_vRemoveItemConfirm);
   TEXT t;
   t.msg(ppQuestion);
   std::memcpy(pAfter->acQuestion, t.ac, sizeof pAfter->acQuestion);
@@ -552,7 +552,7 @@ void s_vEastEditRoute(U16 u16Id) {
   if (T_NAV_GROUP_bIsRouteId(u16Id) || T_NAV_GROUP_bIsGroupId(u16Id)) {
     s_vOpen();
   } else if (T_NAV_GROUP_bIsWaypointId(u16Id)) {
-    if (s_u16CurrentGroupID == s_u16CurrentEditGroupID) {
+    if (sWindow().u16CurrentGroupID == sWindow().u16CurrentEditGroupID) {
       T_NAV_GROUP_vSetupEditRouteMenu();
       s_vGood();
     } else {
@@ -564,7 +564,7 @@ void s_vEastEditRoute(U16 u16Id) {
 }
 
 void s_vEastMultiSelect(U16 u16Id) {
-  const bool bSetIcon = s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON;
+  const bool bSetIcon = sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON;
   if (T_NAV_GROUP_bIsGroupId(u16Id) || T_NAV_GROUP_bIsRouteId(u16Id)) {
     if (bSetIcon) {
       s_vOpen();
@@ -578,12 +578,12 @@ void s_vEastMultiSelect(U16 u16Id) {
     s_vBad();
     return;
   }
-  const bool bMobRefused = s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SHARE ||
-                           s_GroupMultiSelectMode == GROUP_MULTI_SELECT_LOCK ||
-                           s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SHOW ||
-                           s_GroupMultiSelectMode == GROUP_MULTI_SELECT_HIDE ||
-                           s_GroupMultiSelectMode == GROUP_MULTI_SELECT_DUPLICATE ||
-                           s_GroupMultiSelectMode == GROUP_MULTI_SELECT_MOVE || bSetIcon;
+  const bool bMobRefused = sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_SHARE ||
+                           sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_LOCK ||
+                           sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_SHOW ||
+                           sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_HIDE ||
+                           sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_DUPLICATE ||
+                           sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_MOVE || bSetIcon;
   if (bMobRefused && s_bIsMob(u16Id)) {
     s_vBad();
     return;
@@ -619,7 +619,7 @@ void s_vEastPaste(U16 u16Id) {
 
 void s_vListEast(AFTER* pAfter) {
   const U16 u16Id = u16HighlightedId();
-  switch (s_GroupMgrMode) {
+  switch (sWindow().eMode) {
     case MODE_BROWSE:
       s_vEastBrowse(u16Id);
       break;
@@ -643,7 +643,7 @@ void s_vListEast(AFTER* pAfter) {
       break;
     case MODE_REORDER_WAYPOINT_IN_ROUTE:
       s_vEditRouteTexts();
-      s_GroupMgrMode = MODE_EDIT_ROUTE;
+      vSetMode(MODE_EDIT_ROUTE);
       s_vGood();
       break;
     default:
@@ -678,9 +678,9 @@ enum class OUTCOME { NOT_MINE, HANDLED };
 // The highlighted entry of the open menu (its English label), "-" with no popup; for the
 // state line of the log.
 const char* s_pcOpenPopup(void) {
-  if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return "-";
-  if (s_pPopupWindow->pKeyHandleFunc != T_NAV_GROUP_bMenuWindowHandleKeys) return "form";
-  const GROUP_MGR_MENU_ITEM* p = reinterpret_cast<POPUP_MENU_WINDOW*>(s_pPopupWindow)->pMenu;
+  if (sWindow().pPopupWindow == nullptr || !sWindow().pPopupWindow->bActive) return "-";
+  if (sWindow().pPopupWindow->pKeyHandleFunc != T_NAV_GROUP_bMenuWindowHandleKeys) return "form";
+  const GROUP_MGR_MENU_ITEM* p = reinterpret_cast<POPUP_MENU_WINDOW*>(sWindow().pPopupWindow)->pMenu;
   while (p != nullptr && p->status != GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED) {
     p = p->status == GROUP_MGR_MENU_ITEM_STATE_EXPANDED ? p->first_child : p->next;
   }
@@ -690,19 +690,19 @@ const char* s_pcOpenPopup(void) {
 // One line per key the window took: where the input is and what is highlighted.
 void s_vLogState(void) {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  log_me("WPM: input %d mode %d dir 0x%04X item 0x%04X menu %s\n", static_cast<int>(s_InputState),
-         static_cast<int>(s_GroupMgrMode), s_u16CurrentGroupID, u16HighlightedId(), s_pcOpenPopup());
+  log_me("WPM: input %d mode %d dir 0x%04X item 0x%04X menu %s\n", static_cast<int>(sWindow().eInputState),
+         static_cast<int>(sWindow().eMode), sWindow().u16CurrentGroupID, u16HighlightedId(), s_pcOpenPopup());
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
 OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
   if (pNote != nullptr && pNote->parent.bActive && pNote->pExitHandleFunc != nullptr) pNote->pExitHandleFunc();
-  if (s_InputState == STATE_SLEEP) return OUTCOME::NOT_MINE;
-  if (s_pPopupWindow != nullptr && s_pPopupWindow->bActive && s_pPopupWindow->pKeyHandleFunc != nullptr) {
+  if (sWindow().eInputState == STATE_SLEEP) return OUTCOME::NOT_MINE;
+  if (sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive && sWindow().pPopupWindow->pKeyHandleFunc != nullptr) {
     // A popup that finds nothing to act on leaves the key to the window, so it never
     // reaches the chart under the window.
-    if (s_pPopupWindow->pKeyHandleFunc(s_pPopupWindow, pKey)) return OUTCOME::HANDLED;
+    if (sWindow().pPopupWindow->pKeyHandleFunc(sWindow().pPopupWindow, pKey)) return OUTCOME::HANDLED;
   }
   switch (pKey->key) {
     case KEY_BIT_EXIT:
@@ -724,7 +724,7 @@ OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
     default:
       break;
   }
-  switch (s_InputState) {
+  switch (sWindow().eInputState) {
     case STATE_OPTIONS_MENU:
       T_NAV_GROUP_bLowSelectionBarHandleKeys(pKey->key, &pKey->cursor);
       return OUTCOME::HANDLED;
@@ -732,7 +732,7 @@ OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
     case STATE_ITEM_LIST:
       if (pKey->key != KEY_BIT_CURSOR) {
         s_vBad();
-      } else if (s_InputState == STATE_SORTBY_MENU) {
+      } else if (sWindow().eInputState == STATE_SORTBY_MENU) {
         T_NAV_GROUP_bHighSelectionBarHandleKeys(pKey->cursor);
       } else {
         T_NAV_GROUP_bItemListHandleKeys(pKey->cursor, pAfter);
@@ -748,7 +748,7 @@ OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return FALSE;
   // The chart's keys while the window is closed: no need to wait for the store.
-  if (s_InputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return FALSE;
+  if (sWindow().eInputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return FALSE;
   AFTER after;
   L_MUTEX_LockWait(RES_NAV_DATA);
   const OUTCOME eOutcome = s_eHandleLocked(pKey, &after);

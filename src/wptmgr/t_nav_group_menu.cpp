@@ -260,7 +260,7 @@ void s_vCloseMenu(POPUP_MENU_WINDOW* pWindow) {
     L_MUTEX_Unlock(RES_NAV_DATA);
   }
   pWindow->parent.bActive = FALSE;
-  if (s_pPopupWindow == &pWindow->parent) s_pPopupWindow = nullptr;
+  if (sWindow().pPopupWindow == &pWindow->parent) vSetPopupWindow(nullptr);
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
@@ -455,7 +455,7 @@ void T_NAV_GROUP_vGeneralInitPopupMenu(POPUP_MENU_WINDOW* pWindow) {
   pWindow->parent.pData = nullptr;
   pWindow->pData = nullptr;
   if (pWindow->pMenu != nullptr) pWindow->pMenu->status = GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED;
-  s_pPopupWindow = &pWindow->parent;
+  vSetPopupWindow(&pWindow->parent);
 }
 
 void T_NAV_GROUP_vSetupBrowseOptionsMenu(void) { s_vOpen(&OptionsMenu, &s_MenuNew, FALSE); }
@@ -477,7 +477,7 @@ void T_NAV_GROUP_vSetupMultipleSelectBrowseMenu(void) {
   const U16 u16Id = u16HighlightedId();
   const bool bSelected = bItemSelected(u16Id);
   ITEM* pRoot = nullptr;
-  switch (s_GroupMultiSelectMode) {
+  switch (sWindow().eMultiSelectMode) {
     case GROUP_MULTI_SELECT_SHARE:
     case GROUP_MULTI_SELECT_LOCK:
       pRoot = bSelected ? &s_MenuMSBDeselectForShareOrLock : &s_MenuMSBSelectForShareOrLock;

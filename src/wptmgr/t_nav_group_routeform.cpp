@@ -184,7 +184,7 @@ void T_NAV_GROUP_vNewRoute(U32) {
     std::memcpy(g.acName, pcName, s_bWide() ? 2 * NAME_CELLS_WIDE : strnlen(pcName, NAME_CELLS));
   }
   // Inside a route the window has no group to put a new route in.
-  if (!T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID)) return;
+  if (!T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID)) return;
   g.cVisibility = 1;
   g.record.u32DateTime = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
   vMakeCreateFooter(g.record.u32DateTime);
@@ -219,7 +219,7 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Index) {
   s_vBuild(g, Edit_Route_Title, Save, u16Id, false, bRoute && s_pStoredRoute(u16Id) != nullptr);
   g.form.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
   // Opened over the chart: the window is not up, so no group is being browsed.
-  s_u16CurrentGroupID = NAV_ID_NONE;
+  vSetCurrentGroupID(NAV_ID_NONE);
   vOpenForm(&g.form);
   L_MUTEX_Unlock(RES_NAV_DATA);
   vOutsideWindowSteps();
@@ -271,7 +271,7 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
   if (pData == nullptr) return;
   const ROUTE* r = static_cast<const ROUTE*>(pData);
   if (s_bBlankName(r->sName, sizeof r->sName)) {
-    s_InputState = STATE_ITEM_LIST;
+    vSetInputState(STATE_ITEM_LIST);
     T_NAV_GROUP_vRefreshDirectory();
     vSetNewRouteCreated(FALSE);
     return;
@@ -292,10 +292,10 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
       if (stamped.u32DateTime == 0) stamped.u32DateTime = 1;
       T_NAV_bSaveRoute(u16Slot, &stamped, FALSE);
     }
-    T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Id);
+    T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Id);
     s_u16RouteIndexBackupForDelete = u16Id;
-    s_u16NewAddedItemParentGroupID = s_u16CurrentGroupID;
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Id);
+    s_u16NewAddedItemParentGroupID = sWindow().u16CurrentGroupID;
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
     std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
     U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Select_items_and_save), sizeof s_strInstructionText - 2,
                          bWide ? TRUE : FALSE);
@@ -307,12 +307,12 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
     U_WSTRING_vw_strncpy(s_strLowSelectionBarText, pcText(Save), 20, bWide ? TRUE : FALSE);
     U_WSTRING_vw_strncat(s_strLowSelectionBarText, acBlank, 0, bWide ? TRUE : FALSE);
     U_WSTRING_vw_strncat(s_strLowSelectionBarText, acName, 40, bWide ? TRUE : FALSE);
-    s_u16CurrentEditGroupID = u16Id;
+    vSetCurrentEditGroupID(u16Id);
     // A discard of the new route's edit goes back to the empty route.
     s_RouteBackupForEdit = *T_NAV_pGetRoute(u16Slot);
     s_u16RouteIndexBackupForEdit = u16Id;
-    s_GroupMgrMode = MODE_EDIT_ROUTE;
-    s_InputState = STATE_ITEM_LIST;
+    vSetMode(MODE_EDIT_ROUTE);
+    vSetInputState(STATE_ITEM_LIST);
     return;
   }
   U16 u16Id = u16Index;
@@ -329,20 +329,20 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
     // The route changed region while the form was open: a copy in the form's region
     // replaces it in the current group.
     const U16 u16Copy = T_NAV_GROUP_u16CopyRouteContent(r);
-    if (T_NAV_GROUP_bIsRouteId(u16Copy) && T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Copy)) {
-      T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Id);
+    if (T_NAV_GROUP_bIsRouteId(u16Copy) && T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Copy)) {
+      T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, u16Id);
     }
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
     if (T_NAV_GROUP_bIsRouteId(u16Copy)) u16Id = u16Copy;
   }
   s_RouteBackupForEdit = *r;
   s_u16RouteIndexBackupForEdit = u16Id;
-  if (T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Id);
+  if (T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) {
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16CurrentEditGroupID = u16Id;
-  s_InputState = STATE_ITEM_LIST;
+  vSetCurrentEditGroupID(u16Id);
+  vSetInputState(STATE_ITEM_LIST);
 }
 
 void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16) {
@@ -353,9 +353,9 @@ void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16) {
   const U16 u16Slot = T_NAV_nAddRoute(&route);
   if (u16Slot == NAV_ID_NONE || u16Slot >= NAV_MAX_ROUTES) return;
   const U16 u16Id = static_cast<U16>(0x8800 + u16Slot);
-  T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Id);
+  T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Id);
   T_NAV_bSaveRoute(u16Slot, &route, FALSE);
   s_RouteBackupForEdit = *r;
   s_u16RouteIndexBackupForEdit = u16Id;
-  T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Id);
+  T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
 }

@@ -192,7 +192,7 @@ void s_vMove(U16 u16NewFirst, bool bScroll) {
 
 // Re-lists the open route keeping the first row and the highlight.
 void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
-  const ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID) ? T_NAV_pGetRoute(s_u16CurrentGroupID & 0x37FF)
+  const ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(sWindow().u16CurrentGroupID & 0x37FF)
                                                                      : nullptr;
   if (pRoute != nullptr) {
     const U16 u16Entry = s_u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(s_u16CurrentGroupPathDepth - 1);
@@ -219,12 +219,12 @@ void s_vOpenPopup(void) {
   RouteEditWin.bActive = TRUE;
   RouteEditWin.pDrawFunc = T_NAV_GROUP_vRouteInfoWindowDraw;
   RouteEditWin.pKeyHandleFunc = T_NAV_GROUP_vRouteInfoHandleKeys;
-  s_pPopupWindow = &RouteEditWin;
+  vSetPopupWindow(&RouteEditWin);
 }
 
 void s_vClosePopup(void) {
   RouteEditWin.bActive = FALSE;
-  if (s_pPopupWindow == &RouteEditWin) s_pPopupWindow = nullptr;
+  if (sWindow().pPopupWindow == &RouteEditWin) vSetPopupWindow(nullptr);
 }
 
 }  // namespace
@@ -394,33 +394,33 @@ BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW*, const MSG_KEY_CHANGE* pK
 }
 
 void T_NAV_GROUP_vRouteEditReorder(U32) {
-  const U16 u16Route = T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID) ? s_u16CurrentGroupID : NAV_ID_NONE;
+  const U16 u16Route = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? sWindow().u16CurrentGroupID : NAV_ID_NONE;
   const ROUTE* pRoute = u16Route != NAV_ID_NONE ? T_NAV_pGetRoute(u16Route & 0x37FF) : nullptr;
   if (T_NAV_bIsRouteActive(u16Route != NAV_ID_NONE ? (u16Route & 0x37FF) : 0xFFFF)) {
     T_NAV_vSetNavUINote(Edit_Canceled_By_Nav, nullptr, FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  s_u16CurrentEditGroupID = s_u16CurrentGroupID;
+  vSetCurrentEditGroupID(sWindow().u16CurrentGroupID);
   if (pRoute == nullptr || pRoute->nCount <= 1) {
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     return;
   }
   // Entered from browsing, no copy of the route was kept for a discard: keep one now, so
   // that EXIT restores this route and not an older one.
-  if (s_GroupMgrMode != MODE_EDIT_ROUTE || s_u16RouteIndexBackupForEdit != u16Route) {
+  if (sWindow().eMode != MODE_EDIT_ROUTE || s_u16RouteIndexBackupForEdit != u16Route) {
     std::memcpy(&s_RouteBackupForEdit, pRoute, sizeof s_RouteBackupForEdit);
     s_u16RouteIndexBackupForEdit = u16Route;
   }
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Route_Edit_Recoder_Note), sizeof s_strInstructionText - 2,
                        U_WSTRING_bIsUnicodeLanguage());
-  s_GroupMgrMode = MODE_REORDER_WAYPOINT_IN_ROUTE;
+  vSetMode(MODE_REORDER_WAYPOINT_IN_ROUTE);
 }
 
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN IsUp) {
   const S32 Index = u16Index;
-  ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID) ? T_NAV_pGetRoute(s_u16CurrentGroupID & 0x37FF) : nullptr;
+  ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(sWindow().u16CurrentGroupID & 0x37FF) : nullptr;
   if (pRoute == nullptr) {
     s_vRefreshRoute(s_u16FirstShowItemIndexInList, s_u16HighlightIndex);
     return;
@@ -441,7 +441,7 @@ void T_NAV_GROUP_vRouteInfo(U32) {
 }
 
 void T_NAV_GROUP_vCloseRouteInfo(void) {
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   s_vClosePopup();
 }
 

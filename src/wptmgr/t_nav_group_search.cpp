@@ -349,8 +349,8 @@ void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
   s_vSetText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Done);
   s_vSetText(s_strInstructionText, sizeof s_strInstructionText, Search_Results);
   s_u16HighlightIndex = 0;
-  s_GroupMgrMode = MODE_SEARCH;
-  s_InputState = STATE_ITEM_LIST;
+  vSetMode(MODE_SEARCH);
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vGetRootPath();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -438,13 +438,13 @@ BOOLEAN T_NAV_GROUP_vComparionData(const SEARCHBYMODE* pCandidate, SEARCHBY_MENU
 
 void T_NAV_GROUP_vSearchJumpTo(U32) {
   const U16 u16Index = s_u16HighLightSearchResultListIndex;
-  if (u16Index < s_u16ListCount) s_u16CurrentGroupID = s_sSearch.au16GrandParentID[u16Index];
+  if (u16Index < s_u16ListCount) vSetCurrentGroupID(s_sSearch.au16GrandParentID[u16Index]);
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
       s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result) && (T_NAV_GROUP_bIsGroupId(u16Container) || T_NAV_GROUP_bIsRouteId(u16Container))) {
     // The breadcrumb's depth follows the container's place in the tree.
-    const U16 u16Group = T_NAV_GROUP_bIsRouteId(u16Container) ? s_u16CurrentGroupID : u16Container;
+    const U16 u16Group = T_NAV_GROUP_bIsRouteId(u16Container) ? sWindow().u16CurrentGroupID : u16Container;
     T_NAV_GROUP_vGenerateGroupPath(u16Group);
     if (T_NAV_GROUP_bIsRouteId(u16Container) && s_u16CurrentGroupPathDepth < NAV_GROUP_PATH_DEPTH) {
       ++s_u16CurrentGroupPathDepth;
@@ -452,15 +452,15 @@ void T_NAV_GROUP_vSearchJumpTo(U32) {
     T_NAV_GROUP_bEnterDirectory(u16Container, u16Result);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   s_vForgetResults(s_u16SearchResultListCount);
   s_sSearch.eKind = SEARCHBY_NAME;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 void T_NAV_GROUP_vSearchDeleteEX(U32) {
-  s_FuncPtr_NavConf_Yes = T_NAV_GROUP_vSearchDelete;
-  s_FuncPtr_NavConf_No = nullptr;
+  vSetNavConfYes(T_NAV_GROUP_vSearchDelete);
+  vSetNavConfNo(nullptr);
   T_MESSAGEBOX_vSetupConfMessageWithTitle(pcText(Are_you_sure_to_delete), s_vConfNo, s_vConfYes, TRUE, 0);
 }
 
@@ -504,7 +504,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
 
 void T_NAV_GROUP_vExitSearch(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
   s_vForgetResults(s_u16ListCount);
   s_u16CurrentGroupPathDepth = 1;

@@ -102,8 +102,8 @@ void s_vStartSelection(const char* const* ppBar, const char* const* ppAction, MU
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_items_to));
   vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(ppAction));
-  s_FuncPtr_MultiSelectDone = pfnDone;
-  s_GroupMultiSelectMode = eMode;
+  vSetMultiSelectDone(pfnDone);
+  vSetMultiSelectMode(eMode);
   if (bRebuild) T_NAV_vActivateUpdateHideStatus();
 }
 
@@ -139,7 +139,7 @@ void vAppendAscii(char* pcOut, size_t nOutBytes, const char* pcAscii) {
   vAppendText(pcOut, nOutBytes, acPiece);
 }
 
-void vRelist(void) { T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, NAV_ID_NONE); }
+void vRelist(void) { T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, NAV_ID_NONE); }
 
 const WAYPOINT* pLiveWaypoint(U16 u16Id) {
   if (!T_NAV_GROUP_bIsWaypointId(u16Id)) return nullptr;
@@ -190,8 +190,8 @@ U16 u16RegionCopyOfWaypoint(const WAYPOINT& source, BOOLEAN bNotShared, bool* pb
 void T_NAV_GROUP_vSelectMultipleItemsStatus(void) {
   s_sSel.u16Count = 0;
   s_u16HighlightIndex = 0;
-  s_GroupMgrMode = MODE_MULTI_SELECT;
-  s_InputState = STATE_ITEM_LIST;
+  vSetMode(MODE_MULTI_SELECT);
+  vSetInputState(STATE_ITEM_LIST);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndDelete(U32) {
@@ -239,7 +239,7 @@ BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Directory, U16 u16Item) {
     if (g == NAV_ID_NONE) continue;
     if (g == u16Directory) return TRUE;
     if (g == u16Item && s_sSel.au16Parents[i] == u16Directory) return TRUE;
-    if (T_NAV_GROUP_bIsGroupId(g) && s_bWithin(s_u16ParentGroupID, g)) return TRUE;
+    if (T_NAV_GROUP_bIsGroupId(g) && s_bWithin(sWindow().u16ParentGroupID, g)) return TRUE;
   }
   return FALSE;
 }
@@ -247,8 +247,8 @@ BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Directory, U16 u16Item) {
 void T_NAV_GROUP_vSelectItem(U32) {
   U16 c = u16HighlightedId();
   if (c == NAV_ID_NONE) return;
-  const U16 cur = s_u16CurrentGroupID;
-  const U16 par = s_u16ParentGroupID;
+  const U16 cur = sWindow().u16CurrentGroupID;
+  const U16 par = sWindow().u16ParentGroupID;
   const bool bContainer = T_NAV_GROUP_bIsGroupId(c) || T_NAV_GROUP_bIsRouteId(c);
   bool bRemoved = false;
   for (U16 i = 0; i < s_sSel.u16Count; ++i) {
@@ -328,21 +328,21 @@ void T_NAV_GROUP_vSelectItem(U32) {
 // ---- Completing a selection ----------------------------------------------------------------
 
 void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
-  MULTI_SELECT_DONE_FUNCTION pfnDone = s_FuncPtr_MultiSelectDone;
+  MULTI_SELECT_DONE_FUNCTION pfnDone = sWindow().pfnMultiSelectDone;
   if (pfnDone == nullptr) return;
-  if (s_GroupMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && s_sSel.u16Count == 0) {
+  if (sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && s_sSel.u16Count == 0) {
     T_NAV_GROUP_vReturnToBrowseState();
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   } else {
-    const bool bPaste = s_GroupMultiSelectMode == GROUP_MULTI_SELECT_DUPLICATE ||
-                        s_GroupMultiSelectMode == GROUP_MULTI_SELECT_MOVE;
+    const bool bPaste = sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_DUPLICATE ||
+                        sWindow().eMultiSelectMode == GROUP_MULTI_SELECT_MOVE;
     pfnDone(0);
     if (bPaste) T_NAV_GROUP_vPasteSelectedItems();
   }
   // The action's cancel path (an answer that comes later) puts both back.
-  if (s_FuncPtr_MultiSelectDone == pfnDone) {
-    s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
-    s_FuncPtr_MultiSelectDone = nullptr;
+  if (sWindow().pfnMultiSelectDone == pfnDone) {
+    vSetMultiSelectMode(GROUP_MULTI_SELECT_INVALID);
+    vSetMultiSelectDone(nullptr);
   }
 }
 
@@ -416,8 +416,8 @@ void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U16) {
 }
 
 void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16) {
-  s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_SETWAYPOINTICON;
+  vSetMultiSelectDone(T_NAV_GROUP_vSetWaypointIconForSelectedItems);
+  vSetMultiSelectMode(GROUP_MULTI_SELECT_SETWAYPOINTICON);
 }
 
 // ---- Set icon of selected waypoints and groups ------------------------------------------------
@@ -473,10 +473,10 @@ void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U16) {
 // ---- Default group ---------------------------------------------------------------------------
 
 void T_NAV_GROUP_vSetAsDefaultGroup(U32) {
-  if (T_NAV_GROUP_bIsGroupId(s_u16CurrentGroupID)) {
-    T_NAV_GROUP_DATA_bSetDefaultGroup(s_u16CurrentGroupID);
+  if (T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID)) {
+    T_NAV_GROUP_DATA_bSetDefaultGroup(sWindow().u16CurrentGroupID);
     T_NAV_GROUP_vSwitchToBrowseMode();
-  } else if (T_NAV_GROUP_bIsRouteId(s_u16CurrentGroupID)) {
+  } else if (T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) {
     std::memset(s_acDefaultNote, 0, sizeof s_acDefaultNote);
     U_WSTRING_vw_strncpy(s_acDefaultNote, pcText(Only_groups_default), sizeof s_acDefaultNote - 2,
                          U_WSTRING_bIsUnicodeLanguage());
@@ -529,9 +529,9 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   const U16 u16Group = u16HighlightedId();
   if (pLiveGroupHeader(u16Group) == nullptr) return;
   s_vEditTexts(Edit_Group_Title, sItemName(u16Group).ac);
-  s_u16CurrentEditGroupID = u16Group;
+  vSetCurrentEditGroupID(u16Group);
   s_u32GroupEditUndoListCount = 0;
-  s_GroupMgrMode = MODE_EDIT_GROUP;
+  vSetMode(MODE_EDIT_GROUP);
 }
 
 void T_NAV_GROUP_vAddRemoveRoute(U32) {
@@ -545,8 +545,8 @@ void T_NAV_GROUP_vAddRemoveRoute(U32) {
   const ROUTE* pRoute = T_NAV_pGetRoute(u16Route & 0x37FF);
   if (pRoute == nullptr) return;
   s_vEditTexts(Edit_Route_Title, sItemName(u16Route).ac);
-  s_u16CurrentEditGroupID = u16Route;
-  s_GroupMgrMode = MODE_EDIT_ROUTE;
+  vSetCurrentEditGroupID(u16Route);
+  vSetMode(MODE_EDIT_ROUTE);
   std::memcpy(&s_RouteBackupForEdit, pRoute, sizeof(ROUTE));
   s_u16RouteIndexBackupForEdit = u16Route;
 }
@@ -565,8 +565,8 @@ void T_NAV_GROUP_vExportSelectedItems(U32) {
 
 void T_NAV_GROUP_vCancelExportSelectedItems(void) {
   NavDataLock lock;
-  s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vExportSelectedItems;
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_EXPORT;
+  vSetMultiSelectDone(T_NAV_GROUP_vExportSelectedItems);
+  vSetMultiSelectMode(GROUP_MULTI_SELECT_EXPORT);
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
@@ -577,7 +577,7 @@ void T_NAV_GROUP_vDoExportSelectedItems(void) {
   s_sSel.u16ForExportCount = s_sSel.u16Count;
   s_sSel.u16Count = 0;
   s_u16HighlightIndex = 0;
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   vRelist();
 }
 

@@ -36,8 +36,8 @@ void s_vStart(const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone, G
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_items_to));
   vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(ppAction));
-  s_FuncPtr_MultiSelectDone = pfnDone;
-  s_GroupMultiSelectMode = eMode;
+  vSetMultiSelectDone(pfnDone);
+  vSetMultiSelectMode(eMode);
 }
 
 // A group or route directory with a record and the shared bit.
@@ -68,7 +68,7 @@ void s_vShareOrLockSelection(BOOLEAN d) {
     }
   }
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vSwitchToBrowseMode();
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
   vClearSelection();
@@ -130,7 +130,7 @@ void s_vShareOrLockAll(BOOLEAN d) {
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vSwitchToBrowseMode();
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
 }
@@ -149,7 +149,7 @@ void s_vHideOrShowAll(bool bHide) {
 // ---- Starting a selection ------------------------------------------------------------------
 
 void T_NAV_GROUP_vSelectMultipleAndShare(U32) {
-  const U16 u16Dir = s_u16CurrentGroupID;
+  const U16 u16Dir = sWindow().u16CurrentGroupID;
   if (!s_bIsRoot(u16Dir) && !s_bSharedContainer(u16Dir)) {
     T_NAV_vSetNavUINote(Can_not_be_shared, nullptr, FALSE);
     return;
@@ -158,7 +158,7 @@ void T_NAV_GROUP_vSelectMultipleAndShare(U32) {
 }
 
 void T_NAV_GROUP_vSelectMultipleAndLock(U32) {
-  const U16 u16Dir = s_u16CurrentGroupID;
+  const U16 u16Dir = sWindow().u16CurrentGroupID;
   if (!s_bIsRoot(u16Dir) && s_bSharedContainer(u16Dir)) {
     T_NAV_vSetNavUINote(can_not_be_locked, nullptr, FALSE);
     return;

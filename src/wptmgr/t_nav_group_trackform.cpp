@@ -208,7 +208,7 @@ void T_NAV_GROUP_vSaveTrack(void* pData, U16 u16Id) {
   }
   if (T_NAV_nGetTrackStyle(u16Index) != r->u8TrackStyle) T_NAV_bSetTrackStyle(u16Index, r->u8TrackStyle);
   if (T_NAV_nGetTrackColor(u16Index) != r->u8TrackColor) T_NAV_bSetTrackColor(u16Index, r->u8TrackColor);
-  T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Id);
+  T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
 }
 
 void T_NAV_GROUP_vSaveAsTrack(U32) {
@@ -275,8 +275,8 @@ void T_NAV_GROUP_vDoSaveAsTrack(void* pData, U16 u16Id) {
       T_NAV_vSetTrackVisibility(u16New, T_NAV_bGetTrackVisibility(u16Source));
       T_NAV_bSetTrackStyle(u16New, T_NAV_nGetTrackStyle(u16Source));
       T_NAV_bSetTrackColor(u16New, T_NAV_nGetTrackColor(u16Source));
-      T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16NewId);
-      T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Id);
+      T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16NewId);
+      T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
     }
   }
   H_MEMORY_vFree(pCopy);

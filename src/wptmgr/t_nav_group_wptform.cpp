@@ -436,7 +436,7 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 u16Index) {
   WPT_FORM& w = s_ChartWpt;
   if (!s_bFillEditForm(w, u16Index, false)) return FALSE;
   s_vClearOrigin();
-  s_u16CurrentGroupID = NAV_ID_NONE;
+  vSetCurrentGroupID(NAV_ID_NONE);
   s_vWaypointWindow(w, Edit_Waypoint_Title, u16Index, w.record.u8Status != 0 ? TRUE : FALSE);
   w.form.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
   w.form.bOutside = TRUE;
@@ -490,15 +490,15 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 u16Index) {
     w.u8Status = r->u8Status == WPT_STATUS_MOB ? WPT_STATUS_MOB : WPT_STATUS_WAYPOINT;
     const U16 u16Slot = s_u16AddWaypoint(w);
     if (u16Slot == NAV_ID_NONE) return;
-    T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Slot);
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Slot);
+    T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Slot);
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Slot);
   } else {
     WAYPOINT stored = {};
     T_NAV_vCopyWaypoint(u16Index, &stored);
     // Only a stored waypoint is rewritten (never a slot that became something else).
     if (!T_NAV_GROUP_bIsWaypointId(u16Index) ||
         (stored.u8Status != WPT_STATUS_WAYPOINT && stored.u8Status != WPT_STATUS_MOB)) {
-      s_InputState = STATE_ITEM_LIST;
+      vSetInputState(STATE_ITEM_LIST);
       return;
     }
     r->u16Depth = stored.u16Depth;
@@ -514,15 +514,15 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 u16Index) {
       WAYPOINT w = *r;
       w.u8Status = r->u8Status == WPT_STATUS_MOB ? WPT_STATUS_MOB : WPT_STATUS_WAYPOINT;
       const U16 u16Slot = s_u16AddWaypoint(w);
-      if (u16Slot != NAV_ID_NONE && T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Slot)) {
-        T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Index);
+      if (u16Slot != NAV_ID_NONE && T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Slot)) {
+        T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, u16Index);
       }
       T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
       u16Shown = u16Slot;
     }
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Shown);
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Shown);
   }
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_vActivateUpdateHideStatus();
 }
 
@@ -585,10 +585,10 @@ void T_NAV_GROUP_vWaypointSaveAs(void* pData, U16 u16Index) {
   std::memcpy(w.sName, r->sName, sizeof w.sName);
   const U16 u16Slot = T_NAV_nAddWaypoint(&w, FALSE);
   if (u16Slot != NAV_ID_NONE) {
-    T_NAV_GROUP_DATA_bAddLink(s_u16CurrentGroupID, u16Slot);
-    T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Slot);
+    T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Slot);
+    T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Slot);
   }
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
 }
 
 // ---- Waypoint Settings ----------------------------------------------------------------------

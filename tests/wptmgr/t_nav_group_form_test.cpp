@@ -37,14 +37,14 @@ class Forms : public NavEditTest {
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kViewTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateValueU32(FCID_SIPF, F_DD_MM_MMM, P_NORMAL);
     home = T_NAV_GROUP_DATA_nGetRootGroup();
-    s_pPopupWindow = nullptr;
+    vSetPopupWindow(nullptr);
     vSetEditMenuChange(FALSE);
     vSetNewWaypointCreated(FALSE);
     vSetNewGroupCreated(FALSE);
   }
   void TearDown() override {
     T_NAV_GROUP_vShutdown();
-    s_pPopupWindow = nullptr;
+    vSetPopupWindow(nullptr);
     NavEditTest::TearDown();
   }
 
@@ -74,8 +74,8 @@ class Forms : public NavEditTest {
     T_NAV_GROUP_bEnterGroup(u16Group, u16Highlight);
   }
 
-  static POPUP_EDIT_WINDOW* Form() { return reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow); }
-  static bool Open() { return s_pPopupWindow != nullptr && s_pPopupWindow->bActive; }
+  static POPUP_EDIT_WINDOW* Form() { return reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow); }
+  static bool Open() { return sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive; }
   static EDIT_FIELD& Row(int i) { return Form()->pEditFields[i]; }
   static int Selected() {
     for (int i = 0; Row(i).name != nullptr; ++i)
@@ -91,7 +91,7 @@ class Forms : public NavEditTest {
     msg.state = KEY_DOWN;
     msg.cursor = cursor;
     KeyResult r{};
-    r.consumed = T_NAV_GROUP_bEditWindowHandleKeys(s_pPopupWindow, &msg) != FALSE;
+    r.consumed = T_NAV_GROUP_bEditWindowHandleKeys(sWindow().pPopupWindow, &msg) != FALSE;
     r.good = L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == 0;
     r.bad = L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 0) == 0;
     return r;
@@ -307,8 +307,8 @@ TEST_F(Forms, ExitGivesTheNumberBackAndAChangedFormAsksFirst) {
   EXPECT_FALSE(ConfirmationShown());  // queued once the key handler gave the store back
   vQueueFormConfirmation();
   EXPECT_TRUE(ConfirmationShown());
-  EXPECT_EQ(s_FuncPtr_NavConf_No, T_NAV_GROUP_vEditWindowCancelAndExit);
-  EXPECT_EQ(s_FuncPtr_NavConf_Yes, T_NAV_GROUP_vEditWindowSaveAndExit);
+  EXPECT_EQ(sWindow().pfnNavConfNo, T_NAV_GROUP_vEditWindowCancelAndExit);
+  EXPECT_EQ(sWindow().pfnNavConfYes, T_NAV_GROUP_vEditWindowSaveAndExit);
   T_NAV_GROUP_vNavConfNo(0);
   EXPECT_FALSE(Open());
   EXPECT_EQ(T_NAV_TWR_nGetWaypointsUsed(), u16Before);
@@ -399,7 +399,7 @@ TEST_F(Forms, EditKeepsAnUntouchedPositionAndFromTheChartParsesIt) {
   EXPECT_EQ(Requests(), std::vector<Request>({{CMD_ID_REGISTER_FOR_KEYS, 0xFFEF, REGISTER_DIALOG_BOX, NOT_CURSOR_KEY},
                                               {CMD_ID_REGISTER_FOR_KEYS, 0x10, REGISTER_DIALOG_BOX, CURSOR_4},
                                               {CMD_ID_REGISTER_LAYER, 286, 0, 0}}));
-  EXPECT_EQ(s_GroupMgrMode, MODE_WAYPOINTSETTINGS);
+  EXPECT_EQ(sWindow().eMode, MODE_WAYPOINTSETTINGS);
   Right();  // into the name: "Dock" keeps its letters, cell 5 becomes a blank
   Row(0).value_string[0] = 'R';
   Form()->bDirty = TRUE;
@@ -408,7 +408,7 @@ TEST_F(Forms, EditKeepsAnUntouchedPositionAndFromTheChartParsesIt) {
   EXPECT_FALSE(Open());
   EXPECT_EQ(Requests(), std::vector<Request>({{CMD_ID_UNREGISTER_FOR_KEYS, 0xFFFE, 0, 0},
                                               {CMD_ID_UNREGISTER_LAYER, 286, 0, 0}}));
-  EXPECT_EQ(s_InputState, STATE_SLEEP);
+  EXPECT_EQ(sWindow().eInputState, STATE_SLEEP);
   EXPECT_EQ(Name(u16Id), "Rock");
   POSITION pos{0, 0};
   nv_MeterToDegr(&T_NAV_pGetWaypoint(u16Id)->pt, &pos);
@@ -521,16 +521,16 @@ TEST_F(Forms, NewGroupLeadsIntoGroupEditAndExitGivesTheNumberBack) {
   std::memcpy(Row(0).value_string, "Bay   ", 6);
   Save();
   EXPECT_FALSE(Open());
-  const U16 u16Group = s_u16CurrentEditGroupID;
+  const U16 u16Group = sWindow().u16CurrentEditGroupID;
   ASSERT_TRUE(T_NAV_GROUP_bIsGroupId(u16Group));
   EXPECT_EQ(std::string(sItemName(u16Group).ac), "Bay");
-  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_GROUP);
+  EXPECT_EQ(sWindow().eMode, MODE_EDIT_GROUP);
   EXPECT_EQ(s_u16GroupIndexBackupForDelete, u16Group);
   EXPECT_STREQ(s_strLowSelectionBarText, "Save Bay");
   EXPECT_EQ(u16HighlightedId(), u16Group);
   // "Exit and Discard" takes the new group out again and returns to browsing.
   T_NAV_GROUP_vDiscardChangesConfirm();
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(s_u16GroupIndexBackupForDelete, NONE);
   EXPECT_EQ(std::count(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount, u16Group), 0);
 }
@@ -539,7 +539,7 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   Browse(home);
   T_NAV_GROUP_vNewGroup(0);
   Save();
-  const U16 u16Group = s_u16CurrentEditGroupID;
+  const U16 u16Group = sWindow().u16CurrentEditGroupID;
   T_NAV_pGetGroupSlot(u16Group)->header.bHide = 1;
   T_NAV_GROUP_vSwitchToBrowseMode();
   T_NAV_GROUP_bEnterGroup(home, u16Group);
@@ -551,7 +551,7 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   Save();
   EXPECT_EQ(T_NAV_pGetGroupSlot(u16Group)->header.bHide, 0);
   EXPECT_EQ(std::string(sItemName(u16Group).ac), "GP001");
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   const U16 u16Listed = s_u16ListCount;
   T_NAV_GROUP_vNewGroup(0);
   std::memcpy(Row(0).value_string, "     ", 5);
@@ -569,7 +569,7 @@ TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
   T_NAV_GROUP_vNewGroup(0);
   std::memcpy(Row(0).value_string, "Bay  ", 5);
   Save();
-  const U16 u16Bay = s_u16CurrentEditGroupID;
+  const U16 u16Bay = sWindow().u16CurrentEditGroupID;
   const U16 u16Dock = wp("Dock", 45.0, -93.0, u16Bay);
   ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(u16Bay));
   T_NAV_GROUP_vSwitchToBrowseMode();
@@ -582,7 +582,7 @@ TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
   Right();  // Hidden
   Save();
 
-  const U16 u16Copy = s_u16CurrentEditGroupID;
+  const U16 u16Copy = sWindow().u16CurrentEditGroupID;
   ASSERT_TRUE(T_NAV_GROUP_bIsGroupId(u16Copy));
   ASSERT_NE(u16Copy, u16Bay);
   const GROUP_HEADER& h = T_NAV_pGetGroupSlot(u16Copy)->header;
@@ -591,7 +591,7 @@ TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
   EXPECT_EQ(h.u16ParentIndex, home);
   EXPECT_EQ(std::string(sItemName(u16Copy).ac), "Cove");
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Copy);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   T_NAV_GROUP_bEnterGroup(u16Copy, NONE);
   ASSERT_EQ(s_u16ListCount, 1);
   EXPECT_EQ(std::string(sItemName(s_u16ListIDs[0]).ac), "Dock");
@@ -609,12 +609,12 @@ TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
   Browse(home);
   T_NAV_GROUP_vNewWaypoint(0);
   TestBitmap t(800, 480, 0x1234);
-  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, t.p);
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, t.p);
   EXPECT_FALSE(sFormState().bEditMenuChange);
-  const POPUP_WINDOW& w = *s_pPopupWindow;
+  const POPUP_WINDOW& w = *sWindow().pPopupWindow;
   EXPECT_FALSE(t.changed(0x1234).empty());
   Right();  // not yet editing: the cursor moves, the panel is drawn next frame
-  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, t.p);
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, t.p);
   EXPECT_TRUE(sFormState().bEditMenuChange);
   EXPECT_EQ(w.nWidth, 410);
   EXPECT_EQ(w.ptAnchor.y, (480 - 457) / 2);
@@ -677,23 +677,23 @@ TEST_F(Forms, SearchRowsDrawTheirLabelNotTheirValue) {
   for (void (*pOpen)(U32) : {T_NAV_GROUP_vSearchByName, T_NAV_GROUP_vSearchByDate, T_NAV_GROUP_vSearchByDistance}) {
     pOpen(0);
     ASSERT_TRUE(Open());
-    SCOPED_TRACE(pcText(s_pPopupWindow->strTitle));
+    SCOPED_TRACE(pcText(sWindow().pPopupWindow->strTitle));
     To(1);  // the row under test is drawn without its frame of selection
     TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
-    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+    T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, a.p);
     std::memcpy(Row(0).value_string, "42", 2);
-    T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+    T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, b.p);
     EXPECT_TRUE(SamePixels(a, b)) << "the row draws its value";
-    s_pPopupWindow->bActive = FALSE;
+    sWindow().pPopupWindow->bActive = FALSE;
   }
   // A form's name row does show its value.
   T_NAV_GROUP_vNewGroup(0);
   ASSERT_TRUE(Open());
   To(1);
   TestBitmap a(800, 480, 0x1234), b(800, 480, 0x1234);
-  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, a.p);
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, a.p);
   std::memcpy(Row(0).value_string, "WWWWW", 5);
-  T_NAV_GROUP_vEditWindowDraw(s_pPopupWindow, b.p);
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, b.p);
   EXPECT_FALSE(SamePixels(a, b));
 }
 

@@ -59,7 +59,7 @@ class WptKeys : public ::testing::Test {
   }
   void TearDown() override {
     T_NAV_GROUP_vExitAlarmMessage();
-    s_pPopupWindow = nullptr;
+    vSetPopupWindow(nullptr);
     T_NAV_GROUP_vShutdown();
   }
 
@@ -138,8 +138,8 @@ class WptKeys : public ::testing::Test {
   }
   // The label of the highlighted entry of the open menu, following expanded entries.
   static std::string menuEntry() {
-    if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return "";
-    GROUP_MGR_MENU_ITEM* p = reinterpret_cast<POPUP_MENU_WINDOW*>(s_pPopupWindow)->pMenu;
+    if (sWindow().pPopupWindow == nullptr || !sWindow().pPopupWindow->bActive) return "";
+    GROUP_MGR_MENU_ITEM* p = reinterpret_cast<POPUP_MENU_WINDOW*>(sWindow().pPopupWindow)->pMenu;
     while (p != nullptr && p->status != GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED) {
       p = p->status == GROUP_MGR_MENU_ITEM_STATE_EXPANDED ? p->first_child : p->next;
     }
@@ -188,13 +188,13 @@ TEST_F(WptKeys, TheCursorPadWalksTheBarsAndTheListInEveryInputState) {
     EXPECT_TRUE(c.redraw) << "step " << i;
     EXPECT_EQ(c.good, s.bGood) << "step " << i;
     EXPECT_EQ(c.bad, !s.bGood) << "step " << i;
-    EXPECT_EQ(s_InputState, s.eState) << "step " << i;
+    EXPECT_EQ(sWindow().eInputState, s.eState) << "step " << i;
     EXPECT_EQ(s_u16HighlightIndex, s.u16Highlight) << "step " << i;
     ++i;
   }
   // Other keys of the bars and the list are refused but consumed; diagonals do nothing.
   for (GROUP_MGR_INPUT_STATE e : {STATE_OPTIONS_MENU, STATE_SORTBY_MENU, STATE_ITEM_LIST}) {
-    s_InputState = e;
+    vSetInputState(e);
     s_u16HighlightIndex = e == STATE_ITEM_LIST ? 0 : NONE;
     for (U32 k : {VIEW, MENU}) {
       const Click c = Key(k);
@@ -202,7 +202,7 @@ TEST_F(WptKeys, TheCursorPadWalksTheBarsAndTheListInEveryInputState) {
     }
     const Click d = Key(KEY_BIT_CURSOR, CURSOR_NORTH_EAST);
     EXPECT_TRUE(d.consumed && !d.bad && !d.good) << e;
-    EXPECT_EQ(s_InputState, e);
+    EXPECT_EQ(sWindow().eInputState, e);
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(WptKeys, ANoneHighlightIsNeverUsedAsARow) {
   T_NAV_GROUP_vSetup();
   s_u16HighlightIndex = NONE;  // as a refresh leaves it with the list in front
   EXPECT_TRUE(E().bad);         // no item to act on
-  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_TRUE(S().good);
   EXPECT_EQ(s_u16HighlightIndex, 0);
 }
@@ -244,8 +244,8 @@ TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
   EXPECT_TRUE(E().good);  // the group menu
   EXPECT_EQ(menuEntry(), "Open");
   EXPECT_TRUE(E().good);  // Open
-  EXPECT_EQ(s_pPopupWindow, nullptr);
-  EXPECT_EQ(s_u16CurrentGroupID, g);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, g);
   EXPECT_EQ(s_u16CurrentGroupPathDepth, 2);
   S();
   S();
@@ -253,18 +253,18 @@ TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
   E();  // the route menu
   EXPECT_EQ(menuEntry(), "Open");
   E();
-  EXPECT_EQ(s_u16CurrentGroupID, r);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, r);
   EXPECT_EQ(list(), (std::vector<U16>{a, b}));
   EXPECT_STREQ(s_strHighSelectionBarText, "Reverse");
   E();  // a waypoint in a route: the in-route menu starts with Reorder
   EXPECT_EQ(menuEntry(), "Reorder");
   X();
-  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_TRUE(W().good);  // up: the route highlighted in its group
-  EXPECT_EQ(s_u16CurrentGroupID, g);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, g);
   EXPECT_EQ(u16HighlightedId(), r);
   EXPECT_TRUE(W().good);
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(u16HighlightedId(), g);
   EXPECT_TRUE(W().bad);
 }
@@ -272,7 +272,7 @@ TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
 TEST_F(WptKeys, TheSortBarStepsTheOrderWithoutWrapping) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   EXPECT_TRUE(W().bad);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_TRUE(E().good);
@@ -280,7 +280,7 @@ TEST_F(WptKeys, TheSortBarStepsTheOrderWithoutWrapping) {
   }
   EXPECT_TRUE(E().bad);
   EXPECT_EQ(s_u16HighlightIndex, NONE);  // the focus stays on the bar
-  s_GroupMgrMode = MODE_SEARCH;
+  vSetMode(MODE_SEARCH);
   EXPECT_TRUE(W().bad);
   EXPECT_TRUE(E().bad);
 }
@@ -293,7 +293,7 @@ TEST_F(WptKeys, EastOnARoutesSortBarReversesItInPlace) {
   ++s_u16CurrentGroupPathDepth;
   T_NAV_GROUP_bEnterRoute(r, NONE);
   s_u16FirstShowItemIndexInList = 1;
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   EXPECT_TRUE(W().bad);
   EXPECT_TRUE(E().good);
   std::vector<U16> reversed(pts.rbegin(), pts.rend());
@@ -309,35 +309,35 @@ TEST_F(WptKeys, EastOnARoutesSortBarReversesItInPlace) {
 TEST_F(WptKeys, ExitOnABarByMode) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
-  s_GroupMgrMode = MODE_PASTE;  // a mode without edits goes back to browsing
+  vSetInputState(STATE_OPTIONS_MENU);
+  vSetMode(MODE_PASTE);  // a mode without edits goes back to browsing
   EXPECT_TRUE(X().good);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
   X();
-  s_GroupMgrMode = MODE_EDIT_GROUP;  // edits: asked first, the window stays
+  vSetMode(MODE_EDIT_GROUP);  // edits: asked first, the window stays
   EXPECT_TRUE(X().good);
-  EXPECT_EQ(s_FuncPtr_NavConf_Yes, &T_NAV_GROUP_vDiscardChangesConfirm);
+  EXPECT_EQ(sWindow().pfnNavConfYes, &T_NAV_GROUP_vDiscardChangesConfirm);
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());
-  s_FuncPtr_NavConf_Yes = nullptr;
-  s_GroupMgrMode = MODE_BROWSE;
+  vSetNavConfYes(nullptr);
+  vSetMode(MODE_BROWSE);
   const Click c = X();
   EXPECT_TRUE(c.consumed && c.good);
   EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
-  EXPECT_EQ(s_InputState, STATE_SLEEP);
+  EXPECT_EQ(sWindow().eInputState, STATE_SLEEP);
 }
 
 TEST_F(WptKeys, ZoomStaysWithinItsStepsInAnyState) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
   H_DATABASE_bUpdateValueS32(FCID_INCN, 10, 2);
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   EXPECT_TRUE(Key(ZOOM_OUT).good);
   EXPECT_EQ(zoom(), 9);
   EXPECT_TRUE(Key(ZOOM_OUT).bad);
   EXPECT_EQ(zoom(), 9);
   H_DATABASE_bUpdateValueS32(FCID_INCN, 22, 2);
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   EXPECT_TRUE(Key(ZOOM_IN).good);
   EXPECT_EQ(zoom(), 23);
   EXPECT_TRUE(Key(ZOOM_IN).bad);
@@ -347,12 +347,12 @@ TEST_F(WptKeys, ZoomStaysWithinItsStepsInAnyState) {
 TEST_F(WptKeys, MarkListsTheDirectoryWithTheMarkedWaypointHighlighted) {
   for (int i = 0; i < 9; ++i) wp(("W" + std::to_string(i)).c_str(), root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   H_DATABASE_bUpdateValueBoolean(FCID_ICAC, TRUE, 2);
   T_NAV_GROUP_vSetCurrentHighlight(list()[7]);
   const Click c = Key(MARK);
   EXPECT_TRUE(c.consumed && c.redraw);
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
   EXPECT_EQ(u16HighlightedId(), list()[7]);
   BOOLEAN bCursor = TRUE;
   H_DATABASE_bFetchBoolean(FCID_ICAC, &bCursor, nullptr, nullptr);
@@ -367,9 +367,9 @@ TEST_F(WptKeys, GoToClosesTheWindowOnlyOnAWaypointInBrowseOrSearch) {
   EXPECT_TRUE(Key(GOTO).bad);  // a group: refused by the list
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());
   T_NAV_GROUP_bEnterGroup(root, NONE);  // "A" first
-  s_GroupMgrMode = MODE_MULTI_SELECT;
+  vSetMode(MODE_MULTI_SELECT);
   EXPECT_TRUE(Key(GOTO).bad);
-  s_GroupMgrMode = MODE_BROWSE;
+  vSetMode(MODE_BROWSE);
   EXPECT_TRUE(Key(GOTO).consumed);
   EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
 }
@@ -380,8 +380,8 @@ TEST_F(WptKeys, AddingToTheGroupBeingEditedNotesTheOutcome) {
   const U16 edited = group("EDIT", root);
   const U16 a = wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_GroupMgrMode = MODE_EDIT_GROUP;
-  s_u16CurrentEditGroupID = edited;
+  vSetMode(MODE_EDIT_GROUP);
+  vSetCurrentEditGroupID(edited);
   s_u32GroupEditUndoListCount = 0;
   T_NAV_GROUP_bEnterGroup(root, a);
   ASSERT_EQ(u16HighlightedId(), a);
@@ -403,8 +403,8 @@ TEST_F(WptKeys, AddingToTheRouteBeingEditedRefusesTheLastPointAgain) {
   const U16 a = wp("A", root);
   const U16 r = route("R", {}, root);
   T_NAV_GROUP_vSetup();
-  s_GroupMgrMode = MODE_EDIT_ROUTE;
-  s_u16CurrentEditGroupID = r;
+  vSetMode(MODE_EDIT_ROUTE);
+  vSetCurrentEditGroupID(r);
   T_NAV_GROUP_bEnterGroup(root, a);
   EXPECT_TRUE(E().good);
   EXPECT_EQ(note(), "Waypoint A added to route R");
@@ -420,15 +420,15 @@ TEST_F(WptKeys, EastOnTheOptionsBarSavesAnEditAndLeavesTheMode) {
   const U16 a = wp("A", root);
   const U16 r = route("R", {a}, root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
-  s_GroupMgrMode = MODE_EDIT_ROUTE;
-  s_u16CurrentEditGroupID = r;
+  vSetInputState(STATE_OPTIONS_MENU);
+  vSetMode(MODE_EDIT_ROUTE);
+  vSetCurrentEditGroupID(r);
   s_u16RouteIndexBackupForEdit = r;
   EXPECT_TRUE(E().good);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(s_u16RouteIndexBackupForEdit, NONE);
   EXPECT_STREQ(s_strLowSelectionBarText, "Options");
-  s_GroupMgrMode = MODE_WAYPOINTSETTINGS;
+  vSetMode(MODE_WAYPOINTSETTINGS);
   const Click c = E();
   EXPECT_TRUE(c.consumed && !c.good && !c.bad);
 }
@@ -438,11 +438,11 @@ TEST_F(WptKeys, EastOnTheOptionsBarSavesAnEditAndLeavesTheMode) {
 TEST_F(WptKeys, TheOptionsMenuWrapsExpandsAndCloses) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
+  vSetInputState(STATE_OPTIONS_MENU);
   EXPECT_TRUE(E().good);
-  ASSERT_NE(s_pPopupWindow, nullptr);
-  EXPECT_EQ(s_pPopupWindow->ptAnchor.y, 385);
-  EXPECT_FALSE(reinterpret_cast<POPUP_MENU_WINDOW*>(s_pPopupWindow)->bVeticalCentered);
+  ASSERT_NE(sWindow().pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().pPopupWindow->ptAnchor.y, 385);
+  EXPECT_FALSE(reinterpret_cast<POPUP_MENU_WINDOW*>(sWindow().pPopupWindow)->bVeticalCentered);
   EXPECT_EQ(menuEntry(), "New");
   EXPECT_TRUE(N().good);
   EXPECT_EQ(menuEntry(), "Set As Default");
@@ -462,22 +462,22 @@ TEST_F(WptKeys, TheOptionsMenuWrapsExpandsAndCloses) {
   EXPECT_EQ(menuEntry(), "Select Multiple and . . .");
   EXPECT_TRUE(Key(KEY_BIT_CURSOR, CURSOR_SOUTH_WEST).bad);
   EXPECT_TRUE(W().good);  // west at the top level closes
-  EXPECT_EQ(s_pPopupWindow, nullptr);
-  EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
 }
 
 TEST_F(WptKeys, AMenuLeftOpenByAShutdownIsGoneWhenTheWindowOpensAgain) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
+  vSetInputState(STATE_OPTIONS_MENU);
   E();
   S();
   E();  // "Select Multiple and . . ." expanded
   T_NAV_GROUP_vShutdown();  // the menu task clears all menus
   T_NAV_GROUP_vSetup();
-  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_TRUE(N().good);  // the list takes the key: up to the options bar
-  EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
   E();
   EXPECT_EQ(menuEntry(), "New");
   S();
@@ -494,7 +494,7 @@ TEST_F(WptKeys, ALeafClosesTheMenuBeforeItsHandlerAndOnlySomeCollectGarbage) {
   ASSERT_EQ(u16HighlightedId(), g);
   E();
   E();
-  EXPECT_EQ(s_u16CurrentGroupID, g);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, g);
   EXPECT_EQ(T_NAV_pGetWaypoint(loose)->u8Status, WPT_STATUS_WAYPOINT);
   W();
   // "All Instances" under a track's "Delete" does, after its handler.
@@ -507,7 +507,7 @@ TEST_F(WptKeys, ALeafClosesTheMenuBeforeItsHandlerAndOnlySomeCollectGarbage) {
   S();
   EXPECT_EQ(menuEntry(), "All Instances");
   E();
-  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_EQ(T_NAV_pGetWaypoint(loose)->u8Status, WPT_STATUS_FREE);
 }
 
@@ -526,20 +526,20 @@ TEST_F(WptKeys, ItemMenusHangFromTheHighlightedRowByKindAndMode) {
     T_NAV_GROUP_bEnterGroup(root, c.u16Item);
     EXPECT_TRUE(E().good);
     EXPECT_EQ(menuEntry(), c.pcFirst);
-    EXPECT_EQ(s_pPopupWindow->ptAnchor.x, 300);
-    EXPECT_EQ(s_pPopupWindow->ptAnchor.y, 200);
-    EXPECT_TRUE(reinterpret_cast<POPUP_MENU_WINDOW*>(s_pPopupWindow)->bVeticalCentered);
+    EXPECT_EQ(sWindow().pPopupWindow->ptAnchor.x, 300);
+    EXPECT_EQ(sWindow().pPopupWindow->ptAnchor.y, 200);
+    EXPECT_TRUE(reinterpret_cast<POPUP_MENU_WINDOW*>(sWindow().pPopupWindow)->bVeticalCentered);
     X();
   }
   // Search results open the jump menu.
-  s_GroupMgrMode = MODE_SEARCH;
+  vSetMode(MODE_SEARCH);
   T_NAV_GROUP_bEnterGroup(root, a);
   E();
   EXPECT_EQ(menuEntry(), "Jump To");
   X();
   // Multi-select: a group's menu opens on "Open" and offers "Select".
-  s_GroupMgrMode = MODE_MULTI_SELECT;
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_DELETE;
+  vSetMode(MODE_MULTI_SELECT);
+  vSetMultiSelectMode(GROUP_MULTI_SELECT_DELETE);
   T_NAV_GROUP_bEnterGroup(root, g);
   E();
   EXPECT_EQ(menuEntry(), "Open");
@@ -547,7 +547,7 @@ TEST_F(WptKeys, ItemMenusHangFromTheHighlightedRowByKindAndMode) {
   EXPECT_EQ(menuEntry(), "Select");
   X();
   // Share: "Select" alone, a list of one entry that north and south cannot move.
-  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_SHARE;
+  vSetMultiSelectMode(GROUP_MULTI_SELECT_SHARE);
   E();
   EXPECT_EQ(menuEntry(), "Select");
   EXPECT_TRUE(N().bad);
@@ -626,12 +626,12 @@ TEST_F(WptMenuDraw, AMenuNearTheBottomOrTheRightEdgeMovesOntoTheScreen) {
 TEST_F(WptMenuDraw, TheWindowDrawsAnOpenMenuOverItsFrame) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
+  vSetInputState(STATE_OPTIONS_MENU);
   WINDOW_SPECIFICATION spec = {};
   T_NAV_GROUP_vRender(pBitmap, &spec);  // the focused bar sets the anchor's x
   E();
-  ASSERT_NE(s_pPopupWindow, nullptr);
-  const POINT a = s_pPopupWindow->ptAnchor;
+  ASSERT_NE(sWindow().pPopupWindow, nullptr);
+  const POINT a = sWindow().pPopupWindow->ptAnchor;
   T_NAV_GROUP_vRender(pBitmap, &spec);
   EXPECT_EQ(at(a.x + 2, a.y - 39), col(241));  // the root entry highlighted
 }
@@ -682,16 +682,16 @@ TEST_F(WptKeys, ANoteWithoutTimeOutStaysUntilAKeyWhichIsStillHandled) {
 TEST_F(WptKeys, ADataNoticeClosesTheNoteAndNothingElseWhileAMenuIsOpen) {
   const U16 a = wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_OPTIONS_MENU;
+  vSetInputState(STATE_OPTIONS_MENU);
   E();
-  ASSERT_NE(s_pPopupWindow, nullptr);
+  ASSERT_NE(sWindow().pPopupWindow, nullptr);
   T_NAV_GROUP_vSetNavUIRawNoteWithTimeout("note", 2);
   MESSAGE_NEW_DATA msg = {};
   msg.FourCharId = FCID_CLWC;
   msg.dbValue.u32Val = a;
   T_NAV_GROUP_vHandleNewData(&msg);
   EXPECT_EQ(T_NAV_GROUP_pGetAlarmWindow(), nullptr);
-  EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);  // the menu keeps the window as it was
+  EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);  // the menu keeps the window as it was
 }
 
 // ---- The store's lock ------------------------------------------------------------------------

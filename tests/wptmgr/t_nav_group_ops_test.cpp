@@ -207,10 +207,10 @@ class WptOps : public ::testing::Test {
   // Browses to the directory and highlights the item (as the keys would).
   static void at(U16 u16Dir, U16 u16Item = NONE) {
     T_NAV_GROUP_bEnterDirectory(u16Dir, u16Item);
-    if (T_NAV_GROUP_bIsRouteId(u16Dir) && T_NAV_GROUP_bIsGroupId(s_u16ParentGroupID) == FALSE) {
-      s_u16ParentGroupID = T_NAV_GROUP_DATA_nGetRootGroup();
+    if (T_NAV_GROUP_bIsRouteId(u16Dir) && T_NAV_GROUP_bIsGroupId(sWindow().u16ParentGroupID) == FALSE) {
+      vSetParentGroupID(T_NAV_GROUP_DATA_nGetRootGroup());
     }
-    s_InputState = STATE_ITEM_LIST;
+    vSetInputState(STATE_ITEM_LIST);
   }
   static void select(U16 u16Dir, U16 u16Item) {
     at(u16Dir, u16Item);
@@ -225,7 +225,7 @@ class WptOps : public ::testing::Test {
   // Completes the selection as the options bar does: the action, and the paste for
   // duplicate and move.
   static void complete() {
-    ASSERT_NE(s_FuncPtr_MultiSelectDone, nullptr);
+    ASSERT_NE(sWindow().pfnMultiSelectDone, nullptr);
     T_NAV_GROUP_vSetupMultipleSelectOptionsMenu();
   }
 
@@ -271,9 +271,9 @@ TEST_F(WptOps, LinksAcrossTheRegionsGetCopiesOnlyInTheManagersModes) {
   EXPECT_EQ(pCopy->anWaypoint[1], a);
 
   // Outside the manager's copy modes the item is handed back as it is.
-  s_GroupMgrMode = MODE_SEARCH;
+  vSetMode(MODE_SEARCH);
   EXPECT_EQ(T_NAV_GROUP_u16CopyContentForAddLink(TRUE, lockedGroup, a), a);
-  s_GroupMgrMode = MODE_BROWSE;
+  vSetMode(MODE_BROWSE);
   expectSurvivesRestart();
 }
 
@@ -342,7 +342,7 @@ TEST_F(WptOps, DuplicatingLinksAllButGroupsAndIntoARouteOnlyWaypoints) {
   EXPECT_TRUE(has(dst, b));
   EXPECT_FALSE(has(dst, sub));
   EXPECT_EQ(notes(), std::vector<std::string>{text(Groups_will_not_be_bcopied)});
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
 
   // Into a route: the waypoints only; the track is skipped without a word.
@@ -365,7 +365,7 @@ TEST_F(WptOps, MovingASharedWaypointIntoALockedGroupLeavesALockedCopy) {
   const U16 a = wp("A", false, shared);
   at(shared, a);
   T_NAV_GROUP_vCutHighlightedItem(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_PASTE);
+  EXPECT_EQ(sWindow().eMode, MODE_PASTE);
   EXPECT_EQ(std::string(s_strLowSelectionBarText), text(Paste_here));
   at(lockedGroup);
   notes();
@@ -430,7 +430,7 @@ TEST_F(WptOps, AGroupIsNeverMovedIntoItselfAtAnyDepth) {
     T_NAV_GROUP_vPasteSelectedItems();
     EXPECT_EQ(notes(), std::vector<std::string>{text(Move_cannot_be_performed)}) << name(target);
     EXPECT_EQ(tree(), before) << name(target);
-    EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+    EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   }
   // Elsewhere the move goes through.
   const U16 other = group("OTHER", root);
@@ -472,7 +472,7 @@ TEST_F(WptOps, AManOverboardWaypointStaysOffTheClipboard) {
   at(root, mob);
   T_NAV_GROUP_vCopyHighlightedItem(0);
   EXPECT_TRUE(clicks().bad);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
 }
 
@@ -497,7 +497,7 @@ TEST_F(WptOps, NavigationCommandsCloseTheWindowWithACollection) {
     T_NAV_GROUP_vSetup();
     at(g, a);
     c.command(0);
-    EXPECT_EQ(s_InputState, STATE_SLEEP);
+    EXPECT_EQ(sWindow().eInputState, STATE_SLEEP);
     U32 u32View = 0;
     H_DATABASE_bFetchU32(FCID_CVEW, &u32View, nullptr, nullptr);
     EXPECT_EQ(u32View, c.u32View) << c.bIce;
@@ -508,7 +508,7 @@ TEST_F(WptOps, NavigationCommandsCloseTheWindowWithACollection) {
   at(root, g);
   T_NAV_GROUP_vWaypointGoTo(0);
   T_NAV_GROUP_vTravelRouteForward(0);
-  EXPECT_NE(s_InputState, STATE_SLEEP);
+  EXPECT_NE(sWindow().eInputState, STATE_SLEEP);
 }
 
 // ---- Deletes -------------------------------------------------------------------------------------
@@ -561,7 +561,7 @@ TEST_F(WptOps, AllInstancesOfATrackAsksNothing) {
   at(g, t);
   T_NAV_GROUP_vDeleteAllInstancesTrack(0);
   EXPECT_FALSE(has(g, t));
-  EXPECT_EQ(s_FuncPtr_NavConf_Yes, nullptr);
+  EXPECT_EQ(sWindow().pfnNavConfYes, nullptr);
 }
 
 TEST_F(WptOps, DeletingTheGroupThatHoldsTheDefaultGroupResetsItToTheRoot) {
@@ -598,13 +598,13 @@ TEST_F(WptOps, AMultiDeleteAnsweredNoKeepsSelectingAndYesDeletesAndResetsTheDefa
   select(root, g);
   complete();
   T_NAV_GROUP_vNavConfNo(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
-  EXPECT_EQ(s_FuncPtr_MultiSelectDone, T_NAV_GROUP_vDeleteSelectedConfirm);
+  EXPECT_EQ(sWindow().eMode, MODE_MULTI_SELECT);
+  EXPECT_EQ(sWindow().pfnMultiSelectDone, T_NAV_GROUP_vDeleteSelectedConfirm);
   EXPECT_EQ(sSelection().u16Count, 2);
 
   complete();
   T_NAV_GROUP_vNavConfYes(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_FALSE(has(root, a));
   EXPECT_FALSE(has(root, g));
@@ -690,14 +690,14 @@ TEST_F(WptOps, AddRemoveOnAGroupOrARouteEntersItsEditMode) {
   const U16 r = route("RTE", {}, root);
   at(root, g);
   T_NAV_GROUP_vAddRemoveGroup(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_GROUP);
-  EXPECT_EQ(s_u16CurrentEditGroupID, g);
+  EXPECT_EQ(sWindow().eMode, MODE_EDIT_GROUP);
+  EXPECT_EQ(sWindow().u16CurrentEditGroupID, g);
   EXPECT_EQ(std::string(s_strLowSelectionBarText), text(Save) + " GRP");
   EXPECT_EQ(std::string(s_strInstructionText), text(Edit_Group_Title) + ": GRP, " + text(Then_Select) + " " + text(Save));
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   at(root, r);
   T_NAV_GROUP_vAddRemoveRoute(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_ROUTE);
+  EXPECT_EQ(sWindow().eMode, MODE_EDIT_ROUTE);
   EXPECT_EQ(s_u16RouteIndexBackupForEdit, r);
   EXPECT_EQ(std::memcmp(&s_RouteBackupForEdit, T_NAV_pGetRoute(r & 0x37FF), sizeof(ROUTE)), 0);
 }
@@ -710,11 +710,11 @@ TEST_F(WptOps, TheExportSelectionIsHandedOverOnceAndCutToTheRecord) {
   select(root, a);
   complete();
   T_NAV_GROUP_vCancelExportSelectedItems();
-  EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
+  EXPECT_EQ(sWindow().eMode, MODE_MULTI_SELECT);
   EXPECT_EQ(sSelection().u16Count, 2);
   complete();
   T_NAV_GROUP_vDoExportSelectedItems();
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
   auto rec = std::make_unique<SELECT_EXPORT_DATA>();
   EXPECT_EQ(T_NAV_GROUP_vExportSelectedDataItems(rec.get()), rec.get());
@@ -778,8 +778,8 @@ TEST_F(WptOps, LockingOneLinkOfAWaypointLeavesItsOtherLinkShared) {
   const U16 copy = byName(root, "A");
   ASSERT_NE(copy, NONE);
   EXPECT_TRUE(locked(copy));
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   expectSurvivesRestart();
 }
 
@@ -841,7 +841,7 @@ TEST_F(WptOps, ShareAndLockStartOnlyInAContainerOfTheirKind) {
     T_NAV_GROUP_vReturnToBrowseState();
     at(c.dir);
     c.start(0);
-    EXPECT_EQ(s_GroupMgrMode == MODE_MULTI_SELECT, c.starts) << name(c.dir);
+    EXPECT_EQ(sWindow().eMode == MODE_MULTI_SELECT, c.starts) << name(c.dir);
   }
 }
 
@@ -871,7 +871,7 @@ TEST_F(WptOps, HidingAGroupTakesItsWaypointsOffTheChartUntilShown) {
   complete();
   EXPECT_FALSE(T_NAV_pGetRoute(r & 0x37FF)->bHide);
   EXPECT_TRUE(T_NAV_bGetTrackVisibility(t & 0x3F));
-  EXPECT_EQ(s_u16CurrentGroupID, g);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, g);
 }
 
 TEST_F(WptOps, LockingEverythingSkipsAManOverboardWaypointWithAClick) {
@@ -905,8 +905,8 @@ TEST_F(WptOps, LockingEverythingSkipsAManOverboardWaypointWithAClick) {
 // The open form and keys handed to it as the window's key handler does. The character panel
 // flag follows the drawing of earlier forms: the icon tests start with it clear.
 POPUP_EDIT_WINDOW* openForm() {
-  if (s_pPopupWindow == nullptr || !s_pPopupWindow->bActive) return nullptr;
-  return reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow);
+  if (sWindow().pPopupWindow == nullptr || !sWindow().pPopupWindow->bActive) return nullptr;
+  return reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow);
 }
 void formKey(U32 u32Key, CURSOR_POSITION cursor = CURSOR_UP) {
   MSG_KEY_CHANGE msg = {};
@@ -915,7 +915,7 @@ void formKey(U32 u32Key, CURSOR_POSITION cursor = CURSOR_UP) {
   msg.state = KEY_DOWN;
   msg.cursor = cursor;
   ASSERT_NE(openForm(), nullptr);
-  EXPECT_TRUE(T_NAV_GROUP_bEditWindowHandleKeys(s_pPopupWindow, &msg));
+  EXPECT_TRUE(T_NAV_GROUP_bEditWindowHandleKeys(sWindow().pPopupWindow, &msg));
 }
 void down() { formKey(KEY_BIT_CURSOR, CURSOR_SOUTH); }
 void left() { formKey(KEY_BIT_CURSOR, CURSOR_WEST); }
@@ -966,7 +966,7 @@ TEST_F(WptOps, SetWaypointIconGivesTheChosenIconToTheSelectedWaypointsButTheMob)
   right();
   EXPECT_EQ(openForm(), nullptr);
   EXPECT_TRUE(clicks().good);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_EQ(iconOf(a), u8Want);
   EXPECT_EQ(iconOf(b), u8Want);
@@ -985,7 +985,7 @@ TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChange
   T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
   complete();
   EXPECT_EQ(openForm(), nullptr);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
 
   const U16 a = wp("A", false, root);
   T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(0);
@@ -994,9 +994,9 @@ TEST_F(WptOps, LeavingTheWaypointIconChooserGoesBackToSelectingWithNothingChange
   ASSERT_NE(openForm(), nullptr);
   formKey(KEY_BIT_EXIT);
   EXPECT_EQ(openForm(), nullptr);
-  EXPECT_EQ(s_GroupMgrMode, MODE_MULTI_SELECT);
-  EXPECT_EQ(s_GroupMultiSelectMode, GROUP_MULTI_SELECT_SETWAYPOINTICON);
-  EXPECT_EQ(s_FuncPtr_MultiSelectDone, T_NAV_GROUP_vSetWaypointIconForSelectedItems);
+  EXPECT_EQ(sWindow().eMode, MODE_MULTI_SELECT);
+  EXPECT_EQ(sWindow().eMultiSelectMode, GROUP_MULTI_SELECT_SETWAYPOINTICON);
+  EXPECT_EQ(sWindow().pfnMultiSelectDone, T_NAV_GROUP_vSetWaypointIconForSelectedItems);
   EXPECT_EQ(selection(), (std::vector<std::pair<U16, U16>>{{a, root}}));
   EXPECT_EQ(iconOf(a), 2);
   // Completing again opens the chooser afresh.
@@ -1032,7 +1032,7 @@ TEST_F(WptOps, SetIconChangesSelectedWaypointsAndGroupHeadersOnly) {
   down();
   right();
   EXPECT_EQ(openForm(), nullptr);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sSelection().u16Count, 0);
   EXPECT_EQ(iconOf(a), u8Want);
   EXPECT_EQ(iconOf(g), u8Want);

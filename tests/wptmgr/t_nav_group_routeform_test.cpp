@@ -14,12 +14,12 @@ class RouteForm : public WptMgrTree {
  protected:
   void SetUp() override {
     WptMgrTree::SetUp();
-    s_InputState = STATE_ITEM_LIST;
+    vSetInputState(STATE_ITEM_LIST);
     s_u16CurrentGroupPathDepth = 1;
     T_NAV_GROUP_bEnterGroup(root, NONE);
   }
   static POPUP_EDIT_WINDOW* form() {
-    return s_pPopupWindow != nullptr && s_pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow)
+    return sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow)
                                                                 : nullptr;
   }
   static std::string name(const POPUP_EDIT_WINDOW* f) { return f->pEditFields[0].value_string; }
@@ -63,10 +63,10 @@ TEST_F(RouteForm, SavingANewRouteEntersRouteEditModeAndSurvivesARestart) {
   T_NAV_GROUP_vEditWindowSaveAndExit();
   const U16 r = 0x8800;
   EXPECT_EQ(stored(r), "Evening");
-  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_ROUTE);
+  EXPECT_EQ(sWindow().eMode, MODE_EDIT_ROUTE);
   EXPECT_EQ(std::string(s_strLowSelectionBarText), "Save Evening");
   EXPECT_EQ(u16HighlightedId(), r);
-  EXPECT_EQ(s_u16CurrentEditGroupID, r);
+  EXPECT_EQ(sWindow().u16CurrentEditGroupID, r);
   EXPECT_EQ(s_u16NewAddedItemParentGroupID, g);
   restart();
   EXPECT_EQ(stored(r), "Evening");
@@ -90,7 +90,7 @@ TEST_F(RouteForm, EditRouteChangesNameAndVisibilityOnly) {
   EXPECT_EQ(p->bHide, 1u);
   EXPECT_EQ(p->nCount, 2u);
   EXPECT_EQ(p->anWaypoint[1], b);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   // A single blank is no name: nothing stored.
   T_NAV_GROUP_vEditRoute(0);
   setName(" ");
@@ -108,15 +108,15 @@ TEST_F(RouteForm, ARouteInUseIsEditedFromTheChartOnly) {
   T_NAV_GROUP_vEditRoute(0);
   EXPECT_EQ(form(), nullptr);
   T_NAV_GROUP_vShutdown();
-  s_InputState = STATE_SLEEP;
+  vSetInputState(STATE_SLEEP);
   EXPECT_TRUE(T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(r & 0x37FF));
   ASSERT_NE(form(), nullptr);
-  EXPECT_EQ(s_GroupMgrMode, MODE_WAYPOINTSETTINGS);
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().eMode, MODE_WAYPOINTSETTINGS);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
   setName("Chart");
   T_NAV_GROUP_vEditWindowSaveAndExit();
   EXPECT_EQ(stored(r), "Chart");
-  EXPECT_EQ(s_InputState, STATE_SLEEP);  // the dialog's layer and keys are gone
+  EXPECT_EQ(sWindow().eInputState, STATE_SLEEP);  // the dialog's layer and keys are gone
   pCurrent->nCount = 0;
 }
 
@@ -200,7 +200,7 @@ TEST_F(RouteForm, WideDefaultRouteNameIsProposedAndStored) {
   const U16 r = 0x8802;
   const char* pcName = T_NAV_pGetRoute(r & 0x37FF)->sName;
   EXPECT_EQ(std::vector<U8>(pcName, pcName + 10), (std::vector<U8>{0, 'R', 0, 'T', 0, '0', 0, '3', 0, 0}));
-  EXPECT_EQ(s_GroupMgrMode, MODE_EDIT_ROUTE);
+  EXPECT_EQ(sWindow().eMode, MODE_EDIT_ROUTE);
   restart();
   pcName = T_NAV_pGetRoute(r & 0x37FF)->sName;
   EXPECT_EQ(std::vector<U8>(pcName, pcName + 10), (std::vector<U8>{0, 'R', 0, 'T', 0, '0', 0, '3', 0, 0}));

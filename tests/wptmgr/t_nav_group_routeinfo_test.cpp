@@ -96,8 +96,8 @@ TEST_F(RouteInfoPopup, SizeAndScrollingByPointCount) {
 
 TEST_F(RouteInfoPopup, EightPointsScrollTwice) {
   open(8);
-  ASSERT_NE(s_pPopupWindow, nullptr);  // the window gives it every key
-  EXPECT_EQ(s_pPopupWindow->pKeyHandleFunc, T_NAV_GROUP_vRouteInfoHandleKeys);
+  ASSERT_NE(sWindow().pPopupWindow, nullptr);  // the window gives it every key
+  EXPECT_EQ(sWindow().pPopupWindow->pKeyHandleFunc, T_NAV_GROUP_vRouteInfoHandleKeys);
   EXPECT_EQ(sRouteInfo().u16ShowItemsCount, 6);
   EXPECT_EQ(bottom(), 480 - (39 * 7 + 41 + 24));  // with the scroll strip
   for (int i = 0; i < 5; ++i) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
@@ -113,10 +113,10 @@ TEST_F(RouteInfoPopup, EightPointsScrollTwice) {
   for (int i = 0; i < 6; ++i) key(KEY_BIT_CURSOR, CURSOR_NORTH);
   EXPECT_EQ(sRouteInfo().u16HighlightIndex, 0);
   EXPECT_EQ(sRouteInfo().u16FirstShowItemIndex, 1);
-  s_InputState = STATE_OPTIONS_MENU;
+  vSetInputState(STATE_OPTIONS_MENU);
   key(KEY_BIT_EXIT);
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
-  EXPECT_EQ(s_pPopupWindow, nullptr);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().pPopupWindow, nullptr);
 }
 
 TEST_F(RouteInfoPopup, AnEmptyRouteShowsTitleAndFooterOnly) {
@@ -134,9 +134,9 @@ TEST_F(RouteInfoPopup, ReorderMovesTheHighlightedPoint) {
   T_NAV_GROUP_bEnterGroup(root, r);
   s_u16CurrentGroupPathDepth = 2;
   T_NAV_GROUP_bEnterRoute(r, c);
-  s_GroupMgrMode = MODE_BROWSE;
+  vSetMode(MODE_BROWSE);
   T_NAV_GROUP_vRouteEditReorder(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_REORDER_WAYPOINT_IN_ROUTE);
+  EXPECT_EQ(sWindow().eMode, MODE_REORDER_WAYPOINT_IN_ROUTE);
   EXPECT_EQ(s_u16RouteIndexBackupForEdit, r);  // a discard restores this route
   auto points = [&] {
     const ROUTE* p = T_NAV_pGetRoute(r & 0x37FF);

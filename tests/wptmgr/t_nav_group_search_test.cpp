@@ -22,7 +22,7 @@ class Search : public WptMgrTree {
     return list();
   }
   static POPUP_EDIT_WINDOW* form() {
-    return s_pPopupWindow != nullptr && s_pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow)
+    return sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow)
                                                                 : nullptr;
   }
   static void type(int nRow, const char* pc) {
@@ -47,7 +47,7 @@ TEST_F(Search, NameKeysAndTheTreeOrder) {
   // route, in stored order.
   EXPECT_EQ(run(SEARCHBY_NAME, ""), (std::vector<U16>{g, crab, r, crab, abby, abby, bad, at, t}));
   EXPECT_EQ(parents(), (std::vector<U16>{root, g, g, r, r, root, root, root, root}));
-  EXPECT_EQ(s_GroupMgrMode, MODE_SEARCH);
+  EXPECT_EQ(sWindow().eMode, MODE_SEARCH);
   EXPECT_EQ(std::string(s_strLowSelectionBarText), "Done");
   EXPECT_EQ(std::string(s_strInstructionText), "Search Results");
   // Case-blind substring; trailing blanks of the key do not count.
@@ -137,7 +137,7 @@ TEST_F(Search, JumpToOpensTheContainerOfTheHighlightedInstance) {
   const U16 w = wp("Buoy", g1);
   T_NAV_GROUP_DATA_bAddLink(g2, w);
   const U16 r = route("Rt", {w}, g2);
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vGenerateGroupPath(root);
   // Group One holds Two before the waypoint: Two's contents come first.
   ASSERT_EQ(run(SEARCHBY_NAME, "buoy"), (std::vector<U16>{w, w, w}));
@@ -148,14 +148,14 @@ TEST_F(Search, JumpToOpensTheContainerOfTheHighlightedInstance) {
   T_NAV_GROUP_vGetRootPath();
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One", "Two", "Rt"}));
   T_NAV_GROUP_vSearchJumpTo(0);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16CurrentGroupID, r);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, r);
   EXPECT_EQ(u16HighlightedId(), w);
   EXPECT_EQ(s_u16SearchResultListCount, 0);
   // The first: group Two.
   run(SEARCHBY_NAME, "buoy");
   T_NAV_GROUP_vSearchJumpTo(0);
-  EXPECT_EQ(s_u16CurrentGroupID, g2);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, g2);
   EXPECT_EQ(u16HighlightedId(), w);
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One", "Two"}));
 }
@@ -170,7 +170,7 @@ TEST_F(Search, ScrolledResultsKeepTheirContainers) {
   for (const char* pc : {"Buoy 1", "Buoy 2", "Buoy 3", "Buoy 4", "Buoy 5", "Buoy 6"}) inOne.push_back(wp(pc, one));
   T_NAV_GROUP_DATA_bAddLink(two, w);
   const U16 r = route("Rt", {w}, two);
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vGenerateGroupPath(root);
   const auto key = [](CURSOR_POSITION eDir) {
     MSG_KEY_CHANGE msg = {};
@@ -201,7 +201,7 @@ TEST_F(Search, ScrolledResultsKeepTheirContainers) {
 
   searchAndScrollTo(8);
   T_NAV_GROUP_vSearchJumpTo(0);
-  EXPECT_EQ(s_u16CurrentGroupID, r);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, r);
   EXPECT_EQ(u16HighlightedId(), w);
 
   // Delete takes the link out of Two; One and the route keep theirs.
@@ -248,10 +248,10 @@ TEST_F(Search, DeleteUnlinksFromTheContainerAndDropsTheEntry) {
   T_NAV_GROUP_vSearchDelete();
   EXPECT_EQ(s_u16ListCount, 0);
   for (U16 id : s_u16ShowItemIDs) EXPECT_EQ(id, NONE);
-  EXPECT_EQ(s_GroupMgrMode, MODE_SEARCH);
+  EXPECT_EQ(sWindow().eMode, MODE_SEARCH);
   T_NAV_GROUP_vExitSearch();
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(path(), (std::vector<std::string>{"Home"}));
 }
 
@@ -273,7 +273,7 @@ TEST_F(Search, WideNameKeyLosesTrailingBlanksOfBothKinds) {
 
 TEST_F(Search, TheFormsEnterSearchMode) {
   boatAtOrigin();
-  s_InputState = STATE_ITEM_LIST;
+  vSetInputState(STATE_ITEM_LIST);
   const U16 crab = wp("CRAB POT", root, 3, at(9.0 / 1.852 / 60.0, 0));
   const U16 far = wp("far", root, 82, at(1.0, 0));
   T_NAV_GROUP_vSearchByName(0);
@@ -283,7 +283,7 @@ TEST_F(Search, TheFormsEnterSearchMode) {
   type(0, "rab");
   T_NAV_GROUP_vEditWindowSaveAndExit();
   EXPECT_EQ(form(), nullptr);
-  EXPECT_EQ(s_GroupMgrMode, MODE_SEARCH);
+  EXPECT_EQ(sWindow().eMode, MODE_SEARCH);
   EXPECT_EQ(list(), (std::vector<U16>{crab}));
   // Distance in kilometres: two rows, "0" and blanks to start with.
   H_DATABASE_bUpdateValueU32(FCID_SUDS, U_KM, 2);

@@ -84,7 +84,7 @@ TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar
   EXPECT_EQ(s_u16ListCount, 0);
   EXPECT_EQ(s_u16ShowItemIDs[0], NONE);
   EXPECT_EQ(s_u16HighlightIndex, NONE);
-  EXPECT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
 }
 
 TEST_F(WptMgr, AGroupThatHoldsItselfOrLoopsItsBodiesIsListedOnceAndEnds) {
@@ -117,9 +117,9 @@ TEST_F(WptMgr, ARouteListsItsPointsInRouteOrderWithRepeats) {
   T_NAV_GROUP_bEnterRoute(r, a);
   EXPECT_EQ(list(), (std::vector<U16>{b, a, b}));
   EXPECT_EQ(s_u16HighlightIndex, 1);
-  EXPECT_EQ(s_u16ParentGroupID, root);
+  EXPECT_EQ(sWindow().u16ParentGroupID, root);
   // Back up: the route is highlighted again in the group.
-  T_NAV_GROUP_bEnterGroup(s_u16ParentGroupID, r);
+  T_NAV_GROUP_bEnterGroup(sWindow().u16ParentGroupID, r);
   EXPECT_EQ(u16HighlightedId(), r);
 }
 
@@ -220,9 +220,9 @@ TEST_F(WptMgr, OpeningShutdownAndClosing) {
   T_NAV_GROUP_vSetup();
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());
   EXPECT_FALSE(T_NAV_GROUP_vKeepInputStateMode());
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
-  EXPECT_EQ(s_GroupMgrMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(list(), std::vector<U16>{a});
   EXPECT_EQ(path(), std::vector<std::string>{"Home"});
   EXPECT_STREQ(s_strInstructionText, "Default Group: Home");
@@ -238,13 +238,13 @@ TEST_F(WptMgr, OpeningShutdownAndClosing) {
 TEST_F(WptMgr, ANewWaypointNoticeRelistsAndHighlightsIt) {
   for (int i = 0; i < 8; ++i) wp(("W" + std::to_string(i)).c_str(), root, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   const U16 z = wp("ZZ", root, 0, {0, 0}, 1);
   MESSAGE_NEW_DATA msg = {};
   msg.FourCharId = FCID_CLWC;
   msg.dbValue.u32Val = z;
   T_NAV_GROUP_vHandleNewData(&msg);
-  EXPECT_EQ(s_InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(sWindow().eInputState, STATE_ITEM_LIST);
   EXPECT_EQ(u16HighlightedId(), z);
   // Closed, a notice changes nothing.
   T_NAV_GROUP_vExitMainWindow();
@@ -259,17 +259,17 @@ TEST_F(WptMgr, ARefreshAfterTheCurrentGroupWentLandsOnTheDefaultGroup) {
   T_NAV_GROUP_vSetup();
   s_u16CurrentGroupPathDepth = 2;
   T_NAV_GROUP_bEnterGroup(g, NONE);
-  ASSERT_EQ(s_u16CurrentGroupID, g);
+  ASSERT_EQ(sWindow().u16CurrentGroupID, g);
   T_NAV_GROUP_DATA_bDeleteGroup(g);
   T_NAV_GROUP_vRefreshDirectory();
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(path(), std::vector<std::string>{"Home"});
 }
 
 TEST_F(WptMgr, ConfirmationAnswersRunTheStoredActionOnce) {
   static int s_nRuns;
   s_nRuns = 0;
-  s_FuncPtr_NavConf_Yes = [] { ++s_nRuns; };
+  vSetNavConfYes([] { ++s_nRuns; });
   T_NAV_GROUP_vNavConfYes(0);
   T_NAV_GROUP_vNavConfYes(0);
   T_NAV_GROUP_vNavConfNo(0);  // nothing stored
@@ -372,11 +372,11 @@ TEST_F(WptMgrFrame, AFrameReplacesADeletedDirectoryByTheRootWhenTheDefaultWentTo
   const U16 g = group("G", root);
   T_NAV_GROUP_DATA_bSetDefaultGroup(g);
   T_NAV_GROUP_vSetup();
-  ASSERT_EQ(s_u16CurrentGroupID, g);
+  ASSERT_EQ(sWindow().u16CurrentGroupID, g);
   T_NAV_GROUP_DATA_bDeleteGroup(g);
   WINDOW_SPECIFICATION spec = {};
   T_NAV_GROUP_vRender(pBitmap, &spec);
-  EXPECT_EQ(s_u16CurrentGroupID, root);
+  EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
 }
 
@@ -407,7 +407,7 @@ TEST_F(WptMgrFrame, AnEmptyGroupSaysSoOnlyWhileABarHasTheInput) {
   const U16 g = group("Empty", root);
   T_NAV_GROUP_DATA_bSetDefaultGroup(g);
   T_NAV_GROUP_vSetup();
-  ASSERT_EQ(s_InputState, STATE_OPTIONS_MENU);
+  ASSERT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
   // White text on the list's middle row band (base line 42 + 169).
   auto text = [&] {
     for (S32 y = 206; y < 225; ++y) {
@@ -419,7 +419,7 @@ TEST_F(WptMgrFrame, AnEmptyGroupSaysSoOnlyWhileABarHasTheInput) {
   };
   WINDOW_SPECIFICATION spec = {};
   for (GROUP_MGR_INPUT_STATE state : {STATE_OPTIONS_MENU, STATE_SORTBY_MENU, STATE_ITEM_LIST}) {
-    s_InputState = state;
+    vSetInputState(state);
     T_NAV_GROUP_vRender(pBitmap, &spec);
     EXPECT_EQ(text(), state != STATE_ITEM_LIST) << state;
   }
@@ -428,7 +428,7 @@ TEST_F(WptMgrFrame, AnEmptyGroupSaysSoOnlyWhileABarHasTheInput) {
 TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
   wp("A", root, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
-  s_InputState = STATE_SORTBY_MENU;
+  vSetInputState(STATE_SORTBY_MENU);
   struct Case {
     S16 selection;
     GROUP_MGR_MODE mode;
@@ -453,7 +453,7 @@ TEST_F(WptMgrFrame, TheFocusedSortBarShowsTheArrowsThatLeadSomewhere) {
   WINDOW_SPECIFICATION spec = {};
   for (const Case& c : cases) {
     T_NAV_GROUP_vSetSortByOrder(static_cast<SORTBY_ORDER>(c.selection));
-    s_GroupMgrMode = c.mode;
+    vSetMode(c.mode);
     T_NAV_GROUP_vRender(pBitmap, &spec);
     const S32 w = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, pcText(c.name)));
     const S32 tx = 2 + (399 - w) / 2;  // centred over the half width from the content's edge

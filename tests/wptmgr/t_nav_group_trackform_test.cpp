@@ -18,7 +18,7 @@ class TrackForm : public WptMgrTree {
  protected:
   void SetUp() override {
     WptMgrTree::SetUp();
-    s_InputState = STATE_ITEM_LIST;
+    vSetInputState(STATE_ITEM_LIST);
     s_u16CurrentGroupPathDepth = 1;
   }
   // A saved track of 1,234 points in the store and its file, linked into the group.
@@ -35,7 +35,7 @@ class TrackForm : public WptMgrTree {
     return u16Id;
   }
   static POPUP_EDIT_WINDOW* form() {
-    return s_pPopupWindow != nullptr && s_pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(s_pPopupWindow)
+    return sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive ? reinterpret_cast<POPUP_EDIT_WINDOW*>(sWindow().pPopupWindow)
                                                                 : nullptr;
   }
   static void setName(const char* pc) {

@@ -7,7 +7,8 @@
 // (draws: layers drawn per frame). Each result carries its time as a multiple of one page
 // memcpy (x_memcpy) and in milliseconds (ms_frame); a frame must stay well under the 100 ms
 // frame pacing. The
-// highway view's overlay over the same store is measured at steps 12 and 16 (tracks on).
+// highway view's overlay over the same store is measured at steps 12 and 16 (tracks on), kept
+// and changed the same way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -180,6 +181,7 @@ void BM_HighwayOverlay(benchmark::State& state) {
   static const bool s_bBuilt = (BuildStore(), true);
   (void)s_bBuilt;
   const S32 nScale = static_cast<S32>(state.range(0));
+  const bool bChanged = state.range(1) != 0;
   H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, TRUE);
   BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
@@ -193,18 +195,36 @@ void BM_HighwayOverlay(benchmark::State& state) {
   nvi.nWindowHeight = 480;
   nvi.nChartScale = nScale;
   T_CHART_vCalculateHighwayParameters(&nvi, 0, 799, BIRDS_EYE_VIEW_PRIORITY);
+  COLOR* pPixels = reinterpret_cast<COLOR*>(pFrame->pBuffer);
+  std::vector<COLOR> background(800 * 480, gCOLOR_pcolColorTable[96]);
+  WAYPOINT* pMoved = T_NAV_pGetWaypoint(0);
   double dSeconds = 0.0;
+  const U32 u32Draws = T_NAV_u32HighwayOverlayDraws();
+  S32 nStep = 1;
   for (auto _ : state) {
+    std::memcpy(pPixels, background.data(), kPageBytes);
+    if (bChanged) {
+      pMoved->pt.x += nStep;
+      nStep = -nStep;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     T_NAV_vDrawHighwayOverlay(&nvi);
     benchmark::DoNotOptimize(pFrame->pBuffer);
     benchmark::ClobberMemory();
     dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  const double dDraws = T_NAV_u32HighwayOverlayDraws() - u32Draws;
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
   state.counters["x_memcpy"] = benchmark::Counter(dSeconds / s_dMemcpySeconds, benchmark::Counter::kAvgIterations);
   state.counters["ms_frame"] = benchmark::Counter(dSeconds * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["draws"] = benchmark::Counter(dDraws, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_HighwayOverlay)->ArgName("scale")->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighwayOverlay)
+    ->ArgNames({"scale", "changed"})
+    ->Args({12, 0})
+    ->Args({16, 0})
+    ->Args({12, 1})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -416,21 +416,46 @@ struct KeptLayer {
   std::vector<COLOR> aPixels;  // the pane after the layer, row after row
   bool bValid = false;
 };
-KeptLayer s_kept;        // view task only
+// One kept layer for the flat chart pane and one for the highway pane (a split view draws both
+// each frame). View task only.
+enum : size_t { KEPT_CHART = 0, KEPT_HIGHWAY = 1, KEPT_COUNT = 2 };
+KeptLayer s_aKept[KEPT_COUNT];
 bool s_bKeepLayer = true;
 std::atomic<U32> s_u32LayerDraws{0};
+std::atomic<U32> s_u32HighwayLayerDraws{0};
 
-void s_vCopyPane(const PaneBand& band, bool bKeep) {
-  if (bKeep) s_kept.aPixels.resize(band.nRows * band.nCols);
+void s_vCopyPane(KeptLayer& kept, const PaneBand& band, bool bKeep) {
+  if (bKeep) kept.aPixels.resize(band.nRows * band.nCols);
   for (size_t r = 0; r < band.nRows; ++r) {
     COLOR* pRow = band.pFirst + r * band.nPitch;
-    COLOR* pKept = s_kept.aPixels.data() + r * band.nCols;
+    COLOR* pKept = kept.aPixels.data() + r * band.nCols;
     if (bKeep) {
       std::memcpy(pKept, pRow, band.nCols * sizeof(COLOR));
     } else {
       std::memcpy(pRow, pKept, band.nCols * sizeof(COLOR));
     }
   }
+}
+
+// Draws a pane's layer with drawLayer, or copies the kept one back when every input equals
+// the kept. The caller holds RES_NAV_DATA. Returns TRUE when the layer was drawn.
+template <typename DrawLayer>
+bool s_bDrawKept(KeptLayer& kept, const NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane, bool bCursor,
+                 DrawLayer drawLayer) {
+  PaneBand band;
+  if (!s_bKeepLayer || !s_bPaneBand(pNVI->pBitmap, &band)) {
+    drawLayer();
+    return true;
+  }
+  s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor);
+  if (kept.inputs.bEnd() && kept.bValid) {
+    s_vCopyPane(kept, band, false);
+    return false;
+  }
+  drawLayer();
+  s_vCopyPane(kept, band, true);
+  kept.bValid = true;
+  return true;
 }
 
 }  // namespace
@@ -536,33 +561,24 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
 
 void T_NAV_vSetChartOverlayKept(BOOLEAN bKeep) {
   s_bKeepLayer = bKeep != FALSE;
-  s_kept.inputs.Forget();
-  s_kept.aPixels.clear();
-  s_kept.bValid = false;
+  for (KeptLayer& kept : s_aKept) {
+    kept.inputs.Forget();
+    kept.aPixels.clear();
+    kept.bValid = false;
+  }
 }
 
 U32 T_NAV_u32ChartOverlayDraws(void) { return s_u32LayerDraws.load(); }
+
+U32 T_NAV_u32HighwayOverlayDraws(void) { return s_u32HighwayLayerDraws.load(); }
 
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const bool bCursor = s_bFetchTrue(FCID_ICAC);
   {
     NavLock nav(RES_NAV_DATA);
-    PaneBand band;
-    const bool bKeep = s_bKeepLayer && s_bPaneBand(pNVI->pBitmap, &band);
-    if (bKeep) {
-      s_vLayerInputs(s_kept.inputs, pNVI, band, bRenderCursorWaypoint, bLeftPane, bCursor);
-      const bool bSame = s_kept.inputs.bEnd();
-      if (bSame && s_kept.bValid) {
-        s_vCopyPane(band, false);
-      } else {
-        s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor);
-        s_u32LayerDraws.fetch_add(1);
-        s_vCopyPane(band, true);
-        s_kept.bValid = true;
-      }
-    } else {
-      s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor);
+    if (s_bDrawKept(s_aKept[KEPT_CHART], pNVI, bRenderCursorWaypoint, bLeftPane, bCursor,
+                    [&] { s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor); })) {
       s_u32LayerDraws.fetch_add(1);
     }
   }
@@ -919,18 +935,25 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nEyeOffsetMM <= 0 || pNVI->nPixelsPerMMM <= 0) return;
   {
     NavLock nav(RES_NAV_DATA);
-    s_vHighwayRings(pNVI);
-    s_vHighwayGrid(pNVI);
-    s_vHighwayZones(pNVI);
-    s_vHighwayRoute(pNVI);
-    s_vSavedTracks(pNVI, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)), true);
-    T_NAV_vRenderPerspectiveTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
-                                  H_DATABASE_u32FetchOr(FCID_SNCC, 0));
-    s_vKitPen(pNVI);
-    s_vHighwayWaypoints(pNVI);
-    if (s_bFetchTrue(FCID_SAIS)) {
-      NavLock ais(RES_AIS_DATA);
-      s_vHighwayAis(pNVI);
+    // The layer under the boat, kept as the chart pane's is (the eye distance and the horizon
+    // are inputs with the pane geometry).
+    auto drawLayer = [pNVI] {
+      s_vHighwayRings(pNVI);
+      s_vHighwayGrid(pNVI);
+      s_vHighwayZones(pNVI);
+      s_vHighwayRoute(pNVI);
+      s_vSavedTracks(pNVI, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)), true);
+      T_NAV_vRenderPerspectiveTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
+                                    H_DATABASE_u32FetchOr(FCID_SNCC, 0));
+      s_vKitPen(pNVI);
+      s_vHighwayWaypoints(pNVI);
+      if (s_bFetchTrue(FCID_SAIS)) {
+        NavLock ais(RES_AIS_DATA);
+        s_vHighwayAis(pNVI);
+      }
+    };
+    if (s_bDrawKept(s_aKept[KEPT_HIGHWAY], pNVI, FALSE, FALSE, false, drawLayer)) {
+      s_u32HighwayLayerDraws.fetch_add(1);
     }
   }
   s_vHighwayBoat(pNVI);

@@ -368,6 +368,51 @@ TEST_F(HighwayOverlay, ZonesAndTheRouteBeingTravelled) {
   CompareWithReference(bm, "overlay_highway_ended", "chart");
 }
 
+// The highway pane keeps its layer as the chart pane does: an unchanged frame copies it back,
+// a change draws it again as a fresh overlay draws it.
+TEST_F(HighwayOverlay, KeptLayerFollowsChangesOfItsInputs) {
+  const S32 E = nvi.nEyeOffsetMM;
+  Ahead(0, 0, E / 2, "NEAR");
+  Ahead(1, E / 2, 2 * E, "RIGHT");
+  Ais(244000111, 36, POINT{nvi.ptCenterMM.x + E / 3, nvi.ptCenterMM.y + E});
+  auto pixels = [this] {
+    DrawHighway();
+    std::vector<COLOR> v;
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) v.push_back(bm.at(x, y));
+    return v;
+  };
+  auto fresh = [&] {
+    T_NAV_vSetChartOverlayKept(FALSE);
+    std::vector<COLOR> v = pixels();
+    T_NAV_vSetChartOverlayKept(TRUE);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } const cases[] = {
+      {"a waypoint moved", [&] { T_NAV_pGetWaypoint(1)->pt.x -= E; }},
+      {"an AIS target moved", [] { T_NMEA_pGetAisPool()->TargetStruct[0].aisInfo.Latitude += 0.0005; }},
+      {"the heading", [this] {
+         nvi.fHeading = 20.0f;
+         gr_SetRotationAngle(&nvi.RotContext, 20.0f);
+       }},
+  };
+  T_NAV_vSetChartOverlayKept(TRUE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pixels();
+    const U32 nDraws = T_NAV_u32HighwayOverlayDraws();
+    pixels();
+    ASSERT_EQ(T_NAV_u32HighwayOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
+    c.change();
+    const std::vector<COLOR> v = pixels();
+    EXPECT_EQ(T_NAV_u32HighwayOverlayDraws(), nDraws + 1) << "the change draws the layer";
+    EXPECT_TRUE(v == fresh());
+  }
+}
+
 TEST_F(HighwayOverlay, CompassLabelsLettersAtTheCardinalPoints) {
   // Heading 80: posts from 50 to 115; "E" at 90 and numbers at 60, 75 and 105.
   nvi.fHeading = 80.0f;

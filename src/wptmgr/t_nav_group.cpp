@@ -36,26 +36,12 @@ namespace nav_group {
 
 std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs = {};
 U16 s_u16ListCount = 0;
-U16 s_u16FirstShowItemIndexInList = 0;
-U16 s_u16MaxShowItems = 12;
-U16 s_u16ShowItemsCount = 0;
 std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> s_u16ShowItemIDs = {};
-U16 s_u16HighlightIndex = 0;
 char s_strGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
-U16 s_u16CurrentGroupPathDepth = 0;
 char s_strInstructionText[256] = {};
 char s_strHighSelectionBarText[64] = {};
 char s_strLowSelectionBarText[64] = {};
 std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
-std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList = {};
-U32 s_u32GroupEditUndoListCount = 0;
-ROUTE s_RouteBackupForEdit = {};
-U16 s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
-U16 s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
-U16 s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
-U16 s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
-U16 s_u16HighLightSearchResultListIndex = 0;
-U16 s_u16SearchResultListCount = 0;
 
 }  // namespace nav_group
 
@@ -147,25 +133,25 @@ namespace nav_group {
 const char* pcText(const char* const* ppMessage) { return ppMessage[nCurrentLanguage()]; }
 
 U16 u16HighlightedId(void) {
-  if (s_u16HighlightIndex >= s_u16ShowItemsCount || s_u16HighlightIndex >= s_u16ShowItemIDs.size()) {
+  if (s_sWin.u16HighlightIndex >= s_sWin.u16ShowItemsCount || s_sWin.u16HighlightIndex >= s_u16ShowItemIDs.size()) {
     return NAV_ID_NONE;
   }
-  return s_u16ShowItemIDs[s_u16HighlightIndex];
+  return s_u16ShowItemIDs[s_sWin.u16HighlightIndex];
 }
 
 void vFillShowRows(void) {
   s_u16ShowItemIDs.fill(NAV_ID_NONE);
-  const U16 u16Rows = std::min<U16>(s_u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX);
-  s_u16ShowItemsCount = 0;
-  if (s_u16FirstShowItemIndexInList < s_u16ListCount) {
-    s_u16ShowItemsCount = std::min<U16>(s_u16ListCount - s_u16FirstShowItemIndexInList, u16Rows);
+  const U16 u16Rows = std::min<U16>(s_sWin.u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX);
+  s_sWin.u16ShowItemsCount = 0;
+  if (s_sWin.u16FirstShowItemIndexInList < s_u16ListCount) {
+    s_sWin.u16ShowItemsCount = std::min<U16>(s_u16ListCount - s_sWin.u16FirstShowItemIndexInList, u16Rows);
   }
   // Search results carry their containers: each row takes its result's with it.
   for (U16 r = 0; r < u16Rows; ++r) {
-    const bool bShown = r < s_u16ShowItemsCount;
-    s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
+    const bool bShown = r < s_sWin.u16ShowItemsCount;
+    s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_sWin.u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
   }
-  if (s_sWin.eMode == MODE_SEARCH) vFillShowSearchParents(s_u16FirstShowItemIndexInList, s_u16ShowItemsCount, u16Rows);
+  if (s_sWin.eMode == MODE_SEARCH) vFillShowSearchParents(s_sWin.u16FirstShowItemIndexInList, s_sWin.u16ShowItemsCount, u16Rows);
 }
 
 ITEM_NAME sItemName(U16 u16Id) {
@@ -243,26 +229,26 @@ void s_vSetPathEntry(U16 u16Entry, const char* pcName, size_t nBytes) {
 
 // The entry of the current directory: depth - 1, the first entry at depth 0.
 U16 s_u16CurrentPathEntry(void) {
-  return s_u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(s_u16CurrentGroupPathDepth - 1);
+  return s_sWin.u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(s_sWin.u16CurrentGroupPathDepth - 1);
 }
 
 // Nothing listed: no row, no highlight, and the options bar takes the input when open.
 void s_vNoRows(void) {
   s_u16ShowItemIDs[0] = NAV_ID_NONE;
-  s_u16HighlightIndex = NAV_ID_NONE;
+  s_sWin.u16HighlightIndex = NAV_ID_NONE;
   if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
 }
 
 // Highlight and first row: the child's page when it is listed, else the first row.
 void s_vHighlightChild(U16 u16Child) {
-  const U16 u16Rows = s_u16MaxShowItems == 0 ? 1 : s_u16MaxShowItems;
-  s_u16HighlightIndex = 0;
-  s_u16FirstShowItemIndexInList = 0;
+  const U16 u16Rows = s_sWin.u16MaxShowItems == 0 ? 1 : s_sWin.u16MaxShowItems;
+  s_sWin.u16HighlightIndex = 0;
+  s_sWin.u16FirstShowItemIndexInList = 0;
   if (u16Child == NAV_ID_NONE) return;
   for (U16 i = 0; i < s_u16ListCount; ++i) {
     if (s_u16ListIDs[i] != u16Child) continue;
-    s_u16HighlightIndex = i % u16Rows;
-    s_u16FirstShowItemIndexInList = static_cast<U16>(i - s_u16HighlightIndex);
+    s_sWin.u16HighlightIndex = i % u16Rows;
+    s_sWin.u16FirstShowItemIndexInList = static_cast<U16>(i - s_sWin.u16HighlightIndex);
     return;
   }
 }
@@ -342,7 +328,7 @@ void s_vSetBarText(char* pcBar, const char* const* ppMessage) {
 BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
   const GROUP_HEADER* pHeader = s_pHeader(u16Group);
   if (pHeader == nullptr) {
-    if (s_u16ShowItemsCount == 0) {
+    if (s_sWin.u16ShowItemsCount == 0) {
       s_vNoRows();
     } else {
       T_NAV_GROUP_vComputeChartScale();
@@ -355,7 +341,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
     T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
     s_vHighlightChild(u16ChildToHighlight);
     vFillShowRows();
-    if (s_u16ShowItemsCount == 0) {
+    if (s_sWin.u16ShowItemsCount == 0) {
       s_vNoRows();
     } else {
       T_NAV_GROUP_vComputeChartScale();
@@ -369,8 +355,8 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
 BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
   const ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(u16Route) ? T_NAV_pGetRoute(u16Route & 0x37FF) : nullptr;
   if (pRoute == nullptr) {
-    if (s_u16ShowItemsCount == 0) {
-      s_u16HighlightIndex = NAV_ID_NONE;
+    if (s_sWin.u16ShowItemsCount == 0) {
+      s_sWin.u16HighlightIndex = NAV_ID_NONE;
       if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
     }
   } else {
@@ -383,8 +369,8 @@ BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
     for (U16 i = 0; i < s_u16ListCount; ++i) s_u16ListIDs[i] = pRoute->anWaypoint[i];
     s_vHighlightChild(u16ChildToHighlight);
     vFillShowRows();
-    if (s_u16ShowItemsCount == 0) {
-      s_u16HighlightIndex = NAV_ID_NONE;
+    if (s_sWin.u16ShowItemsCount == 0) {
+      s_sWin.u16HighlightIndex = NAV_ID_NONE;
       if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
     }
   }
@@ -399,7 +385,6 @@ BOOLEAN T_NAV_GROUP_bEnterDirectory(U16 u16Id, U16 u16ChildToHighlight) {
 }
 
 void T_NAV_GROUP_vGenerateGroupPath(U16 u16Group) {
-  s_u16CurrentGroupPathDepth = 0;
   if (u16Group == NAV_ID_NONE) return;
   // Collected from the group upward into the last entries, then moved to the front: a tree
   // deeper than the breadcrumb keeps the levels nearest the group.
@@ -416,16 +401,16 @@ void T_NAV_GROUP_vGenerateGroupPath(U16 u16Group) {
   for (U16 i = 0; i < u16Count; ++i) {
     std::memcpy(s_strGroupPath[i], acPath[NAV_GROUP_PATH_DEPTH - u16Count + i], NAV_GROUP_PATH_BYTES);
   }
-  s_u16CurrentGroupPathDepth = u16Count;
+  s_sWin.u16CurrentGroupPathDepth = u16Count;
 }
 
 void T_NAV_GROUP_vOpenDirectory(U32) {
   const U16 u16Id = u16HighlightedId();
   // Only groups and routes are directories; the breadcrumb holds at most 16 levels.
   if (!T_NAV_GROUP_bIsGroupId(u16Id) && !T_NAV_GROUP_bIsRouteId(u16Id)) return;
-  if (s_u16CurrentGroupPathDepth < NAV_GROUP_PATH_DEPTH) ++s_u16CurrentGroupPathDepth;
+  if (s_sWin.u16CurrentGroupPathDepth < NAV_GROUP_PATH_DEPTH) ++s_sWin.u16CurrentGroupPathDepth;
   T_NAV_GROUP_bEnterDirectory(u16Id, NAV_ID_NONE);
-  s_u16HighlightIndex = s_u16ShowItemsCount > 0 ? 0 : NAV_ID_NONE;
+  s_sWin.u16HighlightIndex = s_sWin.u16ShowItemsCount > 0 ? 0 : NAV_ID_NONE;
 }
 
 void T_NAV_GROUP_vRefreshDirectory(void) {
@@ -433,7 +418,7 @@ void T_NAV_GROUP_vRefreshDirectory(void) {
   if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_ITEM_LIST;
   if (T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) && s_pHeader(s_sWin.u16CurrentGroupID) == nullptr) {
     vEnterDefaultDirectory();
-    if (s_sWin.eInputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
+    if (s_sWin.eInputState != STATE_ITEM_LIST) s_sWin.u16HighlightIndex = NAV_ID_NONE;
     s_vRedraw();
     return;
   }
@@ -442,7 +427,7 @@ void T_NAV_GROUP_vRefreshDirectory(void) {
     return;
   }
   T_NAV_GROUP_bEnterDirectory(s_sWin.u16CurrentGroupID, u16HighlightedId());
-  if (s_sWin.eInputState == STATE_OPTIONS_MENU || s_sWin.eInputState == STATE_SORTBY_MENU) s_u16HighlightIndex = NAV_ID_NONE;
+  if (s_sWin.eInputState == STATE_OPTIONS_MENU || s_sWin.eInputState == STATE_SORTBY_MENU) s_sWin.u16HighlightIndex = NAV_ID_NONE;
   s_vRedraw();
 }
 
@@ -456,7 +441,7 @@ void T_NAV_GROUP_vRefreshData(void) {
   U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Default_Group), 100, bWide);
   U_WSTRING_vw_strncat(s_strInstructionText, acColon, 0, bWide);
   U_WSTRING_vw_strncat(s_strInstructionText, sItemName(T_NAV_GROUP_DATA_nGetDefaultGroup()).ac, 0, bWide);
-  s_u16HighlightIndex = NAV_ID_NONE;
+  s_sWin.u16HighlightIndex = NAV_ID_NONE;
 }
 
 // ---- Modes -------------------------------------------------------------------------------
@@ -472,7 +457,7 @@ void T_NAV_GROUP_vSwitchToBrowseMode(void) {
 void T_NAV_GROUP_vReturnToBrowseState(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
-  s_u16HighlightIndex = 0;
+  s_sWin.u16HighlightIndex = 0;
   s_sWin.eInputState = STATE_ITEM_LIST;
   T_NAV_GROUP_bEnterDirectory(s_sWin.u16CurrentGroupID, NAV_ID_NONE);
 }
@@ -490,11 +475,11 @@ void T_NAV_GROUP_vSetup(void) {
     // A menu, form or note left open when the window was last shut down does not come back.
     s_sWin.pPopupWindow = nullptr;
     s_pPopupAlarmWindow = nullptr;
-    s_u16HighlightIndex = 0;
+    s_sWin.u16HighlightIndex = 0;
     s_sWin.eMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
     s_sWin.eInputState = STATE_ITEM_LIST;
-    s_u16MaxShowItems = SHOW_ROWS;
-    s_u16CurrentGroupPathDepth = 1;
+    s_sWin.u16MaxShowItems = SHOW_ROWS;
+    s_sWin.u16CurrentGroupPathDepth = 1;
     const U16 u16Default = T_NAV_GROUP_DATA_nGetDefaultGroup();
     T_NAV_GROUP_bEnterDirectory(u16Default, NAV_ID_NONE);
     T_NAV_GROUP_vComputeChartScale();
@@ -528,27 +513,14 @@ void T_NAV_GROUP_vResetForTests(void) {
   s_u16ListIDs.fill(0);
   vResetSearchState();
   s_u16ListCount = 0;
-  s_u16FirstShowItemIndexInList = 0;
-  s_u16MaxShowItems = 12;
-  s_u16ShowItemsCount = 0;
   s_u16ShowItemIDs.fill(0);
-  s_u16HighlightIndex = 0;
   std::memset(s_strGroupPath, 0, sizeof s_strGroupPath);
-  s_u16CurrentGroupPathDepth = 0;
+  s_sWin.u16CurrentGroupPathDepth = 0;
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
   std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
   vResetSelection();
   s_pPopupAlarmWindow = nullptr;
-  s_GroupEditUndoList.fill(0);
-  s_u32GroupEditUndoListCount = 0;
-  s_RouteBackupForEdit = {};
-  s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
-  s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
-  s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
-  s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
-  s_u16HighLightSearchResultListIndex = 0;
-  s_u16SearchResultListCount = 0;
   vResetDrawState();
 }
 
@@ -618,3 +590,21 @@ void nav_group::vSetCurrentGroupID(U16 u16Id) { s_sWin.u16CurrentGroupID = u16Id
 void nav_group::vSetParentGroupID(U16 u16Id) { s_sWin.u16ParentGroupID = u16Id; }
 void nav_group::vSetCurrentEditGroupID(U16 u16Id) { s_sWin.u16CurrentEditGroupID = u16Id; }
 void nav_group::vSetPopupWindow(POPUP_WINDOW* pWindow) { s_sWin.pPopupWindow = pWindow; }
+void nav_group::vSetFirstShowItemIndex(U16 u16Index) { s_sWin.u16FirstShowItemIndexInList = u16Index; }
+void nav_group::vSetMaxShowItems(U16 u16Rows) { s_sWin.u16MaxShowItems = u16Rows; }
+void nav_group::vSetShowItemsCount(U16 u16Rows) { s_sWin.u16ShowItemsCount = u16Rows; }
+void nav_group::vSetHighlightIndex(U16 u16Index) { s_sWin.u16HighlightIndex = u16Index; }
+void nav_group::vSetGroupPathDepth(U16 u16Depth) { s_sWin.u16CurrentGroupPathDepth = u16Depth; }
+void nav_group::vSetGroupEditUndoCount(U32 u32Count) { s_sWin.u32GroupEditUndoListCount = u32Count; }
+void nav_group::vRecordGroupEdit(U32 u32Entry) {
+  if (s_sWin.u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
+    s_sWin.au32GroupEditUndoList[s_sWin.u32GroupEditUndoListCount++] = u32Entry;
+  }
+}
+void nav_group::vSetRouteBackupForEdit(const ROUTE& route) { s_sWin.sRouteBackupForEdit = route; }
+void nav_group::vSetRouteIndexBackupForEdit(U16 u16Id) { s_sWin.u16RouteIndexBackupForEdit = u16Id; }
+void nav_group::vSetGroupIndexBackupForDelete(U16 u16Id) { s_sWin.u16GroupIndexBackupForDelete = u16Id; }
+void nav_group::vSetRouteIndexBackupForDelete(U16 u16Id) { s_sWin.u16RouteIndexBackupForDelete = u16Id; }
+void nav_group::vSetNewAddedItemParentGroupID(U16 u16Id) { s_sWin.u16NewAddedItemParentGroupID = u16Id; }
+void nav_group::vSetHighlightSearchResultIndex(U16 u16Index) { s_sWin.u16HighLightSearchResultListIndex = u16Index; }
+void nav_group::vSetSearchResultCount(U16 u16Count) { s_sWin.u16SearchResultListCount = u16Count; }

@@ -110,7 +110,7 @@ void s_vEnterPasteMode(BOOLEAN bCut) {
   vSetBarMessage(s_strLowSelectionBarText, Paste_here);
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_Dir_Paste));
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetCutSelection(bCut);
   vSetMode(MODE_PASTE);
   vSetInputState(STATE_ITEM_LIST);
@@ -322,7 +322,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetInputState(STATE_ITEM_LIST);
   vRelist();
   vStopBusyNotice();

@@ -251,8 +251,8 @@ void T_NAV_GROUP_vDeleteGroup(void) {
 
 void T_NAV_GROUP_vRemoveItemConfirm(void) {
   const U16 u16Id = u16HighlightedId();
-  if (T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentEditGroupID, u16Id) && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
-    s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = 0x80000000u | u16Id;
+  if (T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentEditGroupID, u16Id)) {
+    vRecordGroupEdit(0x80000000u | u16Id);
   }
   s_vCollect();
   vRelist();
@@ -306,7 +306,7 @@ void s_vDeleteEntries(bool bCollect) {
   if (bCollect) s_vCollect();
   T_NAV_GROUP_vSwitchToBrowseMode();
   vClearSelection();
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetInputState(STATE_ITEM_LIST);
   if (pLiveGroupHeader(sWindow().u16CurrentGroupID) == nullptr && pLiveRoute(sWindow().u16CurrentGroupID) == nullptr) {
     vEnterDefaultDirectory();

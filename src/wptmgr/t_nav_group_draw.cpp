@@ -416,10 +416,10 @@ namespace {
 void s_vScrollBar(BITMAP* pBitmap, S32 x, S32 y, S32 L, S32 off, S32 T) {
   const S32 sx = x + L - off;
   s_fill(pBitmap, C_DARK, sx, y + 41, 6, T);
-  if (s_u16ShowItemsCount == 0 || s_u16ListCount == 0) return;
+  if (sWindow().u16ShowItemsCount == 0 || s_u16ListCount == 0) return;
   const S32 count = s_u16ListCount;
-  const S32 shown = s_u16ShowItemsCount;
-  const S32 first = s_u16FirstShowItemIndexInList;
+  const S32 shown = sWindow().u16ShowItemsCount;
+  const S32 first = sWindow().u16FirstShowItemIndexInList;
   const S32 P = std::max<S32>(T * shown / count, 5);
   S32 Y = y + 41 + T * std::max<S32>(count - first - shown, 0) / count;
   const S32 top = y + 41 + T - 1;
@@ -442,7 +442,7 @@ void s_vPathBar(BITMAP* pBitmap, S32 x, S32 y, S32 L, S32 off) {
     return s_wholeName(name);
   };
   S32 pen = s_text(pBitmap, C_WHITE, x + 10, y + 13, pFont, entry(0).ac);
-  const U16 u16Depth = std::min<U16>(s_u16CurrentGroupPathDepth, NAV_GROUP_PATH_DEPTH);
+  const U16 u16Depth = std::min<U16>(sWindow().u16CurrentGroupPathDepth, NAV_GROUP_PATH_DEPTH);
   for (U16 i = 1; i < u16Depth; ++i) {
     s_iconAt(pBitmap, &s_PathSeparatorArrow, pen, y + 12 - s_iconH(&s_PathSeparatorArrow) / 4);
     pen += s_iconW(&s_PathSeparatorArrow);
@@ -457,19 +457,19 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
   const S32 y = pAnchor->y;
   const S32 L = static_cast<S32>(u32Width);
   const S32 off = static_cast<S32>(s_sDraw.u32XOriginOffset);
-  const S32 T = s_u16MaxShowItems * ROW_H + 3;
+  const S32 T = sWindow().u16MaxShowItems * ROW_H + 3;
   const FONT_DEF* pFont = s_pRegular();
 
-  if (sWindow().eInputState != STATE_ITEM_LIST && s_u16ShowItemsCount == 0) {
+  if (sWindow().eInputState != STATE_ITEM_LIST && sWindow().u16ShowItemsCount == 0) {
     const char* pcEmpty = pcText(T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? Empty_Route : Empty_Group);
     s_textCentred(pBitmap, C_WHITE, x, L, y + 169, pFont, pcEmpty);
   }
   s_vScrollBar(pBitmap, x, y, L, off, T);
-  s_u16MaxShowItems = 6;
+  vSetMaxShowItems(6);
 
   const bool bMarkSelection = sWindow().eMode == MODE_MULTI_SELECT || sWindow().eMode == MODE_PASTE;
   const std::vector<U16> parents = bMarkSelection ? s_vParentChain() : std::vector<U16>{};
-  for (U16 r = 0; r < 6 && r < s_u16ShowItemsCount && s_u16ShowItemIDs[r] != NAV_ID_NONE; ++r) {
+  for (U16 r = 0; r < 6 && r < sWindow().u16ShowItemsCount && s_u16ShowItemIDs[r] != NAV_ID_NONE; ++r) {
     const U16 u16Id = s_u16ShowItemIDs[r];
     const S32 b = y - ROW_H * r;
     bool bRecord = false;
@@ -477,7 +477,7 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
     if (!bRecord) continue;
     s_iconAt(pBitmap, pIcon, x, b + 247);
     if (r != 5) s_line(pBitmap, C_GREY, x + 10, b + 248, x + L - 13, b + 248);
-    const bool bHighlight = r == s_u16HighlightIndex;
+    const bool bHighlight = r == sWindow().u16HighlightIndex;
     if (bHighlight) s_sDraw.ptItemListRightClickMenu = {x + L - 3, b + 289};
     if (bHighlight || (bMarkSelection && s_bSelected(u16Id, parents))) {
       s_outline(pBitmap, C_ORANGE, x, b + 248, L - off, 41);
@@ -703,7 +703,7 @@ void s_vCheckDirectory(void) {
     T_NAV_GROUP_vGenerateGroupPath(u16Root);
     T_NAV_GROUP_DATA_bSetDefaultGroup(u16Root);
   }
-  if (sWindow().eInputState != STATE_ITEM_LIST) s_u16HighlightIndex = NAV_ID_NONE;
+  if (sWindow().eInputState != STATE_ITEM_LIST) vSetHighlightIndex(NAV_ID_NONE);
 }
 
 // ---- Preview list -------------------------------------------------------------------------

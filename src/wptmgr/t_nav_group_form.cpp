@@ -683,9 +683,9 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
   const U16 u16Highlighted = u16HighlightedId();
   if (sWindow().eMode == MODE_EDIT_GROUP) {
     // Undo the group's edits, newest first.
-    const U32 u32Count = std::min<U32>(s_u32GroupEditUndoListCount, NAV_GROUP_UNDO_MAX);
+    const U32 u32Count = std::min<U32>(sWindow().u32GroupEditUndoListCount, NAV_GROUP_UNDO_MAX);
     for (U32 i = u32Count; i > 0; --i) {
-      const U32 u32Entry = s_GroupEditUndoList[i - 1];
+      const U32 u32Entry = sWindow().au32GroupEditUndoList[i - 1];
       const U16 u16Item = static_cast<U16>(u32Entry & 0xFFFF);
       if ((u32Entry & 0x80000000u) != 0) {
         T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentEditGroupID, u16Item);
@@ -693,9 +693,9 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
         T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentEditGroupID, u16Item);
       }
     }
-    s_u32GroupEditUndoListCount = 0;
+    vSetGroupEditUndoCount(0);
     // A group made when the mode began goes again.
-    const U16 u16New = s_u16GroupIndexBackupForDelete;
+    const U16 u16New = sWindow().u16GroupIndexBackupForDelete;
     if (T_NAV_GROUP_bIsGroupId(u16New)) {
       const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
       if (T_NAV_GROUP_DATA_nGetDefaultGroup() == u16New) {
@@ -713,33 +713,33 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
         T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, NAV_ID_NONE);
       }
       T_NAV_vActivateUpdateHideStatus();
-      s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+      vSetGroupIndexBackupForDelete(NAV_ID_NONE);
     }
     T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Highlighted);
     T_NAV_GROUP_vSwitchToBrowseMode();
   } else if (sWindow().eMode == MODE_EDIT_ROUTE || sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
-    if (s_u16RouteIndexBackupForEdit != NAV_ID_NONE) {
-      const U16 u16Index = T_NAV_GROUP_bIsRouteId(s_u16RouteIndexBackupForEdit)
-                               ? static_cast<U16>(s_u16RouteIndexBackupForEdit & 0x37FF)
+    if (sWindow().u16RouteIndexBackupForEdit != NAV_ID_NONE) {
+      const U16 u16Index = T_NAV_GROUP_bIsRouteId(sWindow().u16RouteIndexBackupForEdit)
+                               ? static_cast<U16>(sWindow().u16RouteIndexBackupForEdit & 0x37FF)
                                : NAV_ID_NONE;
-      T_NAV_bSaveRoute(u16Index, &s_RouteBackupForEdit, FALSE);
+      T_NAV_bSaveRoute(u16Index, &sWindow().sRouteBackupForEdit, FALSE);
     }
-    const U16 u16Deleted = s_u16RouteIndexBackupForDelete;
+    const U16 u16Deleted = sWindow().u16RouteIndexBackupForDelete;
     if (T_NAV_GROUP_bIsRouteId(u16Deleted)) {
-      if (s_u16NewAddedItemParentGroupID != NAV_ID_NONE) {
-        T_NAV_GROUP_DATA_bRemoveLink(s_u16NewAddedItemParentGroupID, u16Deleted);
+      if (sWindow().u16NewAddedItemParentGroupID != NAV_ID_NONE) {
+        T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16NewAddedItemParentGroupID, u16Deleted);
       }
       T_NAV_bDeleteRoute(static_cast<U16>(u16Deleted & 0x37FF), FALSE);
     }
     vSetInputState(STATE_ITEM_LIST);
     if (u16Deleted != NAV_ID_NONE && u16Deleted == sWindow().u16CurrentGroupID) {
-      T_NAV_GROUP_bEnterDirectory(s_u16NewAddedItemParentGroupID, NAV_ID_NONE);
+      T_NAV_GROUP_bEnterDirectory(sWindow().u16NewAddedItemParentGroupID, NAV_ID_NONE);
     } else {
       T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Highlighted);
     }
-    s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
-    s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
-    s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+    vSetRouteIndexBackupForEdit(NAV_ID_NONE);
+    vSetRouteIndexBackupForDelete(NAV_ID_NONE);
+    vSetNewAddedItemParentGroupID(NAV_ID_NONE);
     T_NAV_GROUP_vSwitchToBrowseMode();
   }
 }

@@ -99,10 +99,10 @@ void s_vEnterGroupEditMode(U16 u16Group) {
   U_WSTRING_vw_strncat(s_strLowSelectionBarText, acBlank, 0, bWide ? TRUE : FALSE);
   U_WSTRING_vw_strncat(s_strLowSelectionBarText, sItemName(u16Group).ac, 24, bWide ? TRUE : FALSE);
   vSetCurrentEditGroupID(u16Group);
-  s_u32GroupEditUndoListCount = 0;
+  vSetGroupEditUndoCount(0);
   vSetMode(MODE_EDIT_GROUP);
   vSetInputState(STATE_ITEM_LIST);
-  s_u16GroupIndexBackupForDelete = u16Group;
+  vSetGroupIndexBackupForDelete(u16Group);
   T_NAV_vActivateUpdateHideStatus();
 }
 
@@ -178,7 +178,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
   if (pData == nullptr) return;
   const GROUP_HEADER* r = static_cast<const GROUP_HEADER*>(pData);
   if (s_bSingleBlank(r->sName) || (r->sName[0] == 0 && r->sName[1] == 0)) {
-    s_u32GroupEditUndoListCount = 0;
+    vSetGroupEditUndoCount(0);
     vSetInputState(STATE_ITEM_LIST);
     T_NAV_GROUP_vRefreshDirectory();
     vSetNewGroupCreated(FALSE);
@@ -228,7 +228,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 u16Index) {
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
   vSetCurrentEditGroupID(u16Group);
-  s_u32GroupEditUndoListCount = 0;
+  vSetGroupEditUndoCount(0);
   vSetInputState(STATE_ITEM_LIST);
   T_NAV_vActivateUpdateHideStatus();
 }

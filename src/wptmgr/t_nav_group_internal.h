@@ -23,6 +23,8 @@ namespace nav_group {
 typedef void (*MULTI_SELECT_DONE_FUNCTION)(U32 u32Unused);
 typedef void (*NAV_CONF_FUNCTION)(void);
 
+inline constexpr U32 NAV_GROUP_UNDO_MAX = 3100;
+
 // ---- Window state, owned by t_nav_group.cpp: one record, changed through the functions
 // below; the other files read it through sWindow().
 struct WINDOW_STATE {
@@ -40,6 +42,27 @@ struct WINDOW_STATE {
   U16 u16NewMarkedWpUid = NAV_ID_NONE;
   // The popup menu or form that takes the keys while its bActive is set; NULL when none.
   POPUP_WINDOW* pPopupWindow = nullptr;
+  // Paging of the list: the first row shown, the rows the window has, the rows filled and
+  // the highlighted row (0xFFFF: none).
+  U16 u16FirstShowItemIndexInList = 0;
+  U16 u16MaxShowItems = 12;
+  U16 u16ShowItemsCount = 0;
+  U16 u16HighlightIndex = 0;
+  U16 u16CurrentGroupPathDepth = 0;  // entries of the breadcrumb
+  // Edits of MODE_EDIT_GROUP since it began: an added item's id, a removed item's id with bit
+  // 31 set; later changes than the list holds are not recorded.
+  std::array<U32, NAV_GROUP_UNDO_MAX> au32GroupEditUndoList = {};
+  U32 u32GroupEditUndoListCount = 0;
+  // The route as it was when MODE_EDIT_ROUTE began, and its id.
+  ROUTE sRouteBackupForEdit = {};
+  U16 u16RouteIndexBackupForEdit = NAV_ID_NONE;
+  // Reset to 0xFFFF when an edit is saved.
+  U16 u16GroupIndexBackupForDelete = NAV_ID_NONE;
+  U16 u16RouteIndexBackupForDelete = NAV_ID_NONE;
+  U16 u16NewAddedItemParentGroupID = NAV_ID_NONE;
+  // Search results: the highlighted result's index and the number of results.
+  U16 u16HighLightSearchResultListIndex = 0;
+  U16 u16SearchResultListCount = 0;
 };
 const WINDOW_STATE& sWindow(void);
 void vSetMode(GROUP_MGR_MODE eMode);
@@ -52,36 +75,31 @@ void vSetCurrentGroupID(U16 u16Id);
 void vSetParentGroupID(U16 u16Id);
 void vSetCurrentEditGroupID(U16 u16Id);
 void vSetPopupWindow(POPUP_WINDOW* pWindow);
+void vSetFirstShowItemIndex(U16 u16Index);
+void vSetMaxShowItems(U16 u16Rows);
+void vSetShowItemsCount(U16 u16Rows);
+void vSetHighlightIndex(U16 u16Index);
+void vSetGroupPathDepth(U16 u16Depth);
+void vSetGroupEditUndoCount(U32 u32Count);
+// Records an edit of MODE_EDIT_GROUP while the list has room.
+void vRecordGroupEdit(U32 u32Entry);
+void vSetRouteBackupForEdit(const ROUTE& route);
+void vSetRouteIndexBackupForEdit(U16 u16Id);
+void vSetGroupIndexBackupForDelete(U16 u16Id);
+void vSetRouteIndexBackupForDelete(U16 u16Id);
+void vSetNewAddedItemParentGroupID(U16 u16Id);
+void vSetHighlightSearchResultIndex(U16 u16Index);
+void vSetSearchResultCount(U16 u16Count);
 
 extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs;
 extern U16 s_u16ListCount;
-extern U16 s_u16FirstShowItemIndexInList;
-extern U16 s_u16MaxShowItems;
-extern U16 s_u16ShowItemsCount;
 extern std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> s_u16ShowItemIDs;
-extern U16 s_u16HighlightIndex;
 extern char s_strGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES];
-extern U16 s_u16CurrentGroupPathDepth;
 extern char s_strInstructionText[256];
 extern char s_strHighSelectionBarText[64];
 extern char s_strLowSelectionBarText[64];
 // The timed note shown over the window; NULL when none.
 extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
-// Edits of MODE_EDIT_GROUP since it began: an added item's id, a removed item's id with bit
-// 31 set; later changes than the list holds are not recorded.
-inline constexpr U32 NAV_GROUP_UNDO_MAX = 3100;
-extern std::array<U32, NAV_GROUP_UNDO_MAX> s_GroupEditUndoList;
-extern U32 s_u32GroupEditUndoListCount;
-// The route as it was when MODE_EDIT_ROUTE began, and its id.
-extern ROUTE s_RouteBackupForEdit;
-extern U16 s_u16RouteIndexBackupForEdit;
-// Reset to 0xFFFF when an edit is saved.
-extern U16 s_u16GroupIndexBackupForDelete;
-extern U16 s_u16RouteIndexBackupForDelete;
-extern U16 s_u16NewAddedItemParentGroupID;
-// Search results: the highlighted result's index and the number of results.
-extern U16 s_u16HighLightSearchResultListIndex;
-extern U16 s_u16SearchResultListCount;
 
 
 // ---- List ordering, owned by t_nav_group_sort.cpp.

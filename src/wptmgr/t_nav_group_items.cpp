@@ -52,7 +52,7 @@ void s_vClip(BOOLEAN bCut, bool bRebuild) {
   vSetBarMessage(s_strInstructionText, Select_Dir_Paste);
   vSetCutSelection(bCut);
   vSetMode(MODE_PASTE);
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetInputState(STATE_ITEM_LIST);
   if (bRebuild) T_NAV_vActivateUpdateHideStatus();
 }

@@ -138,12 +138,12 @@ const char* const* s_ppKind(U16 u16Id) {
 bool s_bGoUp(void) {
   if (!T_NAV_GROUP_bIsGroupId(sWindow().u16ParentGroupID) && !T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) return false;
   const U16 u16Left = sWindow().u16CurrentGroupID;
-  if (s_u16CurrentGroupPathDepth > 0) --s_u16CurrentGroupPathDepth;
+  if (sWindow().u16CurrentGroupPathDepth > 0) vSetGroupPathDepth(static_cast<U16>(sWindow().u16CurrentGroupPathDepth - 1));
   T_NAV_GROUP_bEnterDirectory(sWindow().u16ParentGroupID, u16Left);
   vSetInputState(STATE_ITEM_LIST);
   // An emptied parent moves the input to the options bar.
-  if (s_u16ShowItemsCount == 0) {
-    s_u16HighlightIndex = NAV_ID_NONE;
+  if (sWindow().u16ShowItemsCount == 0) {
+    vSetHighlightIndex(NAV_ID_NONE);
     vSetInputState(STATE_OPTIONS_MENU);
   }
   return true;
@@ -151,7 +151,7 @@ bool s_bGoUp(void) {
 
 // Scrolling moves the first row by one and recopies the rows.
 void s_vScroll(S32 s32By) {
-  s_u16FirstShowItemIndexInList = static_cast<U16>(s_u16FirstShowItemIndexInList + s32By);
+  vSetFirstShowItemIndex(static_cast<U16>(sWindow().u16FirstShowItemIndexInList + s32By));
   vFillShowRows();
 }
 
@@ -159,7 +159,7 @@ void s_vScroll(S32 s32By) {
 
 void s_vExit(AFTER* pAfter) {
   if (sWindow().eInputState == STATE_ITEM_LIST) {
-    s_u16HighlightIndex = NAV_ID_NONE;
+    vSetHighlightIndex(NAV_ID_NONE);
     vSetInputState(STATE_OPTIONS_MENU);
     if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) s_vEditRouteTexts();
     s_vGood();
@@ -233,10 +233,10 @@ bool s_bGoTo(AFTER* pAfter) {
 
 void T_NAV_GROUP_vShowItemListSortByOrder(void) {
   T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
-  s_u16FirstShowItemIndexInList = 0;
+  vSetFirstShowItemIndex(0);
   vFillShowRows();
-  if (s_u16ShowItemsCount == 0) s_u16ShowItemIDs[0] = NAV_ID_NONE;
-  s_u16HighlightIndex = NAV_ID_NONE;
+  if (sWindow().u16ShowItemsCount == 0) s_u16ShowItemIDs[0] = NAV_ID_NONE;
+  vSetHighlightIndex(NAV_ID_NONE);
 }
 
 void T_NAV_GROUP_vReverseRoute(void) {
@@ -306,7 +306,7 @@ void T_NAV_GROUP_bHighSelectionBarHandleKeys(CURSOR_POSITION eCursor) {
 
 void T_NAV_GROUP_vSaveGroup(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16GroupIndexBackupForDelete = NAV_ID_NONE;
+  vSetGroupIndexBackupForDelete(NAV_ID_NONE);
 }
 
 void T_NAV_GROUP_vSaveRoute(void) {
@@ -316,9 +316,9 @@ void T_NAV_GROUP_vSaveRoute(void) {
     T_NAV_bSaveRoute(sWindow().u16CurrentEditGroupID & 0x37FF, &route, FALSE);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
-  s_u16RouteIndexBackupForEdit = NAV_ID_NONE;
-  s_u16RouteIndexBackupForDelete = NAV_ID_NONE;
-  s_u16NewAddedItemParentGroupID = NAV_ID_NONE;
+  vSetRouteIndexBackupForEdit(NAV_ID_NONE);
+  vSetRouteIndexBackupForDelete(NAV_ID_NONE);
+  vSetNewAddedItemParentGroupID(NAV_ID_NONE);
 }
 
 void s_vOptionsEast(void) {
@@ -363,7 +363,7 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
       s_vGood();
       break;
     case CURSOR_SOUTH:
-      if (s_u16ShowItemsCount == 0) {
+      if (sWindow().u16ShowItemsCount == 0) {
         s_vBad();
         break;
       }
@@ -371,7 +371,7 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
         s_vSetMessage(s_strInstructionText, sizeof s_strInstructionText, Route_Edit_Recoder_Note);
         s_vSetMessage(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Options);
       }
-      s_u16HighlightIndex = 0;
+      vSetHighlightIndex(0);
       vSetInputState(STATE_ITEM_LIST);
       T_NAV_GROUP_vComputeChartScale();
       s_vGood();
@@ -400,29 +400,28 @@ namespace {
 // taken from the highlighted row itself, so the two cannot drift apart.
 void s_vSearchIndexStep(void) {
   if (sWindow().eMode != MODE_SEARCH) return;
-  const U16 u16Row = s_u16HighlightIndex == NAV_ID_NONE ? 0 : s_u16HighlightIndex;
-  const U32 u32Index = static_cast<U32>(s_u16FirstShowItemIndexInList) + u16Row;
-  s_u16HighLightSearchResultListIndex =
-      s_u16SearchResultListCount == 0 ? 0 : static_cast<U16>(std::min<U32>(u32Index, s_u16SearchResultListCount - 1u));
+  const U16 u16Row = sWindow().u16HighlightIndex == NAV_ID_NONE ? 0 : sWindow().u16HighlightIndex;
+  const U32 u32Index = static_cast<U32>(sWindow().u16FirstShowItemIndexInList) + u16Row;
+  vSetHighlightSearchResultIndex(sWindow().u16SearchResultListCount == 0 ? 0 : static_cast<U16>(std::min<U32>(u32Index, sWindow().u16SearchResultListCount - 1u)));
   T_NAV_GROUP_vGetRootPath();
 }
 
 // The list index of the highlighted row.
 U16 s_u16HighlightedListIndex(void) {
-  return static_cast<U16>(s_u16FirstShowItemIndexInList + (s_u16HighlightIndex == NAV_ID_NONE ? 0 : s_u16HighlightIndex));
+  return static_cast<U16>(sWindow().u16FirstShowItemIndexInList + (sWindow().u16HighlightIndex == NAV_ID_NONE ? 0 : sWindow().u16HighlightIndex));
 }
 
 void s_vListNorth(void) {
   const bool bReorder = sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE;
   if (bReorder) T_NAV_GROUP_vRouteEditChangeWaypointOrder(s_u16HighlightedListIndex(), TRUE);
-  if (s_u16HighlightIndex != NAV_ID_NONE && s_u16HighlightIndex > 0) {
-    --s_u16HighlightIndex;
+  if (sWindow().u16HighlightIndex != NAV_ID_NONE && sWindow().u16HighlightIndex > 0) {
+    vSetHighlightIndex(static_cast<U16>(sWindow().u16HighlightIndex - 1));
     T_NAV_GROUP_vComputeChartScale();
-  } else if (s_u16FirstShowItemIndexInList > 0) {
+  } else if (sWindow().u16FirstShowItemIndexInList > 0) {
     s_vScroll(-1);
     T_NAV_GROUP_vComputeChartScale();
   } else if (!bReorder) {
-    s_u16HighlightIndex = NAV_ID_NONE;
+    vSetHighlightIndex(NAV_ID_NONE);
     vSetInputState(STATE_OPTIONS_MENU);
   }
   s_vSearchIndexStep();
@@ -433,19 +432,19 @@ void s_vListSouth(void) {
   if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
     T_NAV_GROUP_vRouteEditChangeWaypointOrder(s_u16HighlightedListIndex(), FALSE);
   }
-  if (s_u16HighlightIndex == NAV_ID_NONE && s_u16ShowItemsCount > 0) {
-    s_u16HighlightIndex = 0;
+  if (sWindow().u16HighlightIndex == NAV_ID_NONE && sWindow().u16ShowItemsCount > 0) {
+    vSetHighlightIndex(0);
     T_NAV_GROUP_vComputeChartScale();
-  } else if (s_u16HighlightIndex != NAV_ID_NONE && s_u16HighlightIndex + 1 < s_u16ShowItemsCount) {
-    ++s_u16HighlightIndex;
+  } else if (sWindow().u16HighlightIndex != NAV_ID_NONE && sWindow().u16HighlightIndex + 1 < sWindow().u16ShowItemsCount) {
+    vSetHighlightIndex(static_cast<U16>(sWindow().u16HighlightIndex + 1));
     T_NAV_GROUP_vComputeChartScale();
-  } else if (s_u16FirstShowItemIndexInList + s_u16ShowItemsCount >= s_u16ListCount) {
+  } else if (sWindow().u16FirstShowItemIndexInList + sWindow().u16ShowItemsCount >= s_u16ListCount) {
     s_vBad();
     return;
   } else {
     s_vScroll(1);
-    if (s_u16HighlightIndex == NAV_ID_NONE || s_u16HighlightIndex >= s_u16ShowItemsCount) {
-      s_u16HighlightIndex = s_u16ShowItemsCount > 0 ? static_cast<U16>(s_u16ShowItemsCount - 1) : NAV_ID_NONE;
+    if (sWindow().u16HighlightIndex == NAV_ID_NONE || sWindow().u16HighlightIndex >= sWindow().u16ShowItemsCount) {
+      vSetHighlightIndex(sWindow().u16ShowItemsCount > 0 ? static_cast<U16>(sWindow().u16ShowItemsCount - 1) : NAV_ID_NONE);
     }
     T_NAV_GROUP_vComputeChartScale();
   }
@@ -473,8 +472,8 @@ void s_vAddToEditGroup(U16 u16Id) {
     return;
   }
   const BOOLEAN bAdded = T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentEditGroupID, u16Id);
-  if (bAdded && s_u32GroupEditUndoListCount < NAV_GROUP_UNDO_MAX) {
-    s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = u16Id;
+  if (bAdded) {
+    vRecordGroupEdit(u16Id);
   }
   TEXT t;
   t.msg(s_ppKind(u16Id)).sep(" ").name(u16Id).sep(" ").msg(bAdded ? Added_To_Group : Already_In_Group).sep(" ");

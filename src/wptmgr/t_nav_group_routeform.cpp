@@ -293,8 +293,8 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
       T_NAV_bSaveRoute(u16Slot, &stamped, FALSE);
     }
     T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Id);
-    s_u16RouteIndexBackupForDelete = u16Id;
-    s_u16NewAddedItemParentGroupID = sWindow().u16CurrentGroupID;
+    vSetRouteIndexBackupForDelete(u16Id);
+    vSetNewAddedItemParentGroupID(sWindow().u16CurrentGroupID);
     T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
     std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
     U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Select_items_and_save), sizeof s_strInstructionText - 2,
@@ -309,8 +309,8 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
     U_WSTRING_vw_strncat(s_strLowSelectionBarText, acName, 40, bWide ? TRUE : FALSE);
     vSetCurrentEditGroupID(u16Id);
     // A discard of the new route's edit goes back to the empty route.
-    s_RouteBackupForEdit = *T_NAV_pGetRoute(u16Slot);
-    s_u16RouteIndexBackupForEdit = u16Id;
+    vSetRouteBackupForEdit(*T_NAV_pGetRoute(u16Slot));
+    vSetRouteIndexBackupForEdit(u16Id);
     vSetMode(MODE_EDIT_ROUTE);
     vSetInputState(STATE_ITEM_LIST);
     return;
@@ -335,8 +335,8 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
     if (T_NAV_GROUP_bIsRouteId(u16Copy)) u16Id = u16Copy;
   }
-  s_RouteBackupForEdit = *r;
-  s_u16RouteIndexBackupForEdit = u16Id;
+  vSetRouteBackupForEdit(*r);
+  vSetRouteIndexBackupForEdit(u16Id);
   if (T_NAV_GROUP_bIsGroupId(sWindow().u16CurrentGroupID) || T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID)) {
     T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
   }
@@ -355,7 +355,7 @@ void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16) {
   const U16 u16Id = static_cast<U16>(0x8800 + u16Slot);
   T_NAV_GROUP_DATA_bAddLink(sWindow().u16CurrentGroupID, u16Id);
   T_NAV_bSaveRoute(u16Slot, &route, FALSE);
-  s_RouteBackupForEdit = *r;
-  s_u16RouteIndexBackupForEdit = u16Id;
+  vSetRouteBackupForEdit(*r);
+  vSetRouteIndexBackupForEdit(u16Id);
   T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
 }

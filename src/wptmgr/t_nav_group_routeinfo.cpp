@@ -195,7 +195,7 @@ void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
   const ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(sWindow().u16CurrentGroupID & 0x37FF)
                                                                      : nullptr;
   if (pRoute != nullptr) {
-    const U16 u16Entry = s_u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(s_u16CurrentGroupPathDepth - 1);
+    const U16 u16Entry = sWindow().u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(sWindow().u16CurrentGroupPathDepth - 1);
     if (u16Entry < NAV_GROUP_PATH_DEPTH) {
       std::memset(s_strGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
       std::memcpy(s_strGroupPath[u16Entry], pRoute->sName, std::min<size_t>(sizeof pRoute->sName, NAV_GROUP_PATH_BYTES));
@@ -203,9 +203,9 @@ void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
     s_u16ListIDs.fill(NAV_ID_NONE);
     s_u16ListCount = static_cast<U16>(s_u32Points(pRoute));
     for (U16 i = 0; i < s_u16ListCount; ++i) s_u16ListIDs[i] = pRoute->anWaypoint[i];
-    s_u16FirstShowItemIndexInList = u16First;
+    vSetFirstShowItemIndex(u16First);
     vFillShowRows();
-    s_u16HighlightIndex = u16Highlight;
+    vSetHighlightIndex(u16Highlight);
   }
   std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
   U_WSTRING_vw_strncpy(s_strHighSelectionBarText, pcText(Reverse), sizeof s_strHighSelectionBarText - 2,
@@ -408,9 +408,9 @@ void T_NAV_GROUP_vRouteEditReorder(U32) {
   }
   // Entered from browsing, no copy of the route was kept for a discard: keep one now, so
   // that EXIT restores this route and not an older one.
-  if (sWindow().eMode != MODE_EDIT_ROUTE || s_u16RouteIndexBackupForEdit != u16Route) {
-    std::memcpy(&s_RouteBackupForEdit, pRoute, sizeof s_RouteBackupForEdit);
-    s_u16RouteIndexBackupForEdit = u16Route;
+  if (sWindow().eMode != MODE_EDIT_ROUTE || sWindow().u16RouteIndexBackupForEdit != u16Route) {
+    vSetRouteBackupForEdit(*pRoute);
+    vSetRouteIndexBackupForEdit(u16Route);
   }
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Route_Edit_Recoder_Note), sizeof s_strInstructionText - 2,
@@ -422,7 +422,7 @@ void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN IsUp) {
   const S32 Index = u16Index;
   ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(sWindow().u16CurrentGroupID & 0x37FF) : nullptr;
   if (pRoute == nullptr) {
-    s_vRefreshRoute(s_u16FirstShowItemIndexInList, s_u16HighlightIndex);
+    s_vRefreshRoute(sWindow().u16FirstShowItemIndexInList, sWindow().u16HighlightIndex);
     return;
   }
   const S32 n = static_cast<S32>(s_u32Points(pRoute));
@@ -432,7 +432,7 @@ void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN IsUp) {
   } else if (!IsUp && Index >= 0 && Index < n - 1) {
     std::swap(pRoute->anWaypoint[Index], pRoute->anWaypoint[Index + 1]);
   }
-  s_vRefreshRoute(s_u16FirstShowItemIndexInList, s_u16HighlightIndex);
+  s_vRefreshRoute(sWindow().u16FirstShowItemIndexInList, sWindow().u16HighlightIndex);
 }
 
 void T_NAV_GROUP_vRouteInfo(U32) {

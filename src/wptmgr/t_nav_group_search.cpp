@@ -60,7 +60,7 @@ void s_vRecord(U16 u16Item, U16 u16Container, U16 u16ContainerParent) {
   s_sSearch.au16ParentID[n] = u16Container;
   s_sSearch.au16GrandParentID[n] = u16ContainerParent;
   ++s_u16ListCount;
-  ++s_u16SearchResultListCount;
+  vSetSearchResultCount(static_cast<U16>(sWindow().u16SearchResultListCount + 1));
 }
 
 // The boat's position, when it is known.
@@ -136,11 +136,11 @@ void s_vRoutePoints(const ROUTE* pRoute, U16 u16Route, U16 u16Group, SEARCHBY_ME
 
 // Copies the first shown rows of the results.
 void s_vShowFirstPage(void) {
-  s_u16HighlightIndex = 0;
-  s_u16FirstShowItemIndexInList = 0;
+  vSetHighlightIndex(0);
+  vSetFirstShowItemIndex(0);
   s_u16ShowItemIDs.fill(NAV_ID_NONE);
-  s_u16ShowItemsCount = std::min<U16>({s_u16ListCount, s_u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX});
-  for (U16 i = 0; i < s_u16ShowItemsCount; ++i) {
+  vSetShowItemsCount(std::min<U16>({s_u16ListCount, sWindow().u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX}));
+  for (U16 i = 0; i < sWindow().u16ShowItemsCount; ++i) {
     s_u16ShowItemIDs[i] = s_u16ListIDs[i];
     s_sSearch.au16ShowParentID[i] = s_sSearch.au16ParentID[i];
   }
@@ -227,8 +227,8 @@ void s_vForgetResults(U16 u16Count) {
   const U16 n = std::min<U16>(u16Count, NAV_GROUP_LIST_MAX);
   std::fill(s_sSearch.au16ParentID.begin(), s_sSearch.au16ParentID.begin() + n, NAV_ID_NONE);
   std::fill(s_sSearch.au16ShowParentID.begin(), s_sSearch.au16ShowParentID.begin() + n, NAV_ID_NONE);
-  s_u16SearchResultListCount = 0;
-  s_u16HighLightSearchResultListIndex = 0;
+  vSetSearchResultCount(0);
+  vSetHighlightSearchResultIndex(0);
 }
 
 void s_vConfYes(void) { T_NAV_GROUP_vNavConfYes(0); }
@@ -335,20 +335,20 @@ void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
     }
   }
   s_u16ListCount = 0;
-  s_u16SearchResultListCount = 0;
+  vSetSearchResultCount(0);
   s_u16ListIDs.fill(NAV_ID_NONE);
   s_u16ShowItemIDs.fill(NAV_ID_NONE);
-  s_u16ShowItemsCount = 0;
+  vSetShowItemsCount(0);
   s_Boat = s_sBoat();
   s_abWalked.assign(0x4000, false);
   T_NAV_GROUP_vRecursionGetData(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE, eKind);
   s_abWalked.clear();
   s_abWalked.shrink_to_fit();
   s_vShowFirstPage();
-  s_u16HighLightSearchResultListIndex = 0;
+  vSetHighlightSearchResultIndex(0);
   s_vSetText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Done);
   s_vSetText(s_strInstructionText, sizeof s_strInstructionText, Search_Results);
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetMode(MODE_SEARCH);
   vSetInputState(STATE_ITEM_LIST);
   T_NAV_GROUP_vGetRootPath();
@@ -437,23 +437,23 @@ BOOLEAN T_NAV_GROUP_vComparionData(const SEARCHBYMODE* pCandidate, SEARCHBY_MENU
 }
 
 void T_NAV_GROUP_vSearchJumpTo(U32) {
-  const U16 u16Index = s_u16HighLightSearchResultListIndex;
+  const U16 u16Index = sWindow().u16HighLightSearchResultListIndex;
   if (u16Index < s_u16ListCount) vSetCurrentGroupID(s_sSearch.au16GrandParentID[u16Index]);
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      sWindow().u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[sWindow().u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result) && (T_NAV_GROUP_bIsGroupId(u16Container) || T_NAV_GROUP_bIsRouteId(u16Container))) {
     // The breadcrumb's depth follows the container's place in the tree.
     const U16 u16Group = T_NAV_GROUP_bIsRouteId(u16Container) ? sWindow().u16CurrentGroupID : u16Container;
     T_NAV_GROUP_vGenerateGroupPath(u16Group);
-    if (T_NAV_GROUP_bIsRouteId(u16Container) && s_u16CurrentGroupPathDepth < NAV_GROUP_PATH_DEPTH) {
-      ++s_u16CurrentGroupPathDepth;
+    if (T_NAV_GROUP_bIsRouteId(u16Container) && sWindow().u16CurrentGroupPathDepth < NAV_GROUP_PATH_DEPTH) {
+      vSetGroupPathDepth(static_cast<U16>(sWindow().u16CurrentGroupPathDepth + 1));
     }
     T_NAV_GROUP_bEnterDirectory(u16Container, u16Result);
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
   vSetInputState(STATE_ITEM_LIST);
-  s_vForgetResults(s_u16SearchResultListCount);
+  s_vForgetResults(sWindow().u16SearchResultListCount);
   s_sSearch.eKind = SEARCHBY_NAME;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -465,10 +465,10 @@ void T_NAV_GROUP_vSearchDeleteEX(U32) {
 }
 
 void T_NAV_GROUP_vSearchDelete(void) {
-  const U16 u16Index = s_u16HighLightSearchResultListIndex;
+  const U16 u16Index = sWindow().u16HighLightSearchResultListIndex;
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      sWindow().u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[sWindow().u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result)) {
     const bool bInGroup = u16Index < s_u16ListCount && !T_NAV_GROUP_bIsRouteId(s_sSearch.au16ParentID[u16Index]);
     if (T_NAV_GROUP_bIsWaypointId(u16Result) && bInGroup &&
@@ -493,9 +493,9 @@ void T_NAV_GROUP_vSearchDelete(void) {
     s_sSearch.au16ParentID[n - 1] = NAV_ID_NONE;
     s_sSearch.au16GrandParentID[n - 1] = NAV_ID_NONE;
     --s_u16ListCount;
-    if (s_u16SearchResultListCount > 0) --s_u16SearchResultListCount;
+    if (sWindow().u16SearchResultListCount > 0) vSetSearchResultCount(static_cast<U16>(sWindow().u16SearchResultListCount - 1));
   }
-  s_u16HighLightSearchResultListIndex = 0;
+  vSetHighlightSearchResultIndex(0);
   s_vShowFirstPage();
   T_NAV_GROUP_vGetRootPath();
   T_NAV_vActivateUpdateHideStatus();
@@ -507,17 +507,17 @@ void T_NAV_GROUP_vExitSearch(void) {
   vSetInputState(STATE_ITEM_LIST);
   for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
   s_vForgetResults(s_u16ListCount);
-  s_u16CurrentGroupPathDepth = 1;
+  vSetGroupPathDepth(1);
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
   s_sSearch.eKind = SEARCHBY_NAME;
 }
 
 void T_NAV_GROUP_vGetRootPath(void) {
-  s_u16CurrentGroupPathDepth = 0;
+  vSetGroupPathDepth(0);
   const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
   const U16 u16Id = u16HighlightedId();
   const U16 u16Container =
-      s_u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[s_u16HighlightIndex] : NAV_ID_NONE;
+      sWindow().u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[sWindow().u16HighlightIndex] : NAV_ID_NONE;
   char acNames[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
   U16 u16Names = 0;
   U16 u16Start = NAV_ID_NONE;
@@ -530,7 +530,7 @@ void T_NAV_GROUP_vGetRootPath(void) {
     u16Start = u16Container;
     if (T_NAV_GROUP_bIsRouteId(u16Start) && u16Start != u16Root) {
       std::memcpy(acNames[u16Names++], sItemName(u16Start).ac, NAV_GROUP_PATH_BYTES);
-      const U16 u16Index = s_u16HighLightSearchResultListIndex;
+      const U16 u16Index = sWindow().u16HighLightSearchResultListIndex;
       u16Start = u16Index < NAV_GROUP_LIST_MAX ? s_sSearch.au16GrandParentID[u16Index] : NAV_ID_NONE;
     }
   } else if (T_NAV_GROUP_bIsRouteId(u16Id) || T_NAV_GROUP_bIsOwnTrackId(u16Id)) {
@@ -552,7 +552,7 @@ void T_NAV_GROUP_vGetRootPath(void) {
   }
   for (U16 i = 0; i < u16Names; ++i) std::memcpy(s_strGroupPath[i + 1], acNames[u16Names - 1 - i], NAV_GROUP_PATH_BYTES);
   for (U16 i = u16Names + 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
-  s_u16CurrentGroupPathDepth = static_cast<U16>(u16Names + 1);
+  vSetGroupPathDepth(static_cast<U16>(u16Names + 1));
 }
 
 // ---- The five forms ----------------------------------------------------------------------

@@ -189,7 +189,7 @@ U16 u16RegionCopyOfWaypoint(const WAYPOINT& source, BOOLEAN bNotShared, bool* pb
 
 void T_NAV_GROUP_vSelectMultipleItemsStatus(void) {
   s_sSel.u16Count = 0;
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetMode(MODE_MULTI_SELECT);
   vSetInputState(STATE_ITEM_LIST);
 }
@@ -530,7 +530,7 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   if (pLiveGroupHeader(u16Group) == nullptr) return;
   s_vEditTexts(Edit_Group_Title, sItemName(u16Group).ac);
   vSetCurrentEditGroupID(u16Group);
-  s_u32GroupEditUndoListCount = 0;
+  vSetGroupEditUndoCount(0);
   vSetMode(MODE_EDIT_GROUP);
 }
 
@@ -547,8 +547,8 @@ void T_NAV_GROUP_vAddRemoveRoute(U32) {
   s_vEditTexts(Edit_Route_Title, sItemName(u16Route).ac);
   vSetCurrentEditGroupID(u16Route);
   vSetMode(MODE_EDIT_ROUTE);
-  std::memcpy(&s_RouteBackupForEdit, pRoute, sizeof(ROUTE));
-  s_u16RouteIndexBackupForEdit = u16Route;
+  vSetRouteBackupForEdit(*pRoute);
+  vSetRouteIndexBackupForEdit(u16Route);
 }
 
 // ---- Export of a selection -------------------------------------------------------------------
@@ -576,7 +576,7 @@ void T_NAV_GROUP_vDoExportSelectedItems(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   s_sSel.u16ForExportCount = s_sSel.u16Count;
   s_sSel.u16Count = 0;
-  s_u16HighlightIndex = 0;
+  vSetHighlightIndex(0);
   vSetInputState(STATE_ITEM_LIST);
   vRelist();
 }

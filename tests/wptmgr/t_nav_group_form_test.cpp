@@ -525,13 +525,13 @@ TEST_F(Forms, NewGroupLeadsIntoGroupEditAndExitGivesTheNumberBack) {
   ASSERT_TRUE(T_NAV_GROUP_bIsGroupId(u16Group));
   EXPECT_EQ(std::string(sItemName(u16Group).ac), "Bay");
   EXPECT_EQ(sWindow().eMode, MODE_EDIT_GROUP);
-  EXPECT_EQ(s_u16GroupIndexBackupForDelete, u16Group);
+  EXPECT_EQ(sWindow().u16GroupIndexBackupForDelete, u16Group);
   EXPECT_STREQ(s_strLowSelectionBarText, "Save Bay");
   EXPECT_EQ(u16HighlightedId(), u16Group);
   // "Exit and Discard" takes the new group out again and returns to browsing.
   T_NAV_GROUP_vDiscardChangesConfirm();
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16GroupIndexBackupForDelete, NONE);
+  EXPECT_EQ(sWindow().u16GroupIndexBackupForDelete, NONE);
   EXPECT_EQ(std::count(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount, u16Group), 0);
 }
 

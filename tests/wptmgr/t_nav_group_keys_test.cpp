@@ -189,13 +189,13 @@ TEST_F(WptKeys, TheCursorPadWalksTheBarsAndTheListInEveryInputState) {
     EXPECT_EQ(c.good, s.bGood) << "step " << i;
     EXPECT_EQ(c.bad, !s.bGood) << "step " << i;
     EXPECT_EQ(sWindow().eInputState, s.eState) << "step " << i;
-    EXPECT_EQ(s_u16HighlightIndex, s.u16Highlight) << "step " << i;
+    EXPECT_EQ(sWindow().u16HighlightIndex, s.u16Highlight) << "step " << i;
     ++i;
   }
   // Other keys of the bars and the list are refused but consumed; diagonals do nothing.
   for (GROUP_MGR_INPUT_STATE e : {STATE_OPTIONS_MENU, STATE_SORTBY_MENU, STATE_ITEM_LIST}) {
     vSetInputState(e);
-    s_u16HighlightIndex = e == STATE_ITEM_LIST ? 0 : NONE;
+    vSetHighlightIndex(e == STATE_ITEM_LIST ? 0 : NONE);
     for (U32 k : {VIEW, MENU}) {
       const Click c = Key(k);
       EXPECT_TRUE(c.consumed && c.bad && !c.good) << e << " key " << k;
@@ -210,28 +210,28 @@ TEST_F(WptKeys, SouthScrollsOneRowWhileTheListGoesOnAndNorthScrollsBack) {
   for (int i = 0; i < 8; ++i) wp(("W" + std::to_string(i)).c_str(), root);
   T_NAV_GROUP_vSetup();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(S().good);
-  EXPECT_EQ(s_u16HighlightIndex, 5);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 5);
   EXPECT_TRUE(S().good);
   EXPECT_TRUE(S().good);
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 2);
-  EXPECT_EQ(s_u16HighlightIndex, 5);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 2);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 5);
   EXPECT_EQ(u16HighlightedId(), list()[7]);
   EXPECT_TRUE(S().bad);
   for (int i = 0; i < 5; ++i) N();
-  EXPECT_EQ(s_u16HighlightIndex, 0);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 0);
   EXPECT_TRUE(N().good);  // scrolls
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 1);
-  EXPECT_EQ(s_u16HighlightIndex, 0);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 1);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 0);
 }
 
 TEST_F(WptKeys, ANoneHighlightIsNeverUsedAsARow) {
   wp("A", root);
   T_NAV_GROUP_vSetup();
-  s_u16HighlightIndex = NONE;  // as a refresh leaves it with the list in front
+  vSetHighlightIndex(NONE);  // as a refresh leaves it with the list in front
   EXPECT_TRUE(E().bad);         // no item to act on
   EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_TRUE(S().good);
-  EXPECT_EQ(s_u16HighlightIndex, 0);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 0);
 }
 
 TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
@@ -246,7 +246,7 @@ TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
   EXPECT_TRUE(E().good);  // Open
   EXPECT_EQ(sWindow().pPopupWindow, nullptr);
   EXPECT_EQ(sWindow().u16CurrentGroupID, g);
-  EXPECT_EQ(s_u16CurrentGroupPathDepth, 2);
+  EXPECT_EQ(sWindow().u16CurrentGroupPathDepth, 2);
   S();
   S();
   ASSERT_EQ(u16HighlightedId(), r);
@@ -279,7 +279,7 @@ TEST_F(WptKeys, TheSortBarStepsTheOrderWithoutWrapping) {
     EXPECT_EQ(T_NAV_GROUP_eGetSortByOrder(), static_cast<SORTBY_ORDER>(i));
   }
   EXPECT_TRUE(E().bad);
-  EXPECT_EQ(s_u16HighlightIndex, NONE);  // the focus stays on the bar
+  EXPECT_EQ(sWindow().u16HighlightIndex, NONE);  // the focus stays on the bar
   vSetMode(MODE_SEARCH);
   EXPECT_TRUE(W().bad);
   EXPECT_TRUE(E().bad);
@@ -290,15 +290,15 @@ TEST_F(WptKeys, EastOnARoutesSortBarReversesItInPlace) {
   for (int i = 0; i < 8; ++i) pts.push_back(wp(("P" + std::to_string(i)).c_str(), root));
   const U16 r = route("R", pts, root);
   T_NAV_GROUP_vSetup();
-  ++s_u16CurrentGroupPathDepth;
+  vSetGroupPathDepth(static_cast<U16>(sWindow().u16CurrentGroupPathDepth + 1));
   T_NAV_GROUP_bEnterRoute(r, NONE);
-  s_u16FirstShowItemIndexInList = 1;
+  vSetFirstShowItemIndex(1);
   vSetInputState(STATE_SORTBY_MENU);
   EXPECT_TRUE(W().bad);
   EXPECT_TRUE(E().good);
   std::vector<U16> reversed(pts.rbegin(), pts.rend());
   EXPECT_EQ(list(), reversed);
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 1);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 1);
   EXPECT_EQ(s_u16ShowItemIDs[0], reversed[1]);
   const ROUTE* p = T_NAV_pGetRoute(r & 0x37FF);
   EXPECT_EQ(std::vector<U16>(p->anWaypoint, p->anWaypoint + p->nCount), reversed);
@@ -382,17 +382,17 @@ TEST_F(WptKeys, AddingToTheGroupBeingEditedNotesTheOutcome) {
   T_NAV_GROUP_vSetup();
   vSetMode(MODE_EDIT_GROUP);
   vSetCurrentEditGroupID(edited);
-  s_u32GroupEditUndoListCount = 0;
+  vSetGroupEditUndoCount(0);
   T_NAV_GROUP_bEnterGroup(root, a);
   ASSERT_EQ(u16HighlightedId(), a);
   EXPECT_TRUE(E().good);
   EXPECT_EQ(note(), "Waypoint A added to Group EDIT");
-  EXPECT_EQ(s_u32GroupEditUndoListCount, 1u);
-  EXPECT_EQ(s_GroupEditUndoList[0], a);
+  EXPECT_EQ(sWindow().u32GroupEditUndoListCount, 1u);
+  EXPECT_EQ(sWindow().au32GroupEditUndoList[0], a);
   T_NAV_GROUP_bEnterGroup(root, a);
   EXPECT_TRUE(E().good);
   EXPECT_EQ(note(), "Waypoint A is already in the Group EDIT");
-  EXPECT_EQ(s_u32GroupEditUndoListCount, 1u);
+  EXPECT_EQ(sWindow().u32GroupEditUndoListCount, 1u);
   // A man-overboard waypoint is refused.
   const U16 mob = wp("MOB", root, WPT_STATUS_MOB);
   T_NAV_GROUP_bEnterGroup(root, mob);
@@ -423,10 +423,10 @@ TEST_F(WptKeys, EastOnTheOptionsBarSavesAnEditAndLeavesTheMode) {
   vSetInputState(STATE_OPTIONS_MENU);
   vSetMode(MODE_EDIT_ROUTE);
   vSetCurrentEditGroupID(r);
-  s_u16RouteIndexBackupForEdit = r;
+  vSetRouteIndexBackupForEdit(r);
   EXPECT_TRUE(E().good);
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
-  EXPECT_EQ(s_u16RouteIndexBackupForEdit, NONE);
+  EXPECT_EQ(sWindow().u16RouteIndexBackupForEdit, NONE);
   EXPECT_STREQ(s_strLowSelectionBarText, "Options");
   vSetMode(MODE_WAYPOINTSETTINGS);
   const Click c = E();
@@ -673,7 +673,7 @@ TEST_F(WptKeys, ANoteWithoutTimeOutStaysUntilAKeyWhichIsStillHandled) {
     EXPECT_EQ(note(), "stays");
     const Click c = S();
     EXPECT_TRUE(c.good);
-    EXPECT_EQ(s_u16HighlightIndex, 1);
+    EXPECT_EQ(sWindow().u16HighlightIndex, 1);
     EXPECT_EQ(T_NAV_GROUP_pGetAlarmWindow(), nullptr);
     T_NAV_GROUP_vExitMainWindow();
   }

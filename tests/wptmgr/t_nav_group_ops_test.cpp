@@ -698,8 +698,8 @@ TEST_F(WptOps, AddRemoveOnAGroupOrARouteEntersItsEditMode) {
   at(root, r);
   T_NAV_GROUP_vAddRemoveRoute(0);
   EXPECT_EQ(sWindow().eMode, MODE_EDIT_ROUTE);
-  EXPECT_EQ(s_u16RouteIndexBackupForEdit, r);
-  EXPECT_EQ(std::memcmp(&s_RouteBackupForEdit, T_NAV_pGetRoute(r & 0x37FF), sizeof(ROUTE)), 0);
+  EXPECT_EQ(sWindow().u16RouteIndexBackupForEdit, r);
+  EXPECT_EQ(std::memcmp(&sWindow().sRouteBackupForEdit, T_NAV_pGetRoute(r & 0x37FF), sizeof(ROUTE)), 0);
 }
 
 TEST_F(WptOps, TheExportSelectionIsHandedOverOnceAndCutToTheRecord) {

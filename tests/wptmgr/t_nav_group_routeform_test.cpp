@@ -15,7 +15,7 @@ class RouteForm : public WptMgrTree {
   void SetUp() override {
     WptMgrTree::SetUp();
     vSetInputState(STATE_ITEM_LIST);
-    s_u16CurrentGroupPathDepth = 1;
+    vSetGroupPathDepth(1);
     T_NAV_GROUP_bEnterGroup(root, NONE);
   }
   static POPUP_EDIT_WINDOW* form() {
@@ -67,7 +67,7 @@ TEST_F(RouteForm, SavingANewRouteEntersRouteEditModeAndSurvivesARestart) {
   EXPECT_EQ(std::string(s_strLowSelectionBarText), "Save Evening");
   EXPECT_EQ(u16HighlightedId(), r);
   EXPECT_EQ(sWindow().u16CurrentEditGroupID, r);
-  EXPECT_EQ(s_u16NewAddedItemParentGroupID, g);
+  EXPECT_EQ(sWindow().u16NewAddedItemParentGroupID, g);
   restart();
   EXPECT_EQ(stored(r), "Evening");
   T_NAV_GROUP_bEnterGroup(g, NONE);

@@ -130,23 +130,23 @@ TEST_F(RouteInfoPopup, AnEmptyRouteShowsTitleAndFooterOnly) {
 TEST_F(RouteInfoPopup, ReorderMovesTheHighlightedPoint) {
   const U16 a = wp("A", NONE), b = wp("B", NONE), c = wp("C", NONE);
   const U16 r = route("R", {a, b, c}, root);
-  s_u16CurrentGroupPathDepth = 1;
+  vSetGroupPathDepth(1);
   T_NAV_GROUP_bEnterGroup(root, r);
-  s_u16CurrentGroupPathDepth = 2;
+  vSetGroupPathDepth(2);
   T_NAV_GROUP_bEnterRoute(r, c);
   vSetMode(MODE_BROWSE);
   T_NAV_GROUP_vRouteEditReorder(0);
   EXPECT_EQ(sWindow().eMode, MODE_REORDER_WAYPOINT_IN_ROUTE);
-  EXPECT_EQ(s_u16RouteIndexBackupForEdit, r);  // a discard restores this route
+  EXPECT_EQ(sWindow().u16RouteIndexBackupForEdit, r);  // a discard restores this route
   auto points = [&] {
     const ROUTE* p = T_NAV_pGetRoute(r & 0x37FF);
     return std::vector<U16>(p->anWaypoint, p->anWaypoint + p->nCount);
   };
   // As the keys do: swap with the highlighted list index, then move the highlight.
   for (int i = 0; i < 3; ++i) {
-    const S32 index = s_u16FirstShowItemIndexInList + s_u16HighlightIndex;
+    const S32 index = sWindow().u16FirstShowItemIndexInList + sWindow().u16HighlightIndex;
     T_NAV_GROUP_vRouteEditChangeWaypointOrder(index, TRUE);
-    if (s_u16HighlightIndex > 0) --s_u16HighlightIndex;
+    if (sWindow().u16HighlightIndex > 0) vSetHighlightIndex(static_cast<U16>(sWindow().u16HighlightIndex - 1));
     if (i == 0) {
       EXPECT_EQ(points(), (std::vector<U16>{a, c, b}));
     }

@@ -143,15 +143,15 @@ TEST_F(Search, JumpToOpensTheContainerOfTheHighlightedInstance) {
   ASSERT_EQ(run(SEARCHBY_NAME, "buoy"), (std::vector<U16>{w, w, w}));
   EXPECT_EQ(parents(), (std::vector<U16>{g2, r, g1}));
   // The second instance: in the route, below group Two.
-  s_u16HighlightIndex = 1;
-  s_u16HighLightSearchResultListIndex = 1;
+  vSetHighlightIndex(1);
+  vSetHighlightSearchResultIndex(1);
   T_NAV_GROUP_vGetRootPath();
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One", "Two", "Rt"}));
   T_NAV_GROUP_vSearchJumpTo(0);
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sWindow().u16CurrentGroupID, r);
   EXPECT_EQ(u16HighlightedId(), w);
-  EXPECT_EQ(s_u16SearchResultListCount, 0);
+  EXPECT_EQ(sWindow().u16SearchResultListCount, 0);
   // The first: group Two.
   run(SEARCHBY_NAME, "buoy");
   T_NAV_GROUP_vSearchJumpTo(0);
@@ -185,18 +185,18 @@ TEST_F(Search, ScrolledResultsKeepTheirContainers) {
   const auto searchAndScrollTo = [&](int nIndex) {
     ASSERT_EQ(run(SEARCHBY_NAME, "buoy").size(), 9u);
     for (int i = 0; i < nIndex; ++i) key(CURSOR_SOUTH);
-    ASSERT_EQ(s_u16FirstShowItemIndexInList + s_u16HighlightIndex, nIndex);
-    ASSERT_EQ(s_u16HighLightSearchResultListIndex, nIndex);
+    ASSERT_EQ(sWindow().u16FirstShowItemIndexInList + sWindow().u16HighlightIndex, nIndex);
+    ASSERT_EQ(sWindow().u16HighLightSearchResultListIndex, nIndex);
     ASSERT_EQ(u16HighlightedId(), w);
   };
   searchAndScrollTo(8);
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 3);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 3);
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "Two", "Rt"}));
   key(CURSOR_NORTH);
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "Two"}));
   for (int i = 0; i < 5; ++i) key(CURSOR_NORTH);  // back on the first page, scrolled up
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 2);
-  EXPECT_EQ(s_u16HighLightSearchResultListIndex, 2);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 2);
+  EXPECT_EQ(sWindow().u16HighLightSearchResultListIndex, 2);
   EXPECT_EQ(path(), (std::vector<std::string>{"Home", "One"}));
 
   searchAndScrollTo(8);
@@ -233,11 +233,11 @@ TEST_F(Search, DeleteUnlinksFromTheContainerAndDropsTheEntry) {
   EXPECT_EQ(list(), (std::vector<U16>{g, keep, gone}));
   EXPECT_EQ(list(), (std::vector<U16>{g, keep, gone}));
   // Delete the last result: unlinked from G, the list shrinks, search mode stays.
-  s_u16HighlightIndex = 2;
-  s_u16HighLightSearchResultListIndex = 2;
+  vSetHighlightIndex(2);
+  vSetHighlightSearchResultIndex(2);
   T_NAV_GROUP_vSearchDelete();
   EXPECT_EQ(list(), (std::vector<U16>{g, keep}));
-  EXPECT_EQ(s_u16HighlightIndex, 0);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 0);
   T_NAV_GROUP_bEnterGroup(g, NONE);
   EXPECT_EQ(list(), (std::vector<U16>{keep}));
   run(SEARCHBY_NAME, "gone");

@@ -40,7 +40,7 @@ class WptMgr : public WptMgrTree {
  protected:
   void SetUp() override {
     WptMgrTree::SetUp();
-    s_u16MaxShowItems = 12;
+    vSetMaxShowItems(12);
   }
 
   // Writes one cell of a group's first body as it stands (faults the store's own links
@@ -71,8 +71,8 @@ TEST_F(WptMgr, AGroupListsEachLiveItemOnceAndNeverTheRoot) {
   pokeCell(g, 8, 0x4123);       // not an id of any kind
   T_NAV_GROUP_bEnterGroup(g, NONE);
   EXPECT_EQ(list(), (std::vector<U16>{a, b}));
-  EXPECT_EQ(s_u16ShowItemsCount, 2);
-  EXPECT_EQ(s_u16HighlightIndex, 0);
+  EXPECT_EQ(sWindow().u16ShowItemsCount, 2);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 0);
 }
 
 TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar) {
@@ -83,7 +83,7 @@ TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar
   T_NAV_GROUP_bEnterGroup(g, NONE);
   EXPECT_EQ(s_u16ListCount, 0);
   EXPECT_EQ(s_u16ShowItemIDs[0], NONE);
-  EXPECT_EQ(s_u16HighlightIndex, NONE);
+  EXPECT_EQ(sWindow().u16HighlightIndex, NONE);
   EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
 }
 
@@ -112,11 +112,11 @@ TEST_F(WptMgr, ARouteListsItsPointsInRouteOrderWithRepeats) {
   const U16 a = wp("A", NONE);
   const U16 b = wp("B", NONE);
   const U16 r = route("R", {b, a, b}, root);
-  s_u16CurrentGroupPathDepth = 1;
+  vSetGroupPathDepth(1);
   T_NAV_GROUP_bEnterGroup(root, NONE);
   T_NAV_GROUP_bEnterRoute(r, a);
   EXPECT_EQ(list(), (std::vector<U16>{b, a, b}));
-  EXPECT_EQ(s_u16HighlightIndex, 1);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 1);
   EXPECT_EQ(sWindow().u16ParentGroupID, root);
   // Back up: the route is highlighted again in the group.
   T_NAV_GROUP_bEnterGroup(sWindow().u16ParentGroupID, r);
@@ -139,11 +139,11 @@ TEST_F(WptMgr, AHighlightedChildOnALaterPageScrollsToItsPage) {
   const U16 g = group("G", root);
   std::vector<U16> ids;
   for (int i = 0; i < 14; ++i) ids.push_back(wp(("W" + std::to_string(10 + i)).c_str(), g));
-  s_u16MaxShowItems = 6;
+  vSetMaxShowItems(6);
   T_NAV_GROUP_bEnterGroup(g, ids[13]);
-  EXPECT_EQ(s_u16FirstShowItemIndexInList, 12);
-  EXPECT_EQ(s_u16HighlightIndex, 1);
-  EXPECT_EQ(s_u16ShowItemsCount, 2);
+  EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 12);
+  EXPECT_EQ(sWindow().u16HighlightIndex, 1);
+  EXPECT_EQ(sWindow().u16ShowItemsCount, 2);
   EXPECT_EQ(u16HighlightedId(), ids[13]);
 }
 
@@ -257,7 +257,7 @@ TEST_F(WptMgr, ARefreshAfterTheCurrentGroupWentLandsOnTheDefaultGroup) {
   const U16 g = group("G", root);
   wp("A", g, 0, {0, 0}, 1);
   T_NAV_GROUP_vSetup();
-  s_u16CurrentGroupPathDepth = 2;
+  vSetGroupPathDepth(2);
   T_NAV_GROUP_bEnterGroup(g, NONE);
   ASSERT_EQ(sWindow().u16CurrentGroupID, g);
   T_NAV_GROUP_DATA_bDeleteGroup(g);
@@ -395,7 +395,7 @@ TEST_F(WptMgrFrame, ReferencePictureOfTheWindowWithARouteHighlighted) {
       route("Across the lake", {wp("a", NONE, 0, {100, 100}, 1), wp("b", NONE, 0, {900, 700}, 1)}, lakes, 1700007200);
   T_NAV_GROUP_DATA_bSetDefaultGroup(lakes);
   T_NAV_GROUP_vSetup();
-  s_u16CurrentGroupPathDepth = 2;
+  vSetGroupPathDepth(2);
   T_NAV_GROUP_bEnterGroup(lakes, r);
   TestBitmap t(800, 480);
   WINDOW_SPECIFICATION spec = {};

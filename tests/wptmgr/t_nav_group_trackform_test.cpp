@@ -19,7 +19,7 @@ class TrackForm : public WptMgrTree {
   void SetUp() override {
     WptMgrTree::SetUp();
     vSetInputState(STATE_ITEM_LIST);
-    s_u16CurrentGroupPathDepth = 1;
+    vSetGroupPathDepth(1);
   }
   // A saved track of 1,234 points in the store and its file, linked into the group.
   static U16 savedTrack(const char* pcName, U16 u16Group) {

@@ -39,7 +39,7 @@ class WptMgrTree : public ::testing::Test {
     T_NAV_vInitTracksWaypointsRoutes();
     root = T_NAV_GROUP_DATA_nGetRootGroup();
     T_NAV_GROUP_vSetSortByOrder(SORTBY_ATOZ);
-    nav_group::s_u16MaxShowItems = 6;
+    nav_group::vSetMaxShowItems(6);
   }
   void TearDown() override { T_NAV_GROUP_vShutdown(); }
 
@@ -116,7 +116,7 @@ class WptMgrTree : public ::testing::Test {
   }
   static std::vector<std::string> path() {
     std::vector<std::string> v;
-    for (U16 i = 0; i < nav_group::s_u16CurrentGroupPathDepth; ++i) {
+    for (U16 i = 0; i < nav_group::sWindow().u16CurrentGroupPathDepth; ++i) {
       v.emplace_back(nav_group::s_strGroupPath[i], strnlen(nav_group::s_strGroupPath[i], 20));
     }
     return v;

@@ -1,6 +1,7 @@
 // End-to-end harness: one run of the real program in its own temporary folders.
 #include "unit_process.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -41,17 +42,28 @@ void s_vPrintUnitTail(const std::string& base) {
             << s_lastLines(base + "/stderr", 150) << "----\n";
 }
 
-// A test that is still running shortly before ctest's limit (600 s for these tests) ends here
-// with the unit's output, as a failed wait would, instead of being killed without a word.
-constexpr std::chrono::seconds s_testLimit{570};
-const auto s_processStart = std::chrono::steady_clock::now();
-std::mutex s_liveMutex;
+// A test still running after its limit ends here with its name and the output of the units it
+// holds, as a failed wait would, instead of being killed without a word by ctest's limit (600 s
+// for a test run alone) or hanging a whole run. The limit counts from each test's start: 570 s,
+// or the seconds in UNIT_E2E_TEST_LIMIT as the test starts.
+// The watch thread never ends, so what it waits on is never destroyed: the exit of the program
+// would wait for ever in the condition variable's destructor.
+std::mutex& s_liveMutex = *new std::mutex;
+std::condition_variable& s_testChanged = *new std::condition_variable;
 std::map<std::string, pid_t> s_live;  // each unit's folders and its running process (-1: none)
+std::string s_testName;               // the running test, empty between tests
+unsigned s_testNumber = 0;            // counts test starts
+std::chrono::steady_clock::time_point s_testStart;
+std::chrono::seconds s_testLimit{570};
 
-void s_vWatchTheTestLimit() {
-  std::this_thread::sleep_until(s_processStart + s_testLimit);
-  std::lock_guard<std::mutex> lock(s_liveMutex);
-  std::cerr << "\n---- the test has run " << s_testLimit.count() << " s and is stopped before ctest's limit\n";
+std::chrono::seconds s_limitOfNextTest() {
+  const char* pc = std::getenv("UNIT_E2E_TEST_LIMIT");
+  const long n = pc != nullptr ? std::strtol(pc, nullptr, 10) : 0;
+  return std::chrono::seconds(n > 0 ? n : 570);
+}
+
+[[noreturn]] void s_vStopTheTest(const std::string& name) {
+  std::cerr << "\n---- " << name << " has run " << s_testLimit.count() << " s and is stopped\n";
   for (const auto& [base, pid] : s_live) {
     s_vPrintUnitTail(base);
     if (pid > 0) kill(pid, SIGKILL);
@@ -61,6 +73,46 @@ void s_vWatchTheTestLimit() {
   std::cerr.flush();
   std::_Exit(1);
 }
+
+[[noreturn]] void s_vWatchTheTestLimit() {
+  std::unique_lock<std::mutex> lock(s_liveMutex);
+  for (;;) {
+    if (s_testName.empty()) {
+      s_testChanged.wait(lock);
+      continue;
+    }
+    const unsigned number = s_testNumber;
+    const auto end = s_testStart + s_testLimit;
+    if (!s_testChanged.wait_until(lock, end, [&] { return s_testNumber != number || s_testName.empty(); })) {
+      s_vStopTheTest(s_testName);
+    }
+  }
+}
+
+// Tells the watch which test runs. Installed before main, so that it sees every test of the
+// program; the watch itself starts with the first test (not for a listing of the tests).
+class TestLimit : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    static std::once_flag watch;
+    std::call_once(watch, [] { std::thread(s_vWatchTheTestLimit).detach(); });
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    s_testName = std::string(info.test_suite_name()) + "." + info.name();
+    s_testStart = std::chrono::steady_clock::now();
+    s_testLimit = s_limitOfNextTest();
+    ++s_testNumber;
+    s_testChanged.notify_all();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    s_testName.clear();
+    s_testChanged.notify_all();
+  }
+};
+
+[[maybe_unused]] const bool s_bTestLimitInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestLimit);
+  return true;
+}();
 
 // The unit's running process, -1 once it has been reaped (its pid may then be another's).
 void s_vSetLivePid(const std::string& base, pid_t pid) {
@@ -84,8 +136,6 @@ UnitProcess::UnitProcess() {
   m_dataDir = m_base + "/data";
   mkdir(m_unitRoot.c_str(), 0777);
   mkdir(m_dataDir.c_str(), 0777);
-  static std::once_flag watch;
-  std::call_once(watch, [] { std::thread(s_vWatchTheTestLimit).detach(); });
   s_vSetLivePid(m_base, -1);
 }
 

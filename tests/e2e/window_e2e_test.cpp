@@ -45,6 +45,12 @@ class VirtualX {
     if (pipe(fds) != 0) return;
     m_pid = fork();
     if (m_pid == 0) {
+      // The server starts with no signal blocked: the program's log, once a test of this
+      // process has logged, blocks SIGTERM in the test's thread, and a server that inherited
+      // that mask would never take the SIGTERM that ends it.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
@@ -66,8 +72,18 @@ class VirtualX {
   ~VirtualX() {
     if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
     if (m_pid > 0) {
+      // A server that does not end on SIGTERM within 10 s is killed: the test must not hang.
       kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
+      const auto end = std::chrono::steady_clock::now() + 10s;
+      while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+          ADD_FAILURE() << "Xvfb did not end on SIGTERM";
+          kill(m_pid, SIGKILL);
+          waitpid(m_pid, nullptr, 0);
+          break;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
     }
   }
   const std::string& name() const { return m_display; }

@@ -1,11 +1,12 @@
 // Navigation task (task 16): the current track, the route or go-to being navigated with its
-// leg values, the navigation defaults, the shop demo's boat, and the view tests that tell
-// the rest of the system which panes are navigation panes. What other modules call.
+// leg values, the navigation defaults and the shop demo's boat. What other modules call.
 #pragma once
 
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_sort.h"
+#include "nav/u_nav_bearing.h"  // the cursor's distance and bearing
 #include "screen/t_view.h"
+#include "screen/u_viewowner.h"  // the view tests T_NAV_bIsMy*View
 #include "system/layer_id.h"
 #include "system/types.h"
 
@@ -15,32 +16,6 @@
 void T_NAV_vMain(void);
 // The one-second update (runs on the navigation task).
 void T_NAV_vHandleUpdateTimer(void);
-
-// ---- View tests. view and nSplitSide -3 (UNKNOWN_VIEW, UNKNOWN_SPLIT) stand for the
-// current view and active pane; the tests without a split argument use the current pane.
-
-// One of the 14 navigation panes (where the navigation keys and hot menus live).
-BOOLEAN T_NAV_bIsMyView(LAYER_ID view, S32 nSplitSide);
-// A view that shows a chart (for some views in the current pane only).
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID view);
-// One of the 11 chart panes with a chart cursor.
-BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID view, S32 nSplitSide);
-// A chart pane that is the view's main chart (never the left pane, never bird's-eye).
-BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID view, S32 nSplitSide);
-// A view that shows a bird's-eye chart (57 only with the current pane left).
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID view);
-// A bird's-eye pane with a cursor.
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID view, S32 nSplitSide);
-// One of the instrument views (55 and 57), whatever the pane.
-BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID view);
-
-// ---- Distance and bearing (Mercator-metre points).
-
-// Publishes the rhumb-line bearing ('ICBH', degrees) and distance ('ICBD', metres) from the
-// boat to the cursor.
-void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
-// Rhumb-line distance from A to B in metres (a double holding a float's precision).
-double T_NAV_fDistanceBetweenPoints(const POINT* pA, const POINT* pB);
 
 // ---- Navigation state.
 

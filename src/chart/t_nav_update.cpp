@@ -13,6 +13,7 @@
 #include "nav/nv_math.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/u_nav.h"
+#include "nav/u_nav_bearing.h"
 #include "nav/u_nav_track.h"
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
@@ -39,24 +40,6 @@ constexpr float kDefaultTrackDistance = 5.0f;
 POINT s_ptPreviousBoat = {};
 
 double s_dNorm(double dAngle) { return std::fmod(dAngle + 360.0, 360.0); }
-
-// Rhumb-line distance in metres, in double precision.
-double s_dDistance(const POINT& from, const POINT& to) {
-  double dBearing = 0.0;
-  nv_RouteAngle(&from, &to, &dBearing);
-  POSITION posFrom = {}, posTo = {};
-  nv_MeterToDegr(&from, &posFrom);
-  nv_MeterToDegr(&to, &posTo);
-  double dNm = 0.0;
-  nv_CalcDistance(&posFrom, &posTo, dBearing, &dNm);
-  return dConvertToInternal(dNm, D_DISTANCE, U_NAUT_MILES);
-}
-
-double s_dBearing(const POINT& from, const POINT& to) {
-  double dBearing = 0.0;
-  nv_RouteAngle(&from, &to, &dBearing);
-  return dBearing;
-}
 
 // Seconds of a distance at a closing speed: -1 when not closing or above the cap. The
 // quotient is compared with the cap before it is converted, so that a tiny speed (an
@@ -199,7 +182,7 @@ BOOLEAN s_bDrift(const POINT& boat) {
   if (!H_DATABASE_bFetchS32(FCID_IDLT, &y, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID_IDLN, &x, nullptr, nullptr)) {
     return FALSE;
   }
-  return s_dDistance(boat, POINT{x, y}) > double{fDrift} ? TRUE : FALSE;
+  return U_NAV_BEARING_dDistance(boat, POINT{x, y}) > double{fDrift} ? TRUE : FALSE;
 }
 
 // ---- Leg values.
@@ -254,9 +237,9 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   const U32 u32Inip = in.u32Inip < NAV_MAX_ROUTE_POINTS ? in.u32Inip : NAV_MAX_ROUTE_POINTS - 1;
   const POINT dest = ptWaypoint(static_cast<U16>(in.u32Destination));
 
-  const double dBrg = s_dBearing(boat, dest);
+  const double dBrg = U_NAV_BEARING_dBearing(boat, dest);
   s_vPublishFloat(FCID_IBRG, dBrg, D_HEADING);
-  const double dDtg = s_dDistance(boat, dest);
+  const double dDtg = U_NAV_BEARING_dDistance(boat, dest);
   s_vPublishFloat(FCID_IDTG, dDtg, D_DISTANCE);
   const double dE = s_dNorm(double{in.fTrack} - dBrg);
   const double dXte = std::sin(dE * kDegToRad) * dDtg;
@@ -287,7 +270,7 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   s_vPublishS32(FCID_ITTF, nTtf, D_TIME);
 
   const U16 u16Origin = s_CurrentRoute.anWaypoint[u32Inip - 1];
-  if (s_bIsSlot(u16Origin)) s_vPublishFloat(FCID_ICMG, s_dBearing(ptWaypoint(u16Origin), boat), D_HEADING);
+  if (s_bIsSlot(u16Origin)) s_vPublishFloat(FCID_ICMG, U_NAV_BEARING_dBearing(ptWaypoint(u16Origin), boat), D_HEADING);
   const double dVmg = s_u16MOBWaypoint == NAV_ID_NONE
                           ? std::cos(s_dNorm(double{in.fHeading} - double{in.fTrack}) * kDegToRad) * in.fSpeed
                           : 0.0;
@@ -295,7 +278,7 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
 
   double dDmg = 0.0;
   if (s_bIsSlot(s_CurrentRoute.anWaypoint[u32Inip])) {
-    const double dA = s_dNorm(s_dBearing(s_ptOWT, dest) - s_dBearing(s_ptOWT, boat));
+    const double dA = s_dNorm(U_NAV_BEARING_dBearing(s_ptOWT, dest) - U_NAV_BEARING_dBearing(s_ptOWT, boat));
     dDmg = std::cos(dA * kDegToRad) * T_NAV_fDistanceBetweenPoints(&s_ptOWT, &boat);
   }
 
@@ -331,9 +314,9 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
     U32 u32Owp = NAV_ID_NONE;
     H_DATABASE_bFetchU32(FCID_IOWP, &u32Owp, nullptr, nullptr);
     const POINT origin = ptWaypoint(static_cast<U16>(u32Owp));
-    const double dR = s_dNorm(double{in.fTrack} - s_dBearing(boat, origin));
+    const double dR = s_dNorm(double{in.fTrack} - U_NAV_BEARING_dBearing(boat, origin));
     // The origin still lies ahead along the course: the boat is short of the leg's start.
-    if (dR < 90.0 || dR > 270.0) bOca = s_dDistance(boat, origin) > dOffCourse ? TRUE : FALSE;
+    if (dR < 90.0 || dR > 270.0) bOca = U_NAV_BEARING_dDistance(boat, origin) > dOffCourse ? TRUE : FALSE;
   }
   *pbOffCourse = bOca;
   *pbPast = bPpd;
@@ -357,16 +340,6 @@ void s_vCheckAisTargets(void) {
 }
 
 }  // namespace
-
-double T_NAV_fDistanceBetweenPoints(const POINT* pA, const POINT* pB) {
-  return static_cast<double>(static_cast<float>(s_dDistance(*pA, *pB)));
-}
-
-void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor) {
-  if (pBoat == nullptr || pCursor == nullptr) return;
-  s_vPublishFloat(FCID_ICBH, s_dBearing(*pBoat, *pCursor), D_HEADING);
-  s_vPublishFloat(FCID_ICBD, s_dDistance(*pBoat, *pCursor), D_DISTANCE);
-}
 
 void T_NAV_vHandleUpdateTimer(void) {
   vReleaseArrivalAlarm();

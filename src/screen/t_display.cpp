@@ -24,7 +24,6 @@
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "screen/u_palette.h"
-#include "sonar/t_n_ping.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -138,14 +137,23 @@ static void s_vCloseMenu() {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
+// The sonar engine's standby notice, registered by the ping task (none: nobody is told).
+static std::atomic<T_DISPLAY_STANDBY_NOTICE> s_pfnStandbyNotice{nullptr};
+
+void T_DISPLAY_vRegisterStandbyNotice(T_DISPLAY_STANDBY_NOTICE pfnNotice) { s_pfnStandbyNotice = pfnNotice; }
+
+static void s_vNotifyStandby(BOOLEAN bOn) {
+  if (const T_DISPLAY_STANDBY_NOTICE pfn = s_pfnStandbyNotice.load()) pfn(bOn);
+}
+
 void T_DISPLAY_vStandbyMode(BOOLEAN bOn) {
   if (s_bContrastMenuDisplayed) s_vCloseMenu();
   if (bOn) {
     H_BACKLIGHT_vEnableDisableBacklight(FALSE);
-    T_N_PING_vSonarStandbyMode(TRUE);
+    s_vNotifyStandby(TRUE);
     s_vCaptureKeys();  // nothing else receives keys while the screen is dark
   } else {
-    T_N_PING_vSonarStandbyMode(FALSE);
+    s_vNotifyStandby(FALSE);
     H_BACKLIGHT_vEnableDisableBacklight(TRUE);
     U_KEYBOARD_bUnregisterKeys(M_DISPLAY, kReleaseKeys);
   }

@@ -28,10 +28,17 @@ typedef struct tag_MSG_DISPLAY_SCREEN {
 // its mailbox and the key-registration retry timer.
 void T_DISPLAY_vMain(void);
 
-// Enters (TRUE) or leaves standby: closes the power-key menu, switches the backlight and the
-// sonar engine's standby flag, captures or frees the keys, and writes CSBM. Runs on the
-// caller's thread (the display task, or the alarm task waking the unit for an alarm).
+// Enters (TRUE) or leaves standby: closes the power-key menu, switches the backlight, tells
+// the registered standby notice (the sonar engine's standby flag), captures or frees the keys,
+// and writes CSBM. Runs on the caller's thread (the display task, or the alarm task waking the
+// unit for an alarm).
 void T_DISPLAY_vStandbyMode(BOOLEAN bOn);
+
+// Told TRUE on entering standby and FALSE on leaving it, on the caller's thread.
+typedef void (*T_DISPLAY_STANDBY_NOTICE)(BOOLEAN bOn);
+// Registers the standby notice (one; NULL takes it away). The ping task registers its
+// standby flag when it starts.
+void T_DISPLAY_vRegisterStandbyNotice(T_DISPLAY_STANDBY_NOTICE pfnNotice);
 
 // Draw callback of CONTRAST_LAYER (the power-key menu); runs on the view task's thread.
 void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);

@@ -16,7 +16,6 @@
 #include <ctime>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "drivers/h_display.h"
 #include "graphics/g_box.h"
 #include "graphics/g_color.h"
@@ -25,8 +24,7 @@
 #include "graphics/g_image32.h"
 #include "graphics/g_line.h"
 #include "screen/gui_selectview.h"
-#include "services/t_mmc.h"
-#include "sonarview/t_n_history.h"
+#include "screen/u_viewowner.h"
 #include "system/error.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"

@@ -130,6 +130,17 @@ LAYER_ID T_VIEW_GetSelectableView(const char* pcName);
 // is not up (nothing sent).
 BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** ppBitmap, const char* pcName, SEMA sema);
 
+// CMD_ID_LOAD_BMP, to the picture loader (mailbox item TMMC). The loader owns pFileName (a
+// memory block) and drops the request when u32RequestID is no longer *pu32LatestRequestID;
+// it signals the message's semaphore when done.
+typedef struct tag_MSG_LOAD_BITMAP {
+  GENERIC_MESSAGE Header;
+  BITMAP* pBitmap;
+  char* pFileName;
+  U32 u32RequestID;
+  U32* pu32LatestRequestID;
+} MSG_LOAD_BITMAP;
+
 // ---- View switching.
 
 // Writes CVEW = the next visible background view after the stored one (wrapping; in shop

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "drivers/h_coproc.h"
+#include "screen/t_display.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_synthsim.h"
@@ -907,6 +908,7 @@ void s_vResetTaskState() {
 
 void T_N_PING_vMain(void) {
   s_vResetTaskState();
+  T_DISPLAY_vRegisterStandbyNotice(T_N_PING_vSonarStandbyMode);
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));
   vRegisterDatabaseItems(FALSE);
   if (H_DATABASE_bUpdateEverythingU32(FCID_TPNG, M_PING, PRIO_FORCED, D_MAILBOX, nullptr, DB_NEVER_STALE))

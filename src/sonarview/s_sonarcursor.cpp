@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <cstdlib>
 
-#include "chart/t_nav.h"
 #include "nav/nv_math.h"
 #include "nav/u_datum.h"
 #include "nav/u_nav.h"
+#include "nav/u_nav_bearing.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_historystore.h"
 #include "sonarview/s_sonarhistory.h"

@@ -647,28 +647,12 @@ void T_N_HISTORY_vMain(void) {
 
 // ---- View queries -------------------------------------------------------------------------
 
-BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, S32 nSplitSide) {
-  const Pane p = s_Resolve(eView, nSplitSide);
-  if (s_bIn(p.view, {21, 23, 26, 30, 32, 33, 36, 39, 40, 63, 64, 66})) return TRUE;
-  if (p.view == SONAR_SIDEVIEW) {
-    U32 u32 = 0;
-    return H_DATABASE_bFetchU32(FCID_YST3, &u32, nullptr, nullptr) && u32 == 3 ? FALSE : TRUE;
-  }
-  if (p.eSplit == SPLIT_LEFT_WINDOW && s_bIn(p.view, {29, 43, 49, 51, 59, 69})) return TRUE;
-  if (p.eSplit == SPLIT_RIGHT_WINDOW && s_bIn(p.view, {29, 41, 53, 60, 61})) return TRUE;
-  return FALSE;
-}
-
 BOOLEAN T_N_HISTORY_bIsPlumbviewViewWithoutSplit(LAYER_ID eView) {
   return s_bIn(s_Resolve(eView, UNKNOWN_SPLIT).view, {23, 26, 39, 40, 41, 53, 59}) ? TRUE : FALSE;
 }
 
 BOOLEAN T_N_HISTORY_bIsFlankviewViewWithoutSplit(LAYER_ID eView) {
   return s_bIn(s_Resolve(eView, UNKNOWN_SPLIT).view, {24, 36, 39, 40, 41}) ? TRUE : FALSE;
-}
-
-BOOLEAN T_N_HISTORY_bInFlankviewView(void) {
-  return s_bPaneIn(s_Resolve(UNKNOWN_VIEW, UNKNOWN_SPLIT), {24, 36}, {39, 40}, {41}) ? TRUE : FALSE;
 }
 
 BOOLEAN T_N_HISTORY_bInPlumbviewView(void) {

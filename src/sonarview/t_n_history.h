@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/g_bitmap.h"
+#include "screen/u_viewowner.h"  // T_N_HISTORY_bIsMyCursorView, T_N_HISTORY_bInFlankviewView
 #include "sonarview/s_historystore.h"
 #include "sonarview/s_pvzoom.h"  // T_N_HISTORY_bDrawPvZoomWindow for the cursor layer
 #include "system/layer_id.h"
@@ -29,14 +30,8 @@ void T_N_HISTORY_vSetCursorPadRegistered(BOOLEAN bWanted);
 // (Re)starts the 2 s transducer-selection timer (period 2 s, SEMA_TIMER_TRANSELECTION).
 void T_N_HISTORY_vStartTransducerSelectionDelay(void);
 
-// TRUE when the current view shows Flankview in its active pane.
-BOOLEAN T_N_HISTORY_bInFlankviewView(void);
-
 // TRUE when the current view shows the down-looking imaging beam in its active pane.
 BOOLEAN T_N_HISTORY_bInPlumbviewView(void);
-// TRUE when the pane (view, split side; UNKNOWN_VIEW / UNKNOWN_SPLIT for the current one) is
-// a sonar pane whose cursor this task owns. View 24 is one unless 'YST3' holds 3.
-BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID view, S32 nSplitSide);
 
 // TRUE for the views that show the down-looking imaging beam in some pane (23, 26, 39, 40,
 // 41, 53, 59), whatever the pane; UNKNOWN_VIEW asks about the current view.

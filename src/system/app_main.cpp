@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "chart/t_nav.h"
+#include "info/t_info_hooks.h"
 #include "system/h_database.h"
 #include "system/h_platform.h"
 #include "system/u_itemquery.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_task.h"
+#include "ui/t_menu.h"
 #include "util/l_fs.h"
 #include "util/u_convert.h"
+#include "wptmgr/t_nav_group.h"
 
 BOOLEAN bStartupTaskInitialized = FALSE;
 
@@ -53,6 +57,10 @@ void Main() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   H_PLATFORM_vSetup();
   U_ITEMQUERY_vRegister();
+  T_INFO_HOOKS_vRegister();
+  static constexpr MENU_NAV_HOOKS kMenuNavHooks = {T_NAV_vClearGoToMenu, T_NAV_GROUP_vShutdown,
+                                                   T_NAV_vGoToWaypointInMenu};
+  T_MENU_vRegisterNavHooks(&kMenuNavHooks);
   for (const auto& bind : s_aMailboxSemas) L_MBOX_DefineSema(bind.mbox, bind.sema);
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();

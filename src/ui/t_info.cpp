@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
-#include "services/t_alarm.h"
 #include "system/error.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
@@ -178,8 +178,11 @@ void vRegisterRunMenus() {
                                    s_au32DepthUnitValues, M_BASIC);
 }
 
+// The alarm's once-a-second check, registered at start-up (none: nothing is called).
+std::atomic<T_INFO_SECOND_TICK> s_pfnSecondTick{nullptr};
+
 void vBlinkTick() {
-  T_ALARM_vCheckTimer();
+  if (const T_INFO_SECOND_TICK pfn = s_pfnSecondTick.load()) pfn();
   s_bBlinkStateOn = s_bBlinkStateOn ? FALSE : TRUE;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -277,6 +280,8 @@ void T_INFO_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
 }
 
 BOOLEAN T_INFO_bBlinkState(void) { return s_bBlinkStateOn; }
+
+void T_INFO_vRegisterSecondTick(T_INFO_SECOND_TICK pfnTick) { s_pfnSecondTick = pfnTick; }
 
 BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid) {
   U32 u32 = 0;

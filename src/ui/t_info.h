@@ -56,6 +56,12 @@ void T_INFO_vResetTaskState(void);
 // The blink phase: toggles every second once the system runs; FALSE before.
 BOOLEAN T_INFO_bBlinkState(void);
 
+// Called at each blink tick (once a second, on the information task's thread) before the
+// phase toggles: the alarm's countdown check. One; NULL takes it away. Registered at start-up
+// before the task starts.
+typedef void (*T_INFO_SECOND_TICK)(void);
+void T_INFO_vRegisterSecondTick(T_INFO_SECOND_TICK pfnTick);
+
 // TRUE when the item exists, is valid and is not 0.
 BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid);
 

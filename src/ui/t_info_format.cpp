@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "chart/t_nav.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_string.h"
 #include "lang_messages.h"
+#include "nav/t_nav_twr.h"
 #include "nav/u_nav_format.h"
 #include "system/h_database.h"
 #include "util/u_convert.h"

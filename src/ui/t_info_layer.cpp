@@ -11,23 +11,23 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "chart/ibrf_nav.h"
-#include "chart/t_nav.h"
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_string.h"
 #include "lang_messages.h"
 #include "nav/nav_icons.h"
+#include "nav/t_nav_twr.h"
+#include "screen/u_viewowner.h"
 #include "system/h_database.h"
 #include "ui/t_info.h"
 #include "ui/t_info_compass.h"
-#include "ui/t_info_cursor.h"
 #include "ui/t_info_format.h"
-#include "ui/t_info_overlay.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 namespace {
+
+// Filled at start-up by the information module above the features.
+INFO_LAYER_HOOKS s_sHooks{};
 
 constexpr S32 SLOT_WIDTH = 158;
 constexpr S32 SLOT_HEIGHT = 94;
@@ -40,6 +40,16 @@ struct SlotContent {
   FOURCHARID measured = 0;
   INFO_BOX_RENDERING_FUNCTION pfnRender = nullptr;
 };
+
+void s_vActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  if (s_sHooks.pfnDrawActiveCursor != nullptr) s_sHooks.pfnDrawActiveCursor(pBitmap, psWindowSpec, -2, 0);
+}
+
+void s_vOverlay(void (*pfnDraw)(BITMAP*, LAYER_ID), BITMAP* pBitmap, LAYER_ID eView) {
+  if (pfnDraw != nullptr) pfnDraw(pBitmap, eView);
+}
+
+bool s_bAsk(BOOLEAN (*pfnAsk)(void)) { return pfnAsk != nullptr && pfnAsk() != FALSE; }
 
 bool bInList(S32 v, std::initializer_list<S32> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
@@ -108,7 +118,7 @@ void vFill(BITMAP* pBitmap, U32 u32Color, S32 x, S32 y, S32 w, S32 h) {
 
 bool bSolidBackgroundView(LAYER_ID v) {
   if (bInList(v, {24, 36, 39, 40, 49})) return true;
-  return bInList(v, {53, 54, 55, 56, 58, 67}) && T_NAV_GROUP_bIsWPMWindowUp();
+  return bInList(v, {53, 54, 55, 56, 58, 67}) && s_bAsk(s_sHooks.pfnWaypointManagerUp);
 }
 
 // The five slots top to bottom with their separators and edge lines.
@@ -184,9 +194,9 @@ void vCommonBody(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, const FOUR
     if (eOption == DATA_BOXES_OVERLAY) {
       const bool bIce = T_INFO_bFCIDNonZero(FCID_SICE) != FALSE;
       if (T_INFO_bIsOverlaySonarView(eView)) {
-        bIce ? T_INFO_vDrawIceDataBoxOverlay(pBitmap, eView) : T_INFO_vDrawSonarDataBoxOverlay(pBitmap, eView);
+        s_vOverlay(bIce ? s_sHooks.pfnDrawIceOverlay : s_sHooks.pfnDrawSonarOverlay, pBitmap, eView);
       } else if (T_INFO_bIsOverlayChartView(eView)) {
-        bIce ? T_INFO_vDrawIceDataBoxOverlay(pBitmap, eView) : T_INFO_vDrawChartDataBoxOverlay(pBitmap, eView);
+        s_vOverlay(bIce ? s_sHooks.pfnDrawIceOverlay : s_sHooks.pfnDrawChartOverlay, pBitmap, eView);
       }
     }
   } else if (!bInList(eView, {60, 61, 68})) {
@@ -195,11 +205,11 @@ void vCommonBody(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, const FOUR
     vDrawColumn(pBitmap, pSlots, eView, nLang);
     bColumnShown = true;
   }
-  T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, psWindowSpec, -2, 0);
+  s_vActiveCursor(pBitmap, psWindowSpec);
   if (!T_INFO_bNavigating()) return;
   const bool bBottomSlot = T_INFO_bFCIDIsValidSelection(FCID_SC54) != FALSE;
   POINT p = {(bColumnShown || bInList(eView, {60, 61, 68})) && bBottomSlot ? INFO_COLUMN_WIDTH : 0, 0};
-  if (T_NAV_bIsMOBInProgress()) {
+  if (s_bAsk(s_sHooks.pfnManOverboard)) {
     vDrawMobBar(pBitmap, p.x, nLang);
   } else {
     T_INFO_vDrawInfoLayer_WaypointIndicatorBar(pBitmap, &p);
@@ -264,7 +274,8 @@ void vLargeDigitLayout(BITMAP* pBitmap, U32 nLang) {
     const FOURCHARID id = bExists(aRows[r]) ? aRows[r] : FCID_IDTM;
     if (id == FCID_IDTM) {
       POINT q = p;
-      IBRF_vRenderTimeOnlyMegaInfoBox(pBitmap, &q, nLang, LARGE_DIGIT_WIDTH, LARGE_DIGIT_ROW);
+      if (s_sHooks.pfnDrawTimeOnlyMegaBox != nullptr)
+        s_sHooks.pfnDrawTimeOnlyMegaBox(pBitmap, &q, nLang, LARGE_DIGIT_WIDTH, LARGE_DIGIT_ROW);
     } else {
       vLargeDigitRow(pBitmap, id, y, nLang);
     }
@@ -280,6 +291,17 @@ const FOURCHARID* pListInForce(const FOURCHARID* pNormal) {
 }
 
 }  // namespace
+
+BOOLEAN T_INFO_bIsOverlaySonarView(LAYER_ID eView) {
+  return bInList(eView, {21, 22, 23, 24, 26, 28, 29, 30, 32, 33, 36, 39, 40, 41, 49, 50, 51, 53, 59, 63, 64, 65, 66,
+                         69})
+             ? TRUE
+             : FALSE;
+}
+
+BOOLEAN T_INFO_bIsOverlayChartView(LAYER_ID eView) {
+  return bInList(eView, {48, 52, 54, 55, 56, 57, 58, 67, 160}) ? TRUE : FALSE;
+}
 
 S32 T_INFO_nBoxWidth_SonarView(S32 nMinY, S32 nMaxY) {
   return nBandTest(pListInForce(fcidSelectionSonar), nMinY, nMaxY);
@@ -299,11 +321,11 @@ void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPE
   BOOLEAN bReadouts = TRUE, bValid = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID_SIRO, &bReadouts, &bValid, nullptr)) bReadouts = TRUE;
   if (!bReadouts && bInList(eView, {24, 36, 39, 40})) {
-    T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, psWindowSpec, -2, 0);
+    s_vActiveCursor(pBitmap, psWindowSpec);
     if (T_INFO_bFCIDNonZero(FCID_SICE)) {
-      T_INFO_vDrawIceDataBoxOverlay(pBitmap, eView);
+      s_vOverlay(s_sHooks.pfnDrawIceOverlay, pBitmap, eView);
     } else {
-      T_INFO_vDrawSonarDataBoxOverlay(pBitmap, eView);
+      s_vOverlay(s_sHooks.pfnDrawSonarOverlay, pBitmap, eView);
     }
     return;
   }
@@ -322,7 +344,7 @@ void T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView(BITMAP* pBitmap,
 }
 
 void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
-  T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, psWindowSpec, -2, 0);
+  s_vActiveCursor(pBitmap, psWindowSpec);
 }
 
 void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
@@ -362,4 +384,8 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
   for (int i = 0; i < 6; ++i)
     T_INFO_nDrawDigitsInfoBox(pBitmap, 20, 24, 0, -24 * (i + 1), aIds[i], f14, f14, f14, DONT_FORCE, IBS_WHITE_BAR,
                               eJustify, nLang);
+}
+
+void T_INFO_vRegisterLayerHooks(const INFO_LAYER_HOOKS* pHooks) {
+  s_sHooks = pHooks != nullptr ? *pHooks : INFO_LAYER_HOOKS{};
 }

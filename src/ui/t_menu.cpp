@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "system/error.h"
 #include "system/h_database.h"
@@ -29,7 +28,6 @@
 #include "ui/t_menulang.h"
 #include "ui/t_menulist.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 namespace {
 
@@ -49,6 +47,23 @@ constexpr U32 kUserModeValues[] = {kUserBasic, kUserCustom};
 static MENU_STATE s_state;
 
 MENU_STATE* T_MENU_pState(void) { return &s_state; }
+
+// Filled at start-up (the composition root), before the tasks run.
+static MENU_NAV_HOOKS s_sNavHooks{};
+
+void T_MENU_vRegisterNavHooks(const MENU_NAV_HOOKS* pHooks) {
+  s_sNavHooks = pHooks != nullptr ? *pHooks : MENU_NAV_HOOKS{};
+}
+
+void T_MENU_vCallNavHook(MENU_NAV_HOOK eHook) {
+  void (*pfn)(void) = nullptr;
+  switch (eHook) {
+    case MENU_NAV_CLEAR_GO_TO_MENU: pfn = s_sNavHooks.pfnClearGoToMenu; break;
+    case MENU_NAV_CLOSE_WAYPOINT_MANAGER: pfn = s_sNavHooks.pfnCloseWaypointManager; break;
+    case MENU_NAV_GO_TO_WAYPOINT: pfn = s_sNavHooks.pfnGoToWaypointInMenu; break;
+  }
+  if (pfn != nullptr) pfn();
+}
 
 static BOOLEAN s_bOnMenuTask() { return L_TASK_GetID(pthread_self()) == MENUTASK; }
 
@@ -168,7 +183,7 @@ void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
 
 void T_MENU_vRemoveMenus(void) {
   L_MUTEX_LockWait(RES_MENU);
-  if (s_state.activeMenu == FLOATING_MENU) T_NAV_vClearGoToMenu();
+  if (s_state.activeMenu == FLOATING_MENU) T_MENU_vCallNavHook(MENU_NAV_CLEAR_GO_TO_MENU);
   if (!s_state.bQuickConfigMenuDisplayed) T_MENU_vDoRemoveMenus(FALSE);
   L_MUTEX_Unlock(RES_MENU);
 }
@@ -212,7 +227,7 @@ static U32 s_u32Fetch(FOURCHARID fcid, U32 u32Default, BOOLEAN* pbFound = nullpt
 static void s_vShutdown() {
   const U32 u32User = s_u32Fetch(FCID_CUSR, kUserBasic) == kUserCustom ? kUserCustom : kUserBasic;
   H_DATABASE_bUpdateValueU32(FCID_SUSR, u32User, P_NORMAL);
-  if (s_state.activeMenu == FLOATING_MENU) T_NAV_vClearGoToMenu();
+  if (s_state.activeMenu == FLOATING_MENU) T_MENU_vCallNavHook(MENU_NAV_CLEAR_GO_TO_MENU);
   if (!s_state.bQuickConfigMenuDisplayed) T_MENU_vDoRemoveMenus(FALSE);
   U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_BIT_MENU);
 }
@@ -313,7 +328,7 @@ static void s_vHandle(GENERIC_MESSAGE* pMsg) {
       break;
     case CMD_ID_CLEAR_MENU:
       T_MENU_vRemoveMenus();
-      T_NAV_GROUP_vShutdown();
+      T_MENU_vCallNavHook(MENU_NAV_CLOSE_WAYPOINT_MANAGER);
       break;
     case CMD_ID_HIDE_MENU: s_state.bMenuHidden = TRUE; break;
     case CMD_ID_RESTORE_MENU: s_state.bMenuHidden = FALSE; break;

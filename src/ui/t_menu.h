@@ -11,6 +11,26 @@
 // Task body; never returns.
 void T_MENU_vMain(void);
 
+// What the menus tell the navigation features: closing the floating menu clears the
+// navigation task's go-to-menu flag, clearing all menus closes the waypoint manager's
+// window, and the go-to key on a go-to row of the info menu starts navigation to the
+// waypoint under the cursor. Filled at start-up; an empty entry does nothing.
+typedef struct tag_MENU_NAV_HOOKS {
+  void (*pfnClearGoToMenu)(void);
+  void (*pfnCloseWaypointManager)(void);
+  void (*pfnGoToWaypointInMenu)(void);
+} MENU_NAV_HOOKS;
+// Copies the table (NULL empties it).
+void T_MENU_vRegisterNavHooks(const MENU_NAV_HOOKS* pHooks);
+
+// Calls one entry of the table when it is filled (the caller's thread).
+typedef enum tag_MENU_NAV_HOOK {
+  MENU_NAV_CLEAR_GO_TO_MENU,
+  MENU_NAV_CLOSE_WAYPOINT_MANAGER,
+  MENU_NAV_GO_TO_WAYPOINT,
+} MENU_NAV_HOOK;
+void T_MENU_vCallNavHook(MENU_NAV_HOOK eHook);
+
 // Closes the open menu's layers and keys; EXIT stays registered for 400 ms so that an EXIT
 // right after the closing goes nowhere. With FALSE the kind becomes NO_MENU. Menu task.
 void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/t_nav.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "system/h_database.h"
@@ -780,7 +779,7 @@ void T_MENU_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
         pfn();
       } else if (s.activeMenu == INFO_MENU && p != nullptr && p->priority >= MENU_GO_TO_WAYPOINT &&
                  p->priority <= MENU_GOTO_ROUTE4) {
-        T_NAV_vGoToWaypointInMenu();
+        T_MENU_vCallNavHook(MENU_NAV_GO_TO_WAYPOINT);
         U_MENU_vClearMenus();
       } else {
         T_MENU_vBadClick();

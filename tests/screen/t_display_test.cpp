@@ -28,6 +28,7 @@ class DisplayTask : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SBAK, 10, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SSEN, 1, P_NORMAL);
+    T_DISPLAY_vRegisterStandbyNotice(T_N_PING_vSonarStandbyMode);  // as the ping task does
     L_MBOX_DefineSema(M_DISPLAY, SEMA_MBOX_DISPLAY);
     ASSERT_EQ(L_TASK_Start(DISPTASK), 0);
     ASSERT_EQ(L_SEMA_WaitTicks(SEMA_DISPINIT_COMPLETE, 5000), 0);

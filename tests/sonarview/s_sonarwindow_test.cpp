@@ -248,26 +248,6 @@ TEST(SonarViewQueries, VerticalScrollingPanes) {
   for (const Case& c : cases) EXPECT_EQ(bVerticalScrollingWindow(c.view, c.split), c.want) << c.view << " " << c.split;
 }
 
-TEST_F(SonarWindows, CursorViewsByPane) {
-  struct Case {
-    LAYER_ID view;
-    SPLIT_WINDOW_TYPE split;
-    BOOLEAN want;
-  } const cases[] = {
-      {21, SPLIT_FULL_WINDOW, TRUE},  {66, SPLIT_RIGHT_WINDOW, TRUE}, {29, SPLIT_LEFT_WINDOW, TRUE},
-      {29, SPLIT_RIGHT_WINDOW, TRUE}, {43, SPLIT_LEFT_WINDOW, TRUE},  {43, SPLIT_RIGHT_WINDOW, FALSE},
-      {60, SPLIT_LEFT_WINDOW, FALSE}, {60, SPLIT_RIGHT_WINDOW, TRUE}, {59, SPLIT_LEFT_WINDOW, TRUE},
-      {53, SPLIT_LEFT_WINDOW, FALSE}, {62, SPLIT_FULL_WINDOW, FALSE}, {24, SPLIT_FULL_WINDOW, TRUE},
-      {54, SPLIT_FULL_WINDOW, FALSE},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(T_N_HISTORY_bIsMyCursorView(c.view, c.split), c.want) << c.view << " " << c.split;
-  H_DATABASE_bUpdateValueU32(FCID_YST3, 3, 2);
-  EXPECT_FALSE(T_N_HISTORY_bIsMyCursorView(24, SPLIT_FULL_WINDOW));
-  H_DATABASE_bUpdateValueU32(FCID_YST3, 2, 2);
-  EXPECT_TRUE(T_N_HISTORY_bIsMyCursorView(24, SPLIT_FULL_WINDOW));
-}
-
 TEST_F(SonarWindows, CurrentPaneQueries) {
   struct Case {
     LAYER_ID view;

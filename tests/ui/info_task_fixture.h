@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "info/t_info_hooks.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
@@ -37,6 +38,7 @@ class InfoTask : public ::testing::Test {
   void SetUp() override {
     InitTaskLayerAndDatabase();
     T_INFO_vResetTaskState();  // also for the tests that draw without the task
+    T_INFO_HOOKS_vRegister();  // the features' part of the layers, as at start-up
   }
 
   // Starts the task (after the test has prepared the store) and waits for its mailbox item.

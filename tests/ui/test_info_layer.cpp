@@ -19,9 +19,9 @@
 #include "system/layer_id.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_compass.h"
-#include "ui/t_info_cursor.h"
+#include "info/t_info_cursor.h"
 #include "ui/t_info_layer.h"
-#include "ui/t_info_overlay.h"
+#include "info/t_info_overlay.h"
 #include "ui/t_keyboard_script.h"
 
 namespace {

@@ -12,10 +12,6 @@
 // to *pu32ColorOutline. Light text on dark pictures, dark text on light ones.
 U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline);
 
-// TRUE for the views with a sonar picture (the sonar overlay and the moon phase), and for
-// the chart views (the chart overlay).
-BOOLEAN T_INFO_bIsOverlaySonarView(LAYER_ID eView);
-BOOLEAN T_INFO_bIsOverlayChartView(LAYER_ID eView);
 
 // Clock, water temperature, speed and depth, bottom-up. Nothing when SDBO is off.
 void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);

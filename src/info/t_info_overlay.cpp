@@ -2,7 +2,7 @@
 // value (split at its point, tenths by SFMT) and a units text, drawn with a one-pixel
 // outline so that it reads on any picture. Runs in draw callbacks on the view task's
 // thread; reads the data store and keeps no state.
-#include "ui/t_info_overlay.h"
+#include "info/t_info_overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,7 @@
 #include "ui/t_info.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_format.h"
+#include "ui/t_info_layer.h"
 #include "ui/t_keyboard_script.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
@@ -296,17 +297,6 @@ bool bAlmanacLines(const Pen& pen, LAYER_ID eView, S32* pY) {
 }
 
 }  // namespace
-
-BOOLEAN T_INFO_bIsOverlaySonarView(LAYER_ID eView) {
-  return bInList(eView, {21, 22, 23, 24, 26, 28, 29, 30, 32, 33, 36, 39, 40, 41, 49, 50, 51, 53, 59, 63, 64, 65, 66,
-                         69})
-             ? TRUE
-             : FALSE;
-}
-
-BOOLEAN T_INFO_bIsOverlayChartView(LAYER_ID eView) {
-  return bInList(eView, {48, 52, 54, 55, 56, 57, 58, 67, 160}) ? TRUE : FALSE;
-}
 
 U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline) {
   bool bSwapped = false;

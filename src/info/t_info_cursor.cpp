@@ -3,7 +3,7 @@
 // distance and position in the chart views). Runs in the information layers' draw
 // callbacks on the view task's thread; the values are data-store items of the sonar views
 // and the navigation task.
-#include "ui/t_info_cursor.h"
+#include "info/t_info_cursor.h"
 
 #include <cstdio>
 

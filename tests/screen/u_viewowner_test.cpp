@@ -1,9 +1,10 @@
-// The seven navigation view tests over every pane of the chart views (and one sonar view),
-// with explicit arguments and with -3 for the current view and pane.
+// The view owners: the seven navigation view tests over every pane of the chart views (and one
+// sonar view), with explicit arguments and with -3 for the current view and pane; the sonar
+// cursor panes.
 #include <gtest/gtest.h>
 
-#include "chart/t_nav.h"
 #include "platform/host_root.h"
+#include "screen/u_viewowner.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
 
@@ -85,6 +86,29 @@ TEST_F(NavViews, ViewOnlyTestsReadTheCurrentPane) {
   EXPECT_FALSE(T_NAV_bIsMyChartView(CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY));
   EXPECT_FALSE(T_NAV_bIsMyBirdsEyeView(CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY));
   EXPECT_TRUE(T_NAV_bIsMyChartView(CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY));
+}
+
+TEST_F(NavViews, SonarCursorPanes) {
+  struct Case {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+    BOOLEAN want;
+  } const cases[] = {
+      {21, SPLIT_FULL_WINDOW, TRUE},  {66, SPLIT_RIGHT_WINDOW, TRUE}, {29, SPLIT_LEFT_WINDOW, TRUE},
+      {29, SPLIT_RIGHT_WINDOW, TRUE}, {43, SPLIT_LEFT_WINDOW, TRUE},  {43, SPLIT_RIGHT_WINDOW, FALSE},
+      {60, SPLIT_LEFT_WINDOW, FALSE}, {60, SPLIT_RIGHT_WINDOW, TRUE}, {59, SPLIT_LEFT_WINDOW, TRUE},
+      {53, SPLIT_LEFT_WINDOW, FALSE}, {62, SPLIT_FULL_WINDOW, FALSE}, {24, SPLIT_FULL_WINDOW, TRUE},
+      {54, SPLIT_FULL_WINDOW, FALSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(T_N_HISTORY_bIsMyCursorView(c.view, c.split), c.want) << c.view << " " << c.split;
+    Current(c.view, c.split);
+    EXPECT_EQ(T_N_HISTORY_bIsMyCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT), c.want) << c.view << " " << c.split;
+  }
+  H_DATABASE_bUpdateValueU32(FCID_YST3, 3, P_NORMAL);
+  EXPECT_FALSE(T_N_HISTORY_bIsMyCursorView(24, SPLIT_FULL_WINDOW));
+  H_DATABASE_bUpdateValueU32(FCID_YST3, 2, P_NORMAL);
+  EXPECT_TRUE(T_N_HISTORY_bIsMyCursorView(24, SPLIT_FULL_WINDOW));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "graphics/g_bitmap.h"
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
+#include "info/t_info_hooks.h"
 #include "screen/t_view.h"
 #include "services/t_speed.h"
 #include "sonar/s_water.h"
@@ -330,6 +331,7 @@ void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Dr
 // The 2-D view as the view task draws it: the sonar layer, then the readout column.
 void BM_Live2DFrameCold(benchmark::State& state) {
   BITMAP* pHistory = s_pLiveSetUp();
+  T_INFO_HOOKS_vRegister();  // the cursor bar and overlays, as at start-up
   SonarViewInfo.Window[0].ScreenHistory = {pHistory, 0, RES_HISTORY};
   S_SONARWINDOW_vSetBeamSelect(BEAM_HIGH_FREQUENCY);
   s_vPut(FCID_SICE, FALSE);

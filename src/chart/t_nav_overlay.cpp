@@ -306,14 +306,15 @@ bool s_bPaneBand(const BITMAP* pBm, PaneBand* pBand) {
 // Settings and readings the layer's figures read from the data store.
 constexpr FOURCHARID s_aLayerItems[] = {
     FCID_CCNC, FCID_CCRT, FCID_CNDA, FCID_CVEW, FCID_IBCR, FCID_IBCX, FCID_IBCY, FCID_IBEO, FCID_IBPM, FCID_ICAC,
-    FCID_ICHD, FCID_ICLN, FCID_ICLT, FCID_ICWP, FCID_IDLN, FCID_IDLT, FCID_IGWP, FCID_INIP, FCID_ISOG, FCID_ISPD,
-    FCID_ITRK, FCID_ITWP, FCID_SAIS, FCID_SCTV, FCID_SLBL, FCID_SNAA, FCID_SNAO, FCID_SNCC, FCID_SNCP, FCID_SNCR,
+    FCID_ICHD, FCID_ICLN, FCID_ICLT, FCID_ICWP, FCID_IDLN, FCID_IDLT, FCID_IGWP, FCID_INIP,
+    FCID_ITWP, FCID_SAIS, FCID_SCTV, FCID_SLBL, FCID_SNAA, FCID_SNAO, FCID_SNCC, FCID_SNCP, FCID_SNCR,
     FCID_SNGA, FCID_SNWD, FCID_SNWP, FCID_SPAL, FCID_SPVO, FCID_STCL, FCID_SUDS};
 
 // Every input of the chart overlay's layer. The caller holds RES_NAV_DATA.
 void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& band, BOOLEAN bCursorWaypoint,
-                    BOOLEAN bLeftPane, bool bCursor) {
+                    BOOLEAN bLeftPane, bool bCursor, bool bHighway) {
   in.Begin();
+  in.Add(bHighway);
   in.Add(bCursorWaypoint);
   in.Add(bLeftPane);
   in.Add(bCursor);
@@ -325,7 +326,6 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   const S32 aGeometry[] = {bm.s32ClipLeft,       bm.s32ClipTop,
                            bm.s32ClipRight,      bm.s32ClipBottom,
                            bm.pixels_wide_full_screen, bm.pixels_high_full_screen,
-                           pNVI->ptBoatMM.x,     pNVI->ptBoatMM.y,
                            pNVI->ptCenterMM.x,   pNVI->ptCenterMM.y,
                            pNVI->CenterOffset.x, pNVI->CenterOffset.y,
                            pNVI->nChartRotation, pNVI->nWindowWidth,
@@ -337,8 +337,7 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                            gc.nClipBottom,       gc.nClipRight,
                            gc.nClipTop};
   in.Add(aGeometry);
-  const float aAngles[] = {pNVI->fBoatHeading, pNVI->fHeading};
-  in.Add(aAngles);
+  in.Add(pNVI->fHeading);
   const double aRotation[] = {pNVI->RotContext.AngleDeg, pNVI->RotContext.AngleRad};
   in.Add(aRotation);
   const S32 aRotationInt[] = {pNVI->RotContext.IntSinAngle, pNVI->RotContext.IntCosAngle};
@@ -347,14 +346,20 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                         static_cast<S32>(U_VIEW_eCurrentView()), static_cast<S32>(U_VIEW_eCurrentSplit())};
   in.Add(aModes);
   in.Add(gCOLOR_pcolColorTable, 256 * sizeof(COLOR));
-  for (FOURCHARID id : s_aLayerItems) {
+  auto addItem = [&in](FOURCHARID id) {
     DB_DATA_TYPE value{};
     BOOLEAN bValid = FALSE;
     const BOOLEAN bFound = H_DATABASE_bFetch(id, &value, &bValid, nullptr);
     in.Add(bFound);
     in.Add(bValid);
     in.Add(value.uHostWord);
-  }
+  };
+  for (FOURCHARID id : s_aLayerItems) addItem(id);
+  // Readings that jitter with every fix at rest, as far as the figures use them: the speed only
+  // against the proximity flags' limit, the track only for the leg being navigated.
+  in.Add(H_DATABASE_fFetchOr(FCID_ISPD, 0.0f) <= 15.0f);
+  const bool bNavigating = H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0;
+  if (bNavigating) addItem(FCID_ITRK);
 
   // The store: waypoint slots, their visibility by group and the declutter table, routes,
   // saved tracks, and the route and track of the navigation task.
@@ -396,6 +401,7 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   in.Add(tnav::s_CurrentTrack);
 
   // The AIS targets with the state their icon shows (stale after some minutes unheard).
+  bool bAlarm = false;
   {
     NavLock ais(RES_AIS_DATA);
     static const ICON s_aStates[3] = {};
@@ -404,7 +410,26 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
     for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p); ++i) {
       in.Add(*p);
       in.Add(static_cast<U8>(T_NAV_pAisTargetIcon(states, p) - s_aStates));
+      bAlarm = bAlarm || p->bAisAlarmActive;
     }
+  }
+
+  // The boat. Its position jitters with every fix at rest, far less than a pixel at most
+  // scales: the current track's run to the boat only needs its pixel, while the figures that
+  // start from its exact position (proximity distances, the direct line, the bird's-eye
+  // outline, own vectors to a target in alarm, the perspective) need it exactly, and so
+  // does a boat away from the pane.
+  const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
+  const S32 L = nClipLimit(pNVI);
+  const bool bExact = bHighway || bAlarm || !bInside(boat, L / 2) || s_bFetchTrue(FCID_SNWP) ||
+                      s_bFetchTrue(FCID_CCNC) || s_bFetchTrue(FCID_SPVO);
+  in.Add(bExact);
+  if (bExact) {
+    in.Add(pNVI->ptBoatMM);
+    in.Add(pNVI->fBoatHeading);
+    addItem(FCID_ISOG);
+  } else {
+    in.Add(ptPixel(pNVI, boat));
   }
 
   // The background under the layer.
@@ -441,13 +466,13 @@ void s_vCopyPane(KeptLayer& kept, const PaneBand& band, bool bKeep) {
 // the kept. The caller holds RES_NAV_DATA. Returns TRUE when the layer was drawn.
 template <typename DrawLayer>
 bool s_bDrawKept(KeptLayer& kept, const NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane, bool bCursor,
-                 DrawLayer drawLayer) {
+                 bool bHighway, DrawLayer drawLayer) {
   PaneBand band;
   if (!s_bKeepLayer || !s_bPaneBand(pNVI->pBitmap, &band)) {
     drawLayer();
     return true;
   }
-  s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor);
+  s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor, bHighway);
   if (kept.inputs.bEnd() && kept.bValid) {
     s_vCopyPane(kept, band, false);
     return false;
@@ -577,7 +602,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   const bool bCursor = s_bFetchTrue(FCID_ICAC);
   {
     NavLock nav(RES_NAV_DATA);
-    if (s_bDrawKept(s_aKept[KEPT_CHART], pNVI, bRenderCursorWaypoint, bLeftPane, bCursor,
+    if (s_bDrawKept(s_aKept[KEPT_CHART], pNVI, bRenderCursorWaypoint, bLeftPane, bCursor, false,
                     [&] { s_vChartLayer(pNVI, bRenderCursorWaypoint, bLeftPane, bCursor); })) {
       s_u32LayerDraws.fetch_add(1);
     }
@@ -952,7 +977,7 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
         s_vHighwayAis(pNVI);
       }
     };
-    if (s_bDrawKept(s_aKept[KEPT_HIGHWAY], pNVI, FALSE, FALSE, false, drawLayer)) {
+    if (s_bDrawKept(s_aKept[KEPT_HIGHWAY], pNVI, FALSE, FALSE, false, true, drawLayer)) {
       s_u32HighwayLayerDraws.fetch_add(1);
     }
   }

@@ -227,6 +227,7 @@ TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
          const COLOR c = 0x1234;
          COLOR_vSetColorTableSection(35, 1, &c);
        }},
+      {"the boat moved six pixels (the current track runs to it)", [this] { nvi.ptBoatMM.x += MM(6); }},
       {"the pane centre moved", [this] { nvi.ptCenterMM.x += MM(3); }},
       {"the scale", [this] { SetScale(14); }},
       {"the chart turned",
@@ -255,6 +256,9 @@ TEST_F(KeptOverlay, WhatIsDrawnOverTheLayerOrDoesNotShowKeepsIt) {
   const Case cases[] = {
       {"the north-up box switched off", [] { H_DATABASE_bUpdateValueBoolean(FCID_SNUP, FALSE, P_NORMAL); }},
       {"the clock ticked", [] { H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow + 1, P_NORMAL); }},
+      {"the boat moved a tenth of a pixel", [this] { nvi.ptBoatMM.x += MM(10) / 100; }},
+      {"the speed changed under the proximity limit",
+       [] { H_DATABASE_bUpdateValueFloat(FCID_ISPD, 0.5f, P_NORMAL); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

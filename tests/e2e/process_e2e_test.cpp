@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/plat_fs.h"
 #include "system/error.h"
+#include "system/l_utils.h"
 #include "system/u_reset.h"
 #include "unit_process.h"
 
@@ -169,7 +171,10 @@ TEST(ProcessE2e, FatalRecordsAccumulateAcrossRuns) {
   for (int run = 0; run < 2; ++run) {
     EXPECT_EXIT(
         {
+          // The data folder is read again: a test that ran earlier in this process may have
+          // had it read already (the settings tests point it at folders of their own).
           setenv("TESSIL_CWD", unit.dataDir().c_str(), 1);
+          L_UTILS_vReloadDataDirectory();
           ERROR_error("t_view", 120 + run, "Somebody else registered the View Task Maibox");
           U_RESET_vReset(0, 0);
         },
@@ -190,6 +195,8 @@ TEST(ProcessE2e, FatalRecordGoesToTheUnitDirectoryWithoutTessilCwd) {
         unsetenv("TESSIL_CWD");
         setenv("UNIT_PLATFORM", "host", 1);
         setenv("UNIT_ROOT", unit.unitRoot().c_str(), 1);
+        PLAT_vReloadEnvironment();
+        L_UTILS_vReloadDataDirectory();
         ERROR_error("h_memory", 5, "Requesting a partition that is too large");
         U_RESET_vReset(0, 0);
       },

@@ -34,10 +34,6 @@
 
 namespace nav_group {
 
-std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs = {};
-U16 s_u16ListCount = 0;
-std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> s_u16ShowItemIDs = {};
-char s_strGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
 char s_strInstructionText[256] = {};
 char s_strHighSelectionBarText[64] = {};
 char s_strLowSelectionBarText[64] = {};
@@ -133,23 +129,23 @@ namespace nav_group {
 const char* pcText(const char* const* ppMessage) { return ppMessage[nCurrentLanguage()]; }
 
 U16 u16HighlightedId(void) {
-  if (s_sWin.u16HighlightIndex >= s_sWin.u16ShowItemsCount || s_sWin.u16HighlightIndex >= s_u16ShowItemIDs.size()) {
+  if (s_sWin.u16HighlightIndex >= s_sWin.u16ShowItemsCount || s_sWin.u16HighlightIndex >= s_sWin.au16ShowItemIDs.size()) {
     return NAV_ID_NONE;
   }
-  return s_u16ShowItemIDs[s_sWin.u16HighlightIndex];
+  return s_sWin.au16ShowItemIDs[s_sWin.u16HighlightIndex];
 }
 
 void vFillShowRows(void) {
-  s_u16ShowItemIDs.fill(NAV_ID_NONE);
+  s_sWin.au16ShowItemIDs.fill(NAV_ID_NONE);
   const U16 u16Rows = std::min<U16>(s_sWin.u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX);
   s_sWin.u16ShowItemsCount = 0;
-  if (s_sWin.u16FirstShowItemIndexInList < s_u16ListCount) {
-    s_sWin.u16ShowItemsCount = std::min<U16>(s_u16ListCount - s_sWin.u16FirstShowItemIndexInList, u16Rows);
+  if (s_sWin.u16FirstShowItemIndexInList < s_sWin.u16ListCount) {
+    s_sWin.u16ShowItemsCount = std::min<U16>(s_sWin.u16ListCount - s_sWin.u16FirstShowItemIndexInList, u16Rows);
   }
   // Search results carry their containers: each row takes its result's with it.
   for (U16 r = 0; r < u16Rows; ++r) {
     const bool bShown = r < s_sWin.u16ShowItemsCount;
-    s_u16ShowItemIDs[r] = bShown ? s_u16ListIDs[s_sWin.u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
+    s_sWin.au16ShowItemIDs[r] = bShown ? s_sWin.au16ListIDs[s_sWin.u16FirstShowItemIndexInList + r] : NAV_ID_NONE;
   }
   if (s_sWin.eMode == MODE_SEARCH) vFillShowSearchParents(s_sWin.u16FirstShowItemIndexInList, s_sWin.u16ShowItemsCount, u16Rows);
 }
@@ -223,8 +219,8 @@ void s_vRedraw(void) { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 // fills the entry without a terminator, which the drawing allows for).
 void s_vSetPathEntry(U16 u16Entry, const char* pcName, size_t nBytes) {
   if (u16Entry >= NAV_GROUP_PATH_DEPTH) return;
-  std::memset(s_strGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
-  std::memcpy(s_strGroupPath[u16Entry], pcName, std::min<size_t>(nBytes, NAV_GROUP_PATH_BYTES));
+  std::memset(s_sWin.astrGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
+  std::memcpy(s_sWin.astrGroupPath[u16Entry], pcName, std::min<size_t>(nBytes, NAV_GROUP_PATH_BYTES));
 }
 
 // The entry of the current directory: depth - 1, the first entry at depth 0.
@@ -234,7 +230,7 @@ U16 s_u16CurrentPathEntry(void) {
 
 // Nothing listed: no row, no highlight, and the options bar takes the input when open.
 void s_vNoRows(void) {
-  s_u16ShowItemIDs[0] = NAV_ID_NONE;
+  s_sWin.au16ShowItemIDs[0] = NAV_ID_NONE;
   s_sWin.u16HighlightIndex = NAV_ID_NONE;
   if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
 }
@@ -245,8 +241,8 @@ void s_vHighlightChild(U16 u16Child) {
   s_sWin.u16HighlightIndex = 0;
   s_sWin.u16FirstShowItemIndexInList = 0;
   if (u16Child == NAV_ID_NONE) return;
-  for (U16 i = 0; i < s_u16ListCount; ++i) {
-    if (s_u16ListIDs[i] != u16Child) continue;
+  for (U16 i = 0; i < s_sWin.u16ListCount; ++i) {
+    if (s_sWin.au16ListIDs[i] != u16Child) continue;
     s_sWin.u16HighlightIndex = i % u16Rows;
     s_sWin.u16FirstShowItemIndexInList = static_cast<U16>(i - s_sWin.u16HighlightIndex);
     return;
@@ -263,8 +259,8 @@ bool s_bListable(U16 u16Id) {
 
 // Lists the members of a group's body chain once each, at most the list's size.
 void s_vListGroup(const GROUP_HEADER* pHeader) {
-  s_u16ListIDs.fill(NAV_ID_NONE);
-  s_u16ListCount = 0;
+  s_sWin.au16ListIDs.fill(NAV_ID_NONE);
+  s_sWin.u16ListCount = 0;
   std::vector<bool> abListed(0x10000, false);
   u16WalkBodyChain(pHeader->u16FirstBodyIndex, [&](U16, const GROUP_BODY& body) {
     for (U16 u16Item : body.u16Item) {
@@ -275,8 +271,8 @@ void s_vListGroup(const GROUP_HEADER* pHeader) {
       }
       if (!s_bListable(u16Item)) continue;
       abListed[u16Item] = true;
-      s_u16ListIDs[s_u16ListCount++] = u16Item;
-      if (s_u16ListCount >= NAV_GROUP_LIST_MAX) return false;
+      s_sWin.au16ListIDs[s_sWin.u16ListCount++] = u16Item;
+      if (s_sWin.u16ListCount >= NAV_GROUP_LIST_MAX) return false;
     }
     return true;
   });
@@ -363,10 +359,10 @@ BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
     if (!T_NAV_GROUP_bIsRouteId(s_sWin.u16CurrentGroupID)) s_sWin.u16ParentGroupID = s_sWin.u16CurrentGroupID;
     s_sWin.u16CurrentGroupID = u16Route;
     s_vSetPathEntry(s_u16CurrentPathEntry(), pRoute->sName, sizeof pRoute->sName);
-    s_u16ListIDs.fill(NAV_ID_NONE);
+    s_sWin.au16ListIDs.fill(NAV_ID_NONE);
     // A route may pass one waypoint twice: its points are listed as they stand.
-    s_u16ListCount = static_cast<U16>(std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS));
-    for (U16 i = 0; i < s_u16ListCount; ++i) s_u16ListIDs[i] = pRoute->anWaypoint[i];
+    s_sWin.u16ListCount = static_cast<U16>(std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS));
+    for (U16 i = 0; i < s_sWin.u16ListCount; ++i) s_sWin.au16ListIDs[i] = pRoute->anWaypoint[i];
     s_vHighlightChild(u16ChildToHighlight);
     vFillShowRows();
     if (s_sWin.u16ShowItemsCount == 0) {
@@ -399,7 +395,7 @@ void T_NAV_GROUP_vGenerateGroupPath(U16 u16Group) {
     u16Id = pHeader->u16ParentIndex;
   }
   for (U16 i = 0; i < u16Count; ++i) {
-    std::memcpy(s_strGroupPath[i], acPath[NAV_GROUP_PATH_DEPTH - u16Count + i], NAV_GROUP_PATH_BYTES);
+    std::memcpy(s_sWin.astrGroupPath[i], acPath[NAV_GROUP_PATH_DEPTH - u16Count + i], NAV_GROUP_PATH_BYTES);
   }
   s_sWin.u16CurrentGroupPathDepth = u16Count;
 }
@@ -510,11 +506,7 @@ void T_NAV_GROUP_vExitMainWindow(void) {
 void T_NAV_GROUP_vResetForTests(void) {
   NavDataLock lock;
   s_sWin = WINDOW_STATE{};
-  s_u16ListIDs.fill(0);
   vResetSearchState();
-  s_u16ListCount = 0;
-  s_u16ShowItemIDs.fill(0);
-  std::memset(s_strGroupPath, 0, sizeof s_strGroupPath);
   s_sWin.u16CurrentGroupPathDepth = 0;
   std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
   std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
@@ -608,3 +600,19 @@ void nav_group::vSetRouteIndexBackupForDelete(U16 u16Id) { s_sWin.u16RouteIndexB
 void nav_group::vSetNewAddedItemParentGroupID(U16 u16Id) { s_sWin.u16NewAddedItemParentGroupID = u16Id; }
 void nav_group::vSetHighlightSearchResultIndex(U16 u16Index) { s_sWin.u16HighLightSearchResultListIndex = u16Index; }
 void nav_group::vSetSearchResultCount(U16 u16Count) { s_sWin.u16SearchResultListCount = u16Count; }
+void nav_group::vSetListItem(U16 u16Index, U16 u16Id) {
+  if (u16Index < NAV_GROUP_LIST_MAX) s_sWin.au16ListIDs[u16Index] = u16Id;
+}
+void nav_group::vSetListCount(U16 u16Count) { s_sWin.u16ListCount = u16Count; }
+void nav_group::vClearListIDs(void) { s_sWin.au16ListIDs.fill(NAV_ID_NONE); }
+void nav_group::vReverseList(void) {
+  std::reverse(s_sWin.au16ListIDs.begin(), s_sWin.au16ListIDs.begin() + s_sWin.u16ListCount);
+}
+void nav_group::vSetShowItem(U16 u16Row, U16 u16Id) {
+  if (u16Row < NAV_GROUP_SHOW_ROWS_MAX) s_sWin.au16ShowItemIDs[u16Row] = u16Id;
+}
+void nav_group::vClearShowItems(void) { s_sWin.au16ShowItemIDs.fill(NAV_ID_NONE); }
+void nav_group::vSetPathEntry(U16 u16Entry, const char* pcName, size_t nBytes) { s_vSetPathEntry(u16Entry, pcName, nBytes); }
+void nav_group::vClearPathEntry(U16 u16Entry) {
+  if (u16Entry < NAV_GROUP_PATH_DEPTH) std::memset(s_sWin.astrGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
+}

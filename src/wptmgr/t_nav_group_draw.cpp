@@ -416,8 +416,8 @@ namespace {
 void s_vScrollBar(BITMAP* pBitmap, S32 x, S32 y, S32 L, S32 off, S32 T) {
   const S32 sx = x + L - off;
   s_fill(pBitmap, C_DARK, sx, y + 41, 6, T);
-  if (sWindow().u16ShowItemsCount == 0 || s_u16ListCount == 0) return;
-  const S32 count = s_u16ListCount;
+  if (sWindow().u16ShowItemsCount == 0 || sWindow().u16ListCount == 0) return;
+  const S32 count = sWindow().u16ListCount;
   const S32 shown = sWindow().u16ShowItemsCount;
   const S32 first = sWindow().u16FirstShowItemIndexInList;
   const S32 P = std::max<S32>(T * shown / count, 5);
@@ -438,7 +438,7 @@ void s_vPathBar(BITMAP* pBitmap, S32 x, S32 y, S32 L, S32 off) {
   // Entries are 20-byte fields that a full route name fills without a terminator.
   auto entry = [](U16 i) {
     ITEM_NAME name = {};
-    std::memcpy(name.ac, s_strGroupPath[i], NAV_GROUP_PATH_BYTES);
+    std::memcpy(name.ac, sWindow().astrGroupPath[i], NAV_GROUP_PATH_BYTES);
     return s_wholeName(name);
   };
   S32 pen = s_text(pBitmap, C_WHITE, x + 10, y + 13, pFont, entry(0).ac);
@@ -469,8 +469,8 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width) {
 
   const bool bMarkSelection = sWindow().eMode == MODE_MULTI_SELECT || sWindow().eMode == MODE_PASTE;
   const std::vector<U16> parents = bMarkSelection ? s_vParentChain() : std::vector<U16>{};
-  for (U16 r = 0; r < 6 && r < sWindow().u16ShowItemsCount && s_u16ShowItemIDs[r] != NAV_ID_NONE; ++r) {
-    const U16 u16Id = s_u16ShowItemIDs[r];
+  for (U16 r = 0; r < 6 && r < sWindow().u16ShowItemsCount && sWindow().au16ShowItemIDs[r] != NAV_ID_NONE; ++r) {
+    const U16 u16Id = sWindow().au16ShowItemIDs[r];
     const S32 b = y - ROW_H * r;
     bool bRecord = false;
     const ICON* pIcon = s_pItemIcon(u16Id, &bRecord);

@@ -38,6 +38,12 @@ struct WINDOW_STATE {
   U16 u16CurrentGroupID = NAV_ID_NONE;  // the directory listed (group or route)
   U16 u16ParentGroupID = NAV_ID_NONE;
   U16 u16CurrentEditGroupID = NAV_ID_NONE;  // the group or route of an edit mode
+  // The directory's items in list order, and the ids of the rows on screen.
+  std::array<U16, NAV_GROUP_LIST_MAX> au16ListIDs = {};
+  U16 u16ListCount = 0;
+  std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> au16ShowItemIDs = {};
+  // The breadcrumb: one name field per entry.
+  char astrGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
   BOOLEAN bWPMWindowUp = FALSE;
   U16 u16NewMarkedWpUid = NAV_ID_NONE;
   // The popup menu or form that takes the keys while its bActive is set; NULL when none.
@@ -75,6 +81,15 @@ void vSetCurrentGroupID(U16 u16Id);
 void vSetParentGroupID(U16 u16Id);
 void vSetCurrentEditGroupID(U16 u16Id);
 void vSetPopupWindow(POPUP_WINDOW* pWindow);
+void vSetListItem(U16 u16Index, U16 u16Id);
+void vSetListCount(U16 u16Count);
+void vClearListIDs(void);  // every entry 0xFFFF
+void vReverseList(void);   // the listed items in reverse order
+void vSetShowItem(U16 u16Row, U16 u16Id);
+void vClearShowItems(void);  // every row 0xFFFF
+// Copies a name field into a breadcrumb entry (zero-filled), or clears the entry.
+void vSetPathEntry(U16 u16Entry, const char* pcName, size_t nBytes);
+void vClearPathEntry(U16 u16Entry);
 void vSetFirstShowItemIndex(U16 u16Index);
 void vSetMaxShowItems(U16 u16Rows);
 void vSetShowItemsCount(U16 u16Rows);
@@ -91,10 +106,6 @@ void vSetNewAddedItemParentGroupID(U16 u16Id);
 void vSetHighlightSearchResultIndex(U16 u16Index);
 void vSetSearchResultCount(U16 u16Count);
 
-extern std::array<U16, NAV_GROUP_LIST_MAX> s_u16ListIDs;
-extern U16 s_u16ListCount;
-extern std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> s_u16ShowItemIDs;
-extern char s_strGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES];
 extern char s_strInstructionText[256];
 extern char s_strHighSelectionBarText[64];
 extern char s_strLowSelectionBarText[64];

@@ -235,7 +235,7 @@ void T_NAV_GROUP_vShowItemListSortByOrder(void) {
   T_NAV_GROUP_vSortByOrder(T_NAV_GROUP_eGetSortByOrder());
   vSetFirstShowItemIndex(0);
   vFillShowRows();
-  if (sWindow().u16ShowItemsCount == 0) s_u16ShowItemIDs[0] = NAV_ID_NONE;
+  if (sWindow().u16ShowItemsCount == 0) vSetShowItem(0, NAV_ID_NONE);
   vSetHighlightIndex(NAV_ID_NONE);
 }
 
@@ -250,11 +250,11 @@ void T_NAV_GROUP_vReverseRoute(void) {
     s_vBad();
     return;
   }
-  std::reverse(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount);
+  vReverseList();
   vFillShowRows();
   ROUTE route = *pRoute;
-  const U16 u16Count = std::min<U16>(s_u16ListCount, NAV_MAX_ROUTE_POINTS);
-  for (U16 i = 0; i < u16Count; ++i) route.anWaypoint[i] = s_u16ListIDs[i];
+  const U16 u16Count = std::min<U16>(sWindow().u16ListCount, NAV_MAX_ROUTE_POINTS);
+  for (U16 i = 0; i < u16Count; ++i) route.anWaypoint[i] = sWindow().au16ListIDs[i];
   T_NAV_bSaveRoute(sWindow().u16CurrentGroupID & 0x37FF, &route, FALSE);
   s_vGood();
 }
@@ -438,7 +438,7 @@ void s_vListSouth(void) {
   } else if (sWindow().u16HighlightIndex != NAV_ID_NONE && sWindow().u16HighlightIndex + 1 < sWindow().u16ShowItemsCount) {
     vSetHighlightIndex(static_cast<U16>(sWindow().u16HighlightIndex + 1));
     T_NAV_GROUP_vComputeChartScale();
-  } else if (sWindow().u16FirstShowItemIndexInList + sWindow().u16ShowItemsCount >= s_u16ListCount) {
+  } else if (sWindow().u16FirstShowItemIndexInList + sWindow().u16ShowItemsCount >= sWindow().u16ListCount) {
     s_vBad();
     return;
   } else {

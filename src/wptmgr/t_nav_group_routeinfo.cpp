@@ -197,12 +197,11 @@ void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
   if (pRoute != nullptr) {
     const U16 u16Entry = sWindow().u16CurrentGroupPathDepth == 0 ? 0 : static_cast<U16>(sWindow().u16CurrentGroupPathDepth - 1);
     if (u16Entry < NAV_GROUP_PATH_DEPTH) {
-      std::memset(s_strGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
-      std::memcpy(s_strGroupPath[u16Entry], pRoute->sName, std::min<size_t>(sizeof pRoute->sName, NAV_GROUP_PATH_BYTES));
+      vSetPathEntry(u16Entry, pRoute->sName, sizeof pRoute->sName);
     }
-    s_u16ListIDs.fill(NAV_ID_NONE);
-    s_u16ListCount = static_cast<U16>(s_u32Points(pRoute));
-    for (U16 i = 0; i < s_u16ListCount; ++i) s_u16ListIDs[i] = pRoute->anWaypoint[i];
+    vClearListIDs();
+    vSetListCount(static_cast<U16>(s_u32Points(pRoute)));
+    for (U16 i = 0; i < sWindow().u16ListCount; ++i) vSetListItem(i, pRoute->anWaypoint[i]);
     vSetFirstShowItemIndex(u16First);
     vFillShowRows();
     vSetHighlightIndex(u16Highlight);

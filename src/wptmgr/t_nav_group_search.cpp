@@ -51,15 +51,15 @@ bool s_bInCategory(U32 u32Category, U8 u8Icon) {
 // linked in two places, is walked once).
 std::vector<bool> s_abWalked;
 
-bool s_bListFull(void) { return s_u16ListCount >= NAV_GROUP_LIST_MAX; }
+bool s_bListFull(void) { return sWindow().u16ListCount >= NAV_GROUP_LIST_MAX; }
 
 void s_vRecord(U16 u16Item, U16 u16Container, U16 u16ContainerParent) {
   if (s_bListFull()) return;
-  const U16 n = s_u16ListCount;
-  s_u16ListIDs[n] = u16Item;
+  const U16 n = sWindow().u16ListCount;
+  vSetListItem(n, u16Item);
   s_sSearch.au16ParentID[n] = u16Container;
   s_sSearch.au16GrandParentID[n] = u16ContainerParent;
-  ++s_u16ListCount;
+  vSetListCount(static_cast<U16>(sWindow().u16ListCount + 1));
   vSetSearchResultCount(static_cast<U16>(sWindow().u16SearchResultListCount + 1));
 }
 
@@ -138,10 +138,10 @@ void s_vRoutePoints(const ROUTE* pRoute, U16 u16Route, U16 u16Group, SEARCHBY_ME
 void s_vShowFirstPage(void) {
   vSetHighlightIndex(0);
   vSetFirstShowItemIndex(0);
-  s_u16ShowItemIDs.fill(NAV_ID_NONE);
-  vSetShowItemsCount(std::min<U16>({s_u16ListCount, sWindow().u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX}));
+  vClearShowItems();
+  vSetShowItemsCount(std::min<U16>({sWindow().u16ListCount, sWindow().u16MaxShowItems, NAV_GROUP_SHOW_ROWS_MAX}));
   for (U16 i = 0; i < sWindow().u16ShowItemsCount; ++i) {
-    s_u16ShowItemIDs[i] = s_u16ListIDs[i];
+    vSetShowItem(i, sWindow().au16ListIDs[i]);
     s_sSearch.au16ShowParentID[i] = s_sSearch.au16ParentID[i];
   }
 }
@@ -334,10 +334,10 @@ void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
         break;
     }
   }
-  s_u16ListCount = 0;
+  vSetListCount(0);
   vSetSearchResultCount(0);
-  s_u16ListIDs.fill(NAV_ID_NONE);
-  s_u16ShowItemIDs.fill(NAV_ID_NONE);
+  vClearListIDs();
+  vClearShowItems();
   vSetShowItemsCount(0);
   s_Boat = s_sBoat();
   s_abWalked.assign(0x4000, false);
@@ -438,7 +438,7 @@ BOOLEAN T_NAV_GROUP_vComparionData(const SEARCHBYMODE* pCandidate, SEARCHBY_MENU
 
 void T_NAV_GROUP_vSearchJumpTo(U32) {
   const U16 u16Index = sWindow().u16HighLightSearchResultListIndex;
-  if (u16Index < s_u16ListCount) vSetCurrentGroupID(s_sSearch.au16GrandParentID[u16Index]);
+  if (u16Index < sWindow().u16ListCount) vSetCurrentGroupID(s_sSearch.au16GrandParentID[u16Index]);
   const U16 u16Result = u16HighlightedId();
   const U16 u16Container =
       sWindow().u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[sWindow().u16HighlightIndex] : NAV_ID_NONE;
@@ -470,7 +470,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
   const U16 u16Container =
       sWindow().u16HighlightIndex < NAV_GROUP_SHOW_ROWS_MAX ? s_sSearch.au16ShowParentID[sWindow().u16HighlightIndex] : NAV_ID_NONE;
   if (s_bRecordExists(u16Result)) {
-    const bool bInGroup = u16Index < s_u16ListCount && !T_NAV_GROUP_bIsRouteId(s_sSearch.au16ParentID[u16Index]);
+    const bool bInGroup = u16Index < sWindow().u16ListCount && !T_NAV_GROUP_bIsRouteId(s_sSearch.au16ParentID[u16Index]);
     if (T_NAV_GROUP_bIsWaypointId(u16Result) && bInGroup &&
         T_NAV_bWaypointUsedInRoute(u16Result, T_NAV_pGetCurrentRoute())) {
       T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
@@ -482,17 +482,17 @@ void T_NAV_GROUP_vSearchDelete(void) {
     }
   }
   // The entry leaves the results whatever happened to the item.
-  if (u16Index < s_u16ListCount) {
-    const U16 n = s_u16ListCount;
+  if (u16Index < sWindow().u16ListCount) {
+    const U16 n = sWindow().u16ListCount;
     for (U16 i = u16Index; i + 1 < n; ++i) {
-      s_u16ListIDs[i] = s_u16ListIDs[i + 1];
+      vSetListItem(i, sWindow().au16ListIDs[i + 1]);
       s_sSearch.au16ParentID[i] = s_sSearch.au16ParentID[i + 1];
       s_sSearch.au16GrandParentID[i] = s_sSearch.au16GrandParentID[i + 1];
     }
-    s_u16ListIDs[n - 1] = NAV_ID_NONE;
+    vSetListItem(n - 1, NAV_ID_NONE);
     s_sSearch.au16ParentID[n - 1] = NAV_ID_NONE;
     s_sSearch.au16GrandParentID[n - 1] = NAV_ID_NONE;
-    --s_u16ListCount;
+    vSetListCount(static_cast<U16>(sWindow().u16ListCount - 1));
     if (sWindow().u16SearchResultListCount > 0) vSetSearchResultCount(static_cast<U16>(sWindow().u16SearchResultListCount - 1));
   }
   vSetHighlightSearchResultIndex(0);
@@ -505,8 +505,8 @@ void T_NAV_GROUP_vSearchDelete(void) {
 void T_NAV_GROUP_vExitSearch(void) {
   T_NAV_GROUP_vSwitchToBrowseMode();
   vSetInputState(STATE_ITEM_LIST);
-  for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
-  s_vForgetResults(s_u16ListCount);
+  for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) vClearPathEntry(i);
+  s_vForgetResults(sWindow().u16ListCount);
   vSetGroupPathDepth(1);
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_NONE);
   s_sSearch.eKind = SEARCHBY_NAME;
@@ -536,7 +536,7 @@ void T_NAV_GROUP_vGetRootPath(void) {
   } else if (T_NAV_GROUP_bIsRouteId(u16Id) || T_NAV_GROUP_bIsOwnTrackId(u16Id)) {
     u16Start = u16Container;
   } else {
-    for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
+    for (U16 i = 1; i < NAV_GROUP_PATH_DEPTH; ++i) vClearPathEntry(i);
     return;
   }
   // Upward to the root; a parent chain that loops, or leaves the groups, ends the path.
@@ -550,8 +550,8 @@ void T_NAV_GROUP_vGetRootPath(void) {
     std::memcpy(acNames[u16Names++], p->header.sName, sizeof p->header.sName);
     u16Group = p->header.u16ParentIndex;
   }
-  for (U16 i = 0; i < u16Names; ++i) std::memcpy(s_strGroupPath[i + 1], acNames[u16Names - 1 - i], NAV_GROUP_PATH_BYTES);
-  for (U16 i = u16Names + 1; i < NAV_GROUP_PATH_DEPTH; ++i) std::memset(s_strGroupPath[i], 0, NAV_GROUP_PATH_BYTES);
+  for (U16 i = 0; i < u16Names; ++i) vSetPathEntry(i + 1, acNames[u16Names - 1 - i], NAV_GROUP_PATH_BYTES);
+  for (U16 i = u16Names + 1; i < NAV_GROUP_PATH_DEPTH; ++i) vClearPathEntry(i);
   vSetGroupPathDepth(static_cast<U16>(u16Names + 1));
 }
 

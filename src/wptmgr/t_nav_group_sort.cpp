@@ -235,7 +235,7 @@ int T_NAV_GROUP_iCmpIcon(const CMP_DATA* x, const CMP_DATA* y) {
 // ---- Sorting -----------------------------------------------------------------------------
 
 void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER eOrder) {
-  const U16 u16Count = std::min<U16>(s_u16ListCount, NAV_GROUP_LIST_MAX);
+  const U16 u16Count = std::min<U16>(sWindow().u16ListCount, NAV_GROUP_LIST_MAX);
   const bool bByName = eOrder == SORTBY_ATOZ || eOrder == SORTBY_ZTOA || eOrder == SORTBY_ICON;
   DISTANCE_CONTEXT ctx = {};
   if (eOrder == SORTBY_DISTANCE) ctx = {s_sBoat(), s_dUnitFactor()};
@@ -245,7 +245,7 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER eOrder) {
   if (eOrder == SORTBY_ICON) apcIconNames.resize(u16Count);
 
   for (U16 i = 0; i < u16Count; ++i) {
-    const U16 u16Id = s_u16ListIDs[i];
+    const U16 u16Id = sWindow().au16ListIDs[i];
     CMP_DATA& rec = s_CmpDataList[i];
     rec = {};
     rec.u16ListIDs = u16Id;
@@ -299,10 +299,10 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER eOrder) {
   U16 u16Out = 0;
   for (U16 i = 0; i < u16Count; ++i) {
     if (s_CmpDataList[i].u16ListIDs == u16Root) continue;
-    s_u16ListIDs[u16Out++] = s_CmpDataList[i].u16ListIDs;
+    vSetListItem(u16Out++, s_CmpDataList[i].u16ListIDs);
   }
-  for (U16 i = u16Out; i < u16Count; ++i) s_u16ListIDs[i] = NAV_ID_NONE;
-  s_u16ListCount = u16Out;
+  for (U16 i = u16Out; i < u16Count; ++i) vSetListItem(i, NAV_ID_NONE);
+  vSetListCount(u16Out);
   std::fill(s_CmpDataList.begin(), s_CmpDataList.begin() + u16Count, CMP_DATA{});
 }
 

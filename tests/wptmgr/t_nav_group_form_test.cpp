@@ -270,7 +270,7 @@ TEST_F(Forms, NewWaypointSavedIntoTheGroupAndItsFiles) {
   Right();  // Visible -> Hidden
   Save();
   EXPECT_FALSE(Open());
-  ASSERT_GT(s_u16ListCount, 0);
+  ASSERT_GT(sWindow().u16ListCount, 0);
   const U16 u16New = u16HighlightedId();
   ASSERT_TRUE(T_NAV_GROUP_bIsWaypointId(u16New));
   EXPECT_EQ(Name(u16New), "WP006");
@@ -284,7 +284,7 @@ TEST_F(Forms, NewWaypointSavedIntoTheGroupAndItsFiles) {
   T_NAV_vInitTracksWaypointsRoutes();
   EXPECT_EQ(Name(u16New), "WP006");
   T_NAV_GROUP_bEnterGroup(u16Lake, NONE);
-  EXPECT_EQ(std::vector<U16>(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount), std::vector<U16>{u16New});
+  EXPECT_EQ(std::vector<U16>(sWindow().au16ListIDs.begin(), sWindow().au16ListIDs.begin() + sWindow().u16ListCount), std::vector<U16>{u16New});
 }
 
 TEST_F(Forms, ExitGivesTheNumberBackAndAChangedFormAsksFirst) {
@@ -532,7 +532,7 @@ TEST_F(Forms, NewGroupLeadsIntoGroupEditAndExitGivesTheNumberBack) {
   T_NAV_GROUP_vDiscardChangesConfirm();
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sWindow().u16GroupIndexBackupForDelete, NONE);
-  EXPECT_EQ(std::count(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount, u16Group), 0);
+  EXPECT_EQ(std::count(sWindow().au16ListIDs.begin(), sWindow().au16ListIDs.begin() + sWindow().u16ListCount, u16Group), 0);
 }
 
 TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
@@ -552,13 +552,13 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   EXPECT_EQ(T_NAV_pGetGroupSlot(u16Group)->header.bHide, 0);
   EXPECT_EQ(std::string(sItemName(u16Group).ac), "GP001");
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
-  const U16 u16Listed = s_u16ListCount;
+  const U16 u16Listed = sWindow().u16ListCount;
   T_NAV_GROUP_vNewGroup(0);
   std::memcpy(Row(0).value_string, "     ", 5);
   Save();
   EXPECT_FALSE(Open());
   T_NAV_GROUP_bEnterGroup(home, NONE);
-  EXPECT_EQ(s_u16ListCount, u16Listed);
+  EXPECT_EQ(sWindow().u16ListCount, u16Listed);
 }
 
 // A group whose region bit the form's record changes is re-created in the other region under
@@ -593,11 +593,11 @@ TEST_F(Forms, EditGroupIntoTheOtherRegionReCreatesTheGroup) {
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Copy);
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   T_NAV_GROUP_bEnterGroup(u16Copy, NONE);
-  ASSERT_EQ(s_u16ListCount, 1);
-  EXPECT_EQ(std::string(sItemName(s_u16ListIDs[0]).ac), "Dock");
-  EXPECT_NE(s_u16ListIDs[0], u16Dock) << "a shared waypoint is copied into the unit's own region";
+  ASSERT_EQ(sWindow().u16ListCount, 1);
+  EXPECT_EQ(std::string(sItemName(sWindow().au16ListIDs[0]).ac), "Dock");
+  EXPECT_NE(sWindow().au16ListIDs[0], u16Dock) << "a shared waypoint is copied into the unit's own region";
   T_NAV_GROUP_bEnterGroup(home, NONE);
-  const std::vector<U16> listed(s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount);
+  const std::vector<U16> listed(sWindow().au16ListIDs.begin(), sWindow().au16ListIDs.begin() + sWindow().u16ListCount);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Copy), 1);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), u16Bay), 0);
 }

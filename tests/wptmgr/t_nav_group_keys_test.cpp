@@ -130,7 +130,7 @@ class WptKeys : public ::testing::Test {
   static Click W() { return Key(KEY_BIT_CURSOR, CURSOR_WEST); }
   static Click X() { return Key(KEY_BIT_EXIT); }
 
-  static std::vector<U16> list() { return {s_u16ListIDs.begin(), s_u16ListIDs.begin() + s_u16ListCount}; }
+  static std::vector<U16> list() { return {sWindow().au16ListIDs.begin(), sWindow().au16ListIDs.begin() + sWindow().u16ListCount}; }
   static S32 zoom() {
     S32 s = 0;
     H_DATABASE_bFetchS32(FCID_INCN, &s, nullptr, nullptr);
@@ -299,7 +299,7 @@ TEST_F(WptKeys, EastOnARoutesSortBarReversesItInPlace) {
   std::vector<U16> reversed(pts.rbegin(), pts.rend());
   EXPECT_EQ(list(), reversed);
   EXPECT_EQ(sWindow().u16FirstShowItemIndexInList, 1);
-  EXPECT_EQ(s_u16ShowItemIDs[0], reversed[1]);
+  EXPECT_EQ(sWindow().au16ShowItemIDs[0], reversed[1]);
   const ROUTE* p = T_NAV_pGetRoute(r & 0x37FF);
   EXPECT_EQ(std::vector<U16>(p->anWaypoint, p->anWaypoint + p->nCount), reversed);
 }

@@ -31,7 +31,7 @@ class Search : public WptMgrTree {
     std::memcpy(p, pc, std::strlen(pc));
   }
   static std::vector<U16> parents() {
-    return {sSearchState().au16ParentID.begin(), sSearchState().au16ParentID.begin() + s_u16ListCount};
+    return {sSearchState().au16ParentID.begin(), sSearchState().au16ParentID.begin() + sWindow().u16ListCount};
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(Search, NameKeysAndTheTreeOrder) {
   // After the first character, bit 0x20 is ignored: '@' matches '`'.
   EXPECT_EQ(run(SEARCHBY_NAME, "x@"), (std::vector<U16>{at}));
   EXPECT_EQ(run(SEARCHBY_NAME, "zz"), (std::vector<U16>{}));
-  EXPECT_EQ(s_u16ShowItemIDs[0], NONE);
+  EXPECT_EQ(sWindow().au16ShowItemIDs[0], NONE);
 }
 
 TEST_F(Search, DistanceBoundsAreNauticalMilesInEveryUnit) {
@@ -207,7 +207,7 @@ TEST_F(Search, ScrolledResultsKeepTheirContainers) {
   // Delete takes the link out of Two; One and the route keep theirs.
   searchAndScrollTo(7);
   T_NAV_GROUP_vSearchDelete();
-  EXPECT_EQ(s_u16ListCount, 8);
+  EXPECT_EQ(sWindow().u16ListCount, 8);
   T_NAV_GROUP_bEnterGroup(two, NONE);
   EXPECT_EQ(list(), (std::vector<U16>{r}));
   T_NAV_GROUP_bEnterGroup(one, NONE);
@@ -246,8 +246,8 @@ TEST_F(Search, DeleteUnlinksFromTheContainerAndDropsTheEntry) {
   run(SEARCHBY_NAME, "used");
   pCurrent->nCount = 0;
   T_NAV_GROUP_vSearchDelete();
-  EXPECT_EQ(s_u16ListCount, 0);
-  for (U16 id : s_u16ShowItemIDs) EXPECT_EQ(id, NONE);
+  EXPECT_EQ(sWindow().u16ListCount, 0);
+  for (U16 id : sWindow().au16ShowItemIDs) EXPECT_EQ(id, NONE);
   EXPECT_EQ(sWindow().eMode, MODE_SEARCH);
   T_NAV_GROUP_vExitSearch();
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);

@@ -81,8 +81,8 @@ TEST_F(WptMgr, AnEmptyOrAllInvalidGroupShowsNoRowAndMovesTheInputToTheOptionsBar
   const U16 dead = wp("DEAD", g);
   T_NAV_vDeleteGpWpSlot(dead);
   T_NAV_GROUP_bEnterGroup(g, NONE);
-  EXPECT_EQ(s_u16ListCount, 0);
-  EXPECT_EQ(s_u16ShowItemIDs[0], NONE);
+  EXPECT_EQ(sWindow().u16ListCount, 0);
+  EXPECT_EQ(sWindow().au16ShowItemIDs[0], NONE);
   EXPECT_EQ(sWindow().u16HighlightIndex, NONE);
   EXPECT_EQ(sWindow().eInputState, STATE_OPTIONS_MENU);
 }
@@ -248,9 +248,9 @@ TEST_F(WptMgr, ANewWaypointNoticeRelistsAndHighlightsIt) {
   EXPECT_EQ(u16HighlightedId(), z);
   // Closed, a notice changes nothing.
   T_NAV_GROUP_vExitMainWindow();
-  s_u16ListCount = 0;
+  vSetListCount(0);
   T_NAV_GROUP_vHandleNewData(&msg);
-  EXPECT_EQ(s_u16ListCount, 0);
+  EXPECT_EQ(sWindow().u16ListCount, 0);
 }
 
 TEST_F(WptMgr, ARefreshAfterTheCurrentGroupWentLandsOnTheDefaultGroup) {

@@ -112,12 +112,12 @@ class WptMgrTree : public ::testing::Test {
   }
 
   static std::vector<U16> list() {
-    return {nav_group::s_u16ListIDs.begin(), nav_group::s_u16ListIDs.begin() + nav_group::s_u16ListCount};
+    return {nav_group::sWindow().au16ListIDs.begin(), nav_group::sWindow().au16ListIDs.begin() + nav_group::sWindow().u16ListCount};
   }
   static std::vector<std::string> path() {
     std::vector<std::string> v;
     for (U16 i = 0; i < nav_group::sWindow().u16CurrentGroupPathDepth; ++i) {
-      v.emplace_back(nav_group::s_strGroupPath[i], strnlen(nav_group::s_strGroupPath[i], 20));
+      v.emplace_back(nav_group::sWindow().astrGroupPath[i], strnlen(nav_group::sWindow().astrGroupPath[i], 20));
     }
     return v;
   }

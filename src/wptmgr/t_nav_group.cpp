@@ -34,9 +34,6 @@
 
 namespace nav_group {
 
-char s_strInstructionText[256] = {};
-char s_strHighSelectionBarText[64] = {};
-char s_strLowSelectionBarText[64] = {};
 std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
 
 }  // namespace nav_group
@@ -306,10 +303,10 @@ void s_vDefaultGroupInstruction(void) {
     std::memcpy(acPath, acNew, sizeof acPath);
     u16Id = pHeader->u16ParentIndex;
   }
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Default_Group), 100, bWide);
-  U_WSTRING_vw_strncat(s_strInstructionText, acColon, 0, bWide);
-  U_WSTRING_vw_strncat(s_strInstructionText, acPath, 0, bWide);
+  std::memset(s_sWin.strInstructionText, 0, sizeof s_sWin.strInstructionText);
+  U_WSTRING_vw_strncpy(s_sWin.strInstructionText, pcText(Default_Group), 100, bWide);
+  U_WSTRING_vw_strncat(s_sWin.strInstructionText, acColon, 0, bWide);
+  U_WSTRING_vw_strncat(s_sWin.strInstructionText, acPath, 0, bWide);
 }
 
 void s_vSetBarText(char* pcBar, const char* const* ppMessage) {
@@ -343,7 +340,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16ChildToHighlight) {
       T_NAV_GROUP_vComputeChartScale();
     }
   }
-  s_vSetBarText(s_strHighSelectionBarText, Sort_By);
+  s_vSetBarText(s_sWin.strHighSelectionBarText, Sort_By);
   if (!T_NAV_GROUP_bIsRouteId(s_sWin.u16CurrentGroupID)) T_NAV_GROUP_vGenerateGroupPath(s_sWin.u16CurrentGroupID);
   return TRUE;
 }
@@ -370,7 +367,7 @@ BOOLEAN T_NAV_GROUP_bEnterRoute(U16 u16Route, U16 u16ChildToHighlight) {
       if (s_sWin.eInputState != STATE_SLEEP) s_sWin.eInputState = STATE_OPTIONS_MENU;
     }
   }
-  s_vSetBarText(s_strHighSelectionBarText, Reverse);
+  s_vSetBarText(s_sWin.strHighSelectionBarText, Reverse);
   return TRUE;
 }
 
@@ -433,10 +430,10 @@ void T_NAV_GROUP_vRefreshData(void) {
   const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
   char acColon[8];
   U_WSTRING_vAscii2Unicode(acColon, ": ", 0, bWide);
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Default_Group), 100, bWide);
-  U_WSTRING_vw_strncat(s_strInstructionText, acColon, 0, bWide);
-  U_WSTRING_vw_strncat(s_strInstructionText, sItemName(T_NAV_GROUP_DATA_nGetDefaultGroup()).ac, 0, bWide);
+  std::memset(s_sWin.strInstructionText, 0, sizeof s_sWin.strInstructionText);
+  U_WSTRING_vw_strncpy(s_sWin.strInstructionText, pcText(Default_Group), 100, bWide);
+  U_WSTRING_vw_strncat(s_sWin.strInstructionText, acColon, 0, bWide);
+  U_WSTRING_vw_strncat(s_sWin.strInstructionText, sItemName(T_NAV_GROUP_DATA_nGetDefaultGroup()).ac, 0, bWide);
   s_sWin.u16HighlightIndex = NAV_ID_NONE;
 }
 
@@ -444,8 +441,8 @@ void T_NAV_GROUP_vRefreshData(void) {
 
 void T_NAV_GROUP_vSwitchToBrowseMode(void) {
   s_vDefaultGroupInstruction();
-  s_vSetBarText(s_strHighSelectionBarText, T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) ? Sort_By : Reverse);
-  s_vSetBarText(s_strLowSelectionBarText, Options);
+  s_vSetBarText(s_sWin.strHighSelectionBarText, T_NAV_GROUP_bIsGroupId(s_sWin.u16CurrentGroupID) ? Sort_By : Reverse);
+  s_vSetBarText(s_sWin.strLowSelectionBarText, Options);
   s_sWin.eMode = MODE_BROWSE;
   T_NAV_vActivateUpdateHideStatus();
 }
@@ -508,9 +505,6 @@ void T_NAV_GROUP_vResetForTests(void) {
   s_sWin = WINDOW_STATE{};
   vResetSearchState();
   s_sWin.u16CurrentGroupPathDepth = 0;
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
-  std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
   vResetSelection();
   s_pPopupAlarmWindow = nullptr;
   vResetDrawState();
@@ -615,4 +609,30 @@ void nav_group::vClearShowItems(void) { s_sWin.au16ShowItemIDs.fill(NAV_ID_NONE)
 void nav_group::vSetPathEntry(U16 u16Entry, const char* pcName, size_t nBytes) { s_vSetPathEntry(u16Entry, pcName, nBytes); }
 void nav_group::vClearPathEntry(U16 u16Entry) {
   if (u16Entry < NAV_GROUP_PATH_DEPTH) std::memset(s_sWin.astrGroupPath[u16Entry], 0, NAV_GROUP_PATH_BYTES);
+}
+
+namespace {
+
+char* s_pcWindowText(WINDOW_TEXT eText, size_t* pnBytes) {
+  switch (eText) {
+    case TEXT_HIGH_BAR: *pnBytes = sizeof s_sWin.strHighSelectionBarText; return s_sWin.strHighSelectionBarText;
+    case TEXT_LOW_BAR: *pnBytes = sizeof s_sWin.strLowSelectionBarText; return s_sWin.strLowSelectionBarText;
+    case TEXT_INSTRUCTION: break;
+  }
+  *pnBytes = sizeof s_sWin.strInstructionText;
+  return s_sWin.strInstructionText;
+}
+
+}  // namespace
+
+void nav_group::vSetWindowText(WINDOW_TEXT eText, const char* pcText, size_t nBytes) {
+  size_t nSize = 0;
+  char* pc = s_pcWindowText(eText, &nSize);
+  std::memset(pc, 0, nSize);
+  std::memcpy(pc, pcText, std::min(nBytes, nSize));
+}
+
+void nav_group::vSetWindowMessage(WINDOW_TEXT eText, const char* const* ppMessage) {
+  size_t nSize = 0;
+  vSetBarMessage(s_pcWindowText(eText, &nSize), ppMessage);
 }

@@ -107,9 +107,10 @@ void s_vCountNote(const char* const* ppMessage, U32 u32Count) {
 
 // Paste mode with the clipboard already filled.
 void s_vEnterPasteMode(BOOLEAN bCut) {
-  vSetBarMessage(s_strLowSelectionBarText, Paste_here);
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_Dir_Paste));
+  vSetWindowMessage(TEXT_LOW_BAR, Paste_here);
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  vAppendText(acInstruction, sizeof acInstruction, pcText(Select_Dir_Paste));
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
   vSetHighlightIndex(0);
   vSetCutSelection(bCut);
   vSetMode(MODE_PASTE);

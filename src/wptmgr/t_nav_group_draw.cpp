@@ -321,8 +321,8 @@ void T_NAV_GROUP_vDrawHighSelectionBar(BITMAP* pBitmap, const FRAME& f) {
   const S32 u = f.u;
   const S32 H = f.H;
   s_line(pBitmap, C_GREY, u, 439, u + H - 2, 439);
-  s_text(pBitmap, C_WHITE, u + 9, 417, s_pRegular(), s_strHighSelectionBarText);
-  const bool bReverse = U_WSTRING_s32w_strncmp(s_strHighSelectionBarText, pcText(Reverse), 0) == 0;
+  s_text(pBitmap, C_WHITE, u + 9, 417, s_pRegular(), sWindow().strHighSelectionBarText);
+  const bool bReverse = U_WSTRING_s32w_strncmp(sWindow().strHighSelectionBarText, pcText(Reverse), 0) == 0;
   if (sWindow().eInputState != STATE_SORTBY_MENU) {
     s_line(pBitmap, C_GREY, u + 10, 385, u + H - 14, 385);
     // A route's list has no order to name.
@@ -363,7 +363,7 @@ void T_NAV_GROUP_vDrawLowSelectionBar(BITMAP* pBitmap, const FRAME& f) {
     s_boldBox(pBitmap, C_ORANGE, f.u, 331, f.H - f.off - 1, 54, 3);
     s_iconAt(pBitmap, s_pActionArrow, f.x0 + f.H - 4 - s_iconW(s_pActionArrow), 332);
   }
-  s_text(pBitmap, C_WHITE, f.u + 10, 363, s_pRegular(), s_strLowSelectionBarText);
+  s_text(pBitmap, C_WHITE, f.u + 10, 363, s_pRegular(), sWindow().strLowSelectionBarText);
 }
 
 void T_NAV_GROUP_vDrawInstructionArea(BITMAP* pBitmap, const FRAME& f) {
@@ -374,7 +374,7 @@ void T_NAV_GROUP_vDrawInstructionArea(BITMAP* pBitmap, const FRAME& f) {
   s_line(pBitmap, C_DARK, u, 1, u + f.W - 1, 1);
   s_line(pBitmap, C_BLACK, 799, 0, 799, 39);
   s_line(pBitmap, C_DARK, 798, 1, 798, 37);
-  s_text(pBitmap, C_WHITE, u + 10, 13, s_pBold(), s_strInstructionText);
+  s_text(pBitmap, C_WHITE, u + 10, 13, s_pBold(), sWindow().strInstructionText);
 }
 
 // ---- Item list ---------------------------------------------------------------------------

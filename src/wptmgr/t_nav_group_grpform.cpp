@@ -89,15 +89,17 @@ bool s_bSingleBlank(const char* pcName) {
 // The window's texts of the group-edit mode: "Save <name>" on the low bar.
 void s_vEnterGroupEditMode(U16 u16Group) {
   const bool bWide = s_bWide();
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Select_items_and_save), sizeof s_strInstructionText - 2,
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  U_WSTRING_vw_strncpy(acInstruction, pcText(Select_items_and_save), sizeof acInstruction - 2,
                        bWide ? TRUE : FALSE);
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
   char acBlank[4];
   U_WSTRING_vAscii2Unicode(acBlank, " ", 0, bWide ? TRUE : FALSE);
-  std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
-  U_WSTRING_vw_strncpy(s_strLowSelectionBarText, pcText(Save), 30, bWide ? TRUE : FALSE);
-  U_WSTRING_vw_strncat(s_strLowSelectionBarText, acBlank, 0, bWide ? TRUE : FALSE);
-  U_WSTRING_vw_strncat(s_strLowSelectionBarText, sItemName(u16Group).ac, 24, bWide ? TRUE : FALSE);
+  char acLowBar[sizeof sWindow().strLowSelectionBarText] = {};
+  U_WSTRING_vw_strncpy(acLowBar, pcText(Save), 30, bWide ? TRUE : FALSE);
+  U_WSTRING_vw_strncat(acLowBar, acBlank, 0, bWide ? TRUE : FALSE);
+  U_WSTRING_vw_strncat(acLowBar, sItemName(u16Group).ac, 24, bWide ? TRUE : FALSE);
+  vSetWindowText(TEXT_LOW_BAR, acLowBar, sizeof acLowBar);
   vSetCurrentEditGroupID(u16Group);
   vSetGroupEditUndoCount(0);
   vSetMode(MODE_EDIT_GROUP);

@@ -44,6 +44,10 @@ struct WINDOW_STATE {
   std::array<U16, NAV_GROUP_SHOW_ROWS_MAX> au16ShowItemIDs = {};
   // The breadcrumb: one name field per entry.
   char astrGroupPath[NAV_GROUP_PATH_DEPTH][NAV_GROUP_PATH_BYTES] = {};
+  // The instruction line and the texts of the upper (sort) and lower (options) bars.
+  char strInstructionText[256] = {};
+  char strHighSelectionBarText[64] = {};
+  char strLowSelectionBarText[64] = {};
   BOOLEAN bWPMWindowUp = FALSE;
   U16 u16NewMarkedWpUid = NAV_ID_NONE;
   // The popup menu or form that takes the keys while its bActive is set; NULL when none.
@@ -71,6 +75,12 @@ struct WINDOW_STATE {
   U16 u16SearchResultListCount = 0;
 };
 const WINDOW_STATE& sWindow(void);
+// The window's texts.
+enum WINDOW_TEXT { TEXT_INSTRUCTION, TEXT_HIGH_BAR, TEXT_LOW_BAR };
+// The text set to the first nBytes of pcText (at most the text's size), the rest zero.
+void vSetWindowText(WINDOW_TEXT eText, const char* pcText, size_t nBytes);
+// The text set to a message of the current language (as vSetBarMessage).
+void vSetWindowMessage(WINDOW_TEXT eText, const char* const* ppMessage);
 void vSetMode(GROUP_MGR_MODE eMode);
 void vSetInputState(GROUP_MGR_INPUT_STATE eState);
 void vSetMultiSelectMode(GROUP_MGR_MULTI_SELECT_MODE eMode);
@@ -106,9 +116,6 @@ void vSetNewAddedItemParentGroupID(U16 u16Id);
 void vSetHighlightSearchResultIndex(U16 u16Index);
 void vSetSearchResultCount(U16 u16Count);
 
-extern char s_strInstructionText[256];
-extern char s_strHighSelectionBarText[64];
-extern char s_strLowSelectionBarText[64];
 // The timed note shown over the window; NULL when none.
 extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
 

@@ -48,8 +48,8 @@ void s_vClip(BOOLEAN bCut, bool bRebuild) {
     return;
   }
   vSelectOnly(u16Id, sWindow().u16CurrentGroupID);
-  vSetBarMessage(s_strLowSelectionBarText, Paste_here);
-  vSetBarMessage(s_strInstructionText, Select_Dir_Paste);
+  vSetWindowMessage(TEXT_LOW_BAR, Paste_here);
+  vSetWindowMessage(TEXT_INSTRUCTION, Select_Dir_Paste);
   vSetCutSelection(bCut);
   vSetMode(MODE_PASTE);
   vSetHighlightIndex(0);

@@ -88,25 +88,26 @@ struct TEXT {
   }
 };
 
-void s_vSetText(char* pcDest, size_t nBytes, const TEXT& t) {
-  std::memset(pcDest, 0, nBytes);
-  U_WSTRING_vw_strncpy(pcDest, t.ac, static_cast<U32>(nBytes - 2), t.bWide);
+void s_vSetText(WINDOW_TEXT eText, size_t nBytes, const TEXT& t) {
+  char ac[sizeof sWindow().strInstructionText] = {};
+  U_WSTRING_vw_strncpy(ac, t.ac, static_cast<U32>(nBytes - 2), t.bWide);
+  vSetWindowText(eText, ac, nBytes);
 }
 
 // The texts of editing the route that is the current directory.
 void s_vEditRouteTexts(void) {
   TEXT instruction;
   instruction.msg(Edit_Route_Title).sep(": ").name(sWindow().u16CurrentGroupID).sep(", ").msg(Then_Select).sep(" ").msg(Save);
-  s_vSetText(s_strInstructionText, sizeof s_strInstructionText, instruction);
+  s_vSetText(TEXT_INSTRUCTION, sizeof sWindow().strInstructionText, instruction);
   TEXT bar;
   bar.msg(Save).sep(" ").name(sWindow().u16CurrentGroupID);
-  s_vSetText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, bar);
+  s_vSetText(TEXT_LOW_BAR, sizeof sWindow().strLowSelectionBarText, bar);
 }
 
-void s_vSetMessage(char* pcDest, size_t nBytes, const char* const* ppMessage) {
+void s_vSetMessage(WINDOW_TEXT eText, size_t nBytes, const char* const* ppMessage) {
   TEXT t;
   t.msg(ppMessage);
-  s_vSetText(pcDest, nBytes, t);
+  s_vSetText(eText, nBytes, t);
 }
 
 // ---- Items -------------------------------------------------------------------------------
@@ -368,8 +369,8 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, const CURSOR_POSITION
         break;
       }
       if (sWindow().eMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
-        s_vSetMessage(s_strInstructionText, sizeof s_strInstructionText, Route_Edit_Recoder_Note);
-        s_vSetMessage(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Options);
+        s_vSetMessage(TEXT_INSTRUCTION, sizeof sWindow().strInstructionText, Route_Edit_Recoder_Note);
+        s_vSetMessage(TEXT_LOW_BAR, sizeof sWindow().strLowSelectionBarText, Options);
       }
       vSetHighlightIndex(0);
       vSetInputState(STATE_ITEM_LIST);

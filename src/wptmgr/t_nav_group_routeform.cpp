@@ -296,17 +296,19 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 u16Index) {
     vSetRouteIndexBackupForDelete(u16Id);
     vSetNewAddedItemParentGroupID(sWindow().u16CurrentGroupID);
     T_NAV_GROUP_bEnterDirectory(sWindow().u16CurrentGroupID, u16Id);
-    std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-    U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Select_items_and_save), sizeof s_strInstructionText - 2,
+    char acInstruction[sizeof sWindow().strInstructionText] = {};
+    U_WSTRING_vw_strncpy(acInstruction, pcText(Select_items_and_save), sizeof acInstruction - 2,
                          bWide ? TRUE : FALSE);
+    vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
     char acBlank[4];
     U_WSTRING_vAscii2Unicode(acBlank, " ", 0, bWide ? TRUE : FALSE);
     char acName[sizeof route.sName + 2] = {};
     std::memcpy(acName, route.sName, sizeof route.sName);
-    std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
-    U_WSTRING_vw_strncpy(s_strLowSelectionBarText, pcText(Save), 20, bWide ? TRUE : FALSE);
-    U_WSTRING_vw_strncat(s_strLowSelectionBarText, acBlank, 0, bWide ? TRUE : FALSE);
-    U_WSTRING_vw_strncat(s_strLowSelectionBarText, acName, 40, bWide ? TRUE : FALSE);
+    char acLowBar[sizeof sWindow().strLowSelectionBarText] = {};
+    U_WSTRING_vw_strncpy(acLowBar, pcText(Save), 20, bWide ? TRUE : FALSE);
+    U_WSTRING_vw_strncat(acLowBar, acBlank, 0, bWide ? TRUE : FALSE);
+    U_WSTRING_vw_strncat(acLowBar, acName, 40, bWide ? TRUE : FALSE);
+    vSetWindowText(TEXT_LOW_BAR, acLowBar, sizeof acLowBar);
     vSetCurrentEditGroupID(u16Id);
     // A discard of the new route's edit goes back to the empty route.
     vSetRouteBackupForEdit(*T_NAV_pGetRoute(u16Slot));

@@ -206,9 +206,10 @@ void s_vRefreshRoute(U16 u16First, U16 u16Highlight) {
     vFillShowRows();
     vSetHighlightIndex(u16Highlight);
   }
-  std::memset(s_strHighSelectionBarText, 0, sizeof s_strHighSelectionBarText);
-  U_WSTRING_vw_strncpy(s_strHighSelectionBarText, pcText(Reverse), sizeof s_strHighSelectionBarText - 2,
+  char acHighBar[sizeof sWindow().strHighSelectionBarText] = {};
+  U_WSTRING_vw_strncpy(acHighBar, pcText(Reverse), sizeof acHighBar - 2,
                        U_WSTRING_bIsUnicodeLanguage());
+  vSetWindowText(TEXT_HIGH_BAR, acHighBar, sizeof acHighBar);
 }
 
 // The popup's record: only its common head is used.
@@ -411,9 +412,10 @@ void T_NAV_GROUP_vRouteEditReorder(U32) {
     vSetRouteBackupForEdit(*pRoute);
     vSetRouteIndexBackupForEdit(u16Route);
   }
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  U_WSTRING_vw_strncpy(s_strInstructionText, pcText(Route_Edit_Recoder_Note), sizeof s_strInstructionText - 2,
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  U_WSTRING_vw_strncpy(acInstruction, pcText(Route_Edit_Recoder_Note), sizeof acInstruction - 2,
                        U_WSTRING_bIsUnicodeLanguage());
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
   vSetMode(MODE_REORDER_WAYPOINT_IN_ROUTE);
 }
 

@@ -146,9 +146,10 @@ void s_vShowFirstPage(void) {
   }
 }
 
-void s_vSetText(char* pcDest, size_t nBytes, const char* const* ppMessage) {
-  std::memset(pcDest, 0, nBytes);
-  U_WSTRING_vw_strncpy(pcDest, pcText(ppMessage), static_cast<U32>(nBytes - 2), U_WSTRING_bIsUnicodeLanguage());
+void s_vSetText(WINDOW_TEXT eText, size_t nBytes, const char* const* ppMessage) {
+  char ac[sizeof sWindow().strInstructionText] = {};
+  U_WSTRING_vw_strncpy(ac, pcText(ppMessage), static_cast<U32>(nBytes - 2), U_WSTRING_bIsUnicodeLanguage());
+  vSetWindowText(eText, ac, nBytes);
 }
 
 // A blank as the last character unit of a text: the 8-bit blank, or in a wide text the
@@ -346,8 +347,8 @@ void T_NAV_GROUP_vSearchData(void* pData, U16 u16Kind) {
   s_abWalked.shrink_to_fit();
   s_vShowFirstPage();
   vSetHighlightSearchResultIndex(0);
-  s_vSetText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, Done);
-  s_vSetText(s_strInstructionText, sizeof s_strInstructionText, Search_Results);
+  s_vSetText(TEXT_LOW_BAR, sizeof sWindow().strLowSelectionBarText, Done);
+  s_vSetText(TEXT_INSTRUCTION, sizeof sWindow().strInstructionText, Search_Results);
   vSetHighlightIndex(0);
   vSetMode(MODE_SEARCH);
   vSetInputState(STATE_ITEM_LIST);

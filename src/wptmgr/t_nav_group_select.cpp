@@ -97,11 +97,12 @@ std::vector<U16> s_Members(U16 u16Group) {
 void s_vStartSelection(const char* const* ppBar, const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone,
                        GROUP_MGR_MULTI_SELECT_MODE eMode, bool bRebuild) {
   T_NAV_GROUP_vSelectMultipleItemsStatus();
-  vSetBarMessage(s_strLowSelectionBarText, ppBar);
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_items_to));
-  vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(ppAction));
+  vSetWindowMessage(TEXT_LOW_BAR, ppBar);
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  vAppendText(acInstruction, sizeof acInstruction, pcText(Select_items_to));
+  vAppendAscii(acInstruction, sizeof acInstruction, " ");
+  vAppendText(acInstruction, sizeof acInstruction, pcText(ppAction));
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
   vSetMultiSelectDone(pfnDone);
   vSetMultiSelectMode(eMode);
   if (bRebuild) T_NAV_vActivateUpdateHideStatus();
@@ -509,18 +510,20 @@ namespace {
 
 // "Save" + " " + name on the options bar; "<title>: name, then select Save" as instruction.
 void s_vEditTexts(const char* const* ppTitle, const char* pcName) {
-  std::memset(s_strLowSelectionBarText, 0, sizeof s_strLowSelectionBarText);
-  vAppendText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, pcText(Save));
-  vAppendAscii(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, " ");
-  vAppendText(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, pcName);
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(ppTitle));
-  vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, ": ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcName);
-  vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, ", ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Then_Select));
-  vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Save));
+  char acLowBar[sizeof sWindow().strLowSelectionBarText] = {};
+  vAppendText(acLowBar, sizeof acLowBar, pcText(Save));
+  vAppendAscii(acLowBar, sizeof acLowBar, " ");
+  vAppendText(acLowBar, sizeof acLowBar, pcName);
+  vSetWindowText(TEXT_LOW_BAR, acLowBar, sizeof acLowBar);
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  vAppendText(acInstruction, sizeof acInstruction, pcText(ppTitle));
+  vAppendAscii(acInstruction, sizeof acInstruction, ": ");
+  vAppendText(acInstruction, sizeof acInstruction, pcName);
+  vAppendAscii(acInstruction, sizeof acInstruction, ", ");
+  vAppendText(acInstruction, sizeof acInstruction, pcText(Then_Select));
+  vAppendAscii(acInstruction, sizeof acInstruction, " ");
+  vAppendText(acInstruction, sizeof acInstruction, pcText(Save));
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
 }
 
 }  // namespace

@@ -31,11 +31,12 @@ constexpr U32 SHARE_LOCK_ITEM_WAIT_US = 3000;
 
 void s_vStart(const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone, GROUP_MGR_MULTI_SELECT_MODE eMode) {
   T_NAV_GROUP_vSelectMultipleItemsStatus();
-  vSetBarMessage(s_strLowSelectionBarText, Done_Bar);
-  std::memset(s_strInstructionText, 0, sizeof s_strInstructionText);
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(Select_items_to));
-  vAppendAscii(s_strInstructionText, sizeof s_strInstructionText, " ");
-  vAppendText(s_strInstructionText, sizeof s_strInstructionText, pcText(ppAction));
+  vSetWindowMessage(TEXT_LOW_BAR, Done_Bar);
+  char acInstruction[sizeof sWindow().strInstructionText] = {};
+  vAppendText(acInstruction, sizeof acInstruction, pcText(Select_items_to));
+  vAppendAscii(acInstruction, sizeof acInstruction, " ");
+  vAppendText(acInstruction, sizeof acInstruction, pcText(ppAction));
+  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
   vSetMultiSelectDone(pfnDone);
   vSetMultiSelectMode(eMode);
 }

@@ -526,7 +526,7 @@ TEST_F(Forms, NewGroupLeadsIntoGroupEditAndExitGivesTheNumberBack) {
   EXPECT_EQ(std::string(sItemName(u16Group).ac), "Bay");
   EXPECT_EQ(sWindow().eMode, MODE_EDIT_GROUP);
   EXPECT_EQ(sWindow().u16GroupIndexBackupForDelete, u16Group);
-  EXPECT_STREQ(s_strLowSelectionBarText, "Save Bay");
+  EXPECT_STREQ(sWindow().strLowSelectionBarText, "Save Bay");
   EXPECT_EQ(u16HighlightedId(), u16Group);
   // "Exit and Discard" takes the new group out again and returns to browsing.
   T_NAV_GROUP_vDiscardChangesConfirm();

@@ -255,7 +255,7 @@ TEST_F(WptKeys, EnteringAGroupAndARouteThroughTheirMenusAndComingBack) {
   E();
   EXPECT_EQ(sWindow().u16CurrentGroupID, r);
   EXPECT_EQ(list(), (std::vector<U16>{a, b}));
-  EXPECT_STREQ(s_strHighSelectionBarText, "Reverse");
+  EXPECT_STREQ(sWindow().strHighSelectionBarText, "Reverse");
   E();  // a waypoint in a route: the in-route menu starts with Reorder
   EXPECT_EQ(menuEntry(), "Reorder");
   X();
@@ -427,7 +427,7 @@ TEST_F(WptKeys, EastOnTheOptionsBarSavesAnEditAndLeavesTheMode) {
   EXPECT_TRUE(E().good);
   EXPECT_EQ(sWindow().eMode, MODE_BROWSE);
   EXPECT_EQ(sWindow().u16RouteIndexBackupForEdit, NONE);
-  EXPECT_STREQ(s_strLowSelectionBarText, "Options");
+  EXPECT_STREQ(sWindow().strLowSelectionBarText, "Options");
   vSetMode(MODE_WAYPOINTSETTINGS);
   const Click c = E();
   EXPECT_TRUE(c.consumed && !c.good && !c.bad);

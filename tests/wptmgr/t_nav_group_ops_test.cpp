@@ -366,7 +366,7 @@ TEST_F(WptOps, MovingASharedWaypointIntoALockedGroupLeavesALockedCopy) {
   at(shared, a);
   T_NAV_GROUP_vCutHighlightedItem(0);
   EXPECT_EQ(sWindow().eMode, MODE_PASTE);
-  EXPECT_EQ(std::string(s_strLowSelectionBarText), text(Paste_here));
+  EXPECT_EQ(std::string(sWindow().strLowSelectionBarText), text(Paste_here));
   at(lockedGroup);
   notes();
   T_NAV_GROUP_vPasteSelectedItems();
@@ -692,8 +692,8 @@ TEST_F(WptOps, AddRemoveOnAGroupOrARouteEntersItsEditMode) {
   T_NAV_GROUP_vAddRemoveGroup(0);
   EXPECT_EQ(sWindow().eMode, MODE_EDIT_GROUP);
   EXPECT_EQ(sWindow().u16CurrentEditGroupID, g);
-  EXPECT_EQ(std::string(s_strLowSelectionBarText), text(Save) + " GRP");
-  EXPECT_EQ(std::string(s_strInstructionText), text(Edit_Group_Title) + ": GRP, " + text(Then_Select) + " " + text(Save));
+  EXPECT_EQ(std::string(sWindow().strLowSelectionBarText), text(Save) + " GRP");
+  EXPECT_EQ(std::string(sWindow().strInstructionText), text(Edit_Group_Title) + ": GRP, " + text(Then_Select) + " " + text(Save));
   EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   at(root, r);
   T_NAV_GROUP_vAddRemoveRoute(0);

@@ -64,7 +64,7 @@ TEST_F(RouteForm, SavingANewRouteEntersRouteEditModeAndSurvivesARestart) {
   const U16 r = 0x8800;
   EXPECT_EQ(stored(r), "Evening");
   EXPECT_EQ(sWindow().eMode, MODE_EDIT_ROUTE);
-  EXPECT_EQ(std::string(s_strLowSelectionBarText), "Save Evening");
+  EXPECT_EQ(std::string(sWindow().strLowSelectionBarText), "Save Evening");
   EXPECT_EQ(u16HighlightedId(), r);
   EXPECT_EQ(sWindow().u16CurrentEditGroupID, r);
   EXPECT_EQ(sWindow().u16NewAddedItemParentGroupID, g);

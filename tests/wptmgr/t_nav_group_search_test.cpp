@@ -48,8 +48,8 @@ TEST_F(Search, NameKeysAndTheTreeOrder) {
   EXPECT_EQ(run(SEARCHBY_NAME, ""), (std::vector<U16>{g, crab, r, crab, abby, abby, bad, at, t}));
   EXPECT_EQ(parents(), (std::vector<U16>{root, g, g, r, r, root, root, root, root}));
   EXPECT_EQ(sWindow().eMode, MODE_SEARCH);
-  EXPECT_EQ(std::string(s_strLowSelectionBarText), "Done");
-  EXPECT_EQ(std::string(s_strInstructionText), "Search Results");
+  EXPECT_EQ(std::string(sWindow().strLowSelectionBarText), "Done");
+  EXPECT_EQ(std::string(sWindow().strInstructionText), "Search Results");
   // Case-blind substring; trailing blanks of the key do not count.
   EXPECT_EQ(run(SEARCHBY_NAME, "ab  "), (std::vector<U16>{crab, crab, abby, abby}));
   // After the first character, bit 0x20 is ignored: '@' matches '`'.

@@ -225,7 +225,7 @@ TEST_F(WptMgr, OpeningShutdownAndClosing) {
   EXPECT_EQ(sWindow().u16CurrentGroupID, root);
   EXPECT_EQ(list(), std::vector<U16>{a});
   EXPECT_EQ(path(), std::vector<std::string>{"Home"});
-  EXPECT_STREQ(s_strInstructionText, "Default Group: Home");
+  EXPECT_STREQ(sWindow().strInstructionText, "Default Group: Home");
   T_NAV_GROUP_vShutdown();
   EXPECT_TRUE(T_NAV_GROUP_vKeepInputStateMode());
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());  // until the window is opened and closed normally

@@ -8,7 +8,6 @@
 #include "wptmgr/t_nav_group.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -34,7 +33,6 @@
 
 namespace nav_group {
 
-std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
 
 }  // namespace nav_group
 
@@ -467,7 +465,7 @@ void T_NAV_GROUP_vSetup(void) {
     s_sWin.pfnMultiSelectDone = nullptr;
     // A menu, form or note left open when the window was last shut down does not come back.
     s_sWin.pPopupWindow = nullptr;
-    s_pPopupAlarmWindow = nullptr;
+    vForgetNote();
     s_sWin.u16HighlightIndex = 0;
     s_sWin.eMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
     s_sWin.eInputState = STATE_ITEM_LIST;
@@ -506,7 +504,7 @@ void T_NAV_GROUP_vResetForTests(void) {
   vResetSearchState();
   s_sWin.u16CurrentGroupPathDepth = 0;
   vResetSelection();
-  s_pPopupAlarmWindow = nullptr;
+  vForgetNote();
   vResetDrawState();
 }
 
@@ -523,13 +521,13 @@ void T_NAV_GROUP_vShutdown(void) {
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   if (pMsg == nullptr) return;
   // Nothing to do for a closed window without a note; no need to wait for the store.
-  if (s_sWin.eInputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return;
+  if (s_sWin.eInputState == STATE_SLEEP && T_NAV_GROUP_pGetAlarmWindow() == nullptr) return;
   // Drawing reads the list, the highlight and the note under the store's lock: change them
   // under it.
   NavDataLock lock;
   // A notice closes the timed note up.
   bool bNoteClosed = false;
-  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  POPUP_ALARMWINDOW* pNote = T_NAV_GROUP_pGetAlarmWindow();
   if (pNote != nullptr && pNote->pExitHandleFunc != nullptr) bNoteClosed = pNote->pExitHandleFunc() != FALSE;
   if (s_sWin.eInputState == STATE_SLEEP) return;
   if (s_sWin.pPopupWindow != nullptr && s_sWin.pPopupWindow->bActive && s_sWin.pPopupWindow->pKeyHandleFunc != nullptr) return;

@@ -824,7 +824,7 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindowSpec) {
   s_vCheckDirectory();
   T_NAV_GROUP_vDrawMainFrame(pBitmap, pWindowSpec);
   // The timed note over the frame, then the open popup menu or form over both.
-  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  POPUP_ALARMWINDOW* pNote = T_NAV_GROUP_pGetAlarmWindow();
   if (pNote != nullptr && pNote->parent.pDrawFunc != nullptr) pNote->parent.pDrawFunc(&pNote->parent, pBitmap);
   if (sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive && sWindow().pPopupWindow->pDrawFunc != nullptr) {
     sWindow().pPopupWindow->pDrawFunc(sWindow().pPopupWindow, pBitmap);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <vector>
 
 #include "nav/nav_records.h"
@@ -116,8 +115,9 @@ void vSetNewAddedItemParentGroupID(U16 u16Id);
 void vSetHighlightSearchResultIndex(U16 u16Index);
 void vSetSearchResultCount(U16 u16Count);
 
-// The timed note shown over the window; NULL when none.
-extern std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow;
+// The timed note (t_nav_group_note.cpp owns it; T_NAV_GROUP_pGetAlarmWindow reads it): no
+// note is up any more.
+void vForgetNote(void);
 
 
 // ---- List ordering, owned by t_nav_group_sort.cpp.

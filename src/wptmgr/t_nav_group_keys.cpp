@@ -696,7 +696,7 @@ void s_vLogState(void) {
 }
 
 OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
-  POPUP_ALARMWINDOW* pNote = s_pPopupAlarmWindow.load();
+  POPUP_ALARMWINDOW* pNote = T_NAV_GROUP_pGetAlarmWindow();
   if (pNote != nullptr && pNote->parent.bActive && pNote->pExitHandleFunc != nullptr) pNote->pExitHandleFunc();
   if (sWindow().eInputState == STATE_SLEEP) return OUTCOME::NOT_MINE;
   if (sWindow().pPopupWindow != nullptr && sWindow().pPopupWindow->bActive && sWindow().pPopupWindow->pKeyHandleFunc != nullptr) {
@@ -748,7 +748,7 @@ OUTCOME s_eHandleLocked(const MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return FALSE;
   // The chart's keys while the window is closed: no need to wait for the store.
-  if (sWindow().eInputState == STATE_SLEEP && s_pPopupAlarmWindow.load() == nullptr) return FALSE;
+  if (sWindow().eInputState == STATE_SLEEP && T_NAV_GROUP_pGetAlarmWindow() == nullptr) return FALSE;
   AFTER after;
   L_MUTEX_LockWait(RES_NAV_DATA);
   const OUTCOME eOutcome = s_eHandleLocked(pKey, &after);

@@ -24,6 +24,9 @@ namespace {
 
 constexpr U32 COUNTDOWN_MAX = 65534;
 
+// The note up, NULL when none.
+std::atomic<POPUP_ALARMWINDOW*> s_pPopupAlarmWindow{nullptr};
+
 POPUP_ALARMWINDOW s_NoteCentre = {};
 POPUP_ALARMWINDOW s_NoteLeft = {};
 
@@ -97,6 +100,8 @@ BOOLEAN T_NAV_GROUP_vExitAlarmMessage(void) {
 }
 
 POPUP_ALARMWINDOW* T_NAV_GROUP_pGetAlarmWindow(void) { return s_pPopupAlarmWindow.load(); }
+
+void nav_group::vForgetNote(void) { s_pPopupAlarmWindow = nullptr; }
 
 namespace {
 

@@ -25,13 +25,15 @@
 
 using namespace menudraw;
 
-NAV_EDIT_STATE g_eNavEditState = NAV_EDIT_NONE;
-NAV_EDIT_STATE g_eNavEditStateSaved = NAV_EDIT_NONE;
-LANGUAGE_MESSAGE g_pNavEditTitle = nullptr;
 U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
 ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
 
 namespace {
+
+// The open page and the page the point-action fly-out returns to; the title the opener gave.
+NAV_EDIT_STATE s_eNavEditState = NAV_EDIT_NONE;
+NAV_EDIT_STATE s_eNavEditStateSaved = NAV_EDIT_NONE;
+LANGUAGE_MESSAGE s_pNavEditTitle = nullptr;
 
 // Every key but the cursor pad, and the cursor pad, for the navigation task's mailbox.
 constexpr U32 kKeysButCursor = 0xFFEF;
@@ -52,9 +54,9 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
   // A page that replaces an open one takes over its keys and layer: the key task keeps one
   // record per registration and a close withdraws one, so the old page's registrations go
   // first, or the keys would stay with the navigation task after the close.
-  if (g_eNavEditState != NAV_EDIT_NONE) s_vUnregister();
-  g_pNavEditTitle = pTitle;
-  g_eNavEditState = eState;
+  if (s_eNavEditState != NAV_EDIT_NONE) s_vUnregister();
+  s_pNavEditTitle = pTitle;
+  s_eNavEditState = eState;
   // A failed request (key or view task not reachable) leaves the state set regardless.
   U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
@@ -105,17 +107,19 @@ void NAV_EDIT_vCatAscii(char* pcDest, U32 u32Size, const char* pcAscii) {
 }
 
 void T_NAV_EDIT_vResetState(void) {
-  if (g_eNavEditState == NAV_EDIT_NONE) return;
-  g_eNavEditState = NAV_EDIT_NONE;
+  if (s_eNavEditState == NAV_EDIT_NONE) return;
+  s_eNavEditState = NAV_EDIT_NONE;
   s_vUnregister();
 }
 
 void T_NAV_EDIT_vResetState_PointAction(void) {
-  if (g_eNavEditState == NAV_EDIT_SELECT_TWR_POINT_ACTION) g_eNavEditState = g_eNavEditStateSaved;
-  g_eNavEditStateSaved = NAV_EDIT_NONE;
+  if (s_eNavEditState == NAV_EDIT_SELECT_TWR_POINT_ACTION) s_eNavEditState = s_eNavEditStateSaved;
+  s_eNavEditStateSaved = NAV_EDIT_NONE;
 }
 
-NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) { return g_eNavEditState; }
+NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) { return s_eNavEditState; }
+
+LANGUAGE_MESSAGE NAV_EDIT_pTitle(void) { return s_pNavEditTitle; }
 
 void T_NAV_EDIT_vReset(U32 u32Priority) {
   L_MUTEX_LockWait(RES_NAV_EDIT);
@@ -128,7 +132,7 @@ void T_NAV_EDIT_vReset(U32 u32Priority) {
 
 void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   L_MUTEX_LockWait(RES_NAV_EDIT);
-  switch (g_eNavEditState) {
+  switch (s_eNavEditState) {
     case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
       NAV_EDIT_vTrackAppearanceRender(pBitmap, false);
       break;
@@ -175,7 +179,7 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return FALSE;
   L_MUTEX_LockWait(RES_NAV_EDIT);
   BOOLEAN bConsumed = FALSE;
-  switch (g_eNavEditState) {
+  switch (s_eNavEditState) {
     case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
       bConsumed = NAV_EDIT_bTrackAppearanceKeys(pKey, false);
       break;

@@ -427,7 +427,7 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap) {
   Line(pBitmap, 236, x0 + 1, 277, x0 + 408, 277);
   Line(pBitmap, 239, x0 + 408, 276, x0 + 408, 240);
   Line(pBitmap, 239, x0 + 408, 240, x0 + 2, 240);
-  const char* pcTitle = NAV_EDIT_pcText(g_pNavEditTitle, a.nLang);
+  const char* pcTitle = NAV_EDIT_pcText(NAV_EDIT_pTitle(), a.nLang);
   Text(pBitmap, 35, x0 + (410 - Width(Bold17(), pcTitle)) / 2, 251, Bold17(), pcTitle);
 
   Outline(pBitmap, 32, x0, 75, 410, 164);

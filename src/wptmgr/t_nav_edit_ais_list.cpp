@@ -178,7 +178,7 @@ BOOLEAN T_NAV_vAisTargetListSetup(void) {
 
 void T_NAV_vDeleteTargetListIndex(U32 u32Mmsi, S32 s32Index) {
   L_MUTEX_LockWait(RES_NAV_EDIT);
-  if (g_eNavEditState == NAV_AIS_LIST && s_AisList.nMMSI != 0 && s_AisList.nMMSI == u32Mmsi) {
+  if (T_NAV_EDIT_eGetState() == NAV_AIS_LIST && s_AisList.nMMSI != 0 && s_AisList.nMMSI == u32Mmsi) {
     L_MUTEX_LockWait(RES_AIS_DATA);
     S32 nIndex = s32Index;
     if (nIndex <= 0 || nIndex >= s_nCount()) {
@@ -300,7 +300,7 @@ BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey) {
 
 void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   L_MUTEX_LockWait(RES_NAV_EDIT);
-  if (g_eNavEditState != NAV_AIS_LIST) {
+  if (T_NAV_EDIT_eGetState() != NAV_AIS_LIST) {
     L_MUTEX_Unlock(RES_NAV_EDIT);
     return;
   }

@@ -14,11 +14,8 @@
 // Largest list of a page: every waypoint slot.
 inline constexpr U32 NAV_EDIT_MAX_LIST = 3000;
 
-// The open page and the page the point-action fly-out returns to.
-extern NAV_EDIT_STATE g_eNavEditState;
-extern NAV_EDIT_STATE g_eNavEditStateSaved;
-// The title the opener gave.
-extern LANGUAGE_MESSAGE g_pNavEditTitle;
+// The title the opener gave (the open page is T_NAV_EDIT_eGetState; both are t_nav_edit.cpp's).
+LANGUAGE_MESSAGE NAV_EDIT_pTitle(void);
 // The sorted waypoint slots of the select-waypoint page.
 extern U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
 // The sorted entries of the select-point page.

@@ -503,7 +503,7 @@ void T_NAV_vEditRouteRender(BITMAP* pBitmap) {
   RoundedOutline(pBitmap, 131, 160, 430, 640, 50, 5);
   RoundedOutline(pBitmap, 131, 161, 431, 638, 48, 3);
   RoundedFill(pBitmap, 128, 162, 432, 636, 46, 3);
-  const char* pcTitle = NAV_EDIT_pcText(g_pNavEditTitle, r.nLang);
+  const char* pcTitle = NAV_EDIT_pcText(NAV_EDIT_pTitle(), r.nLang);
   Text(pBitmap, 131, 160 + (640 - Width(Bold17(), pcTitle)) / 2, 450, Bold17(), pcTitle);
 
   // Name.

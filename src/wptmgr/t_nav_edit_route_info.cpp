@@ -185,7 +185,7 @@ void T_NAV_vRouteInfoRender(BITMAP* pBitmap) {
   const RTE_INFO& r = s_RteInfo;
   const S32 n = s_nPoints();
   char acTitle[96] = {};
-  U_WSTRING_vw_strncpy(acTitle, NAV_EDIT_pcText(g_pNavEditTitle, r.nLang), sizeof acTitle - 2, FALSE);
+  U_WSTRING_vw_strncpy(acTitle, NAV_EDIT_pcText(NAV_EDIT_pTitle(), r.nLang), sizeof acTitle - 2, FALSE);
   NAV_EDIT_vCatAscii(acTitle, sizeof acTitle, ": ");
   char acName[sizeof r.Route.sName + 2] = {};
   std::memcpy(acName, r.Route.sName, sizeof r.Route.sName);

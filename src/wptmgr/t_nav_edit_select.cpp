@@ -530,7 +530,7 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   S32 H = 0, y0 = 0;
   s_vBoxHeight(s.nTop, s.nCount, bMoreAbove, bMoreBelow, H, y0);
 
-  s_vDrawFrame(pBitmap, x0, y0, B, H, bMoreAbove, bMoreBelow, s_pShortTitle(g_pNavEditTitle, false), s.nLang);
+  s_vDrawFrame(pBitmap, x0, y0, B, H, bMoreAbove, bMoreBelow, s_pShortTitle(NAV_EDIT_pTitle(), false), s.nLang);
   for (S32 n = s.nTop; n <= nLast; ++n) {
     if (n < 0) {
       s_vDrawSortRow(pBitmap, x0, B, s.nPosition < 0, s.eSortBy, kWaypointChoices, s.nLang, 387);
@@ -571,7 +571,7 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   S32 H = 0, y0 = 0;
   s_vBoxHeight(s.nTop, s.nCount, bMoreAbove, bMoreBelow, H, y0);
 
-  s_vDrawFrame(pBitmap, x0, y0, B, H, bMoreAbove, bMoreBelow, s_pShortTitle(g_pNavEditTitle, true), s.nLang);
+  s_vDrawFrame(pBitmap, x0, y0, B, H, bMoreAbove, bMoreBelow, s_pShortTitle(NAV_EDIT_pTitle(), true), s.nLang);
   for (S32 n = s.nTop; n <= nLast; ++n) {
     if (n < 0) {
       s_vDrawSortRow(pBitmap, x0, B, s.nPosition < 0, s.eSortBy, kPointChoices, s.nLang, 386);
@@ -589,7 +589,7 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 
-  if (g_eNavEditState == NAV_EDIT_SELECT_TWR_POINT_ACTION) s_vDrawPointActions(pBitmap, x0, M);
+  if (T_NAV_EDIT_eGetState() == NAV_EDIT_SELECT_TWR_POINT_ACTION) s_vDrawPointActions(pBitmap, x0, M);
 }
 
 namespace {

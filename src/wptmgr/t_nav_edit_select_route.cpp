@@ -249,7 +249,7 @@ void T_NAV_vSTCancel(void) {
 
 void T_NAV_vSelectRouteRender(BITMAP* pBitmap) {
   const RTE_SEL& r = s_RteSel;
-  T_NAV_vDrawTitleBox(pBitmap, g_pNavEditTitle, r.nLang);
+  T_NAV_vDrawTitleBox(pBitmap, NAV_EDIT_pTitle(), r.nLang);
   RoundedOutline(pBitmap, 128, 328, 109, 304, 263, 4);
   RoundedOutline(pBitmap, 131, 329, 110, 302, 261, 4);
   RoundedOutline(pBitmap, 131, 330, 111, 300, 259, 2);
@@ -289,7 +289,7 @@ void T_NAV_vSelectRouteRender(BITMAP* pBitmap) {
 
 void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
   const TRK_SEL& t = s_TrkSel;
-  T_NAV_vDrawTitleBox(pBitmap, g_pNavEditTitle, t.nLang);
+  T_NAV_vDrawTitleBox(pBitmap, NAV_EDIT_pTitle(), t.nLang);
   RoundedOutline(pBitmap, 128, 343, 109, 274, 296, 4);
   RoundedOutline(pBitmap, 131, 344, 110, 272, 294, 4);
   RoundedOutline(pBitmap, 131, 345, 111, 270, 292, 2);

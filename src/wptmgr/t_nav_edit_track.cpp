@@ -825,7 +825,7 @@ void NAV_EDIT_vTrackAppearanceRender(BITMAP* pBitmap, bool bDefaults) {
   Line(pBitmap, 236, o + 1, 386, o + 1, 349);
   Line(pBitmap, 239, o + 2, 349, o + 408, 349);
   Line(pBitmap, 239, o + 408, 350, o + 408, 385);
-  Text(pBitmap, 35, o + 10, 360, Bold17(), NAV_EDIT_pcText(g_pNavEditTitle, t.nLang));
+  Text(pBitmap, 35, o + 10, 360, Bold17(), NAV_EDIT_pcText(NAV_EDIT_pTitle(), t.nLang));
 
   AppearanceRow aRows[4];
   int nRows = 0;
@@ -847,7 +847,7 @@ void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
   const TRK_EDIT& t = s_TrkEdit;
   const TRK_EDIT_STATE e = t.eState;
   RoundedFill(pBitmap, 128, 289, 17, 382, 396, 6);
-  T_NAV_vDrawTitleBox(pBitmap, g_pNavEditTitle, t.nLang);
+  T_NAV_vDrawTitleBox(pBitmap, NAV_EDIT_pTitle(), t.nLang);
   RoundedOutline(pBitmap, 131, 290, 92, 380, 320, 5);
   RoundedOutline(pBitmap, 131, 291, 93, 378, 318, 3);
   RoundedFill(pBitmap, 129, 292, 94, 376, 316, 3);

@@ -604,7 +604,7 @@ void T_NAV_vEditWaypointRender(BITMAP* pBitmap) {
   const WPT_EDIT_STATE e = w.eState;
   const bool bMob = s_bMob();
   RoundedFill(pBitmap, 128, 289, 23, 382, 394, 6);
-  T_NAV_vDrawTitleBoxString(pBitmap, NAV_EDIT_pcText(g_pNavEditTitle, w.nLang));
+  T_NAV_vDrawTitleBoxString(pBitmap, NAV_EDIT_pcText(NAV_EDIT_pTitle(), w.nLang));
   RoundedOutline(pBitmap, 131, 290, 96, 380, 320, 5);
   RoundedOutline(pBitmap, 131, 291, 97, 378, 318, 3);
   RoundedFill(pBitmap, 129, 292, 98, 376, 316, 3);

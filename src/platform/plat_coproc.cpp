@@ -105,7 +105,7 @@ void s_vCheckPlugFile() {
   s_bTransducer = nTransducer != 0;
 }
 
-// Beam bits of the elements (see sonarview/s_transducer.h).
+// Beam bits of the elements (see sonar/s_transducer.h).
 constexpr uint32_t s_kLowBeams = (1u << 1) | (1u << 2) | (1u << 16);  // 83, 50 kHz, 3-D
 constexpr uint32_t s_k200Beams = 1u << 0;                             // 200 kHz
 // Down-looking imaging elements: 455 kHz 2-D, plumbview (and its chirp), 3-D, rotating.

@@ -65,7 +65,7 @@ void PLAT_COPROC_vSetScene(PLAT_COPROC_SCENE pfScene);
 // A transducer is connected (the default) or not (every frame is water noise).
 void PLAT_COPROC_vSetTransducer(bool bConnected);
 
-// The beam bits (TRANSDUCER_BEAM_ of sonarview/s_transducer.h) of a transducer id.
+// The beam bits (TRANSDUCER_BEAM_ of sonar/s_transducer.h) of a transducer id.
 using PLAT_COPROC_BEAMS = uint32_t (*)(uint8_t u8Transducer);
 void PLAT_COPROC_vSetTransducerTable(PLAT_COPROC_BEAMS pfBeams);
 // Plugs in transducer u8Transducer of the table (0: unplugs it).

@@ -8,7 +8,7 @@
 #include "drivers/h_coproc.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"

@@ -14,7 +14,7 @@
 #include "graphics/g_fonts.h"
 #include "graphics/g_icons.h"
 #include "graphics/g_string.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/error.h"
 #include "system/u_reset.h"
 #include "tasklayer/l_mutex.h"

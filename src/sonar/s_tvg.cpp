@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sonar/s_demultiplex.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 
 namespace {
 

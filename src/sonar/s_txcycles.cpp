@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -10,7 +10,7 @@
 #include "screen/t_view.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_depthalarm.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -18,12 +18,11 @@
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_synthsim.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_txcycles.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_pingplan.h"
 #include "sonar/t_n_pingpool.h"
-#include "sonarview/s_transducer.h"
-#include "sonarview/t_n_history.h"
 #include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
@@ -83,6 +82,9 @@ BOOLEAN s_bBurnInMode = FALSE;
 BOOLEAN s_bICEModeChanged = FALSE;
 BOOLEAN s_bShutDown = FALSE;
 std::atomic<BOOLEAN> s_bStandby{FALSE};
+
+// How to read the lower range the sonar views show; none until they register.
+std::atomic<PING_DISPLAY_RANGE_READER> s_pfDisplayRange{nullptr};
 
 // One ping path's own state.
 struct PathState {
@@ -876,8 +878,13 @@ BOOLEAN T_N_PING_bSonarStandbyMode(void) { return s_bStandby; }
 void T_N_PING_vModifyPingDepth(float* pfDepthToPing, float* pfDepthToListen) {
   PING_PLAN_SETTINGS settings;
   T_N_PING_vReadPlanSettings(&settings);
-  settings.fLowerRangeForDisplay = T_N_HISTORY_fGetLowerRangeForDisplay();
+  const PING_DISPLAY_RANGE_READER pfRange = s_pfDisplayRange.load(std::memory_order_acquire);
+  settings.fLowerRangeForDisplay = pfRange != nullptr ? pfRange() : 0.0f;  // 0: no limit
   T_N_PING_vLimitPingDepth(&settings, pfDepthToPing, pfDepthToListen);
+}
+
+void T_N_PING_vRegisterDisplayRange(PING_DISPLAY_RANGE_READER pfLowerRangeForDisplay) {
+  s_pfDisplayRange.store(pfLowerRangeForDisplay, std::memory_order_release);
 }
 
 void T_N_PING_vSendString(const U8* pu8String) {

@@ -20,6 +20,11 @@ BOOLEAN T_N_PING_bSonarStandbyMode(void);
 // Limits ping and listen depth to the displayed range (jigging and ice pings).
 void T_N_PING_vModifyPingDepth(float* pfDepthToPing, float* pfDepthToListen);
 
+// The sonar views register, once at start-up, how to read the lower range they show
+// (metres, any task). Until they do the displayed range limits no ping.
+typedef float (*PING_DISPLAY_RANGE_READER)(void);
+void T_N_PING_vRegisterDisplayRange(PING_DISPLAY_RANGE_READER pfLowerRangeForDisplay);
+
 // Puts each character of a NUL-terminated string into queue Q_TRANSMIT_UART1, waiting while
 // the queue is full.
 void T_N_PING_vSendString(const U8* pu8String);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "drivers/h_coproc.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/u_ping.h"

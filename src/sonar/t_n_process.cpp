@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "lang_messages.h"
@@ -18,14 +19,12 @@
 #include "sonar/s_depthalarm.h"
 #include "sonar/s_filter.h"
 #include "sonar/s_fishid.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_accumulator.h"
 #include "sonar/t_n_bestdepth.h"
 #include "sonar/t_n_pingpool.h"
-#include "sonarview/s_sonarmenus.h"
-#include "sonarview/s_transducer.h"
-#include "sonarview/t_n_history.h"
 #include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
@@ -113,6 +112,15 @@ U8 u8SequenceCnt = 0;
 U8 u8SeqStartBeam = 0;
 BOOLEAN bFirst = TRUE;
 BOOLEAN s_bHFBeamProcessed = FALSE;
+
+// The notices the sonar views registered: where paced columns go, and who hears of 'SDDS'.
+std::atomic<void (*)(U32, U8, U8)> s_pfAddColumns{nullptr};
+std::atomic<void (*)(U32)> s_pfDigitalDepthSourceChanged{nullptr};
+
+void s_vAddColumns(U32 u32NumColumns, BEAM Beam, U8 u8Transducer) {
+  if (const auto pf = s_pfAddColumns.load(std::memory_order_acquire); pf != nullptr)
+    pf(u32NumColumns, Beam, u8Transducer);
+}
 
 // Noise history of the down beams.
 struct NoiseRing {
@@ -258,7 +266,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID_SJIG: s_bJiggingModeOn = (u & 0xFF) != 0 ? TRUE : FALSE; break;
     case FCID_SDDS:
       s_u32DigitalDepthSource = u;
-      S_TRANSDUCER_vCrossCheckPVPingsSource(u);
+      if (const auto pf = s_pfDigitalDepthSourceChanged.load(std::memory_order_acquire); pf != nullptr) pf(u);
       break;
     case FCID_SSSV:
       if (s_bSourceChirpOn) s_vPlumbviewFrequency(static_cast<FOURCHARID>(u));
@@ -499,7 +507,7 @@ void vDuplicatePingSequence(BEAM Beam, U32 u32NewColumns, U8 u8Transducer) {
     // A beam seen in one cycle but not the other gets the same columns, so every beam of
     // an uneven ping list keeps pace with the others.
     for (BEAM b = 0; b < BEAMS; ++b)
-      if (bBeamSeq1[b] != bBeamSeq2[b]) T_N_HISTORY_vAddColumns(u32NewColumns, b, u8Transducer);
+      if (bBeamSeq1[b] != bBeamSeq2[b]) s_vAddColumns(u32NewColumns, b, u8Transducer);
     std::fill(std::begin(bBeamSeq1), std::end(bBeamSeq1), SEQ_EMPTY);
     std::fill(std::begin(bBeamSeq2), std::end(bBeamSeq2), SEQ_EMPTY);
     u8SequenceCnt = 0;
@@ -535,12 +543,17 @@ void vAddNewColumns(BEAM Beam, U8 u8Transducer) {
     } else {
       su32ColumnCnt[Beam] += u32New;
     }
-    T_N_HISTORY_vAddColumns(u32New, Beam, u8Transducer);
+    s_vAddColumns(u32New, Beam, u8Transducer);
   }
   if (!s_bJiggingModeOn) vDuplicatePingSequence(Beam, u32New, u8Transducer);
 }
 
 }  // namespace
+
+void T_N_PROCESS_vRegisterNotices(const PROCESS_NOTICES& notices) {
+  s_pfAddColumns.store(notices.pfAddColumns, std::memory_order_release);
+  s_pfDigitalDepthSourceChanged.store(notices.pfDigitalDepthSourceChanged, std::memory_order_release);
+}
 
 // One CMD_ID_SONAR_PROCESS_PING.
 void T_N_PROCESS_vProcessPing(PING_DESCRIPTOR* p) {

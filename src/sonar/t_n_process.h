@@ -10,6 +10,16 @@
 // The task body; returns after CMD_ID_SHUTDOWN once its mailbox is empty.
 void T_N_PROCESS_vMain(void);
 
+// What the sonar views register with this task, once at start-up; a missing entry does
+// nothing (the paced columns go nowhere). Both run on this task's thread.
+typedef struct tag_PROCESS_NOTICES {
+  // Takes u32NumColumns new columns of Beam into the sonar history.
+  void (*pfAddColumns)(U32 u32NumColumns, U8 Beam, U8 u8Transducer);
+  // The digital depth source 'SDDS' changed (the sonar menus check their items against it).
+  void (*pfDigitalDepthSourceChanged)(U32 u32DigitalDepthSource);
+} PROCESS_NOTICES;
+void T_N_PROCESS_vRegisterNotices(const PROCESS_NOTICES& notices);
+
 // The pipeline of one return, as the task runs it for CMD_ID_SONAR_PROCESS_PING: the
 // descriptor goes back to the pool and the new columns to the history. For benchmarks, with
 // the task not running; a failed put into the pool is fatal.

@@ -18,7 +18,7 @@
 #include "graphics/g_string.h"
 #include "lang_messages.h"
 #include "screen/t_view.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "ui/t_info.h"

@@ -7,7 +7,7 @@
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_truetype.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/types.h"
 
 // Colour of the label boxes and the alpha vector of their transparency.

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "sonar/s_depth.h"
-#include "sonarview/s_sonarhistory.h"
+#include "sonar/s_transducer.h"
 #include "sonarview/s_historystate.h"
 #include "sonarview/s_pingmode.h"
+#include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarwindow.h"
-#include "sonarview/s_transducer.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"
 #include "system/model.h"

@@ -10,7 +10,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_color.h"
 #include "graphics/g_line.h"
-#include "sonar/s_grayscale.h"
+#include "sonarview/s_grayscale.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <initializer_list>
 
+#include "sonar/s_transducer.h"
 #include "sonar/t_n_pingpool.h"
 #include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarwindow.h"
-#include "sonarview/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/l_mutex.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "graphics/g_bitmap.h"
-#include "sonar/s_grayscale.h"
+#include "sonarview/s_grayscale.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 

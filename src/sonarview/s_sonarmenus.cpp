@@ -13,11 +13,11 @@
 #include <span>
 
 #include "lang_messages.h"
+#include "sonar/s_transducer.h"
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarviews.h"
-#include "sonarview/s_transducer.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -6,12 +6,12 @@
 
 #include "lang_messages.h"
 #include "screen/t_view.h"
+#include "sonar/s_transducer.h"
 #include "sonarview/s_plumbviews.h"
 #include "sonarview/s_sonar2dviews.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarviewsdraw.h"
-#include "sonarview/s_transducer.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -11,7 +11,7 @@
 #include "sonar/s_beam.h"
 #include "sonar/s_fishid.h"
 #include "sonar/s_tsu.h"
-#include "sonar/s_grayscale.h"
+#include "sonarview/s_grayscale.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/layer_id.h"

@@ -16,9 +16,9 @@
 #include "sonar/t_n_bestdepth.h"
 #define HAVE_BEST_DEPTH 1
 #endif
+#include "sonar/s_transducer.h"
 #include "sonarview/s_sonarhistory.h"
 #include "sonarview/s_sonarpalette.h"
-#include "sonarview/s_transducer.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 

@@ -8,8 +8,8 @@
 // the ring's start is read; pixels are written without it.
 #pragma once
 
-#include "sonar/s_grayscale.h"
 #include "sonar/s_tsu.h"
+#include "sonarview/s_grayscale.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/types.h"
 

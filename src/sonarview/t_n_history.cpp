@@ -16,6 +16,9 @@
 
 #include "lang_messages.h"
 #include "screen/t_view.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping.h"
+#include "sonar/t_n_process.h"
 #include "sonarview/s_circularflasher.h"
 #include "sonarview/s_flasherview.h"
 #include "sonarview/s_historyitems.h"
@@ -24,10 +27,11 @@
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarcursor.h"
 #include "sonarview/s_sonarhistory.h"
+#include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_sonarsettings.h"
-#include "sonarview/s_transducer.h"
+#include "sonarview/s_transducerviews.h"
 #include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
@@ -612,6 +616,12 @@ void T_N_HISTORY_vDestroyPvEnhanceDialog(void) {
   U_KEYBOARD_bUnregisterKeys(M_HISTORY, DIALOG_KEYS);
   U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_BIT_CURSOR);
   U_VIEW_bUnRegisterLayer(PV_ENHANCE_LAYER);
+}
+
+void T_N_HISTORY_vRegisterWithSonar(void) {
+  T_N_PROCESS_vRegisterNotices({T_N_HISTORY_vAddColumns, S_TRANSDUCER_vCrossCheckPVPingsSource});
+  T_N_PING_vRegisterDisplayRange(T_N_HISTORY_fGetLowerRangeForDisplay);
+  S_TRANSDUCERVIEWS_vRegister();
 }
 
 void T_N_HISTORY_vMain(void) {

@@ -15,6 +15,11 @@ struct tag_WINDOW_SPECIFICATION;
 // notices, keys, factory reset, run-system, shutdown). Never returns.
 void T_N_HISTORY_vMain(void);
 
+// Hands the sonar engine what it reads from the sonar views: the intake of new columns and
+// the menus' check of the digital depth source (for the processing task), the displayed
+// lower range (for the ping task) and the enable table of the transducer switch. Called once at start-up, before the sonar tasks run.
+void T_N_HISTORY_vRegisterWithSonar(void);
+
 // Closes the plumbview enhance dialog: releases its keys and removes its layer.
 void T_N_HISTORY_vDestroyPvEnhanceDialog(void);
 

@@ -10,6 +10,7 @@
 
 #include "chart/t_nav.h"
 #include "info/t_info_hooks.h"
+#include "sonarview/t_n_history.h"
 #include "system/h_database.h"
 #include "system/h_platform.h"
 #include "system/u_itemquery.h"
@@ -56,6 +57,7 @@ void Main() {
   H_DATABASE_vInit();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   H_PLATFORM_vSetup();
+  T_N_HISTORY_vRegisterWithSonar();
   U_ITEMQUERY_vRegister();
   T_INFO_HOOKS_vRegister();
   static constexpr MENU_NAV_HOOKS kMenuNavHooks = {T_NAV_vClearGoToMenu, T_NAV_GROUP_vShutdown,

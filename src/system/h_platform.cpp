@@ -9,7 +9,7 @@
 #include "platform/plat_fs.h"
 #include "sonar/s_sonrec.h"
 #include "sonar/s_synthsim.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 
 // The chart kit takes its palette from colour-table entry 148 on. On the host the sonar
 // coprocessor answers from the sonar simulator's scene with the beams of the transducer

@@ -13,9 +13,9 @@
 #include "platform/plat_fs.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_synthsim.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
-#include "sonarview/s_transducer.h"
 
 namespace {
 

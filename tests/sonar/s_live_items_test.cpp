@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "sonar/s_demultiplex.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_txcycles.h"
 #include "sonar/t_n_pingplan.h"
-#include "sonarview/s_transducer.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"

@@ -7,7 +7,7 @@
 
 #include "platform/host_root.h"
 #include "sonar/s_depthalarm.h"
-#include "sonarview/s_transducer.h"
+#include "sonar/s_transducer.h"
 #include "system/h_database.h"
 #include "system/system_state.h"
 #include "system/task_layer_env.h"

@@ -23,13 +23,13 @@
 #include "services/t_alarm.h"
 #include "services/t_tone.h"
 #include "sonar/s_synthsim.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_bestdepth.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_pingpool.h"
 #include "sonarview/s_historystore.h"
-#include "sonarview/s_transducer.h"
 #include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -118,6 +118,7 @@ class ProcessTask : public ::testing::Test {
     InitTaskLayerAndDatabase();
     DefineMailboxes();
     S_HISTORYSTORE_vCreate();  // as the history task does before it lets the processing task go
+    T_N_HISTORY_vRegisterWithSonar();  // the history's intake, as Main registers it
     T_N_PING_vInitDescriptorPool();
     H_DATABASE_bUpdateValueU32(FCID_SSTS, 1, P_NORMAL);
     S_TRANSDUCER_vSet2DTransducer(1);
@@ -360,6 +361,7 @@ class SonarEngine : public ::testing::Test {
     InitTaskLayerAndDatabase();
     DefineMailboxes();
     S_HISTORYSTORE_vCreate();  // as the history task does before it lets the processing task go
+    T_N_HISTORY_vRegisterWithSonar();  // the history's intake, as Main registers it
     opt_noadc = TRUE;
     g_fBottom = 12.0f;
     PLAT_COPROC_vResetForTests();

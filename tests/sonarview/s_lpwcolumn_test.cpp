@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "sonar/s_grayscale.h"
 #include "sonar_draw_fixture.h"
+#include "sonarview/s_grayscale.h"
 #include "system/data_types.h"
 
 

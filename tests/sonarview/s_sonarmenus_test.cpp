@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "lang_messages.h"
+#include "sonar/s_transducer.h"
 #include "sonarview/s_pingmode.h"
 #include "sonarview/s_sonaractions.h"
 #include "sonarview/s_sonarpalette.h"
 #include "sonarview/s_sonarviews.h"
-#include "sonarview/s_transducer.h"
-#include "system/system_state.h"
 #include "sonarview/sonar_test_fixture.h"
+#include "system/system_state.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"

@@ -8,6 +8,7 @@
 #include "graphics/g_color.h"
 #include "screen/t_view.h"
 #include "sonar/s_depth.h"
+#include "sonar/s_transducer.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_accumulator.h"
 #include "sonarview/s_historystate.h"
@@ -16,14 +17,15 @@
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_sonarwindow.h"
 #include "sonarview/s_totalupdate.h"
-#include "sonarview/s_transducer.h"
+#include "sonarview/t_n_history.h"
 #include "system/task_layer_env.h"
 
 // The process-wide state of the sonar views as a fresh process has it: the history task's
 // record, the windows and current view, the colour table, the gray-scale tables and
-// background, the depth and ranges, the transducer switch, no column stores for the total
-// redraw, the column intake's amplitude and resample flag, open water for the depth finder,
-// no return waiting in the processing task's accumulators, and no frame marked abandoned.
+// background, the depth and ranges, the transducer switch, what the sonar engine reads from
+// the views registered as Main does, no column stores for the total redraw, the column
+// intake's amplitude and resample flag, open water for the depth finder, no return waiting
+// in the processing task's accumulators, and no frame marked abandoned.
 // Call after the task layer's start (which ends an earlier test's tasks).
 inline void SonarViewLoadState() {
   S_HISTORYSTATE_vResetForTests();
@@ -32,6 +34,7 @@ inline void SonarViewLoadState() {
   S_SONARPALETTE_vResetForTests();
   S_SONARRANGES_vResetForTests();
   S_TRANSDUCER_vResetForTests();
+  T_N_HISTORY_vRegisterWithSonar();
   S_TOTALUPDATE_vSetSources(nullptr);
   S_SONARHISTORY_vSetAmplitudeAdjust(0);
   S_SONARHISTORY_vClearForceResample();

@@ -1,5 +1,5 @@
-// The transducer table, its enable table walked in order by the switch, and the queries.
-#include "sonarview/s_transducer.h"
+// The enable table of the sonar views, walked in order by the transducer switch.
+#include "sonarview/s_transducerviews.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ class Transducer : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Transducer, EnableTableHoldsThePartsRows) {
+TEST_F(Transducer, EnableTableHoldsItsRows) {
   ASSERT_EQ(TransducerDataBase.size(), 274u);
   std::map<U8, int> rowsPerId;
   for (const TRANSDUCER_EVENT& row : TransducerDataBase) {
@@ -223,41 +223,4 @@ TEST_F(Transducer, SwitchesFromTwoTasksNeverInterleave) {
   }
   EXPECT_GE(switches, 50);
   EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(), current);
-}
-
-TEST_F(Transducer, TableLookupsAndCapabilityQueries) {
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x3), 1);
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x103), 2);
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 3) | (1u << 20) | (1u << 21)), 15);
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 20) | (1u << 21) | (1u << 22)), 28);
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x1), 7);  // from row 3 on: 7 before 21
-  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x80000000), 0);
-
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(15, SONAR_SOURCE_PV), 0x300000u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(15, SONAR_SOURCE_2D), 0x9u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(2, SONAR_SOURCE_PV), 0x100u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(2, SONAR_SOURCE_FV), 0x100u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(26, SONAR_SOURCE_FV), 0x2C00u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(16, SONAR_SOURCE_360), 0x1000000u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(26, 99), 0x702C03u);
-
-  // Ids go through the id column: from row 25 on the id is the row + 1; 25 has no row.
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(26), 0x702C03u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(35), 0x700001u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(25), 0u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(36), 0u);
-  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(25), "Unknown");
-  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(40), "Unknown");
-  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(1), "2-D 200/83 kHz");
-  EXPECT_STREQ(S_TRANSDUCER_pGetSpecifics(15)->pFrequencies, "455/200 800/455");
-
-  // Open water: the unit's beams are those of transducer 15.
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsSupportedByModel(), 0x300009u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(26), 0x300001u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(25), 0u);
-  EXPECT_EQ(S_TRANSDUCER_u32GetDefaultTransducer(), 15u);
-  EXPECT_TRUE(S_TRANSDUCER_bIsSupportedTransducer(15));
-  EXPECT_FALSE(S_TRANSDUCER_bIsSupportedTransducer(21));
-  EXPECT_FALSE(S_TRANSDUCER_bVoraImagingSupportedByModel());
-  EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 200.0f);
 }

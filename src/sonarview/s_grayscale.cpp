@@ -2,7 +2,7 @@
 // side-scan tables over entries 200..231 with their sensitivity clips, and the mapping of a
 // column through a table. Runs on whichever task calls it (the history task's settings
 // handling builds tables; the column drawing on the processing and view tasks reads them).
-#include "sonar/s_grayscale.h"
+#include "sonarview/s_grayscale.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Gray-scale tables: the sensitivity tables at known entries, the standard clips, the
 // contrast, white-line and side-scan maps, and categorizing a column.
-#include "sonar/s_grayscale.h"
+#include "sonarview/s_grayscale.h"
 
 #include <gtest/gtest.h>
 

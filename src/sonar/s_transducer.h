@@ -1,11 +1,10 @@
-// The transducer table: every kind of transducer the unit can drive, the views and sonar menus
-// each kind brings, the switch between transducers and the capability queries of the sonar
-// engine and the history task.
+// The transducer table: every kind of transducer the unit can drive, the switch between
+// transducers (which walks the enable table the sonar views register) and the capability
+// queries of the sonar engine and the history task.
 //
 // The selected transducer is the setting 'SSTS' (a transducer id, 0 none, 1 to 35 but 25).
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 #include "system/types.h"
@@ -47,7 +46,6 @@ typedef struct tag_TRANSDUCER_EVENT {
 
 inline constexpr U8 TRANSDUCER_ANY = 255;
 inline constexpr std::size_t TRANSDUCER_ROWS = 35;
-inline constexpr std::size_t TRANSDUCER_EVENT_ROWS = 274;
 
 // Source types of S_TRANSDUCER_u32GetBeamsForTransducerAndSource.
 typedef enum tag_NET_SOURCE_TYPE : U16 {
@@ -60,8 +58,16 @@ typedef enum tag_NET_SOURCE_TYPE : U16 {
   SONAR_SOURCE_CHIRP_FV = 6,
 } NET_SOURCE_TYPE;
 
-// The enable table, walked in this order by S_TRANSDUCER_vEnable.
-extern const std::array<TRANSDUCER_EVENT, TRANSDUCER_EVENT_ROWS> TransducerDataBase;
+// What the sonar views hand the switch at start-up: the enable table (pRows, nRows rows,
+// walked in this order) and the call made when a transducer is first enabled, after the
+// "Sonar" tab and the express menus. Until they register, the switch turns no view or
+// sonar menu on or off.
+typedef struct tag_TRANSDUCER_VIEWS {
+  const TRANSDUCER_EVENT* pRows;
+  std::size_t nRows;
+  void (*pfFirstEnable)(U8 u8Transducer);
+} TRANSDUCER_VIEWS;
+void S_TRANSDUCER_vRegisterViews(const TRANSDUCER_VIEWS& views);
 
 // Switches to transducer u8RequestedTransducer (0 = none): calls every enable-table row of the
 // current transducer and of every transducer with FALSE, then every row of the requested one

@@ -1,22 +1,34 @@
-// The transducer module with the data store: ice mode, the detection requirement of the
-// switch, and the queries on the selected transducer.
+// The transducer table and its queries, and the switch with the data store: ice mode, the
+// detection requirement of the switch, and the queries on the selected transducer.
+#include "sonar/s_transducer.h"
+
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <iterator>
 
-#include "sonarview/s_transducer.h"
-#include "sonarview/sonar_test_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "system/task_layer_env.h"
 
 namespace {
 
-class TransducerStore : public SonarTest {
- protected:
-};
-
 int g_rowCalls = 0;
 void Count(PVFUNC, BOOLEAN) { ++g_rowCalls; }
+
+// A small enable table in place of the sonar views': one row for every transducer, one for 15.
+void NoView(BOOLEAN) {}
+const TRANSDUCER_EVENT kRows[] = {{TRANSDUCER_ANY, NoView}, {15, NoView}};
+
+// An empty data store and the switch as at load, with the small table registered.
+class TransducerStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitTaskLayerAndDatabase();
+    S_TRANSDUCER_vResetForTests();
+    S_TRANSDUCER_vRegisterViews({kRows, std::size(kRows), nullptr});
+    g_rowCalls = 0;
+  }
+};
 
 }  // namespace
 
@@ -101,4 +113,41 @@ TEST_F(TransducerStore, FactoryTransducerOutsideTheTableGivesTheDefault) {
   H_DATABASE_bUpdateValueBoolean(FCID_SICE, TRUE, 2);
   H_DATABASE_bUpdateValueU32(FCID_SSTD, 99, 2);
   EXPECT_EQ(S_TRANSDUCER_u32FactoryTransducer(), 21u);
+}
+
+TEST_F(TransducerStore, TableLookupsAndCapabilityQueries) {
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x3), 1);
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x103), 2);
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 3) | (1u << 20) | (1u << 21)), 15);
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability((1u << 0) | (1u << 20) | (1u << 21) | (1u << 22)), 28);
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x1), 7);  // from row 3 on: 7 before 21
+  EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x80000000), 0);
+
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(15, SONAR_SOURCE_PV), 0x300000u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(15, SONAR_SOURCE_2D), 0x9u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(2, SONAR_SOURCE_PV), 0x100u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(2, SONAR_SOURCE_FV), 0x100u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(26, SONAR_SOURCE_FV), 0x2C00u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(16, SONAR_SOURCE_360), 0x1000000u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(26, 99), 0x702C03u);
+
+  // Ids go through the id column: from row 25 on the id is the row + 1; 25 has no row.
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(26), 0x702C03u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(35), 0x700001u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(25), 0u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(36), 0u);
+  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(25), "Unknown");
+  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(40), "Unknown");
+  EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(1), "2-D 200/83 kHz");
+  EXPECT_STREQ(S_TRANSDUCER_pGetSpecifics(15)->pFrequencies, "455/200 800/455");
+
+  // Open water: the unit's beams are those of transducer 15.
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsSupportedByModel(), 0x300009u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(26), 0x300001u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(25), 0u);
+  EXPECT_EQ(S_TRANSDUCER_u32GetDefaultTransducer(), 15u);
+  EXPECT_TRUE(S_TRANSDUCER_bIsSupportedTransducer(15));
+  EXPECT_FALSE(S_TRANSDUCER_bIsSupportedTransducer(21));
+  EXPECT_FALSE(S_TRANSDUCER_bVoraImagingSupportedByModel());
+  EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 200.0f);
 }

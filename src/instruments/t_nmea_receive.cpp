@@ -121,37 +121,55 @@ bool s_bIsAisType(const char* pSentence) {
          std::strncmp(t, "ABM", 3) == 0;
 }
 
+// How a route names its sentences: by the three-letter type of a standard address (any
+// talker), by the whole address, or by the address's first four characters.
+enum class MATCH { TYPE, ADDRESS, PREFIX };
+
+struct SentenceRoute {
+  MATCH eMatch;
+  const char* pcName;
+  void (*pfParse)(char* pFields, NMEA_PORT_INFO* pPort);
+  bool bSerialOnly;  // only from a serial port
+};
+
+// The routes in the order they are tried: a whole address goes before the type it shares
+// (GNGSA before GSA, GLGSV before GSV).
+constexpr SentenceRoute SENTENCE_ROUTES[] = {
+    {MATCH::TYPE, "GGA", T_NMEA_vParseGGA, false},
+    {MATCH::TYPE, "RMC", T_NMEA_vParseRMC, false},
+    {MATCH::TYPE, "HDG", T_NMEA_vParseHDG, false},
+    {MATCH::TYPE, "HDT", T_NMEA_vParseHDT, false},
+    {MATCH::TYPE, "HDM", T_NMEA_vParseHDM, false},
+    {MATCH::TYPE, "ROT", T_NMEA_vParseROT, false},
+    {MATCH::ADDRESS, "GNGSA", T_NMEA_vParseGNGSA, false},
+    {MATCH::TYPE, "GSA", T_NMEA_vParseGPGSA, false},
+    {MATCH::ADDRESS, "GLGSV", T_NMEA_vParseGLGSV, false},
+    {MATCH::TYPE, "GSV", T_NMEA_vParseGPGSV, false},
+    {MATCH::TYPE, "TXT", [](char*, NMEA_PORT_INFO* pPort) { T_NMEA_vParseReceiverRestart(pPort); }, true},
+    {MATCH::ADDRESS, "PEMT", [](char*, NMEA_PORT_INFO* pPort) { T_NMEA_vParseReceiverRestart(pPort); }, true},
+    {MATCH::PREFIX, "PUBX", [](char*, NMEA_PORT_INFO* pPort) { T_NMEA_vParseUBlox(pPort); }, false},
+    {MATCH::PREFIX, "PSRF", [](char*, NMEA_PORT_INFO* pPort) { T_NMEA_vParseSiRF(pPort); }, false},
+};
+
+bool s_bRouteMatches(const SentenceRoute& route, const char* pcAddress, const NMEA_PORT_INFO* pPort) {
+  if (route.bSerialOnly && pPort->ePortType != NMEA_PORT_TYPE_SERIAL) return false;
+  switch (route.eMatch) {
+    case MATCH::TYPE: return s_bTypeIs(s_pcStandardType(pcAddress), route.pcName);
+    case MATCH::ADDRESS: return std::strcmp(pcAddress, route.pcName) == 0;
+    case MATCH::PREFIX: return std::strncmp(pcAddress, route.pcName, 4) == 0;
+  }
+  return false;
+}
+
 // The handler of an address; FALSE when the dispatch stops without telling the detection.
 bool s_bDispatch(const char* pcAddress, char* pFields, NMEA_PORT_INFO* pPort) {
-  const char* pcType = s_pcStandardType(pcAddress);
-  if (s_bTypeIs(pcType, "GGA")) {
-    T_NMEA_vParseGGA(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "RMC")) {
-    T_NMEA_vParseRMC(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "HDG")) {
-    T_NMEA_vParseHDG(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "HDT")) {
-    T_NMEA_vParseHDT(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "HDM")) {
-    T_NMEA_vParseHDM(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "ROT")) {
-    T_NMEA_vParseROT(pFields, pPort);
-  } else if (std::strcmp(pcAddress, "GNGSA") == 0) {
-    T_NMEA_vParseGNGSA(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "GSA")) {
-    T_NMEA_vParseGPGSA(pFields, pPort);
-  } else if (std::strcmp(pcAddress, "GLGSV") == 0) {
-    T_NMEA_vParseGLGSV(pFields, pPort);
-  } else if (s_bTypeIs(pcType, "GSV")) {
-    T_NMEA_vParseGPGSV(pFields, pPort);
-  } else if ((s_bTypeIs(pcType, "TXT") || std::strcmp(pcAddress, "PEMT") == 0) &&
-             pPort->ePortType == NMEA_PORT_TYPE_SERIAL) {
-    T_NMEA_vParseReceiverRestart(pPort);
-  } else if (std::strncmp(pcAddress, "PUBX", 4) == 0) {
-    T_NMEA_vParseUBlox(pPort);
-  } else if (std::strncmp(pcAddress, "PSRF", 4) == 0) {
-    T_NMEA_vParseSiRF(pPort);
-  } else if (const int n = s_nPkvxNumber(pcAddress); n == 151 || n == 160) {
+  for (const SentenceRoute& route : SENTENCE_ROUTES) {
+    if (!s_bRouteMatches(route, pcAddress, pPort)) continue;
+    route.pfParse(pFields, pPort);
+    return true;
+  }
+  // The numbered proprietary sentences: the two of the receiver maker, the rest ignored.
+  if (const int n = s_nPkvxNumber(pcAddress); n == 151 || n == 160) {
     T_NMEA_bParseQuorProprietary(const_cast<char*>(pcAddress), pPort);
   } else if (std::strncmp(pcAddress, "PKVX", 4) == 0) {
     return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "screen/t_view.h"
 #include "sonar/s_transducer.h"
@@ -307,6 +308,480 @@ void s_vSideBeamView(U32* pu32, U32 v) {
 
 void s_vLpwLog(const char* pcFormat, double d) { log_me(pcFormat, __LINE__, "vHandleNewData", d); }
 
+// ---- The reaction to each setting ----------------------------------------------------------
+
+// A new value of a setting, as the reactions read it.
+struct NewSetting {
+  FOURCHARID id;
+  const U32* pValue;
+  U32 v;       // the value's 32 bits
+  S32 sv;      // the same, signed
+  BOOLEAN bv;  // TRUE when not 0
+  float f() const { return s_fValue(pValue); }
+};
+
+void s_vLeftOffset(const NewSetting& n) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  s.fFVRangeLeftOffset = n.f();
+  vSetSideBeamRange();
+}
+
+void s_vRightOffset(const NewSetting& n) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  s.fFVRangeRightOffset = n.f();
+  vSetSideBeamRange();
+}
+
+void s_vTerrainMode(const NewSetting& n) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  s.bTerrainMode = n.bv;
+  s_vMark();
+}
+
+void s_vComboWindowSize(const NewSetting& n) {
+  SONAR_HISTORY_STATE& s = SonarHistoryState;
+  (n.id == FCID_CSCH ? s.u32ComboViewSonarWindowHeight : s.u32ComboViewSonarWindowWidth) = n.v;
+  if (s_bIn(s_View(), {51, 59, 69})) {
+    s_vWindows();
+    s_vMark();
+    S_SONARHISTORY_vSetForceResample();
+  }
+}
+
+void s_vZoomPanes(const NewSetting&) {
+  s_vZoomRefresh();
+  s_vWindows();
+  s_vMark();
+}
+
+void s_vDataBoxItem(const NewSetting&) { s_vDataBoxes(); }
+
+struct SettingReaction {
+  FOURCHARID id;
+  void (*pfReact)(const NewSetting&);
+};
+
+// The settings the history reacts to; 'ISPD' and every other id have no effect.
+constexpr SettingReaction SETTING_REACTIONS[] = {
+    {FCID_SSCI, [](const NewSetting& n) { SonarViewInfo.bColorIntensityBar = n.bv; }},
+    {FCID_SSFI, [](const NewSetting& n) { SonarViewInfo.bFishID = n.bv; }},
+    {FCID_SSFA, [](const NewSetting& n) { SonarHistoryState.u32FishAlarmSize = n.v; }},
+    {FCID_SSZB, [](const NewSetting& n) { SonarHistoryState.s32ZoomBias = n.sv; }},
+    {FCID_SMPV, [](const NewSetting& n) { SonarHistoryState.u32MaxPV = n.v; }},
+    {FCID_SSSP, [](const NewSetting& n) { SonarViewInfo.u32ChartSpeed = n.v; }},
+    {FCID_CSPD, [](const NewSetting& n) { SonarHistoryState.fCurrentPingDepthMetres = n.f(); }},
+    {FCID_SA2D,
+     [](const NewSetting& n) {
+       S_SONARHISTORY_vSetAmplitudeAdjust(n.v);
+       s_vRedraw();
+     }},
+    {FCID_SSDL,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.u32DepthLines = n.v;
+       s_vZoomRefresh();
+     }},
+    {FCID_SLNG,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.bPvEnhanceModeNeedsInit = TRUE;
+       s.bSweepEnhanceModeNeedsInit = TRUE;
+       s.u32OldLang = n.v;
+     }},
+    {FCID_SCFB,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.bFrequencyLabelOn = n.bv;
+       if (!n.bv) H_DATABASE_bUpdateValueBoolean(FCID_CCLO, FALSE, PRIORITY_USER);
+     }},
+    {FCID_SSS5,
+     [](const NewSetting& n) {
+       s_vRelativeGain(&SonarHistoryState.s8RelativeGainSetting50kHz, n.sv,
+                       S_TRANSDUCER_u32LFBeamFrequencyHertz() <= 50000);
+     }},
+    {FCID_SSS8,
+     [](const NewSetting& n) {
+       s_vRelativeGain(&SonarHistoryState.s8RelativeGainSetting83kHz, n.sv,
+                       S_TRANSDUCER_u32LFBeamFrequencyHertz() >= 83000);
+     }},
+    {FCID_SSS4,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.s32SidebeamSensitivity = n.sv;
+       S_HISTORYSTORE_pBeamInfo(BEAM_LOW_FREQUENCY)->s8Gain =
+           s.u32TransducerSelect == 15 ? s_s8Clamp(5 * n.sv + 30) : 0;
+       if (S_TRANSDUCER_u8CurrentTransducer() == s.u32TransducerSelect) s_vRedraw();
+     }},
+    {FCID_SSS2,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u8StoredSetSensitivity = static_cast<U8>(n.v);
+       s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.bFlasherICEOn && s.bSelectTvgView ? n.v + 2 : n.v);
+       s_vStandardTable();
+       s_vRedraw();
+     }},
+    {FCID_S2SG,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       if (n.v == s.u32SonarGamma) return;
+       s.u32SonarGamma = n.v;
+       s_vStandardTable();
+       s_vRedraw();
+     }},
+    {FCID_SSWF,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u8WhiteLineLevel = static_cast<U8>(n.v);
+       s_vStandardTable();
+       s_vRedraw();
+     }},
+    {FCID_SSBV,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.BottomView = static_cast<POST_PROCESS_MODE>(n.v);
+       s_vStandardTable();
+       s_vRedraw();
+     }},
+    {FCID_STVG,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.bSelectTvgView = n.bv;
+       if (s.bFlasherICEOn) {
+         if (n.bv)
+           s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8StoredSetSensitivity + 2);
+         else if (s.u8FullScreenSensitivity200kHz > 2)
+           s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8FullScreenSensitivity200kHz - 2);
+       }
+       s_vAmplitude();
+       s_vStandardTable();
+       s_vRedraw();
+     }},
+    {FCID_SSPL,
+     [](const NewSetting& n) {
+       T_N_HISTORY_vSet2DColorTable(static_cast<COLOR_PALETTE_ID>(n.v));
+       s_vStandardTable();
+       S_HISTORYSTORE_vClearColorColumns(BEAM_LOW_FREQUENCY);
+       S_HISTORYSTORE_vClearColorColumns(BEAM_HIGH_FREQUENCY);
+       s_vRedraw();
+     }},
+    {FCID_SSSS,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.s32SideScanSensitivity = n.sv;
+       T_N_HISTORY_vSetSonarColorTable(0);
+       s_vSideScanTables();
+       s_vRedraw();
+     }},
+    {FCID_SDSS,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.s32PlumbviewSensitivity = n.sv;
+       s_vZoomRefresh();
+       T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+       s_vPlumbviewTables();
+       s_vRedraw();
+     }},
+    {FCID_SDSN,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       if (n.v == s.u32PlumbviewContrast) return;
+       s.u32PlumbviewContrast = n.v;
+       if (s.u32PlumbviewGamma != 10) {
+         s.u32PlumbviewGamma = 10;
+         H_DATABASE_bUpdateValueU32(FCID_SDSG, 10, PRIORITY_USER);
+       }
+       s_vZoomRefresh();
+       T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+       s_vPlumbviewTables();
+       s_vRedraw();
+     }},
+    {FCID_SDSL,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32PlumbviewFilter = n.v;
+       s_vZoomRefresh();
+       T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+       s_vPlumbviewTables();
+       s_vRedraw();
+     }},
+    {FCID_SDSC,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32PVColor = n.v;
+       T_N_HISTORY_vSetSonarColorTable(n.v);
+       s_vZoomRefresh();
+       s_vPlumbviewTables();
+       s_vRedraw();
+     }},
+    {FCID_SFVF,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       if (!s_bFrequencySupported(n.v)) return;
+       T_N_HISTORY_vSetPVBeamBlend();
+       s.fcidFVFreq = n.v;
+       s_vAmplitude();
+       T_N_HISTORY_vSetSonarColorTable(0);
+       s_vSideScanTables();
+       s_vRedraw();
+     }},
+    {FCID_SPVF,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       if (!s_bFrequencySupported(n.v)) return;
+       s.fcidPVFreq = n.v;
+       T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
+       s_vPlumbviewTables();
+       s_vRedraw();
+     }},
+    {FCID_SSTS,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       S_TRANSDUCER_vEnable(static_cast<U8>(n.v));
+       T_N_HISTORY_vSetCompositePVMode();
+       s.u32TransducerSelect = n.v;
+       T_N_HISTORY_vSetPVBeamBlend();
+       s_vStandardTable();
+       H_DATABASE_bUpdateEverythingU32(FCID_SMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+       H_DATABASE_bUpdateEverythingU32(FCID_YMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+       s_vRedraw();
+     }},
+    {FCID_SSEN,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32SonarEnabled = n.v;
+       S_TRANSDUCER_vEnable(n.bv ? static_cast<U8>(s.u32TransducerSelect) : 0);
+       vSelectPingMode();
+     }},
+    {FCID_IDEP,
+     [](const NewSetting& n) {
+       S_SONARRANGES_vSetCurrentDepth(n.f());
+       vSelectPingMode();
+     }},
+    {FCID_SSSV,
+     [](const NewSetting& n) {
+       S_SONARWINDOW_vSetBeamSelect(static_cast<U8>(n.v));
+       s_vWindows();
+       T_N_PROCESS_vClearAllAccumulators();
+       vSelectPingMode();
+       s_vMark();
+     }},
+    {FCID_SSWV, [](const NewSetting& n) { s_vSideBeamView(&SonarHistoryState.u32SideBeamView, n.v); }},
+    {FCID_SSWL, [](const NewSetting& n) { s_vSideBeamView(&SonarHistoryState.u32SideBeamViewLower, n.v); }},
+    {FCID_SSWU, [](const NewSetting& n) { s_vSideBeamView(&SonarHistoryState.u32SideBeamViewUpper, n.v); }},
+    {FCID_SSLD, [](const NewSetting& n) { s_vLowerRange(n.f()); }},
+    {FCID_SSUD, [](const NewSetting& n) { s_vUpperRange(n.f()); }},
+    {FCID_SSWA,
+     [](const NewSetting& n) {
+       g_u32SpeedOfSoundInWater = n.bv ? 1500 : 1463;
+       s_vRanges();
+     }},
+    {FCID_SUDP,
+     [](const NewSetting& n) {
+       S_HISTORYITEMS_vApplyDepthUnits(n.v);
+       s_vRanges();
+     }},
+    {FCID_SSZL,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.u32ZoomLevel = n.v;
+       if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
+     }},
+    {FCID_SSBR,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.fBottomRange = n.f();
+       if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
+     }},
+    {FCID_SSBL,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.bBottomLockZoom = n.bv;
+       if (s_bZoomView()) vSetupZoomRange(TRUE, 0);
+       vSetupZoomLevelOrBottomRangeMenu();
+       vHandlResetBottomAndShowCursorMenu(n.bv ? FALSE : TRUE);
+     }},
+    {FCID_SSSR,
+     [](const NewSetting& n) {
+       vSetSideBeamRange();
+       vMenuSideScanRangeOffset(n.f() >= 16.0f ? TRUE : FALSE);
+     }},
+    {FCID_SIOL, s_vLeftOffset},
+    {FCID_FVOL, s_vLeftOffset},
+    {FCID_SIOR, s_vRightOffset},
+    {FCID_FVOR, s_vRightOffset},
+    {FCID_SITM, s_vTerrainMode},
+    {FCID_FVTM, s_vTerrainMode},
+    {FCID_SDLN,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.bDrawDepthLine = n.bv;
+       s_vMark();
+     }},
+    {FCID_SIRO,
+     [](const NewSetting&) {
+       s_vWindows();
+       s_vMark();
+     }},
+    {FCID_SSQL,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.eQuadLayout = static_cast<QUAD_LAYOUT>(n.v);
+       if (s_View() == 28) {
+         s_vWindows();
+         vTriggerAllTotalScreenUpdate();
+         S_SONARHISTORY_vSetForceResample();
+       }
+     }},
+    {FCID_SSZW,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32UnZoomedWidth = n.v;
+       s_vWindows();
+       s_vMark();
+     }},
+    {FCID_CSCH, s_vComboWindowSize},
+    {FCID_CSCW, s_vComboWindowSize},
+    {FCID_SDBW,
+     [](const NewSetting&) {
+       if (s_bIn(s_View(), {23, 26, 39, 40, 41, 53, 59})) {
+         s_vWindows();
+         s_vMark();
+         S_SONARHISTORY_vSetForceResample();
+       }
+     }},
+    {FCID_SZDH, s_vZoomPanes},
+    {FCID_SZDS, s_vZoomPanes},
+    {FCID_SZDZ, s_vZoomPanes},
+    {FCID_SZD2, s_vZoomPanes},
+    {FCID_SZD3, s_vZoomPanes},
+    {FCID_SZC1, s_vZoomPanes},
+    {FCID_SZC4, s_vZoomPanes},
+    {FCID_SZCS, s_vZoomPanes},
+    {FCID_SZS2, s_vZoomPanes},
+    {FCID_SSRW,
+     [](const NewSetting& n) {
+       SONAR_VIEW_INFO& vi = SonarViewInfo;
+       vi.u32LPWWidth = n.v;
+       s_vMark();
+     }},
+    {FCID_SZRW,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32SonarZoomLpwWidth = n.v;
+       s_vMark();
+     }},
+    {FCID_SFRW,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32SonarFlasherZoomLpwWidth = n.v;
+       log_me("[%d]%s: (flasher/zoom view) LPW window type = %d", __LINE__, "vHandleNewData", n.sv);
+       s_vMark();
+     }},
+    {FCID_SSRT,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.fLpwWidthMultiplier = n.f();
+       s_vLpwLog("[%d]%s: LPW window multiplier = %f", s.fLpwWidthMultiplier);
+       s_vMark();
+     }},
+    {FCID_SZRT,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.fZoomViewLpwWidthMultiplier = n.f();
+       s_vLpwLog("[%d]%s: (zoom view) LPW window multiplier = %f", s.fZoomViewLpwWidthMultiplier);
+       s_vMark();
+     }},
+    {FCID_SFRT,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.fFlasherZoomViewLpwWidthMultiplier = n.f();
+       s_vLpwLog("[%d]%s: (flasher/zoom view) LPW window multiplier = %f", s.fFlasherZoomViewLpwWidthMultiplier);
+       s_vMark();
+     }},
+    {FCID_SSRF,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32FlasherLPW = n.v;
+       log_me("[%d]%s: LPW flasher type = %d", __LINE__, "vHandleNewData", n.sv);
+       s_vMark();
+     }},
+    {FCID_SICA,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.eConeAngleSelection = n.v;
+       log_me("[%d]%s: s_eConeAngleSelection = %d", __LINE__, "vHandleNewData", n.sv);
+       if (s.eInterferenceRejection == 0) s_vChirpBandOfConeAngle();
+     }},
+    {FCID_SICR,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.eInterferenceRejection = n.v;
+       S_TRANSDUCER_vUpdateICEMenus(TRUE, n.v < 2 ? static_cast<BOOLEAN>(1 - n.v) : FALSE, n.v);
+       log_me("[%d]%s: s_eInterferenceRejection = %d", __LINE__, "vHandleNewData", n.sv);
+       if (n.v != 0 && n.v <= 6) {
+         H_DATABASE_bUpdateValueU32(FCID_SCFE, 1, PRIORITY_USER);
+         s_vChirpBand(IR_BANDS[n.v][0], IR_BANDS[n.v][1]);
+       } else {
+         s_vChirpBandOfConeAngle();
+       }
+     }},
+    {FCID_SCF1, [](const NewSetting& n) { s_vChirpLimit(2, true, n.v); }},
+    {FCID_SCF2, [](const NewSetting& n) { s_vChirpLimit(2, false, n.v); }},
+    {FCID_SCF3, [](const NewSetting& n) { s_vChirpLimit(1, true, n.v); }},
+    {FCID_SCF4, [](const NewSetting& n) { s_vChirpLimit(1, false, n.v); }},
+    {FCID_SCF5, [](const NewSetting& n) { s_vChirpLimit(0, true, n.v); }},
+    {FCID_SCF6, [](const NewSetting& n) { s_vChirpLimit(0, false, n.v); }},
+    {FCID_SDIP,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32PVPingsSource = n.v;
+       S_TRANSDUCER_vCrossCheckDigitalDepthSource(n.v);
+     }},
+    {FCID_SDBO,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       s.u32DataBoxOption = n.v;
+       if (n.v == 2) s_vDataBoxes();
+       s_vWindows();
+     }},
+    {FCID_SIS1, s_vDataBoxItem},
+    {FCID_SIS2, s_vDataBoxItem},
+    {FCID_SIS3, s_vDataBoxItem},
+    {FCID_SIS4, s_vDataBoxItem},
+    {FCID_SIS5, s_vDataBoxItem},
+    {FCID_SC50, s_vDataBoxItem},
+    {FCID_SC51, s_vDataBoxItem},
+    {FCID_SC52, s_vDataBoxItem},
+    {FCID_SC53, s_vDataBoxItem},
+    {FCID_SC54, s_vDataBoxItem},
+    {FCID_SICE, [](const NewSetting& n) { s_vIceMode(n.bv); }},
+    {FCID_LSTS, [](const NewSetting&) { T_N_HISTORY_vStartTransducerSelectionDelay(); }},
+    {FCID_CVAS, [](const NewSetting&) { s_vKeysAndCursor(); }},
+    {FCID_CVEW,
+     [](const NewSetting& n) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       vVerifyAndUpdateWindowSettings(n.sv);
+       s_vKeysAndCursor();
+       T_N_HISTORY_vCircularFlasherSetup(&FlasherDescriptor, s.bFlasherICEOn);
+     }},
+    {FCID_CZLV,
+     [](const NewSetting&) {
+       SONAR_HISTORY_STATE& s = SonarHistoryState;
+       const U32 u32Zoom = H_DATABASE_u32FetchOr(FCID_CZLV, 0);
+       if (u32Zoom == 1) s.bFlasherZoomOn = FALSE;
+       if (u32Zoom == 2) s.bFlasherZoomOn = TRUE;
+     }},
+};
+
+// Each id has one reaction: a second row for an id would never run.
+constexpr bool s_bOneReactionEach() {
+  for (std::size_t i = 0; i < std::size(SETTING_REACTIONS); ++i)
+    for (std::size_t j = i + 1; j < std::size(SETTING_REACTIONS); ++j)
+      if (SETTING_REACTIONS[i].id == SETTING_REACTIONS[j].id) return false;
+  return true;
+}
+static_assert(s_bOneReactionEach(), "a setting with two reactions");
+
 }  // namespace
 
 BOOLEAN S_SONARSETTINGS_bAnyDataBoxOn(void) {
@@ -319,340 +794,10 @@ BOOLEAN S_SONARSETTINGS_bAnyDataBoxOn(void) {
 }
 
 void vHandleNewData(FOURCHARID id, const U32* pValue) {
-  SONAR_HISTORY_STATE& s = SonarHistoryState;
-  SONAR_VIEW_INFO& vi = SonarViewInfo;
   const U32 v = *pValue;
-  const S32 sv = static_cast<S32>(v);
-  const BOOLEAN bv = v != 0 ? TRUE : FALSE;
-  switch (id) {
-    case FCID_SSCI: vi.bColorIntensityBar = bv; break;
-    case FCID_SSFI: vi.bFishID = bv; break;
-    case FCID_SSFA: s.u32FishAlarmSize = v; break;
-    case FCID_SSZB: s.s32ZoomBias = sv; break;
-    case FCID_SMPV: s.u32MaxPV = v; break;
-    case FCID_SSSP: vi.u32ChartSpeed = v; break;
-    case FCID_CSPD: s.fCurrentPingDepthMetres = s_fValue(pValue); break;
-    case FCID_SA2D:
-      S_SONARHISTORY_vSetAmplitudeAdjust(v);
-      s_vRedraw();
-      break;
-    case FCID_SSDL:
-      vi.u32DepthLines = v;
-      s_vZoomRefresh();
-      break;
-    case FCID_SLNG:
-      s.bPvEnhanceModeNeedsInit = TRUE;
-      s.bSweepEnhanceModeNeedsInit = TRUE;
-      s.u32OldLang = v;
-      break;
-    case FCID_SCFB:
-      s.bFrequencyLabelOn = bv;
-      if (!bv) H_DATABASE_bUpdateValueBoolean(FCID_CCLO, FALSE, PRIORITY_USER);
-      break;
-    case FCID_SSS5:
-      s_vRelativeGain(&s.s8RelativeGainSetting50kHz, sv, S_TRANSDUCER_u32LFBeamFrequencyHertz() <= 50000);
-      break;
-    case FCID_SSS8:
-      s_vRelativeGain(&s.s8RelativeGainSetting83kHz, sv, S_TRANSDUCER_u32LFBeamFrequencyHertz() >= 83000);
-      break;
-    case FCID_SSS4:
-      s.s32SidebeamSensitivity = sv;
-      S_HISTORYSTORE_pBeamInfo(BEAM_LOW_FREQUENCY)->s8Gain = s.u32TransducerSelect == 15 ? s_s8Clamp(5 * sv + 30) : 0;
-      if (S_TRANSDUCER_u8CurrentTransducer() == s.u32TransducerSelect) s_vRedraw();
-      break;
-    case FCID_SSS2:
-      s.u8StoredSetSensitivity = static_cast<U8>(v);
-      s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.bFlasherICEOn && s.bSelectTvgView ? v + 2 : v);
-      s_vStandardTable();
-      s_vRedraw();
-      break;
-    case FCID_S2SG:
-      if (v == s.u32SonarGamma) break;
-      s.u32SonarGamma = v;
-      s_vStandardTable();
-      s_vRedraw();
-      break;
-    case FCID_SSWF:
-      s.u8WhiteLineLevel = static_cast<U8>(v);
-      s_vStandardTable();
-      s_vRedraw();
-      break;
-    case FCID_SSBV:
-      vi.BottomView = static_cast<POST_PROCESS_MODE>(v);
-      s_vStandardTable();
-      s_vRedraw();
-      break;
-    case FCID_STVG:
-      s.bSelectTvgView = bv;
-      if (s.bFlasherICEOn) {
-        if (bv)
-          s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8StoredSetSensitivity + 2);
-        else if (s.u8FullScreenSensitivity200kHz > 2)
-          s.u8FullScreenSensitivity200kHz = static_cast<U8>(s.u8FullScreenSensitivity200kHz - 2);
-      }
-      s_vAmplitude();
-      s_vStandardTable();
-      s_vRedraw();
-      break;
-    case FCID_SSPL:
-      T_N_HISTORY_vSet2DColorTable(static_cast<COLOR_PALETTE_ID>(v));
-      s_vStandardTable();
-      S_HISTORYSTORE_vClearColorColumns(BEAM_LOW_FREQUENCY);
-      S_HISTORYSTORE_vClearColorColumns(BEAM_HIGH_FREQUENCY);
-      s_vRedraw();
-      break;
-    case FCID_SSSS:
-      s.s32SideScanSensitivity = sv;
-      T_N_HISTORY_vSetSonarColorTable(0);
-      s_vSideScanTables();
-      s_vRedraw();
-      break;
-    case FCID_SDSS:
-      s.s32PlumbviewSensitivity = sv;
-      s_vZoomRefresh();
-      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
-      s_vPlumbviewTables();
-      s_vRedraw();
-      break;
-    case FCID_SDSN:
-      if (v == s.u32PlumbviewContrast) break;
-      s.u32PlumbviewContrast = v;
-      if (s.u32PlumbviewGamma != 10) {
-        s.u32PlumbviewGamma = 10;
-        H_DATABASE_bUpdateValueU32(FCID_SDSG, 10, PRIORITY_USER);
-      }
-      s_vZoomRefresh();
-      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
-      s_vPlumbviewTables();
-      s_vRedraw();
-      break;
-    case FCID_SDSL:
-      s.u32PlumbviewFilter = v;
-      s_vZoomRefresh();
-      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
-      s_vPlumbviewTables();
-      s_vRedraw();
-      break;
-    case FCID_SDSC:
-      s.u32PVColor = v;
-      T_N_HISTORY_vSetSonarColorTable(v);
-      s_vZoomRefresh();
-      s_vPlumbviewTables();
-      s_vRedraw();
-      break;
-    case FCID_SFVF:
-      if (!s_bFrequencySupported(v)) break;
-      T_N_HISTORY_vSetPVBeamBlend();
-      s.fcidFVFreq = v;
-      s_vAmplitude();
-      T_N_HISTORY_vSetSonarColorTable(0);
-      s_vSideScanTables();
-      s_vRedraw();
-      break;
-    case FCID_SPVF:
-      if (!s_bFrequencySupported(v)) break;
-      s.fcidPVFreq = v;
-      T_N_HISTORY_vSetSonarColorTable(s.u32PVColor);
-      s_vPlumbviewTables();
-      s_vRedraw();
-      break;
-    case FCID_SSTS:
-      S_TRANSDUCER_vEnable(static_cast<U8>(v));
-      T_N_HISTORY_vSetCompositePVMode();
-      s.u32TransducerSelect = v;
-      T_N_HISTORY_vSetPVBeamBlend();
-      s_vStandardTable();
-      H_DATABASE_bUpdateEverythingU32(FCID_SMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
-      H_DATABASE_bUpdateEverythingU32(FCID_YMPV, 1, PRIORITY_USER, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
-      s_vRedraw();
-      break;
-    case FCID_SSEN:
-      s.u32SonarEnabled = v;
-      S_TRANSDUCER_vEnable(bv ? static_cast<U8>(s.u32TransducerSelect) : 0);
-      vSelectPingMode();
-      break;
-    case FCID_IDEP:
-      S_SONARRANGES_vSetCurrentDepth(s_fValue(pValue));
-      vSelectPingMode();
-      break;
-    case FCID_SSSV:
-      S_SONARWINDOW_vSetBeamSelect(static_cast<U8>(v));
-      s_vWindows();
-      T_N_PROCESS_vClearAllAccumulators();
-      vSelectPingMode();
-      s_vMark();
-      break;
-    case FCID_SSWV: s_vSideBeamView(&s.u32SideBeamView, v); break;
-    case FCID_SSWL: s_vSideBeamView(&s.u32SideBeamViewLower, v); break;
-    case FCID_SSWU: s_vSideBeamView(&s.u32SideBeamViewUpper, v); break;
-    case FCID_SSLD: s_vLowerRange(s_fValue(pValue)); break;
-    case FCID_SSUD: s_vUpperRange(s_fValue(pValue)); break;
-    case FCID_SSWA:
-      g_u32SpeedOfSoundInWater = bv ? 1500 : 1463;
-      s_vRanges();
-      break;
-    case FCID_SUDP:
-      S_HISTORYITEMS_vApplyDepthUnits(v);
-      s_vRanges();
-      break;
-    case FCID_SSZL:
-      vi.u32ZoomLevel = v;
-      if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
-      break;
-    case FCID_SSBR:
-      vi.fBottomRange = s_fValue(pValue);
-      if (s_bZoomView()) vSetupZoomRange(FALSE, 0);
-      break;
-    case FCID_SSBL:
-      vi.bBottomLockZoom = bv;
-      if (s_bZoomView()) vSetupZoomRange(TRUE, 0);
-      vSetupZoomLevelOrBottomRangeMenu();
-      vHandlResetBottomAndShowCursorMenu(bv ? FALSE : TRUE);
-      break;
-    case FCID_SSSR:
-      vSetSideBeamRange();
-      vMenuSideScanRangeOffset(s_fValue(pValue) >= 16.0f ? TRUE : FALSE);
-      break;
-    case FCID_SIOL:
-    case FCID_FVOL:
-      s.fFVRangeLeftOffset = s_fValue(pValue);
-      vSetSideBeamRange();
-      break;
-    case FCID_SIOR:
-    case FCID_FVOR:
-      s.fFVRangeRightOffset = s_fValue(pValue);
-      vSetSideBeamRange();
-      break;
-    case FCID_SITM:
-    case FCID_FVTM:
-      s.bTerrainMode = bv;
-      s_vMark();
-      break;
-    case FCID_SDLN:
-      s.bDrawDepthLine = bv;
-      s_vMark();
-      break;
-    case FCID_SIRO:
-      s_vWindows();
-      s_vMark();
-      break;
-    case FCID_SSQL:
-      vi.eQuadLayout = static_cast<QUAD_LAYOUT>(v);
-      if (s_View() == 28) {
-        s_vWindows();
-        vTriggerAllTotalScreenUpdate();
-        S_SONARHISTORY_vSetForceResample();
-      }
-      break;
-    case FCID_SSZW:
-      s.u32UnZoomedWidth = v;
-      s_vWindows();
-      s_vMark();
-      break;
-    case FCID_CSCH:
-    case FCID_CSCW:
-      (id == FCID_CSCH ? s.u32ComboViewSonarWindowHeight : s.u32ComboViewSonarWindowWidth) = v;
-      if (s_bIn(s_View(), {51, 59, 69})) {
-        s_vWindows();
-        s_vMark();
-        S_SONARHISTORY_vSetForceResample();
-      }
-      break;
-    case FCID_SDBW:
-      if (s_bIn(s_View(), {23, 26, 39, 40, 41, 53, 59})) {
-        s_vWindows();
-        s_vMark();
-        S_SONARHISTORY_vSetForceResample();
-      }
-      break;
-    case FCID_SZDH: case FCID_SZDS: case FCID_SZDZ: case FCID_SZD2: case FCID_SZD3:
-    case FCID_SZC1: case FCID_SZC4: case FCID_SZCS: case FCID_SZS2:
-      s_vZoomRefresh();
-      s_vWindows();
-      s_vMark();
-      break;
-    case FCID_SSRW:
-      vi.u32LPWWidth = v;
-      s_vMark();
-      break;
-    case FCID_SZRW:
-      s.u32SonarZoomLpwWidth = v;
-      s_vMark();
-      break;
-    case FCID_SFRW:
-      s.u32SonarFlasherZoomLpwWidth = v;
-      log_me("[%d]%s: (flasher/zoom view) LPW window type = %d", __LINE__, "vHandleNewData", sv);
-      s_vMark();
-      break;
-    case FCID_SSRT:
-      s.fLpwWidthMultiplier = s_fValue(pValue);
-      s_vLpwLog("[%d]%s: LPW window multiplier = %f", s.fLpwWidthMultiplier);
-      s_vMark();
-      break;
-    case FCID_SZRT:
-      s.fZoomViewLpwWidthMultiplier = s_fValue(pValue);
-      s_vLpwLog("[%d]%s: (zoom view) LPW window multiplier = %f", s.fZoomViewLpwWidthMultiplier);
-      s_vMark();
-      break;
-    case FCID_SFRT:
-      s.fFlasherZoomViewLpwWidthMultiplier = s_fValue(pValue);
-      s_vLpwLog("[%d]%s: (flasher/zoom view) LPW window multiplier = %f", s.fFlasherZoomViewLpwWidthMultiplier);
-      s_vMark();
-      break;
-    case FCID_SSRF:
-      s.u32FlasherLPW = v;
-      log_me("[%d]%s: LPW flasher type = %d", __LINE__, "vHandleNewData", sv);
-      s_vMark();
-      break;
-    case FCID_SICA:
-      s.eConeAngleSelection = v;
-      log_me("[%d]%s: s_eConeAngleSelection = %d", __LINE__, "vHandleNewData", sv);
-      if (s.eInterferenceRejection == 0) s_vChirpBandOfConeAngle();
-      break;
-    case FCID_SICR:
-      s.eInterferenceRejection = v;
-      S_TRANSDUCER_vUpdateICEMenus(TRUE, v < 2 ? static_cast<BOOLEAN>(1 - v) : FALSE, v);
-      log_me("[%d]%s: s_eInterferenceRejection = %d", __LINE__, "vHandleNewData", sv);
-      if (v != 0 && v <= 6) {
-        H_DATABASE_bUpdateValueU32(FCID_SCFE, 1, PRIORITY_USER);
-        s_vChirpBand(IR_BANDS[v][0], IR_BANDS[v][1]);
-      } else {
-        s_vChirpBandOfConeAngle();
-      }
-      break;
-    case FCID_SCF1: s_vChirpLimit(2, true, v); break;
-    case FCID_SCF2: s_vChirpLimit(2, false, v); break;
-    case FCID_SCF3: s_vChirpLimit(1, true, v); break;
-    case FCID_SCF4: s_vChirpLimit(1, false, v); break;
-    case FCID_SCF5: s_vChirpLimit(0, true, v); break;
-    case FCID_SCF6: s_vChirpLimit(0, false, v); break;
-    case FCID_SDIP:
-      s.u32PVPingsSource = v;
-      S_TRANSDUCER_vCrossCheckDigitalDepthSource(v);
-      break;
-    case FCID_SDBO:
-      s.u32DataBoxOption = v;
-      if (v == 2) s_vDataBoxes();
-      s_vWindows();
-      break;
-    case FCID_SIS1: case FCID_SIS2: case FCID_SIS3: case FCID_SIS4: case FCID_SIS5:
-    case FCID_SC50: case FCID_SC51: case FCID_SC52: case FCID_SC53: case FCID_SC54:
-      s_vDataBoxes();
-      break;
-    case FCID_SICE: s_vIceMode(bv); break;
-    case FCID_LSTS: T_N_HISTORY_vStartTransducerSelectionDelay(); break;
-    case FCID_CVAS: s_vKeysAndCursor(); break;
-    case FCID_CVEW:
-      vVerifyAndUpdateWindowSettings(sv);
-      s_vKeysAndCursor();
-      T_N_HISTORY_vCircularFlasherSetup(&FlasherDescriptor, s.bFlasherICEOn);
-      break;
-    case FCID_CZLV: {
-      const U32 u32Zoom = H_DATABASE_u32FetchOr(FCID_CZLV, 0);
-      if (u32Zoom == 1) s.bFlasherZoomOn = FALSE;
-      if (u32Zoom == 2) s.bFlasherZoomOn = TRUE;
-      break;
-    }
-    default: break;  // 'ISPD' and anything else: no effect
+  for (const SettingReaction& r : SETTING_REACTIONS) {
+    if (r.id != id) continue;
+    r.pfReact({id, pValue, v, static_cast<S32>(v), static_cast<BOOLEAN>(v != 0 ? TRUE : FALSE)});
+    return;
   }
 }

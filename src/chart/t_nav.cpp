@@ -15,6 +15,7 @@
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_kit.h"
 #include "lang_messages.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/t_nav_visible.h"
@@ -34,8 +35,11 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_timer.h"
+#include "ui/t_messagebox.h"
+#include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "ui/u_menudraw.h"
 #include "drivers/h_keyboard.h"
 #include "wptmgr/t_nav_edit.h"
 #include "wptmgr/t_nav_group.h"
@@ -80,7 +84,6 @@ U32 s_u32CurrentLanguage = 0;
 BOOLEAN s_bInIceMode = FALSE;
 BOOLEAN s_bHeadingLine = FALSE;
 BOOLEAN s_b_GPSDetected = FALSE;
-BOOLEAN s_bUpdateHideStatus = TRUE;
 BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
 BOOLEAN s_bKeysRegistered = FALSE;
 
@@ -193,7 +196,7 @@ void s_vResetTaskState(void) {
   s_bInIceMode = FALSE;
   s_bHeadingLine = FALSE;
   s_b_GPSDetected = FALSE;
-  s_bUpdateHideStatus = TRUE;
+  T_NAV_vActivateUpdateHideStatus();
   s_bCurrentActiveRouteMenuCreated = FALSE;
   s_bKeysRegistered = FALSE;
   s_pUpdateTimer = nullptr;
@@ -216,7 +219,7 @@ void s_vStartUp(void) {
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNAV, M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     s_vFatal(__LINE__, "Somebody else registered the Nav Task Mailbox");
   }
-  s_bUpdateHideStatus = TRUE;
+  T_NAV_vActivateUpdateHideStatus();
   s_u32NavStartTime = 0;
   s_fDistTraveled = -1.0f;
   s_pUpdateHideStatusTimer = L_TIMER_Allocate();
@@ -446,10 +449,7 @@ void T_NAV_vMain(void) {
         T_NAV_vHandleUpdateTimer();
         break;
       case SEMA_TIMER_WAYPOINT_TIMER:
-        if (s_bUpdateHideStatus) {
-          s_bUpdateHideStatus = FALSE;
-          T_NAV_GROUP_vCheckWaypointInVisibleGroup();
-        }
+        T_NAV_GROUP_bUpdateHideStatusIfAsked();
         break;
       case SEMA_GPS_DETECTED: s_vGpsDetected(); break;
       case SEMA_NAVI_AUTOZOOM_RESTORE:
@@ -477,11 +477,37 @@ U32 T_NAV_u32SignalsHandled(SEMA s) {
 
 ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }
 
+namespace {
+
+// Seconds the storage fault notice stays on screen.
+constexpr U32 STORAGE_NOTICE_SECONDS = 30;
+
+// What the navigation task does on the store's notices. Registered when the program loads,
+// so that the store reaches the task from its first write on, before the task runs.
+constexpr NAV_TASK_NOTICES s_StoreNotices = {
+    .pfnCursorWaypointGone = [] { T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE); },
+    .pfnLastWaypointGone = T_NAV_vUnregister_Last_Waypoint_Menu,
+    .pfnTargetWaypointGone = T_NAV_vRemoveTargetNow,
+    .pfnGridWaypointGone = T_NAV_vRemoveGridNow,
+    .pfnWaypointsDeleted = T_NAV_vUpdateCursorToWaypointMenuRegistration,
+    .pfnLastSavedRouteGone = T_NAV_vUnregister_Last_Saved_Route_Menu,
+    .pfnWaypointLeavesCurrentRoute = T_NAV_vUpdateCurrentRouteArray,
+    .pfnCurrentRoute = []() -> const ROUTE* { return T_NAV_pGetCurrentRoute(); },
+    .pfnStorageFault =
+        [] { T_MESSAGEBOX_vSetupBasicMessage(Storage_Save_Fault[nCurrentLanguage()], STORAGE_NOTICE_SECONDS); },
+    .pfnDrawDialog =
+        [](BITMAP* pBitmap, const char* pcText) {
+          U_DIALOG_vDrawDialog(pBitmap, pcText, menudraw::Bold17(), nullptr, nullptr, JUSTIFICATION_CENTER,
+                               JUSTIFICATION_CENTER);
+        },
+};
+[[maybe_unused]] const bool s_bStoreNoticesRegistered = (T_NAV_NOTICE_vRegisterTask(&s_StoreNotices), true);
+
+}  // namespace
+
 BOOLEAN T_NAV_bIsMOBInProgress(void) { return s_u16MOBWaypoint != NAV_ID_NONE ? TRUE : FALSE; }
 
 U16 T_NAV_u16GetMOBWaypoint(void) { return s_u16MOBWaypoint; }
-
-void T_NAV_vActivateUpdateHideStatus(void) { s_bUpdateHideStatus = TRUE; }
 
 // Plus zooms in (a smaller chart scale), minus out, in the chart or bird's-eye scale of
 // the pane; the end of the range gives the bad click.

@@ -4,6 +4,7 @@
 
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_sort.h"
+#include "nav/t_nav_visible.h"
 #include "nav/u_nav_bearing.h"  // the cursor's distance and bearing
 #include "screen/t_view.h"
 #include "screen/u_viewowner.h"  // the view tests T_NAV_bIsMy*View
@@ -25,9 +26,6 @@ ROUTE* T_NAV_pGetCurrentRoute(void);
 BOOLEAN T_NAV_bIsMOBInProgress(void);
 // The man-overboard waypoint slot, 0xFFFF none.
 U16 T_NAV_u16GetMOBWaypoint(void);
-// Asks the navigation task to re-check, at its next five-second waypoint tick, which
-// waypoints belong to visible groups.
-void T_NAV_vActivateUpdateHideStatus(void);
 
 // ---- Starting, skipping, arriving and ending navigation. These run on the caller's thread
 // (menu, message-box or navigation task) and take RES_NAV_DATA themselves.

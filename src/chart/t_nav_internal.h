@@ -75,7 +75,6 @@ extern U32 s_u32CurrentLanguage;
 extern BOOLEAN s_bInIceMode;
 extern BOOLEAN s_bHeadingLine;
 extern BOOLEAN s_b_GPSDetected;
-extern BOOLEAN s_bUpdateHideStatus;
 extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
 extern BOOLEAN s_bKeysRegistered;
 

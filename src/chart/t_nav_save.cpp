@@ -117,7 +117,7 @@ void T_NAV_vSaveCurrentRoute(void) {
     T_NAV_vMakeWaypointPermanent(s_CurrentRoute.anWaypoint[i]);
   }
   const U16 u16Index = T_NAV_nAddRoute(&route);
-  s_bUpdateHideStatus = TRUE;
+  T_NAV_vActivateUpdateHideStatus();
   if (u16Index == NAV_ID_NONE) {
     T_NAV_vSetNavUIError(Out_Of_Route_Memory);
     vClickBad();

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <memory>
 
-#include "chart/t_nav.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_notice.h"
+#include "nav/t_nav_visible.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_state.h"
 #include "nav/t_nav_twr_waypoint.h"
-#include "wptmgr/t_nav_group.h"
 
 namespace {
 
@@ -438,7 +438,7 @@ void T_NAV_DATA_vCopySelectedBufferSegment(const NAV_DATA_SPACE* pData) {
 
   auto pSelection = std::make_unique<SELECT_EXPORT_DATA>();
   pSelection->SelectedExportCount = 0;
-  T_NAV_GROUP_vExportSelectedDataItems(pSelection.get());
+  T_NAV_NOTICE_pTakeExportSelection(pSelection.get());
   const U16 u16Count = pSelection->SelectedExportCount < SELECT_EXPORT_MAX ? pSelection->SelectedExportCount
                                                                            : SELECT_EXPORT_MAX;
   T_NAV_DATA_vCopySelectedItems(pData, pSelection->SelectedExportIDs, u16Count);

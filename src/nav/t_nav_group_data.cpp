@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data_internal.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_group.h"
@@ -29,7 +29,6 @@
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 
 namespace nav_group_data {
@@ -307,7 +306,7 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Id, const GROUP_SLOT* pSlot) {
   const S32 nSlot = s_nGroupSlot(u16Id);
   if (nSlot < 0 && ((u16Id & 0xC000) != 0xC000 || (u16Id & 0x0FFF) >= NAV_MAX_SLOTS)) {
     std::strcat(s_acSetSlotNote, "SLOT INDEX INVALID !!!");
-    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_acSetSlotNote, 2);
+    T_NAV_NOTICE_vNote(s_acSetSlotNote, 2);
     return FALSE;
   }
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS || pSlot == nullptr) return FALSE;
@@ -317,7 +316,7 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Id, const GROUP_SLOT* pSlot) {
   if (u8Status == WPT_STATUS_GROUP_BODY && T_NAV_GROUP_DATA_bIsGroupId(pSlot->body.u16NextIndex) &&
       (pSlot->body.u16NextIndex & 0x3FFF) == nSlot) {
     std::strcat(s_acSetSlotNote, "SLOT LINK ITSELF !!!");
-    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_acSetSlotNote, 2);
+    T_NAV_NOTICE_vNote(s_acSetSlotNote, 2);
     return FALSE;
   }
   WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(nSlot));
@@ -453,7 +452,7 @@ void T_NAV_vSaveRouteSlot(U16 u16Index, const void* pRecord) {
 
 void T_NAV_vDeleteGpWpSlot(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return;
-  T_NAV_vUpdateCurrentRouteArray(u16Slot);
+  T_NAV_NOTICE_vWaypointLeavesCurrentRoute(u16Slot);
   std::memset(T_NAV_pGetWaypoint(u16Slot), 0, sizeof(WAYPOINT));
   T_NAV_TWR_pu16GetWaypointsHash()[u16Slot] = 0;
   T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);

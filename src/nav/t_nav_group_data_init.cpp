@@ -2,9 +2,9 @@
 // into the root.
 #include "nav/t_nav_group_data.h"
 
+#include <cstring>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data_internal.h"
@@ -23,7 +23,6 @@
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace nav_group_data;
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data_internal.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_group.h"
@@ -23,7 +23,6 @@
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace nav_group_data;
 
@@ -148,7 +147,7 @@ bool s_bLinkIntoGroup(U16 u16Group, U16 u16Item) {
   const bool bRoot = u16Group == s_IdRootGroup;
   if (!bRoot) {
     if (!s_bIsTrackId(u16Item)) {
-      const U16 u16Copy = T_NAV_GROUP_u16CopyContentForAddLink(header.bWpNotShared, u16Group, u16Item);
+      const U16 u16Copy = T_NAV_NOTICE_u16CopyForLink(header.bWpNotShared, u16Group, u16Item);
       if (u16Copy == NONE) return false;
       if (T_NAV_GROUP_DATA_bIsGroupId(u16Item) && u16Copy != u16Item) return true;
       u16Item = u16Copy;
@@ -249,7 +248,7 @@ BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkOnline(U16 u16Route, U16 u16Waypoint, U16,
                                              U16* pu16LastPoint) {
   static char s_acCannotAdd[] = "CANNOT ADD this data!";
   if (!s_bIsWaypointId(u16Waypoint)) {
-    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_acCannotAdd, 2);
+    T_NAV_NOTICE_vNote(s_acCannotAdd, 2);
     return FALSE;
   }
   if (!s_bIsRouteId(u16Route) || pnNextPosition == nullptr || pu16LastPoint == nullptr) return FALSE;

@@ -2,9 +2,9 @@
 // groups into the live tree.
 #include "nav/t_nav_group_data.h"
 
+#include <cstring>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data_internal.h"

@@ -23,6 +23,7 @@
 
 #include "nav/nv_math.h"
 #include "nav/t_nav_data.h"
+#include "nav/t_nav_notice.h"
 #include "nav/u_nav_track.h"
 #include "platform/plat_fs.h"
 #include "system/fourcharid.h"
@@ -31,11 +32,8 @@
 #include "system/system_state.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
-#include "lang_messages.h"
-#include "ui/t_messagebox.h"
 #include "util/l_fs.h"
 #include "util/u_safefile.h"
-#include "util/u_wstring.h"
 
 namespace {
 
@@ -128,8 +126,6 @@ void s_vForgetAllTracks() {
 bool s_bIsTrackDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_TRACKS) == 0; }
 bool s_bIsTrackLogDirectory(const char* pcDirectory) { return std::strcmp(pcDirectory, NAV_DIR_CURRENT_TRACK) == 0; }
 
-// Seconds a storage notice stays on screen.
-constexpr U32 NOTICE_SECONDS = 30;
 // A failed write has been told to the owner; cleared by the next write that succeeds, so
 // one fault gives one notice however many items fail.
 bool s_bFaultShown = false;
@@ -139,7 +135,7 @@ void s_vWriteFailed(const char* pcWhat, const char* pcPath, int nErrno) {
   log_me("nav: cannot write %s %s: %s", pcWhat, pcPath, std::strerror(nErrno));
   if (s_bFaultShown) return;
   s_bFaultShown = true;
-  T_MESSAGEBOX_vSetupBasicMessage(Storage_Save_Fault[nCurrentLanguage()], NOTICE_SECONDS);
+  T_NAV_NOTICE_vStorageFault();
 }
 
 // TRUE when the file at the unit path is a regular file holding exactly header and record.

@@ -2,6 +2,7 @@
 // in fixed tables, mirrored item by item in files on the internal flash. The store has no
 // task: its operations run on the caller's thread (navigation task, view task while drawing,
 // waypoint manager, PC-link task) and serialise through the recursive RES_NAV_DATA.
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_state.h"
 
@@ -13,7 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "nav/nav_icons.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_data.h"
@@ -29,7 +29,6 @@
 #include "util/language.h"
 #include "util/u_crc.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 namespace nav_twr {
 
@@ -599,18 +598,18 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
     s_nMaxUsedWaypointIndex = 0;
     s_vWriteWaypointCounter(0);
     T_NAV_GROUP_DATA_bBuildRootGroup();
-    if (!T_NAV_GROUP_vKeepInputStateMode()) T_NAV_GROUP_vRefreshData();
+    T_NAV_NOTICE_vAllWaypointsErased();
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     s_bTemporarilyDisableDeclutterScan = 0;
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   }
-  if (bCursor) T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
-  if (bLast) T_NAV_vUnregister_Last_Waypoint_Menu();
-  if (bTarget) T_NAV_vRemoveTargetNow();
-  if (bGrid) T_NAV_vRemoveGridNow();
-  T_NAV_vUpdateCursorToWaypointMenuRegistration();
-  T_NAV_vUnregister_Last_Saved_Route_Menu();
+  if (bCursor) T_NAV_NOTICE_vCursorWaypointGone();
+  if (bLast) T_NAV_NOTICE_vLastWaypointGone();
+  if (bTarget) T_NAV_NOTICE_vTargetWaypointGone();
+  if (bGrid) T_NAV_NOTICE_vGridWaypointGone();
+  T_NAV_NOTICE_vWaypointsDeleted();
+  T_NAV_NOTICE_vLastSavedRouteGone();
 }
 
 void T_NAV_TWR_vRestoreAfterImport(void) {

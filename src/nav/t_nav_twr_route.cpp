@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "chart/t_nav.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_state.h"
@@ -145,7 +145,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
   }
   U32 u32Last = NAV_ID_NONE;
   if (H_DATABASE_bFetchU32(FCID_CLRT, &u32Last, nullptr, nullptr) && u32Last == u16Index) {
-    T_NAV_vUnregister_Last_Saved_Route_Menu();
+    T_NAV_NOTICE_vLastSavedRouteGone();
   }
   return TRUE;
 }

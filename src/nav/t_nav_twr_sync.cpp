@@ -8,8 +8,8 @@
 #include <memory>
 #include <zlib.h>
 
-#include "chart/t_nav.h"
 #include "nav/t_nav_data.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_state.h"
@@ -215,7 +215,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverride
     std::memset(&s_Route[i], 0, ROUTE_BYTES);
     std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
-    if (u32LastRoute == i) T_NAV_vUnregister_Last_Saved_Route_Menu();
+    if (u32LastRoute == i) T_NAV_NOTICE_vLastSavedRouteGone();
   }
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) T_NAV_NVRAM_vDeleteWaypoint(i, bOverridePointOfSale);
   H_DATABASE_bUpdateEverythingS32(FCID_SWID, 0, NAV_WRITER_PRIORITY, D_UNKNOWN, nullptr, NO_TIME_OUT);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chart/t_nav.h"
 #include "nav/nv_math.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_twr.h"
@@ -213,17 +213,17 @@ void T_NAV_vProcessWaypointDeletion(U16 u16Slot, BOOLEAN bUnlock) {
     s_Waypoint[u16Slot].u8Status = WPT_STATUS_FREE;
     if (s_nWaypointsUsed > 0) --s_nWaypointsUsed;
     if (s_nMaxUsedWaypointIndex == u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot;
-    if (s_bItemIs(FCID_ICWP, u16Slot)) T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
-    if (s_bItemIs(FCID_CLWC, u16Slot)) T_NAV_vUnregister_Last_Waypoint_Menu();
+    if (s_bItemIs(FCID_ICWP, u16Slot)) T_NAV_NOTICE_vCursorWaypointGone();
+    if (s_bItemIs(FCID_CLWC, u16Slot)) T_NAV_NOTICE_vLastWaypointGone();
     if (s_bItemIs(FCID_ITWP, u16Slot)) {
-      T_NAV_vRemoveTargetNow();
+      T_NAV_NOTICE_vTargetWaypointGone();
     } else if (s_bItemIs(FCID_IGWP, u16Slot)) {
-      T_NAV_vRemoveGridNow();
+      T_NAV_NOTICE_vGridWaypointGone();
     }
     if (!s_bMultiWaypointAddDelete && !s_bTemporarilyDisableDeclutterScan) T_NAV_TWR_vInitialScan();
   }
   if (bUnlock) L_MUTEX_Unlock(RES_NAV_DATA);
-  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_NOTICE_vWaypointsDeleted();
 }
 
 // ---- Temporary waypoints.
@@ -255,7 +255,7 @@ BOOLEAN T_NAV_bClearTemporaryWaypoint(U16 u16Slot) {
 }
 
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
-  const ROUTE* pCurrent = T_NAV_pGetCurrentRoute();
+  const ROUTE* pCurrent = T_NAV_NOTICE_pCurrentRoute();
   if (pRoute == nullptr || pCurrent == nullptr) return TRUE;
   NavLock lock;
   if (pRoute->nCount + 1 != pCurrent->nCount) return TRUE;

@@ -14,6 +14,8 @@ namespace {
 
 // Relaxed atomics: the view task reads single flags while the navigation task rebuilds.
 std::array<std::atomic<U32>, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
+// A rebuild asked for and not yet made; set at load so the first tick builds the flags.
+std::atomic<bool> s_bUpdateHideStatus{true};
 // Group header and body slots walked during the current rebuild.
 std::array<U32, 3050> s_u8GroupScanFlag = {};
 
@@ -31,6 +33,14 @@ bool s_bIsWaypointMember(U16 u16Id) { return (u16Id & 0xC000) == 0 && (u16Id & 0
 bool s_bIsRouteMember(U16 u16Id) { return (u16Id & 0xC800) == 0x8800 && (u16Id & 0x07FF) <= 49; }
 
 }  // namespace
+
+void T_NAV_vActivateUpdateHideStatus(void) { s_bUpdateHideStatus.store(true); }
+
+BOOLEAN T_NAV_GROUP_bUpdateHideStatusIfAsked(void) {
+  if (!s_bUpdateHideStatus.exchange(false)) return FALSE;
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+  return TRUE;
+}
 
 void T_NAV_GROUP_vCheckWPVisible(U16 u16Group) {
   const S32 nSlot = s_nScanSlot(u16Group);

@@ -9,6 +9,13 @@
 
 #include "system/types.h"
 
+// Asks for a rebuild at the navigation task's next five-second waypoint tick (any task; the
+// waypoint manager and the store ask after a change of groups, routes or hide flags).
+void T_NAV_vActivateUpdateHideStatus(void);
+// The waypoint tick's work: rebuilds the flags when a rebuild was asked for since the last
+// one. TRUE when it rebuilt.
+BOOLEAN T_NAV_GROUP_bUpdateHideStatusIfAsked(void);
+
 // Rebuilds the per-waypoint visibility flags from the group tree.
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
 // Walks one group of the rebuild: its members, and the groups below it not yet walked.

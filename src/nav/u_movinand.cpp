@@ -20,6 +20,7 @@
 
 #include "drivers/h_movinand.h"
 #include "graphics/g_box.h"
+#include "nav/t_nav_notice.h"
 #include "platform/plat_fs.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -32,8 +33,6 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_task.h"
-#include "ui/u_dialog.h"
-#include "ui/u_menudraw.h"
 #include "util/u_file.h"
 #include "util/u_safefile.h"
 
@@ -604,8 +603,7 @@ void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   const POINT anchor = {0, 0};
   G_BOX_vDrawFilled(pBitmap, MVN_BACKGROUND, &anchor, static_cast<U32>(pBitmap->pixels_wide),
                     static_cast<U32>(pBitmap->pixels_high));
-  U_DIALOG_vDrawDialog(pBitmap, s_cMvnMessage, menudraw::Bold17(), nullptr, nullptr, JUSTIFICATION_CENTER,
-                       JUSTIFICATION_CENTER);
+  T_NAV_NOTICE_vDrawDialog(pBitmap, s_cMvnMessage);
 }
 
 BOOLEAN U_MOVINAND_bCompareDirectory(const char* pDirName1, const char* pDirName2) {

@@ -14,6 +14,7 @@
 #include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_notice.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "system/data_types.h"
@@ -70,6 +71,23 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return s_sWin.bWPMWindowUp; }
 BOOLEAN T_NAV_GROUP_vWindowExist(void) { return s_sWin.eInputState != STATE_SLEEP ? TRUE : FALSE; }
 
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return s_sWin.eInputState == STATE_SLEEP ? TRUE : FALSE; }
+
+namespace {
+
+// What the waypoint manager does on the store's notices and what it answers. Registered
+// when the program loads, as the navigation task's notices are.
+constexpr NAV_MANAGER_NOTICES s_StoreNotices = {
+    .pfnAllWaypointsErased =
+        [] {
+          if (!T_NAV_GROUP_vKeepInputStateMode()) T_NAV_GROUP_vRefreshData();
+        },
+    .pfnCopyForLink = T_NAV_GROUP_u16CopyContentForAddLink,
+    .pfnTakeExportSelection = T_NAV_GROUP_vExportSelectedDataItems,
+    .pfnNote = T_NAV_GROUP_vSetNavUIRawNoteWithTimeout,
+};
+[[maybe_unused]] const bool s_bStoreNoticesRegistered = (T_NAV_NOTICE_vRegisterManager(&s_StoreNotices), true);
+
+}  // namespace
 
 S32 T_NAV_GROUP_vNavGroup(void) { return 0; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "nav/nav_records.h"
+#include "nav/t_nav_notice.h"
 #include "screen/t_view.h"
 #include "system/h_database.h"
 #include "ui/u_keyboard.h"
@@ -156,13 +157,6 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationNotShared, U16 u16D
 // notice). The note keeps its own copy of the text; a new note replaces the one up.
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Countdown);
 
-// The pending export selection handed to the store's selected export: item ids in the
-// order they were selected.
-inline constexpr U16 SELECT_EXPORT_MAX = 3000;
-typedef struct tag_SELECT_EXPORT_DATA {
-  U16 SelectedExportCount;
-  U16 SelectedExportIDs[SELECT_EXPORT_MAX];
-} SELECT_EXPORT_DATA;
 // Copies the pending selection into the record and clears it (count 0 when nothing is
 // pending); returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);

@@ -4,7 +4,7 @@
 
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_sort.h"
-#include "nav/t_nav_visible.h"
+#include "nav/t_nav_visible.h"  // T_NAV_vActivateUpdateHideStatus
 #include "nav/u_nav_bearing.h"  // the cursor's distance and bearing
 #include "screen/t_view.h"
 #include "screen/u_viewowner.h"  // the view tests T_NAV_bIsMy*View

@@ -40,9 +40,6 @@ U16 s_u7UnitID = 64;
 std::bitset<NAV_MAX_SLOTS> s_GroupBodyVisited;
 std::bitset<NAV_MAX_SLOTS> s_GroupHeaderVisited;
 
-U32 s_u32InfiniteLoopDetectCnt = 0;
-U32 s_u32VisibleInfiniteLoopDetectCnt = 0;
-
 // ---- Ids and slots.
 
 bool s_bIsWaypointId(U16 u16Id) { return u16Id < NAV_MAX_SLOTS; }

@@ -31,9 +31,6 @@ extern U16 s_u7UnitID;
 extern std::bitset<NAV_MAX_SLOTS> s_GroupBodyVisited;
 extern std::bitset<NAV_MAX_SLOTS> s_GroupHeaderVisited;
 
-extern U32 s_u32InfiniteLoopDetectCnt;
-extern U32 s_u32VisibleInfiniteLoopDetectCnt;
-
 class NavLock {
  public:
   NavLock() { L_MUTEX_LockWait(RES_NAV_DATA); }

@@ -495,6 +495,10 @@ std::vector<U16> s_OwnMembers(U16 u16Group, bool bStopAtLockedLink) {
   return members;
 }
 
+// Steps of the last membership test of each kind (under RES_NAV_DATA).
+U32 s_u32InfiniteLoopDetectCnt = 0;
+U32 s_u32VisibleInfiniteLoopDetectCnt = 0;
+
 }  // namespace
 
 BOOLEAN T_NAV_GROUP_DATA_bIsInAnyGroup(U16 u16Item) {

@@ -2,6 +2,7 @@
 // main-menu items, the data-box items the information layer offers, the chart layers and
 // their information layers by ice mode, and the sonar panes of the combined views. Runs on
 // the navigation task, once.
+#include "app/t_startup_menus.h"
 #include "chart/ibrf_nav.h"
 #include "chart/t_chart.h"
 #include "chart/t_nav.h"
@@ -15,7 +16,6 @@
 #include "system/h_database.h"
 #include "system/layer_id.h"
 #include "system/menu_priority.h"
-#include "system/t_startup_menus.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_info.h"

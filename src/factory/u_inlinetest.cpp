@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/t_startup.h"
 #include "factory/t_inlinetest.h"
 #include "factory/t_inlinetest_state.h"
 #include "graphics/g_bitmap.h"
@@ -17,7 +18,6 @@
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/t_startup.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"

@@ -11,13 +11,13 @@
 #include <limits>
 #include <mutex>
 
+#include "app/h_platform.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/u_nav.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/h_platform.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 #include "util/language.h"

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "app/h_platform.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/h_platform.h"
 
 namespace {
 

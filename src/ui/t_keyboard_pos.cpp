@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/t_startup.h"
 #include "lang_messages.h"
 #include "platform/plat_fs.h"
 #include "system/data_types.h"
@@ -22,7 +23,6 @@
 #include "system/lm_log.h"
 #include "system/model.h"
 #include "system/system_state.h"
-#include "system/t_startup.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/t_startup.h"
 #include "drivers/h_display.h"
 #include "graphics/g_box.h"
 #include "graphics/g_circle.h"
@@ -25,12 +26,11 @@
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/u_setting_check.h"
 #include "system/layer_id.h"
 #include "system/lm_log.h"
 #include "system/message.h"
 #include "system/model.h"
-#include "system/t_startup.h"
+#include "system/u_setting_check.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"

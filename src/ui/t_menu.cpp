@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/h_platform.h"
 #include "lang_messages.h"
 #include "system/error.h"
 #include "system/h_database.h"
-#include "system/h_platform.h"
 #include "system/lm_log.h"
 #include "system/model.h"
 #include "system/u_reset.h"

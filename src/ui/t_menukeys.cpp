@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/t_startup_menus.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "system/h_database.h"
-#include "system/t_startup_menus.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"

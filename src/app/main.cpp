@@ -2,7 +2,7 @@
 // hands over to Main on the main thread.
 #include <csignal>
 
-#include "system/app_main.h"
+#include "app/app_main.h"
 #include "system/lm_log.h"
 #include "system/lm_options.h"
 #include "tasklayer/l_mbox.h"

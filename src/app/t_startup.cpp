@@ -6,7 +6,7 @@
 // broadcasts CMD_ID_RUN_SYSTEM, sweeps stale data-store items every 2 s, keeps the operating
 // time, follows CCST and serves the keys of the system-status state. The draw callbacks of
 // its screens run on the view task's thread and read the task's state through atomics.
-#include "system/t_startup.h"
+#include "app/t_startup.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +18,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "app/app_main.h"
+#include "app/t_startup_menus.h"
 #include "graphics/g_box.h"
 #include "graphics/g_color.h"
 #include "graphics/g_fonts.h"
@@ -29,7 +31,6 @@
 #include "lang_messages.h"
 #include "nav/u_movinand.h"
 #include "sonar/s_detect.h"
-#include "system/app_main.h"
 #include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
@@ -40,7 +41,6 @@
 #include "system/model.h"
 #include "system/system_state.h"
 #include "system/t_nvram.h"
-#include "system/t_startup_menus.h"
 #include "system/u_reset.h"
 #include "system/version.h"
 #include "tasklayer/h_memory.h"

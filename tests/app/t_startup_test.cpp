@@ -9,12 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "app/app_main.h"
+#include "app/t_startup.h"
+#include "drivers/h_coproc.h"
 #include "platform/host_root.h"
 #include "screen/t_display.h"
 #include "screen/t_view.h"
 #include "screen/t_viewkey.h"
-#include "drivers/h_coproc.h"
-#include "system/app_main.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_nvram.h"
@@ -22,7 +23,6 @@
 #include "system/lm_options.h"
 #include "system/system_state.h"
 #include "system/t_nvram.h"
-#include "system/t_startup.h"
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"

@@ -1,18 +1,18 @@
 // The application's start routine on the main thread (task 72, "MAINTHREAD"): prepares the
 // shared services, binds the task mailboxes to their wake-up semaphores, starts the tasks in
 // their fixed order and then sleeps for ever.
-#include "system/app_main.h"
+#include "app/app_main.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 
+#include "app/h_platform.h"
 #include "chart/t_nav.h"
 #include "info/t_info_hooks.h"
 #include "sonarview/t_n_history.h"
 #include "system/h_database.h"
-#include "system/h_platform.h"
 #include "system/u_itemquery.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_task.h"

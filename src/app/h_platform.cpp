@@ -1,5 +1,5 @@
 // Platform set-up of the board layer, run once by Main on the main thread before any task.
-#include "system/h_platform.h"
+#include "app/h_platform.h"
 
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"

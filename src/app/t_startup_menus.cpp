@@ -2,18 +2,18 @@
 // demonstration selector of the system start, and the quick-configuration menu that a new or
 // reset unit shows once. Registrations run on the start-up task's thread; the removal of the
 // quick-configuration menu runs on the menu task's thread when the user leaves it.
-#include "system/t_startup_menus.h"
+#include "app/t_startup_menus.h"
 
 #include <atomic>
 
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
+#include "screen/t_view.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
 #include "system/menu_priority.h"
-#include "screen/t_view.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"

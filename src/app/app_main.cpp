@@ -1,6 +1,8 @@
 // The application's start routine on the main thread (task 72, "MAINTHREAD"): prepares the
 // shared services, binds the task mailboxes to their wake-up semaphores, starts the tasks in
-// their fixed order and then sleeps for ever.
+// their fixed order and then sleeps for ever. Before the tasks it hands the floors below the
+// hooks they call (the power-off, the settings task's notice and backlight set-up, the splash,
+// the control channel's "item" answer, the information and menu hooks).
 #include "app/app_main.h"
 
 #include <unistd.h>
@@ -9,14 +11,23 @@
 #include <ctime>
 
 #include "app/h_platform.h"
+#include "app/t_startup.h"
 #include "chart/t_nav.h"
+#include "drivers/dd_power.h"
+#include "drivers/h_backlight.h"
+#include "drivers/h_control.h"
+#include "factory/u_inlinetest.h"
 #include "info/t_info_hooks.h"
 #include "sonarview/t_n_history.h"
 #include "system/h_database.h"
+#include "system/h_shutdown.h"
+#include "system/t_nvram.h"
 #include "system/u_itemquery.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_task.h"
+#include "ui/t_keyboard_pos.h"
 #include "ui/t_menu.h"
+#include "ui/t_messagebox.h"
 #include "util/l_fs.h"
 #include "util/u_convert.h"
 #include "wptmgr/t_nav_group.h"
@@ -54,11 +65,16 @@ constexpr TASK s_aLaterTasks[] = {
 }  // namespace
 
 void Main() {
+  H_SHUTDOWN_vRegisterPowerOff(DD_POWER_vShutdown);
+  T_NVRAM_vRegisterHooks({T_MESSAGEBOX_vSetupBasicMessage, [] { H_BACKLIGHT_vSetup(M_DISPLAY); }});
   H_DATABASE_vInit();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   H_PLATFORM_vSetup();
   T_N_HISTORY_vRegisterWithSonar();
-  U_ITEMQUERY_vRegister();
+  H_CONTROL_vRegister("item", U_ITEMQUERY_sAnswer);
+  // The start-up's splash behind the store demo and in the factory display test.
+  T_KEYBOARD_vRegisterSplash(T_STARTUP_bRegisterSplashScreen, T_STARTUP_vUnRegisterSplashScreen);
+  U_INLINETEST_vRegisterSplash(T_STARTUP_vDisplaySplashScreen);
   T_INFO_HOOKS_vRegister();
   static constexpr MENU_NAV_HOOKS kMenuNavHooks = {T_NAV_vClearGoToMenu, T_NAV_GROUP_vShutdown,
                                                    T_NAV_vGoToWaypointInMenu};

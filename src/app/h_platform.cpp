@@ -4,7 +4,6 @@
 #include "graphics/g_color.h"
 #include "graphics/g_icon.h"
 #include "platform/chartkit/chartkit.h"
-#include "platform/plat_control.h"
 #include "platform/plat_coproc.h"
 #include "platform/plat_fs.h"
 #include "sonar/s_sonrec.h"
@@ -24,8 +23,4 @@ void H_PLATFORM_vSetup() {
 
 void H_PLATFORM_vSetupBeforeSonar() {
   if (PLAT_bIsHost()) S_SONREC_vMakeDefaultRecordings();
-}
-
-void H_PLATFORM_vRegisterControl(const char* pcVerb, std::string (*pfAnswer)(const std::string& arguments)) {
-  PLAT_CONTROL_vRegister(pcVerb, pfAnswer);
 }

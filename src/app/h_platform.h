@@ -10,7 +10,3 @@ void H_PLATFORM_vSetup();
 // On the host, makes the missing simulator recordings. Called once by Main after the start-up
 // task's initialisation (the splash is up) and before the sonar tasks start.
 void H_PLATFORM_vSetupBeforeSonar();
-
-// Registers the answer of a verb of the host control channel (tools/unitctl); a later
-// registration of the same verb replaces it.
-void H_PLATFORM_vRegisterControl(const char* pcVerb, std::string (*pfAnswer)(const std::string& arguments));

@@ -5,12 +5,6 @@
 #include "system/types.h"
 #include "ui/u_menu.h"
 
-// The time zones the quick menu and the Setup tab offer: their names and their offsets in
-// minutes from UTC.
-inline constexpr U32 TIME_ZONE_COUNT = 35;
-extern const MENU_TEXT g_apTimeZones[TIME_ZONE_COUNT];
-extern const U32 g_au32TimeZoneMinutes[TIME_ZONE_COUNT];
-
 // Registers the four main-menu tabs, the language selector and the sonar on/off selector.
 // The menu task's mailbox item must exist; each registration is skipped while it does not.
 void T_STARTUP_vSetupMenuTabs(void);

@@ -2,7 +2,7 @@
 // main-menu items, the data-box items the information layer offers, the chart layers and
 // their information layers by ice mode, and the sonar panes of the combined views. Runs on
 // the navigation task, once.
-#include "app/t_startup_menus.h"
+#include "ui/u_timezone.h"
 #include "chart/ibrf_nav.h"
 #include "chart/t_chart.h"
 #include "chart/t_nav.h"

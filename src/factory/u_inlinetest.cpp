@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/t_startup.h"
 #include "factory/t_inlinetest.h"
 #include "factory/t_inlinetest_state.h"
 #include "graphics/g_bitmap.h"
@@ -56,6 +55,7 @@ const FONT_DEF* s_pFont() {
 
 }  // namespace
 
+static DRAW_FUNCTION* s_pfDrawSplash = nullptr;  // the start-up's splash (U_INLINETEST_vRegisterSplash)
 static char pu8Outstr[100];
 static SONAR_DATA_BLOCK SDBSonar;
 
@@ -113,7 +113,7 @@ static void T_INLINETEST_vDisplayKeypad_TestResults(BITMAP* pBitmap, const INLIN
 static void T_INLINETEST_vDrawDisplayTestScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
                                                 const INLINETEST_STATE& state) {
   if (state.s32DisplaySplash != 0) {
-    T_STARTUP_vDisplaySplashScreen(pBitmap, psWindowSpec);
+    if (s_pfDrawSplash != nullptr) s_pfDrawSplash(pBitmap, psWindowSpec);
     return;
   }
   const COLOR color = state.s32DisplayColor == -1 ? kCycleColors[state.s32DisplayNextColor & 3]
@@ -331,3 +331,5 @@ void U_INLINETEST_vLoadTestParametersUserTest(V3_TEST_PARAMETERS* pv3TestParams)
   H_DATABASE_bUpdateEverythingU32(FCID_STTP, INLINETEST_LOADED_TESTS_PASSED, P_TESTMODE, D_UNKNOWN, nullptr,
                                   DB_NEVER_STALE);
 }
+
+void U_INLINETEST_vRegisterSplash(DRAW_FUNCTION* pfDrawSplash) { s_pfDrawSplash = pfDrawSplash; }

@@ -65,6 +65,10 @@ typedef MSG_SONAR_DATA MSG_READ_SONAR_DATA;
 // During the keypad test it also sends the current prompt to the station.
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 
+// The start-up's splash, drawn by the display test's splash step; the start-up root
+// registers it (none: the step draws nothing).
+void U_INLINETEST_vRegisterSplash(DRAW_FUNCTION* pfDrawSplash);
+
 // The text as a screen-centred dialog.
 void U_INLINETEST_vDrawStatusMessage(BITMAP* pBitmap, const char* pcStatusMessage);
 // The keypad prompt as a screen-centred dialog, the last key action below the top-left

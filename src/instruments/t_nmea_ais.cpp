@@ -11,7 +11,7 @@
 #include <limits>
 #include <mutex>
 
-#include "app/h_platform.h"
+#include "drivers/h_control.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
 #include "nav/u_nav.h"
@@ -106,7 +106,7 @@ std::string T_NMEA_sAisDescribePool(void) {
 }
 
 void T_NMEA_vAisRegisterQuery(void) {
-  H_PLATFORM_vRegisterControl("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
+  H_CONTROL_vRegister("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
 }
 
 BOOLEAN T_NMEA_bScanAisPoints(S32 nIndex, ais_DeviceInfo** ppAisInfo) {

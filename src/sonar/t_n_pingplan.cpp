@@ -7,9 +7,9 @@
 
 #include "drivers/h_coproc.h"
 #include "sonar/s_transducer.h"
+#include "sonar/u_ping.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "system/u_ping.h"
 
 namespace {
 

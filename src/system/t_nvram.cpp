@@ -12,7 +12,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "drivers/h_backlight.h"
 #include "lang_messages.h"
 #include "system/data_types.h"
 #include "system/error.h"
@@ -27,7 +26,6 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_timer.h"
-#include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 
 namespace {
@@ -46,6 +44,8 @@ constexpr U32 SAVE_PERIOD_MS = 600000;
 constexpr U32 NOTICE_SECONDS = 30;
 
 TIMER_INFO* s_pSaveSettings = nullptr;
+// Set by the start-up root before the task starts; read on the task.
+T_NVRAM_HOOKS s_hooks = {nullptr, nullptr};
 // A failed save has been told to the owner; cleared by the next save that succeeds, so one
 // fault gives one notice however often the saves fail.
 bool s_bSaveFaultShown = false;
@@ -57,10 +57,10 @@ bool s_bSaveFaultShown = false;
 
 // Logs a storage fault with its errno text and tells the owner on screen. The unit goes on
 // running: settings that cannot be stored are kept in memory.
-void vStorageFault(const char* pcWhat, LANGUAGE_MESSAGE message) {
+void vStorageFault(const char* pcWhat, const char* const* message) {
   const int nFault = H_NVRAM_nFault();
   log_me("NVRAM - %s: %s (%s)", pcWhat, H_NVRAM_sFaultText().c_str(), std::strerror(nFault != 0 ? nFault : EIO));
-  T_MESSAGEBOX_vSetupBasicMessage(message[nCurrentLanguage()], NOTICE_SECONDS);
+  if (s_hooks.pfShowNotice != nullptr) s_hooks.pfShowNotice(message[nCurrentLanguage()], NOTICE_SECONDS);
 }
 
 // Writes the pending changes out; a failure is logged and told once until a save succeeds.
@@ -388,6 +388,8 @@ void T_NVRAM_vLoadSettings() {
     log_me("settings load: %u stored ids in all are no settings of this program, dropped", s_u32UnknownIds);
 }
 
+void T_NVRAM_vRegisterHooks(const T_NVRAM_HOOKS& hooks) { s_hooks = hooks; }
+
 void T_NVRAM_vMain() {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   DB_DATA_TYPE value{};
@@ -404,7 +406,7 @@ void T_NVRAM_vMain() {
     vFatal(__LINE__, "Somebody else registered the NVR Task Maibox");
   s_pSaveSettings = L_TIMER_Allocate();
   if (s_pSaveSettings != nullptr) L_TIMER_Start(s_pSaveSettings, SAVE_PERIOD_MS, SAVE_PERIOD_MS, SEMA_NVRAM_UPDATE);
-  H_BACKLIGHT_vSetup(M_DISPLAY);
+  if (s_hooks.pfSettingsLoaded != nullptr) s_hooks.pfSettingsLoaded();
   const SEMA asWait[] = {SEMA_MBOX_NVRAM, SEMA_NVRAM_UPDATE, 0};
   for (;;) {
     S32 s32Sema = L_SEMA_WaitMultiple(asWait);

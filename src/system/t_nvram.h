@@ -26,6 +26,16 @@ typedef struct tag_MSG_READ_PERSONALIZED {
   BOOLEAN bSuccess;
 } MSG_READ_PERSONALIZED;
 
+// What the settings task hands to the floors above it: the owner's notice of a storage fault
+// (a plain message box shown for u32Seconds) and the set-up that runs on the task once the
+// settings are loaded (the backlight's). The start-up root registers them before the task
+// starts; an empty one is skipped (the fault is still logged).
+typedef struct tag_T_NVRAM_HOOKS {
+  void (*pfShowNotice)(const char* pcText, U32 u32Seconds);
+  void (*pfSettingsLoaded)(void);
+} T_NVRAM_HOOKS;
+void T_NVRAM_vRegisterHooks(const T_NVRAM_HOOKS& hooks);
+
 // Task body of task 14.
 void T_NVRAM_vMain();
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "app/h_platform.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 
@@ -35,8 +34,6 @@ const char* s_pcFormat(DATA_TYPE type, DATA_FORMAT* pFormat) {
   }
 }
 
-std::string s_sAnswer(const std::string& arguments) { return U_ITEMQUERY_sDescribe(arguments) + "\n"; }
-
 }  // namespace
 
 std::string U_ITEMQUERY_sDescribe(const std::string& id) {
@@ -65,4 +62,4 @@ std::string U_ITEMQUERY_sDescribe(const std::string& id) {
   return acLine;
 }
 
-void U_ITEMQUERY_vRegister(void) { H_PLATFORM_vRegisterControl("item", s_sAnswer); }
+std::string U_ITEMQUERY_sAnswer(const std::string& arguments) { return U_ITEMQUERY_sDescribe(arguments) + "\n"; }

@@ -12,5 +12,6 @@
 // Any thread.
 std::string U_ITEMQUERY_sDescribe(const std::string& id);
 
-// Registers the answer with the host control channel as the verb "item".
-void U_ITEMQUERY_vRegister(void);
+// The answer of the host control channel's verb "item" (the start-up root registers it):
+// U_ITEMQUERY_sDescribe of the arguments and a line end.
+std::string U_ITEMQUERY_sAnswer(const std::string& arguments);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/t_startup.h"
 #include "lang_messages.h"
 #include "platform/plat_fs.h"
 #include "system/data_types.h"
@@ -61,6 +60,8 @@ BOOLEAN s_bUseDefaultPOS = FALSE;
 BOOLEAN s_bPOSKeyPressDetected = FALSE;
 TIMER_INFO* s_pPOSTimer = nullptr;
 TICKS s_ticksLastDelay = 0;  // the demo timer's last one-shot time
+BOOLEAN (*s_pfShowSplash)(void) = nullptr;  // the start-up's splash (T_KEYBOARD_vRegisterSplash)
+void (*s_pfEndSplash)(void) = nullptr;
 U32 s_u32POSScriptIndex = 0;
 char* s_pcCardScript = nullptr;  // the card's script while one is played (memory block)
 
@@ -143,7 +144,7 @@ void s_vHandleTutorialStart() {
     T_KEYBOARD_vShowExitBox();
   }
   s_vRegisterLayer();
-  T_STARTUP_bRegisterSplashScreen();
+  if (s_pfShowSplash != nullptr) s_pfShowSplash();
   T_KEYBOARD_vStartPOSTimer(kStartMs);
   s_bInTutorial = TRUE;
 }
@@ -331,8 +332,13 @@ void T_KEYBOARD_vRestartTutorial(void) {
   T_KEYBOARD_vResetPOSScript(7);
   U_KEYBOARD_bUnregisterKeys(M_KEYB, kAllKeysButPower);
   H_DATABASE_bUpdateValueBoolean(FCID_CDSM, FALSE, P_NORMAL);
-  T_STARTUP_vUnRegisterSplashScreen();
+  if (s_pfEndSplash != nullptr) s_pfEndSplash();
   T_KEYBOARD_vStartPOSTimer(kStartMs);
+}
+
+void T_KEYBOARD_vRegisterSplash(BOOLEAN (*pfShow)(void), void (*pfEnd)(void)) {
+  s_pfShowSplash = pfShow;
+  s_pfEndSplash = pfEnd;
 }
 
 void T_KEYBOARD_vDrawPOSMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER /*psWindowSpec*/) {

@@ -60,6 +60,10 @@ void T_KEYBOARD_vRestartTutorial(void);
 // Restarts the demo timer one-shot (allocating it first when needed: none free is a fatal
 // record "No POS timer" and a reset).
 void T_KEYBOARD_vStartPOSTimer(TICKS ticks);
+// The start-up's splash behind the tutorial: shown when a run is set up, ended when the
+// tutorial restarts. The start-up root registers them; without them the tutorial runs
+// without the splash.
+void T_KEYBOARD_vRegisterSplash(BOOLEAN (*pfShow)(void), void (*pfEnd)(void));
 // Draw callback of layer 343 (view task's thread): the tutorial's photo, balloon, error and
 // exit box under resource 40.
 void T_KEYBOARD_vDrawPOSMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);

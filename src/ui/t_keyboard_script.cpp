@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/t_startup.h"
 #include "drivers/h_display.h"
 #include "graphics/g_box.h"
 #include "graphics/g_circle.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/h_platform.h"
+#include "drivers/h_control.h"
 #include "lang_messages.h"
 #include "system/error.h"
 #include "system/h_database.h"
@@ -368,7 +368,7 @@ static void s_vStart() {
   s_state.bIceModel = MODEL_bIceModel();
   H_DATABASE_bRegisterForDataWithConditions(FCID_SDBO, M_MENU, TRUE, FALSE, FALSE);
   L_MUTEX_Unlock(RES_MENU);
-  H_PLATFORM_vRegisterControl("menu", s_sDescribeMenu);
+  H_CONTROL_vRegister("menu", s_sDescribeMenu);
 }
 
 static void s_vExitTimerFired() {

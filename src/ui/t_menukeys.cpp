@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/t_startup_menus.h"
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "system/h_database.h"
@@ -664,7 +663,7 @@ static void s_vExit() {
   const ACTIVE_MENU eOpen = s.activeMenu;
   MENU_ITEM* p = s_pRow();
   if (s.bQuickConfigMenuDisplayed) {
-    T_STARTUP_vRemoveQuickConfigMenu();
+    T_MENU_vQuickMenuLeft();
     s.bQuickConfigMenuDisplayed = FALSE;
     s.numActiveMenuItems = 0;
     T_MENU_vSetActiveMenu(NO_MENU);

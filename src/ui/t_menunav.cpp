@@ -6,6 +6,7 @@
 #include "ui/t_menunav.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "lang_messages.h"
@@ -41,6 +42,10 @@ class MenuLock {
 }  // namespace
 
 static MENU_STATE& S() { return *T_MENU_pState(); }
+
+// The handler of leaving the quick-configuration menu: set on the opener's task, called on
+// the menu task.
+static std::atomic<void (*)(void)> s_pfQuickMenuLeave{nullptr};
 
 static TICKS s_ticksNow() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }
 
@@ -354,6 +359,15 @@ void T_MENU_vRegisterCursorKeyleftRightAction(void) {
 
 static void s_vForceDisplayStrings(MENU_ITEM* pFirst) {
   for (MENU_ITEM* p = pFirst; p != nullptr; p = p->pNextMenu) T_MENU_vUpdateDisplayStrings(p, TRUE);
+}
+
+void T_MENU_vRegisterQuickMenuLeave(void (*pfLeave)(void)) {
+  s_pfQuickMenuLeave.store(pfLeave, std::memory_order_release);
+}
+
+void T_MENU_vQuickMenuLeft(void) {
+  void (*pfLeave)(void) = s_pfQuickMenuLeave.load(std::memory_order_acquire);
+  if (pfLeave != nullptr) pfLeave();
 }
 
 void T_MENU_vActivateQuickMenu(void) {

@@ -12,6 +12,11 @@ void T_MENU_vUpdateActiveMenuList(void);
 
 // Opens the quick-configuration menu. Any task.
 void T_MENU_vActivateQuickMenu(void);
+// The handler of the user leaving the quick-configuration menu (the start-up's, which removes
+// its items and marks the configuration done); registered by whoever opens the menu, called
+// on the menu task. None registered: leaving only closes the menu.
+void T_MENU_vRegisterQuickMenuLeave(void (*pfLeave)(void));
+void T_MENU_vQuickMenuLeft(void);
 // MENU key: opens the hot menu of the current view and pane, or the main menu when it has
 // none.
 void T_MENU_vActivateHotMenu(void);

@@ -5,10 +5,10 @@
 #include "sonar/s_transducer.h"
 #include "sonar/s_txcycles.h"
 #include "sonar/t_n_pingplan.h"
+#include "sonar/u_ping.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
-#include "system/u_ping.h"
 
 namespace {
 

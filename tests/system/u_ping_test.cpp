@@ -1,6 +1,7 @@
-// Shared ping state, the radar stand-ins and the live-mapping notifier.
+// Shared ping state (a sonar module, tested here from its load state: the ping task tests of
+// the sonar program change it), the radar stand-ins and the live-mapping notifier.
 
-#include "system/u_ping.h"
+#include "sonar/u_ping.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "drivers/dd_power.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
+#include "system/h_shutdown.h"
 #include "system/nvram_env.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
@@ -115,6 +117,7 @@ TEST(Reset, EndsWithStatusTenAfterTheExitLine) {
       {
         fflush(stdout);
         dup2(2, 1);  // the log line goes to standard output
+        H_SHUTDOWN_vRegisterPowerOff(DD_POWER_vShutdown);  // as the start-up root does
         U_RESET_vReset(TRUE, TRUE);
       },
       ::testing::ExitedWithCode(10), "exit from file dd_power line #88 status 10");

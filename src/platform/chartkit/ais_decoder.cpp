@@ -21,8 +21,8 @@ constexpr size_t SEQ_SLOTS = 11;
 constexpr size_t CHANNEL_SLOTS = 3;
 
 struct Assembly {
-  U32 u32Count;     // fragments of the message; 0: slot idle
-  U32 u32Next;      // number of the fragment expected next
+  std::uint32_t u32Count;     // fragments of the message; 0: slot idle
+  std::uint32_t u32Next;      // number of the fragment expected next
   size_t nChars;    // payload characters gathered
   std::array<char, MAX_PAYLOAD_CHARS> acPayload;
 };
@@ -33,37 +33,37 @@ std::array<Assembly, SEQ_SLOTS * CHANNEL_SLOTS> s_aAssembly{};
 // replace the position, speed and course of a finer report (1/10,000 minute) of the same
 // target while that one is fresh: not older than the slowest regular interval of a position
 // report (3 minutes: a class A ship at anchor, a slow class B vessel).
-constexpr U32 FINE_POSITION_FRESH_S = 180;
+constexpr std::uint32_t FINE_POSITION_FRESH_S = 180;
 // Reception time of the last fine position of each target in the pool, by MMSI.
-std::unordered_map<U32, UT_TIMEOFS> s_mapFinePosition;
+std::unordered_map<std::uint32_t, UT_TIMEOFS> s_mapFinePosition;
 
 // The payload as bits, most significant first.
 struct Bits {
-  std::array<U8, MAX_PAYLOAD_CHARS> au8Six;
+  std::array<std::uint8_t, MAX_PAYLOAD_CHARS> au8Six;
   size_t nBits;
 
-  U32 u(size_t nStart, size_t nLen) const {
-    U32 v = 0;
+  std::uint32_t u(size_t nStart, size_t nLen) const {
+    std::uint32_t v = 0;
     for (size_t i = nStart; i < nStart + nLen; ++i) {
-      U32 bit = 0;
+      std::uint32_t bit = 0;
       if (i < nBits) bit = (au8Six[i / 6] >> (5 - i % 6)) & 1u;
       v = (v << 1) | bit;
     }
     return v;
   }
-  S32 s(size_t nStart, size_t nLen) const {
-    U32 v = u(nStart, nLen);
+  std::int32_t s(size_t nStart, size_t nLen) const {
+    std::uint32_t v = u(nStart, nLen);
     if (nLen < 32 && (v & (1u << (nLen - 1))) != 0) v |= ~((1u << nLen) - 1u);
-    return static_cast<S32>(v);
+    return static_cast<std::int32_t>(v);
   }
   // Six-bit text of nChars characters; '@' ends it and trailing blanks are cut. Returns
   // the number of characters kept (0: not available).
-  size_t text(size_t nStart, size_t nChars, U8* pOut, size_t nOutSize) const {
+  size_t text(size_t nStart, size_t nChars, std::uint8_t* pOut, size_t nOutSize) const {
     size_t n = 0;
     for (size_t i = 0; i < nChars && n + 1 < nOutSize; ++i) {
-      U32 c = u(nStart + 6 * i, 6);
+      std::uint32_t c = u(nStart + 6 * i, 6);
       if (c == 0) break;  // '@'
-      pOut[n++] = static_cast<U8>(c < 32 ? c + 64 : c);
+      pOut[n++] = static_cast<std::uint8_t>(c < 32 ? c + 64 : c);
     }
     while (n > 0 && pOut[n - 1] == ' ') --n;
     pOut[n] = 0;
@@ -88,16 +88,16 @@ bool bSplit(std::string_view sv, std::array<std::string_view, 7>& aField) {
   if (nStar != std::string_view::npos) {
     std::string_view cs = sv.substr(nStar + 1);
     if (cs.size() < 2) return false;
-    U32 u32Given = 0;
+    std::uint32_t u32Given = 0;
     for (size_t i = 0; i < 2; ++i) {
       char c = cs[i];
       int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
               : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
       if (d < 0) return false;
-      u32Given = u32Given * 16 + static_cast<U32>(d);
+      u32Given = u32Given * 16 + static_cast<std::uint32_t>(d);
     }
-    U8 u8Sum = 0;
-    for (char c : body) u8Sum ^= static_cast<U8>(c);
+    std::uint8_t u8Sum = 0;
+    for (char c : body) u8Sum ^= static_cast<std::uint8_t>(c);
     if (u8Sum != u32Given) return false;
   }
   size_t nField = 0;
@@ -116,12 +116,12 @@ bool bSplit(std::string_view sv, std::array<std::string_view, 7>& aField) {
   return kind == "VDM" || kind == "VDO";
 }
 
-bool bNumber(std::string_view sv, U32 u32Max, U32* pu32) {
+bool bNumber(std::string_view sv, std::uint32_t u32Max, std::uint32_t* pu32) {
   if (sv.empty() || sv.size() > 3) return false;
-  U32 v = 0;
+  std::uint32_t v = 0;
   for (char c : sv) {
     if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<U32>(c - '0');
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
   }
   if (v > u32Max) return false;
   *pu32 = v;
@@ -131,7 +131,7 @@ bool bNumber(std::string_view sv, U32 u32Max, U32* pu32) {
 void vSetFlag(aisTargetINFO* p, enValFlagIndex e, bool bAvailable) { p->validityFlag[e] = bAvailable ? 1 : 0; }
 
 // Class A and class B positions share their units: 1/10,000 minute, and 181/91 not available.
-void vPosition(aisTargetINFO* p, S32 s32Lon, S32 s32Lat) {
+void vPosition(aisTargetINFO* p, std::int32_t s32Lon, std::int32_t s32Lat) {
   double dLon = s32Lon / 600000.0;
   double dLat = s32Lat / 600000.0;
   bool bOk = std::fabs(dLon) <= 180.0 && std::fabs(dLat) <= 90.0;
@@ -142,47 +142,47 @@ void vPosition(aisTargetINFO* p, S32 s32Lon, S32 s32Lat) {
   vSetFlag(p, SHIPPOS_FLAG_INDEX, bOk);
 }
 
-void vSog(aisTargetINFO* p, U32 u32Raw, double dScale) {
+void vSog(aisTargetINFO* p, std::uint32_t u32Raw, double dScale) {
   bool bOk = u32Raw != 1023;
   if (bOk) p->Sog = u32Raw * dScale;
   vSetFlag(p, SOG_FLAG_INDEX, bOk);
 }
 
-void vCog(aisTargetINFO* p, U32 u32Raw) {
+void vCog(aisTargetINFO* p, std::uint32_t u32Raw) {
   bool bOk = u32Raw < 3600;
   if (bOk) p->Cog = u32Raw / 10.0;
   vSetFlag(p, COG_FLAG_INDEX, bOk);
 }
 
-void vHeading(aisTargetINFO* p, U32 u32Raw) {
+void vHeading(aisTargetINFO* p, std::uint32_t u32Raw) {
   bool bOk = u32Raw < 360;
   if (bOk) p->TrueHeading = u32Raw;
   vSetFlag(p, TRUEHEAD_FLAG_INDEX, bOk);
 }
 
-void vSecond(aisTargetINFO* p, U32 u32Raw) {
+void vSecond(aisTargetINFO* p, std::uint32_t u32Raw) {
   bool bOk = u32Raw < 60;
-  if (bOk) p->TimeStamp_UTCsec = static_cast<U8>(u32Raw);
+  if (bOk) p->TimeStamp_UTCsec = static_cast<std::uint8_t>(u32Raw);
   vSetFlag(p, UTCSEC_FLAG_INDEX, bOk);
 }
 
 void vName(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->Name] = {};
+  std::uint8_t au8[sizeof p->Name] = {};
   bool bOk = b.text(nStart, 20, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->Name, au8, sizeof au8);
   vSetFlag(p, NAME_FLAG_INDEX, bOk);
 }
 
 void vCallSign(aisTargetINFO* p, const Bits& b, size_t nStart) {
-  U8 au8[sizeof p->CallSign] = {};
+  std::uint8_t au8[sizeof p->CallSign] = {};
   bool bOk = b.text(nStart, 7, au8, sizeof au8) > 0;
   if (bOk) std::memcpy(p->CallSign, au8, sizeof au8);
   vSetFlag(p, CALLSIGN_FLAG_INDEX, bOk);
 }
 
-void vShipType(aisTargetINFO* p, U32 u32Raw) {
+void vShipType(aisTargetINFO* p, std::uint32_t u32Raw) {
   bool bOk = u32Raw != 0;
-  if (bOk) p->ShipType = static_cast<U8>(u32Raw);
+  if (bOk) p->ShipType = static_cast<std::uint8_t>(u32Raw);
   vSetFlag(p, SHIPTYPE_FLAG_INDEX, bOk);
 }
 
@@ -194,7 +194,7 @@ void vDimensions(aisTargetINFO* p, const Bits& b, size_t nStart) {
 }
 
 // Minimum payload bits of each supported message (the last field read).
-size_t nMinBits(U32 u32Type, U32 u32Part) {
+size_t nMinBits(std::uint32_t u32Type, std::uint32_t u32Part) {
   switch (u32Type) {
     case 1: case 2: case 3: return 143;
     case 5: return 420;
@@ -209,9 +209,9 @@ size_t nMinBits(U32 u32Type, U32 u32Part) {
 
 // Finds the target with this MMSI, or inserts a zeroed one in MMSI order. nullptr when a
 // new target does not fit.
-ais_DeviceInfo* pFindOrInsert(AISPOOL* pPool, U32 u32Mmsi) {
-  U32 n = pPool->NumOfTargets;
-  U32 i = 0;
+ais_DeviceInfo* pFindOrInsert(AISPOOL* pPool, std::uint32_t u32Mmsi) {
+  std::uint32_t n = pPool->NumOfTargets;
+  std::uint32_t i = 0;
   while (i < n && pPool->TargetStruct[i].aisInfo.MMSI < u32Mmsi) ++i;
   if (i < n && pPool->TargetStruct[i].aisInfo.MMSI == u32Mmsi) return &pPool->TargetStruct[i];
   if (n >= AIS_POOL_SIZE) return nullptr;
@@ -225,29 +225,29 @@ ais_DeviceInfo* pFindOrInsert(AISPOOL* pPool, U32 u32Mmsi) {
   return pEntry;
 }
 
-U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
+std::uint32_t u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
   if (b.nBits < 38) return AIS_ERR_PAYLOAD;
-  U32 u32Type = b.u(0, 6);
-  U32 u32Part = u32Type == 24 && b.nBits >= 40 ? b.u(38, 2) : 0;
+  std::uint32_t u32Type = b.u(0, 6);
+  std::uint32_t u32Part = u32Type == 24 && b.nBits >= 40 ? b.u(38, 2) : 0;
   size_t nMin = nMinBits(u32Type, u32Part);
   if (nMin == 0 || u32Part > 1) return AIS_ERR_UNSUPPORTED;
   if (b.nBits < nMin) return AIS_ERR_PAYLOAD;
-  U32 u32Mmsi = b.u(8, 30);
+  std::uint32_t u32Mmsi = b.u(8, 30);
 
   ais_DeviceInfo* pEntry = pFindOrInsert(pPool, u32Mmsi);
   if (pEntry == nullptr) return AIS_ERR_POOL_FULL;
   aisTargetINFO* p = &pEntry->aisInfo;
   pEntry->ReceiveLastTime = tReceive;
-  p->LastMsg = static_cast<U8>(u32Type);
+  p->LastMsg = static_cast<std::uint8_t>(u32Type);
   vSetFlag(p, MMSI_FLAG_INDEX, true);
   vSetFlag(p, LASTMSG_FLAG_INDEX, true);
 
   switch (u32Type) {
     case 1: case 2: case 3: {
-      U32 u32Status = b.u(38, 4);
+      std::uint32_t u32Status = b.u(38, 4);
       p->NavStatus = static_cast<enNavStatus>(u32Status);
       vSetFlag(p, NAVSTATUS_FLAG_INDEX, u32Status != 15);
-      S32 s32Rot = b.s(42, 8);
+      std::int32_t s32Rot = b.s(42, 8);
       bool bRot = s32Rot != -128;
       if (bRot) {
         // The rate is sent as 4.733 times the square root of degrees per minute.
@@ -266,29 +266,29 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
       break;
     }
     case 5: {
-      U32 u32Imo = b.u(40, 30);
+      std::uint32_t u32Imo = b.u(40, 30);
       if (u32Imo != 0) p->IMO = u32Imo;
       vSetFlag(p, IMO_FLAG_INDEX, u32Imo != 0);
       vCallSign(p, b, 70);
       vName(p, b, 112);
       vShipType(p, b.u(232, 8));
       vDimensions(p, b, 240);
-      UT_DATETIME eta{static_cast<U8>(b.u(274, 4)), static_cast<U8>(b.u(278, 5)),
-                      static_cast<U8>(b.u(283, 5)), static_cast<U8>(b.u(288, 6))};
+      UT_DATETIME eta{static_cast<std::uint8_t>(b.u(274, 4)), static_cast<std::uint8_t>(b.u(278, 5)),
+                      static_cast<std::uint8_t>(b.u(283, 5)), static_cast<std::uint8_t>(b.u(288, 6))};
       bool bEta = eta.Month >= 1 && eta.Month <= 12 && eta.Day >= 1 && eta.Hour < 24 && eta.Minute < 60;
       if (bEta) p->Eta = eta;
       vSetFlag(p, ETA_FLAG_INDEX, bEta);
-      U32 u32Draught = b.u(294, 8);
+      std::uint32_t u32Draught = b.u(294, 8);
       if (u32Draught != 0) p->Draught = u32Draught / 10.0;
       vSetFlag(p, DRAUGHT_FLAG_INDEX, u32Draught != 0);
-      U8 au8[sizeof p->Destination] = {};
+      std::uint8_t au8[sizeof p->Destination] = {};
       bool bDest = b.text(302, 20, au8, sizeof au8) > 0;
       if (bDest) std::memcpy(p->Destination, au8, sizeof au8);
       vSetFlag(p, DEST_FLAG_INDEX, bDest);
       break;
     }
     case 9: {
-      U32 u32Alt = b.u(38, 12);
+      std::uint32_t u32Alt = b.u(38, 12);
       if (u32Alt != 4095) p->Altitude = u32Alt;
       vSetFlag(p, ALTITUDE_FLAG_INDEX, u32Alt != 4095);
       vSog(p, b.u(50, 10), 1.0);
@@ -318,18 +318,18 @@ U32 u32DecodeMessage(AISPOOL* pPool, const Bits& b, UT_TIMEOFS tReceive) {
       // Long-range broadcast: position in 1/10 minute, speed in knots, course in degrees.
       const auto it = s_mapFinePosition.find(u32Mmsi);
       const bool bFineFresh = it != s_mapFinePosition.end() &&
-                              static_cast<U32>(tReceive) - static_cast<U32>(it->second) < FINE_POSITION_FRESH_S;
-      U32 u32Status = b.u(40, 4);
+                              static_cast<std::uint32_t>(tReceive) - static_cast<std::uint32_t>(it->second) < FINE_POSITION_FRESH_S;
+      std::uint32_t u32Status = b.u(40, 4);
       p->NavStatus = static_cast<enNavStatus>(u32Status);
       vSetFlag(p, NAVSTATUS_FLAG_INDEX, u32Status != 15);
       if (bFineFresh) break;
       p->PosAccuracy = static_cast<enPosAccuracy>(b.u(38, 1));
       vSetFlag(p, POSACC_FLAG_INDEX, true);
       vPosition(p, b.s(44, 18) * 1000, b.s(62, 17) * 1000);
-      U32 u32Speed = b.u(79, 6);
+      std::uint32_t u32Speed = b.u(79, 6);
       if (u32Speed != 63) p->Sog = u32Speed;
       vSetFlag(p, SOG_FLAG_INDEX, u32Speed != 63);
-      U32 u32Course = b.u(85, 9);
+      std::uint32_t u32Course = b.u(85, 9);
       if (u32Course < 360) p->Cog = u32Course;
       vSetFlag(p, COG_FLAG_INDEX, u32Course < 360);
       break;
@@ -362,14 +362,14 @@ void ais_InitStruct(AISPOOL* pPool) {
   s_mapFinePosition.clear();
 }
 
-U32 ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNum, const char* pSentence,
+std::uint32_t ais_DecodeVDM(AISPOOL* pPool, std::uint32_t* pu32FragCount, std::uint32_t* pu32FragNum, const char* pSentence,
                   const UT_TIMEOFS* pReceiveTime) {
   if (pPool == nullptr || pSentence == nullptr) return AIS_ERR_ARGUMENT;
   std::array<std::string_view, 7> aField;
   if (!bSplit(std::string_view(pSentence, ::strnlen(pSentence, 256)), aField)) return AIS_ERR_FORMAT;
-  U32 u32Count = 0;
-  U32 u32Num = 0;
-  U32 u32Fill = 0;
+  std::uint32_t u32Count = 0;
+  std::uint32_t u32Num = 0;
+  std::uint32_t u32Fill = 0;
   if (!bNumber(aField[1], MAX_FRAGMENTS, &u32Count) || !bNumber(aField[2], MAX_FRAGMENTS, &u32Num) ||
       u32Count == 0 || u32Num == 0 || u32Num > u32Count)
     return AIS_ERR_FORMAT;
@@ -416,15 +416,15 @@ U32 ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNum, const ch
     std::memcpy(bits.au8Six.data(), a.acPayload.data(), a.nChars);
     nChars = a.nChars;
   }
-  for (size_t i = 0; i < nChars; ++i) bits.au8Six[i] = static_cast<U8>(iSixBit(static_cast<char>(bits.au8Six[i])));
+  for (size_t i = 0; i < nChars; ++i) bits.au8Six[i] = static_cast<std::uint8_t>(iSixBit(static_cast<char>(bits.au8Six[i])));
   if (nChars * 6 < u32Fill) return AIS_ERR_PAYLOAD;
   bits.nBits = nChars * 6 - u32Fill;
   return u32DecodeMessage(pPool, bits, pReceiveTime != nullptr ? *pReceiveTime : 0);
 }
 
-U32 ais_RemoveTarget(AISPOOL* pPool, U32 u32Index) {
+std::uint32_t ais_RemoveTarget(AISPOOL* pPool, std::uint32_t u32Index) {
   if (pPool == nullptr || u32Index >= pPool->NumOfTargets) return AIS_ERR_ARGUMENT;
-  U32 n = pPool->NumOfTargets;
+  std::uint32_t n = pPool->NumOfTargets;
   s_mapFinePosition.erase(pPool->TargetStruct[u32Index].aisInfo.MMSI);
   std::memmove(&pPool->TargetStruct[u32Index], &pPool->TargetStruct[u32Index + 1],
                (n - u32Index - 1) * sizeof(ais_DeviceInfo));

@@ -6,23 +6,23 @@
 // AIS_POOL_SIZE targets (a new MMSI beyond that is refused and the pool stays unchanged).
 #pragma once
 
-#include "system/types.h"
+#include <cstdint>
 
 // The chart kit's four-byte boolean (zero false).
-typedef S32 BOOL;
+typedef std::int32_t BOOL;
 // Seconds since 1970, signed.
-typedef S32 UT_TIMEOFS;
+typedef std::int32_t UT_TIMEOFS;
 
-inline constexpr U32 AIS_POOL_SIZE = 150;
+inline constexpr std::uint32_t AIS_POOL_SIZE = 150;
 
 // Result codes of the decoder.
-inline constexpr U32 AIS_OK = 0x80000000u;          // message decoded, or fragment stored
-inline constexpr U32 AIS_ERR_FORMAT = 0x3001u;      // malformed sentence or checksum
-inline constexpr U32 AIS_ERR_PAYLOAD = 0x3002u;     // bad six-bit character or short payload
-inline constexpr U32 AIS_ERR_UNSUPPORTED = 0x3003u; // message type not decoded
-inline constexpr U32 AIS_ERR_FRAGMENT = 0x3004u;    // fragment out of sequence
-inline constexpr U32 AIS_ERR_POOL_FULL = 0x3005u;   // a new target with the pool full
-inline constexpr U32 AIS_ERR_ARGUMENT = 0x3006u;    // null pointer or bad index
+inline constexpr std::uint32_t AIS_OK = 0x80000000u;          // message decoded, or fragment stored
+inline constexpr std::uint32_t AIS_ERR_FORMAT = 0x3001u;      // malformed sentence or checksum
+inline constexpr std::uint32_t AIS_ERR_PAYLOAD = 0x3002u;     // bad six-bit character or short payload
+inline constexpr std::uint32_t AIS_ERR_UNSUPPORTED = 0x3003u; // message type not decoded
+inline constexpr std::uint32_t AIS_ERR_FRAGMENT = 0x3004u;    // fragment out of sequence
+inline constexpr std::uint32_t AIS_ERR_POOL_FULL = 0x3005u;   // a new target with the pool full
+inline constexpr std::uint32_t AIS_ERR_ARGUMENT = 0x3006u;    // null pointer or bad index
 
 typedef enum tag_enNavStatus {
   UNDER_WAY_USING_ENGINE = 0,
@@ -68,24 +68,24 @@ typedef struct tag_strRot {
 } strRot;
 
 typedef struct tag_strDimRefPos {
-  U32 DimBow_A;
-  U32 DimStern_B;
-  U32 DimPort_C;
-  U32 DimStarboard_D;
+  std::uint32_t DimBow_A;
+  std::uint32_t DimStern_B;
+  std::uint32_t DimPort_C;
+  std::uint32_t DimStarboard_D;
 } strDimRefPos;
 
 typedef struct tag_UT_DATETIME {
-  U8 Month;
-  U8 Day;
-  U8 Hour;
-  U8 Minute;
+  std::uint8_t Month;
+  std::uint8_t Day;
+  std::uint8_t Hour;
+  std::uint8_t Minute;
 } UT_DATETIME;
 
 // One decoded target.
 typedef struct tag_aisTargetINFO {
   BOOL validTarget;
-  U32 MMSI;
-  U8 LastMsg;
+  std::uint32_t MMSI;
+  std::uint8_t LastMsg;
   enNavStatus NavStatus;
   strRot Rot;
   double Sog;  // knots
@@ -93,16 +93,16 @@ typedef struct tag_aisTargetINFO {
   double Latitude;   // degrees, north positive
   double Longitude;  // degrees, east positive
   double Cog;        // degrees true
-  U32 TrueHeading;
-  U8 TimeStamp_UTCsec;
-  U32 Altitude;  // metres
-  U8 Name[21];
-  U8 ShipType;
+  std::uint32_t TrueHeading;
+  std::uint8_t TimeStamp_UTCsec;
+  std::uint32_t Altitude;  // metres
+  std::uint8_t Name[21];
+  std::uint8_t ShipType;
   strDimRefPos ShipDimension;
-  U32 IMO;
-  U8 CallSign[8];
+  std::uint32_t IMO;
+  std::uint8_t CallSign[8];
   UT_DATETIME Eta;
-  U8 Destination[21];
+  std::uint8_t Destination[21];
   double Draught;  // metres
   double CPA;      // distance at the closest point of approach
   double TCPA;     // minutes to it; 0 when not closing
@@ -120,7 +120,7 @@ typedef struct tag_ais_DeviceInfo {
 
 typedef struct tag_AISPOOL {
   ais_DeviceInfo TargetStruct[AIS_POOL_SIZE];
-  U32 NumOfTargets;
+  std::uint32_t NumOfTargets;
 } AISPOOL;
 
 // Zeroes the pool (no targets) and forgets any half-assembled multi-sentence message.
@@ -133,9 +133,9 @@ void ais_InitStruct(AISPOOL* pPool);
 // completed message inserts or updates its target (by MMSI) with *pReceiveTime as
 // ReceiveLastTime. Returns AIS_OK for a decoded message or a stored fragment, otherwise
 // one of the AIS_ERR_ codes with the pool unchanged.
-U32 ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNum, const char* pSentence,
+std::uint32_t ais_DecodeVDM(AISPOOL* pPool, std::uint32_t* pu32FragCount, std::uint32_t* pu32FragNum, const char* pSentence,
                   const UT_TIMEOFS* pReceiveTime);
 
 // Removes entry u32Index: later entries move down one place with their receive time and
 // alarm flags, the freed last entry is zeroed and the count falls by one.
-U32 ais_RemoveTarget(AISPOOL* pPool, U32 u32Index);
+std::uint32_t ais_RemoveTarget(AISPOOL* pPool, std::uint32_t u32Index);

@@ -17,18 +17,18 @@
 
 namespace {
 
-std::atomic<const COLOR*> s_pPalette{nullptr};
+std::atomic<const std::uint16_t*> s_pPalette{nullptr};
 
 struct Pattern {
   bool bSet = false;
-  U64 u64Bits = 0;  // bit 63 is phase 0
+  std::uint64_t u64Bits = 0;  // bit 63 is phase 0
 };
 
 struct PaletteBitmap {
   bool bSet = false;
-  S32 nWidth = 0;
-  S32 nHeight = 0;
-  U8 au8Pixels[GR_MAX_BITMAP_SIDE * GR_MAX_BITMAP_SIDE] = {};
+  std::int32_t nWidth = 0;
+  std::int32_t nHeight = 0;
+  std::uint8_t au8Pixels[GR_MAX_BITMAP_SIDE * GR_MAX_BITMAP_SIDE] = {};
 };
 
 // Registrations are rare (start-up) and reads are short; one lock keeps a reader from
@@ -40,15 +40,15 @@ PaletteBitmap s_aBitmaps[GR_MAX_BITMAPS];
 // How far beyond the clip area a line end may lie before it is clipped analytically. Ends
 // within it are rasterised as given, so lines agree with the raster library's exactly;
 // the walk over the invisible part stays short.
-constexpr S64 kNearMargin = 1024;
+constexpr std::int64_t kNearMargin = 1024;
 
-COLOR s_ResolveColor(S32 nColor) {
-  if (nColor < 0) return static_cast<COLOR>(static_cast<U32>(nColor) & 0xFFFF);
-  const COLOR* p = s_pPalette.load(std::memory_order_acquire);
+std::uint16_t s_ResolveColor(std::int32_t nColor) {
+  if (nColor < 0) return static_cast<std::uint16_t>(static_cast<std::uint32_t>(nColor) & 0xFFFF);
+  const std::uint16_t* p = s_pPalette.load(std::memory_order_acquire);
   return p ? p[nColor] : 0;
 }
 
-inline void s_Put(const GR_CONTEXT* pGC, S32 x, S32 y, COLOR c) {
+inline void s_Put(const GR_CONTEXT* pGC, std::int32_t x, std::int32_t y, std::uint16_t c) {
   if (x < pGC->nClipLeft || x > pGC->nClipRight || y < pGC->nClipBottom || y > pGC->nClipTop)
     return;
   pGC->pBuffer[static_cast<ptrdiff_t>(pGC->nHeight - 1 - y) * pGC->nWidth + x] = c;
@@ -56,31 +56,31 @@ inline void s_Put(const GR_CONTEXT* pGC, S32 x, S32 y, COLOR c) {
 
 // Brush square of side n: offsets lo .. hi on both axes around (x, y), lo = -(n-1)/2, hi = n/2.
 struct Brush {
-  S32 lo, hi;
+  std::int32_t lo, hi;
 };
 
 Brush s_Brush(const GR_CONTEXT* pGC) {
-  const S32 n = pGC->nTool == BRUSH ? pGC->nPixelSize : 1;
+  const std::int32_t n = pGC->nTool == BRUSH ? pGC->nPixelSize : 1;
   return Brush{-(n - 1) / 2, n / 2};
 }
 
-void s_Stamp(const GR_CONTEXT* pGC, Brush br, S32 x, S32 y, COLOR c) {
+void s_Stamp(const GR_CONTEXT* pGC, Brush br, std::int32_t x, std::int32_t y, std::uint16_t c) {
   if (x + br.lo >= pGC->nClipLeft && x + br.hi <= pGC->nClipRight &&
       y + br.lo >= pGC->nClipBottom && y + br.hi <= pGC->nClipTop) {
     // Wholly inside: no clip test per pixel.
-    for (S32 dy = br.lo; dy <= br.hi; ++dy) {
-      U16* row = pGC->pBuffer + static_cast<ptrdiff_t>(pGC->nHeight - 1 - (y + dy)) * pGC->nWidth;
+    for (std::int32_t dy = br.lo; dy <= br.hi; ++dy) {
+      std::uint16_t* row = pGC->pBuffer + static_cast<ptrdiff_t>(pGC->nHeight - 1 - (y + dy)) * pGC->nWidth;
       std::fill(row + x + br.lo, row + x + br.hi + 1, c);
     }
     return;
   }
-  for (S32 dy = br.lo; dy <= br.hi; ++dy)
-    for (S32 dx = br.lo; dx <= br.hi; ++dx) s_Put(pGC, x + dx, y + dy, c);
+  for (std::int32_t dy = br.lo; dy <= br.hi; ++dy)
+    for (std::int32_t dx = br.lo; dx <= br.hi; ++dx) s_Put(pGC, x + dx, y + dy, c);
 }
 
 // Liang-Barsky clip of (x0,y0)-(x1,y1) to the box; false when nothing is left. The
 // results are rounded to whole pixels.
-bool s_bClipToBox(S64& x0, S64& y0, S64& x1, S64& y1, S64 l, S64 b, S64 r, S64 t) {
+bool s_bClipToBox(std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1, std::int64_t l, std::int64_t b, std::int64_t r, std::int64_t t) {
   const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
   double t0 = 0.0, t1 = 1.0;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -100,7 +100,7 @@ bool s_bClipToBox(S64& x0, S64& y0, S64& x1, S64& y1, S64 l, S64 b, S64 r, S64 t
       t1 = std::min(t1, u);
     }
   }
-  const S64 ox = x0, oy = y0;
+  const std::int64_t ox = x0, oy = y0;
   if (t1 < 1.0) {
     x1 = ox + std::llround(t1 * dx);
     y1 = oy + std::llround(t1 * dy);
@@ -112,22 +112,22 @@ bool s_bClipToBox(S64& x0, S64& y0, S64& x1, S64& y1, S64 l, S64 b, S64 r, S64 t
   return true;
 }
 
-bool s_bPatternBit(U64 u64Bits, U32 u32Phase) { return (u64Bits >> (63 - (u32Phase & 63))) & 1; }
+bool s_bPatternBit(std::uint64_t u64Bits, std::uint32_t u32Phase) { return (u64Bits >> (63 - (u32Phase & 63))) & 1; }
 
 // The walk below (Bresenham over every octant) takes max(|dx|, |dy|) steps and moves along
 // the major axis on every step; after k steps the minor axis has moved
 // floor((2 k minor + major) / (2 major)) pixels and the error term is fixed by both. So the
 // walk can start at any step with the state it would have reached.
 struct WalkState {
-  S64 x, y, err;
+  std::int64_t x, y, err;
 };
 
-WalkState s_WalkAt(S64 x0, S64 y0, S64 dx, S64 ady, S64 sx, S64 sy, S64 k) {
+WalkState s_WalkAt(std::int64_t x0, std::int64_t y0, std::int64_t dx, std::int64_t ady, std::int64_t sx, std::int64_t sy, std::int64_t k) {
   if (dx >= ady) {
-    const S64 m = dx == 0 ? 0 : (2 * k * ady + dx) / (2 * dx);
+    const std::int64_t m = dx == 0 ? 0 : (2 * k * ady + dx) / (2 * dx);
     return WalkState{x0 + sx * k, y0 + sy * m, dx - ady - k * ady + m * dx};
   }
-  const S64 n = (2 * k * dx + ady) / (2 * ady);
+  const std::int64_t n = (2 * k * dx + ady) / (2 * ady);
   return WalkState{x0 + sx * n, y0 + sy * k, dx - ady + k * dx - n * ady};
 }
 
@@ -135,21 +135,21 @@ WalkState s_WalkAt(S64 x0, S64 y0, S64 dx, S64 ady, S64 sx, S64 sy, S64 k) {
 // pattern lets through. Only the steps whose stamp can reach the clip area are walked: each
 // axis moves monotonically with the step, so they form one range, found by bisection; the
 // pattern phase counts every step from the start all the same.
-void s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool bPattern,
-            U64 u64Bits, U32 u32Phase) {
-  const S64 dx = std::llabs(static_cast<S64>(x1) - x0), ady = std::llabs(static_cast<S64>(y1) - y0);
-  const S64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  const S64 nSteps = std::max(dx, ady);
+void s_Walk(const GR_CONTEXT* pGC, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::uint16_t c, bool bPattern,
+            std::uint64_t u64Bits, std::uint32_t u32Phase) {
+  const std::int64_t dx = std::llabs(static_cast<std::int64_t>(x1) - x0), ady = std::llabs(static_cast<std::int64_t>(y1) - y0);
+  const std::int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const std::int64_t nSteps = std::max(dx, ady);
   const Brush br = s_Brush(pGC);
-  auto at = [&](S64 k) { return s_WalkAt(x0, y0, dx, ady, sx, sy, k); };
+  auto at = [&](std::int64_t k) { return s_WalkAt(x0, y0, dx, ady, sx, sy, k); };
   // The stamp at step k lies wholly before the clip area (on the side the walk comes from)
   // or wholly after it, on either axis.
-  auto before = [&](S64 k) {
+  auto before = [&](std::int64_t k) {
     const WalkState w = at(k);
     return (sx > 0 ? w.x + br.hi < pGC->nClipLeft : w.x + br.lo > pGC->nClipRight) ||
            (sy > 0 ? w.y + br.hi < pGC->nClipBottom : w.y + br.lo > pGC->nClipTop);
   };
-  auto after = [&](S64 k) {
+  auto after = [&](std::int64_t k) {
     const WalkState w = at(k);
     return (sx > 0 ? w.x + br.lo > pGC->nClipRight : w.x + br.hi < pGC->nClipLeft) ||
            (sy > 0 ? w.y + br.lo > pGC->nClipTop : w.y + br.hi < pGC->nClipBottom);
@@ -158,26 +158,26 @@ void s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool
   // monotonic in k), so both ends of the visible range are partition points.
   // (A search over step numbers: std::ranges::partition_point over an iota view does not
   // build with clang and libstdc++ 12, the fuzzing tree's toolchain.)
-  auto partitionPoint = [](S64 lo, S64 hi, auto pred) {
+  auto partitionPoint = [](std::int64_t lo, std::int64_t hi, auto pred) {
     while (lo < hi) {
-      const S64 mid = lo + (hi - lo) / 2;
+      const std::int64_t mid = lo + (hi - lo) / 2;
       if (pred(mid)) lo = mid + 1;
       else hi = mid;
     }
     return lo;
   };
-  const S64 kFirst = partitionPoint(0, nSteps + 1, before);
-  const S64 kEnd = partitionPoint(kFirst, nSteps + 1, [&](S64 k) { return !after(k); });
+  const std::int64_t kFirst = partitionPoint(0, nSteps + 1, before);
+  const std::int64_t kEnd = partitionPoint(kFirst, nSteps + 1, [&](std::int64_t k) { return !after(k); });
   if (kFirst >= kEnd) return;
 
   const WalkState w0 = at(kFirst);
-  S64 x = w0.x, y = w0.y, err = w0.err;
-  const S64 dy = -ady;
-  for (S64 k = kFirst;;) {
-    if (!bPattern || s_bPatternBit(u64Bits, u32Phase + static_cast<U32>(k)))
-      s_Stamp(pGC, br, static_cast<S32>(x), static_cast<S32>(y), c);
+  std::int64_t x = w0.x, y = w0.y, err = w0.err;
+  const std::int64_t dy = -ady;
+  for (std::int64_t k = kFirst;;) {
+    if (!bPattern || s_bPatternBit(u64Bits, u32Phase + static_cast<std::uint32_t>(k)))
+      s_Stamp(pGC, br, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), c);
     if (++k >= kEnd) break;
-    const S64 e2 = 2 * err;
+    const std::int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -191,14 +191,14 @@ void s_Walk(const GR_CONTEXT* pGC, S32 x0, S32 y0, S32 x1, S32 y1, COLOR c, bool
 
 }  // namespace
 
-GR_RESULT gr_SetColorPalette(const COLOR* pPalette) {
+GR_RESULT gr_SetColorPalette(const std::uint16_t* pPalette) {
   s_pPalette.store(pPalette, std::memory_order_release);
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_InitPattern(S32 nType, const U8 au8Rows[8]) {
+GR_RESULT gr_InitPattern(std::int32_t nType, const std::uint8_t au8Rows[8]) {
   if (nType < 0 || nType >= GR_MAX_PATTERNS || !au8Rows) return GR_ERR_PARAM;
-  U64 bits = 0;
+  std::uint64_t bits = 0;
   for (int r = 0; r < 8; ++r) bits = bits << 8 | au8Rows[r];
   std::lock_guard<std::mutex> lock(s_mutex);
   s_aPatterns[nType].u64Bits = bits;
@@ -206,7 +206,7 @@ GR_RESULT gr_InitPattern(S32 nType, const U8 au8Rows[8]) {
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_InitBitmap(S32 nNumber, S32 nWidth, S32 nHeight, const U8* pu8Indices) {
+GR_RESULT gr_InitBitmap(std::int32_t nNumber, std::int32_t nWidth, std::int32_t nHeight, const std::uint8_t* pu8Indices) {
   if (nNumber < 0 || nNumber >= GR_MAX_BITMAPS || !pu8Indices || nWidth < 1 ||
       nHeight < 1 || nWidth > GR_MAX_BITMAP_SIDE || nHeight > GR_MAX_BITMAP_SIDE)
     return GR_ERR_PARAM;
@@ -225,7 +225,7 @@ void gr_ClearRegistrations(void) {
   for (auto& b : s_aBitmaps) b.bSet = false;
 }
 
-GR_RESULT gr_InitGC(GR_CONTEXT* pGC, S32 nWidth, S32 nHeight, U16* pu16Buffer) {
+GR_RESULT gr_InitGC(GR_CONTEXT* pGC, std::int32_t nWidth, std::int32_t nHeight, std::uint16_t* pu16Buffer) {
   if (!pGC || !pu16Buffer || nWidth < 1 || nHeight < 1) return GR_ERR_PARAM;
   *pGC = GR_CONTEXT{};
   pGC->pBuffer = pu16Buffer;
@@ -243,20 +243,20 @@ GR_RESULT gr_InitGC(GR_CONTEXT* pGC, S32 nWidth, S32 nHeight, U16* pu16Buffer) {
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetClipArea(GR_CONTEXT* pGC, S32 nLeft, S32 nBottom, S32 nWidth, S32 nHeight) {
+GR_RESULT gr_SetClipArea(GR_CONTEXT* pGC, std::int32_t nLeft, std::int32_t nBottom, std::int32_t nWidth, std::int32_t nHeight) {
   if (nWidth < 1 || nHeight < 1) return GR_ERR_PARAM;
-  const S64 l = std::max<S64>(nLeft, 0), b = std::max<S64>(nBottom, 0);
-  const S64 r = std::min<S64>(static_cast<S64>(nLeft) + nWidth - 1, pGC->nWidth - 1);
-  const S64 t = std::min<S64>(static_cast<S64>(nBottom) + nHeight - 1, pGC->nHeight - 1);
+  const std::int64_t l = std::max<std::int64_t>(nLeft, 0), b = std::max<std::int64_t>(nBottom, 0);
+  const std::int64_t r = std::min<std::int64_t>(static_cast<std::int64_t>(nLeft) + nWidth - 1, pGC->nWidth - 1);
+  const std::int64_t t = std::min<std::int64_t>(static_cast<std::int64_t>(nBottom) + nHeight - 1, pGC->nHeight - 1);
   if (l > r || b > t) return GR_ERR_PARAM;
-  pGC->nClipLeft = static_cast<S32>(l);
-  pGC->nClipBottom = static_cast<S32>(b);
-  pGC->nClipRight = static_cast<S32>(r);
-  pGC->nClipTop = static_cast<S32>(t);
+  pGC->nClipLeft = static_cast<std::int32_t>(l);
+  pGC->nClipBottom = static_cast<std::int32_t>(b);
+  pGC->nClipRight = static_cast<std::int32_t>(r);
+  pGC->nClipTop = static_cast<std::int32_t>(t);
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_GetClipArea(const GR_CONTEXT* pGC, S32* pnLeft, S32* pnBottom, S32* pnRight, S32* pnTop) {
+GR_RESULT gr_GetClipArea(const GR_CONTEXT* pGC, std::int32_t* pnLeft, std::int32_t* pnBottom, std::int32_t* pnRight, std::int32_t* pnTop) {
   if (!pGC || !pnLeft || !pnBottom || !pnRight || !pnTop) return GR_ERR_PARAM;
   *pnLeft = pGC->nClipLeft;
   *pnBottom = pGC->nClipBottom;
@@ -265,31 +265,31 @@ GR_RESULT gr_GetClipArea(const GR_CONTEXT* pGC, S32* pnLeft, S32* pnBottom, S32*
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetColor(GR_CONTEXT* pGC, S32 nColor) {
+GR_RESULT gr_SetColor(GR_CONTEXT* pGC, std::int32_t nColor) {
   if (nColor >= GR_PALETTE_SIZE) return GR_ERR_PARAM;
   pGC->nColor = nColor;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetDrawingTool(GR_CONTEXT* pGC, S32 nTool) {
+GR_RESULT gr_SetDrawingTool(GR_CONTEXT* pGC, std::int32_t nTool) {
   if (nTool != STD_PEN && nTool != BRUSH) return GR_ERR_PARAM;
   pGC->nTool = nTool;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetPixelSize(GR_CONTEXT* pGC, S32 nSize) {
+GR_RESULT gr_SetPixelSize(GR_CONTEXT* pGC, std::int32_t nSize) {
   if (nSize < 1 || nSize > 3) return GR_ERR_PARAM;
   pGC->nPixelSize = nSize;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetPatternStatus(GR_CONTEXT* pGC, S32 nOn) {
+GR_RESULT gr_SetPatternStatus(GR_CONTEXT* pGC, std::int32_t nOn) {
   if (nOn != 0 && nOn != 1) return GR_ERR_PARAM;
-  pGC->bPattern = nOn ? TRUE : FALSE;
+  pGC->bPattern = nOn ? 1 : 0;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetPatternType(GR_CONTEXT* pGC, S32 nType) {
+GR_RESULT gr_SetPatternType(GR_CONTEXT* pGC, std::int32_t nType) {
   if (nType < 0 || nType >= GR_MAX_PATTERNS) return GR_ERR_PARAM;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -299,68 +299,68 @@ GR_RESULT gr_SetPatternType(GR_CONTEXT* pGC, S32 nType) {
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetPatternIndex(GR_CONTEXT* pGC, S32 nIndex) {
+GR_RESULT gr_SetPatternIndex(GR_CONTEXT* pGC, std::int32_t nIndex) {
   if (nIndex < 0 || nIndex > 63) return GR_ERR_PARAM;
   pGC->nPatternIndex = nIndex;
-  pGC->u32Phase = static_cast<U32>(nIndex);
+  pGC->u32Phase = static_cast<std::uint32_t>(nIndex);
   return GR_SUCCESS;
 }
 
 GR_RESULT gr_ResetPattern(GR_CONTEXT* pGC) {
-  pGC->u32Phase = static_cast<U32>(pGC->nPatternIndex);
+  pGC->u32Phase = static_cast<std::uint32_t>(pGC->nPatternIndex);
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetBitmapZoom(GR_CONTEXT* pGC, S32 nZoomX, S32 nZoomY) {
+GR_RESULT gr_SetBitmapZoom(GR_CONTEXT* pGC, std::int32_t nZoomX, std::int32_t nZoomY) {
   if (nZoomX < 1 || nZoomX > 8 || nZoomY < 1 || nZoomY > 8) return GR_ERR_PARAM;
   pGC->nBitmapZoomX = nZoomX;
   pGC->nBitmapZoomY = nZoomY;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetBitmapDirection(GR_CONTEXT* pGC, S32 nDirection) {
+GR_RESULT gr_SetBitmapDirection(GR_CONTEXT* pGC, std::int32_t nDirection) {
   if (nDirection != 0) return GR_ERR_PARAM;
   pGC->nBitmapDirection = nDirection;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetTranspAttr(GR_CONTEXT* pGC, S32 nOn, S32 nIndex) {
+GR_RESULT gr_SetTranspAttr(GR_CONTEXT* pGC, std::int32_t nOn, std::int32_t nIndex) {
   if ((nOn != 0 && nOn != 1) || nIndex < 0 || nIndex > 255) return GR_ERR_PARAM;
-  pGC->bTransparent = nOn ? TRUE : FALSE;
+  pGC->bTransparent = nOn ? 1 : 0;
   pGC->nTranspIndex = nIndex;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_SetAbsPenPos(GR_CONTEXT* pGC, S32 nX, S32 nY) {
+GR_RESULT gr_SetAbsPenPos(GR_CONTEXT* pGC, std::int32_t nX, std::int32_t nY) {
   pGC->nPenX = nX;
   pGC->nPenY = nY;
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_DrawAbsLine(GR_CONTEXT* pGC, S32 nX, S32 nY) {
-  S64 x0 = pGC->nPenX, y0 = pGC->nPenY, x1 = nX, y1 = nY;
+GR_RESULT gr_DrawAbsLine(GR_CONTEXT* pGC, std::int32_t nX, std::int32_t nY) {
+  std::int64_t x0 = pGC->nPenX, y0 = pGC->nPenY, x1 = nX, y1 = nY;
   pGC->nPenX = nX;
   pGC->nPenY = nY;
-  const S64 nFullSteps = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
-  const U32 u32Phase = pGC->u32Phase;
-  pGC->u32Phase = static_cast<U32>((u32Phase + static_cast<U64>(nFullSteps)) & 63);
+  const std::int64_t nFullSteps = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
+  const std::uint32_t u32Phase = pGC->u32Phase;
+  pGC->u32Phase = static_cast<std::uint32_t>((u32Phase + static_cast<std::uint64_t>(nFullSteps)) & 63);
 
   // Ends far outside are brought in; the pattern phase skips what was cut from the start.
-  const S64 l = pGC->nClipLeft - kNearMargin, r = pGC->nClipRight + kNearMargin;
-  const S64 b = pGC->nClipBottom - kNearMargin, t = pGC->nClipTop + kNearMargin;
-  const S64 sx = x0, sy = y0;
-  auto bFar = [&](S64 x, S64 y) { return x < l || x > r || y < b || y > t; };
+  const std::int64_t l = pGC->nClipLeft - kNearMargin, r = pGC->nClipRight + kNearMargin;
+  const std::int64_t b = pGC->nClipBottom - kNearMargin, t = pGC->nClipTop + kNearMargin;
+  const std::int64_t sx = x0, sy = y0;
+  auto bFar = [&](std::int64_t x, std::int64_t y) { return x < l || x > r || y < b || y > t; };
   if (bFar(x0, y0) || bFar(x1, y1)) {
     if (!s_bClipToBox(x0, y0, x1, y1, l, b, r, t)) return GR_SUCCESS;
   }
-  const U32 u32StartPhase =
-      static_cast<U32>((u32Phase + static_cast<U64>(std::max(std::llabs(x0 - sx),
+  const std::uint32_t u32StartPhase =
+      static_cast<std::uint32_t>((u32Phase + static_cast<std::uint64_t>(std::max(std::llabs(x0 - sx),
                                                               std::llabs(y0 - sy)))) & 63);
-  const COLOR c = s_ResolveColor(pGC->nColor);
+  const std::uint16_t c = s_ResolveColor(pGC->nColor);
 
   if (!pGC->bPattern && (pGC->nTool == STD_PEN || pGC->nPixelSize == 1)) {
     BITMAP bm{};
-    bm.pBuffer = reinterpret_cast<U32*>(pGC->pBuffer);
+    bm.pBuffer = reinterpret_cast<std::uint32_t*>(pGC->pBuffer);
     bm.pixels_wide = bm.pixels_wide_full_screen = pGC->nWidth;
     bm.pixels_high = bm.pixels_high_full_screen = pGC->nHeight;
     bm.s32ClipLeft = pGC->nClipLeft;
@@ -371,46 +371,46 @@ GR_RESULT gr_DrawAbsLine(GR_CONTEXT* pGC, S32 nX, S32 nY) {
     bm.s32ClipBottom_full_screen = 0;
     bm.s32ClipRight_full_screen = pGC->nWidth - 1;
     bm.s32ClipTop_full_screen = pGC->nHeight - 1;
-    bm.__u32PixelWidthOfBuffer = static_cast<U32>(pGC->nWidth);
-    bm.__u32PixelHeightOfBuffer = static_cast<U32>(pGC->nHeight);
-    const POINT a{static_cast<S32>(x0), static_cast<S32>(y0)};
-    const POINT e{static_cast<S32>(x1), static_cast<S32>(y1)};
+    bm.__u32PixelWidthOfBuffer = static_cast<std::uint32_t>(pGC->nWidth);
+    bm.__u32PixelHeightOfBuffer = static_cast<std::uint32_t>(pGC->nHeight);
+    const POINT a{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
+    const POINT e{static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1)};
     G_LINE_vDraw(&bm, c, &a, &e);
     return GR_SUCCESS;
   }
 
-  U64 u64Bits = 0;
+  std::uint64_t u64Bits = 0;
   if (pGC->bPattern) {
     std::lock_guard<std::mutex> lock(s_mutex);
     const Pattern& p = s_aPatterns[pGC->nPatternType];
     u64Bits = p.bSet ? p.u64Bits : ~0ull;
   }
-  s_Walk(pGC, static_cast<S32>(x0), static_cast<S32>(y0), static_cast<S32>(x1),
-         static_cast<S32>(y1), c, pGC->bPattern, u64Bits, u32StartPhase);
+  s_Walk(pGC, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1),
+         static_cast<std::int32_t>(y1), c, pGC->bPattern, u64Bits, u32StartPhase);
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_PrintBitmapWithType(GR_CONTEXT* pGC, S32 nNumber, S32 /*nType*/) {
+GR_RESULT gr_PrintBitmapWithType(GR_CONTEXT* pGC, std::int32_t nNumber, std::int32_t /*nType*/) {
   if (nNumber < 0 || nNumber >= GR_MAX_BITMAPS) return GR_ERR_PARAM;
   std::lock_guard<std::mutex> lock(s_mutex);
   const PaletteBitmap& bm = s_aBitmaps[nNumber];
   if (!bm.bSet) return GR_ERR_NOT_REGISTERED;
-  const S32 zx = pGC->nBitmapZoomX, zy = pGC->nBitmapZoomY;
-  const S64 top = static_cast<S64>(pGC->nPenY) + static_cast<S64>(bm.nHeight) * zy - 1;
-  for (S32 row = 0; row < bm.nHeight; ++row) {
-    for (S32 col = 0; col < bm.nWidth; ++col) {
-      const U8 idx = bm.au8Pixels[row * bm.nWidth + col];
+  const std::int32_t zx = pGC->nBitmapZoomX, zy = pGC->nBitmapZoomY;
+  const std::int64_t top = static_cast<std::int64_t>(pGC->nPenY) + static_cast<std::int64_t>(bm.nHeight) * zy - 1;
+  for (std::int32_t row = 0; row < bm.nHeight; ++row) {
+    for (std::int32_t col = 0; col < bm.nWidth; ++col) {
+      const std::uint8_t idx = bm.au8Pixels[row * bm.nWidth + col];
       if (pGC->bTransparent && idx == pGC->nTranspIndex) continue;
       if (idx >= GR_PALETTE_SIZE) continue;
-      const COLOR c = s_ResolveColor(idx);
-      for (S32 iy = 0; iy < zy; ++iy) {
-        const S64 y = top - static_cast<S64>(row) * zy - iy;
-        for (S32 ix = 0; ix < zx; ++ix) {
-          const S64 x = static_cast<S64>(pGC->nPenX) + static_cast<S64>(col) * zx + ix;
+      const std::uint16_t c = s_ResolveColor(idx);
+      for (std::int32_t iy = 0; iy < zy; ++iy) {
+        const std::int64_t y = top - static_cast<std::int64_t>(row) * zy - iy;
+        for (std::int32_t ix = 0; ix < zx; ++ix) {
+          const std::int64_t x = static_cast<std::int64_t>(pGC->nPenX) + static_cast<std::int64_t>(col) * zx + ix;
           if (x < pGC->nClipLeft || x > pGC->nClipRight || y < pGC->nClipBottom ||
               y > pGC->nClipTop)
             continue;
-          s_Put(pGC, static_cast<S32>(x), static_cast<S32>(y), c);
+          s_Put(pGC, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), c);
         }
       }
     }
@@ -431,16 +431,16 @@ GR_RESULT gr_SetRotationAngle(GP_ROTCONTEXT* pRot, double dDegrees) {
   const double rad = a * std::numbers::pi / 180.0;
   pRot->AngleDeg = a;
   pRot->AngleRad = rad;
-  pRot->IntSinAngle = static_cast<S32>(std::sin(rad) * 1024.0);
-  pRot->IntCosAngle = static_cast<S32>(std::cos(rad) * 1024.0);
+  pRot->IntSinAngle = static_cast<std::int32_t>(std::sin(rad) * 1024.0);
+  pRot->IntCosAngle = static_cast<std::int32_t>(std::cos(rad) * 1024.0);
   return GR_SUCCESS;
 }
 
-GR_RESULT gr_PutStraightPoint(const GP_ROTCONTEXT* pRot, S32* pnX, S32* pnY) {
-  const S64 x = *pnX, y = *pnY;
-  const S64 nx = (x * pRot->IntCosAngle + y * pRot->IntSinAngle + 512) >> 10;
-  const S64 ny = (y * pRot->IntCosAngle - x * pRot->IntSinAngle + 512) >> 10;
-  *pnX = static_cast<S32>(std::clamp<S64>(nx, INT32_MIN, INT32_MAX));
-  *pnY = static_cast<S32>(std::clamp<S64>(ny, INT32_MIN, INT32_MAX));
+GR_RESULT gr_PutStraightPoint(const GP_ROTCONTEXT* pRot, std::int32_t* pnX, std::int32_t* pnY) {
+  const std::int64_t x = *pnX, y = *pnY;
+  const std::int64_t nx = (x * pRot->IntCosAngle + y * pRot->IntSinAngle + 512) >> 10;
+  const std::int64_t ny = (y * pRot->IntCosAngle - x * pRot->IntSinAngle + 512) >> 10;
+  *pnX = static_cast<std::int32_t>(std::clamp<std::int64_t>(nx, INT32_MIN, INT32_MAX));
+  *pnY = static_cast<std::int32_t>(std::clamp<std::int64_t>(ny, INT32_MIN, INT32_MAX));
   return GR_SUCCESS;
 }

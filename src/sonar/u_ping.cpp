@@ -1,7 +1,7 @@
 // Shared ping state: plain variables with getters and setters for the ping task's
 // functions. Only the ping task's thread uses them, so nothing is locked.
 
-#include "system/u_ping.h"
+#include "sonar/u_ping.h"
 
 #include <cstring>
 

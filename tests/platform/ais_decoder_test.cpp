@@ -171,12 +171,12 @@ class AisDecoder : public ::testing::Test {
     pool = std::make_unique<AISPOOL>();
     ais_InitStruct(pool.get());
   }
-  U32 decode(const std::string& s, UT_TIMEOFS t = 1000) {
-    U32 count = 0, num = 0;
+  std::uint32_t decode(const std::string& s, UT_TIMEOFS t = 1000) {
+    std::uint32_t count = 0, num = 0;
     return ais_DecodeVDM(pool.get(), &count, &num, s.c_str() + (s[0] == '!' ? 1 : 0), &t);
   }
-  const aisTargetINFO* find(U32 mmsi) const {
-    for (U32 i = 0; i < pool->NumOfTargets; ++i)
+  const aisTargetINFO* find(std::uint32_t mmsi) const {
+    for (std::uint32_t i = 0; i < pool->NumOfTargets; ++i)
       if (pool->TargetStruct[i].aisInfo.MMSI == mmsi) return &pool->TargetStruct[i].aisInfo;
     return nullptr;
   }
@@ -295,7 +295,7 @@ TEST_F(AisDecoder, FragmentsAreAssembledPerSequenceAndChannel) {
   std::vector<std::string> a = AisSentences(AisMsg5(211000001, 1, "A", "FIRST", 30, 1, 1, 1, 1, 1, 1, 1, 1, 1, "X"), 60, 3);
   std::vector<std::string> b = AisSentences(AisMsg5(211000002, 2, "B", "SECOND", 30, 1, 1, 1, 1, 1, 1, 1, 1, 1, "Y"), 60, 4);
   ASSERT_EQ(a.size(), 2u);
-  U32 count = 0, num = 0;
+  std::uint32_t count = 0, num = 0;
   UT_TIMEOFS t = 5;
   ASSERT_EQ(ais_DecodeVDM(pool.get(), &count, &num, a[0].c_str() + 1, &t), AIS_OK);
   EXPECT_EQ(count, 2u);
@@ -328,7 +328,7 @@ TEST_F(AisDecoder, MalformedSentencesLeaveThePoolUnchanged) {
   AISPOOL before = *pool;
   std::string badSum = good;
   badSum.back() = badSum.back() == '0' ? '1' : '0';
-  const std::vector<std::pair<std::string, U32>> cases = {
+  const std::vector<std::pair<std::string, std::uint32_t>> cases = {
       {badSum, AIS_ERR_FORMAT},
       {AisSentence("AIVDM,1,1,,A,1x0000,0"), AIS_ERR_PAYLOAD},                 // not a six-bit character
       {AisSentence("AIVDM,1,1,,A,13u?et,0"), AIS_ERR_PAYLOAD},                  // too short for message 1
@@ -346,19 +346,19 @@ TEST_F(AisDecoder, MalformedSentencesLeaveThePoolUnchanged) {
     EXPECT_EQ(decode(s), code);
     EXPECT_EQ(std::memcmp(&before, pool.get(), sizeof before), 0);
   }
-  U32 count = 0, num = 0;
+  std::uint32_t count = 0, num = 0;
   EXPECT_EQ(ais_DecodeVDM(nullptr, &count, &num, good.c_str(), nullptr), AIS_ERR_ARGUMENT);
   EXPECT_EQ(ais_DecodeVDM(pool.get(), &count, &num, nullptr, nullptr), AIS_ERR_ARGUMENT);
 }
 
 TEST_F(AisDecoder, PoolKeepsMmsiOrderAndRefusesTheHundredAndFiftyFirstTarget) {
   // MMSIs in a shuffled order, each with its own receive time.
-  for (U32 i = 0; i < AIS_POOL_SIZE; ++i) {
-    U32 mmsi = 200000000 + (i * 7919) % AIS_POOL_SIZE;
+  for (std::uint32_t i = 0; i < AIS_POOL_SIZE; ++i) {
+    std::uint32_t mmsi = 200000000 + (i * 7919) % AIS_POOL_SIZE;
     ASSERT_EQ(decode(AisSentences(AisMsg18(mmsi, 10, 0, 0, 0, 0, 0))[0], static_cast<UT_TIMEOFS>(mmsi % 1000)), AIS_OK);
   }
   ASSERT_EQ(pool->NumOfTargets, AIS_POOL_SIZE);
-  for (U32 i = 0; i < AIS_POOL_SIZE; ++i) {
+  for (std::uint32_t i = 0; i < AIS_POOL_SIZE; ++i) {
     EXPECT_EQ(pool->TargetStruct[i].aisInfo.MMSI, 200000000 + i);
     EXPECT_EQ(pool->TargetStruct[i].ReceiveLastTime, static_cast<UT_TIMEOFS>((200000000 + i) % 1000));
   }
@@ -408,14 +408,14 @@ TEST_F(AisDecoder, ALongRangeReportKeepsAFreshFinerPosition) {
   EXPECT_DOUBLE_EQ(t->Longitude, -1.0);
   EXPECT_DOUBLE_EQ(t->Latitude, 301 / 600.0);
   // A target removed and heard again starts without a finer report.
-  for (U32 i = 0; i < pool->NumOfTargets; ++i)
+  for (std::uint32_t i = 0; i < pool->NumOfTargets; ++i)
     if (pool->TargetStruct[i].aisInfo.MMSI == 211000002) ais_RemoveTarget(pool.get(), i);
   ASSERT_EQ(decode(longRange(211000002, 600, 300), 1001), AIS_OK);
   EXPECT_DOUBLE_EQ(find(211000002)->Latitude, 0.5);
 }
 
 TEST_F(AisDecoder, RemovalMovesLaterEntriesDownWithTheirTimesAndAlarms) {
-  for (U32 mmsi : {300u, 100u, 200u}) decode(AisSentences(AisMsg18(mmsi, 10, 0, 0, 0, 0, 0))[0], static_cast<UT_TIMEOFS>(mmsi));
+  for (std::uint32_t mmsi : {300u, 100u, 200u}) decode(AisSentences(AisMsg18(mmsi, 10, 0, 0, 0, 0, 0))[0], static_cast<UT_TIMEOFS>(mmsi));
   pool->TargetStruct[2].bAisAlarmActive = 1;
   std::strcpy(pool->TargetStruct[2].sAlarmString, "alarm 300");
   ASSERT_EQ(ais_RemoveTarget(pool.get(), 1), AIS_OK);

@@ -113,7 +113,18 @@ TEST(NmeaOutputE2e, GpsdReadsTheOutputAndAgreesWithWhatTheUnitWasFed) {
   argv.push_back(nullptr);
   pid_t gpsd = -1;
   const std::string gpsdPath = ::access("/usr/sbin/gpsd", X_OK) == 0 ? "/usr/sbin/gpsd" : "gpsd";
-  ASSERT_EQ(::posix_spawnp(&gpsd, gpsdPath.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  // gpsd starts with no signal blocked: the program's log, once a test of this process has
+  // logged, blocks SIGTERM in the test's thread, and a gpsd that inherited that mask would never
+  // take the SIGTERM that ends it (nor leave the output pipe of a whole run).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  const int nSpawn = ::posix_spawnp(&gpsd, gpsdPath.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  ASSERT_EQ(nSpawn, 0);
 
   // The receiver: a boat at 48 deg 07.0380' N, 11 deg 31.0000' E, 5 knots on course 45, at
   // 545.4 m, a fix; the heading sensor: magnetic 100, variation 3 W, so true 97. Once a second.
@@ -162,7 +173,16 @@ TEST(NmeaOutputE2e, GpsdReadsTheOutputAndAgreesWithWhatTheUnitWasFed) {
   bFeeding = false;
   feeder.join();
   ::kill(gpsd, SIGTERM);
-  ::waitpid(gpsd, nullptr, 0);
+  int nWaits = 0;
+  while (::waitpid(gpsd, nullptr, WNOHANG) == 0) {
+    if (++nWaits == 200) {  // 10 s
+      ADD_FAILURE() << "gpsd did not end on SIGTERM";
+      ::kill(gpsd, SIGKILL);
+      ::waitpid(gpsd, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
 
   // Each value from the last report that carries it (gpsd reports the sentences of one cycle
   // together; the unit's GGA and RMC go out in different seconds).

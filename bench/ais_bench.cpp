@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "instruments/t_nmea_ais.h"
 #include "nav/nv_math.h"
+#include "nav/t_nmea_ais.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -159,7 +159,7 @@ int s_item(const char* pcId) {
   return !answer.empty() && answer.find(" absent") == std::string::npos && answer.rfind("bad id", 0) != 0 ? 0 : 1;
 }
 
-// Prints the AIS target pool (see instruments/t_nmea_ais.h); 1 when the unit did not answer.
+// Prints the AIS target pool (see nav/t_nmea_ais.h); 1 when the unit did not answer.
 int s_ais() {
   std::string answer;
   if (!s_bAsk("ais", "", &answer)) return 1;

@@ -31,6 +31,7 @@
 #include "util/l_fs.h"
 #include "util/u_convert.h"
 #include "wptmgr/t_nav_group.h"
+#include "wptmgr/t_wptmgr.h"
 
 BOOLEAN bStartupTaskInitialized = FALSE;
 
@@ -79,6 +80,7 @@ void Main() {
   static constexpr MENU_NAV_HOOKS kMenuNavHooks = {T_NAV_vClearGoToMenu, T_NAV_GROUP_vShutdown,
                                                    T_NAV_vGoToWaypointInMenu};
   T_MENU_vRegisterNavHooks(&kMenuNavHooks);
+  T_WPTMGR_vRegister();
   for (const auto& bind : s_aMailboxSemas) L_MBOX_DefineSema(bind.mbox, bind.sema);
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();

@@ -12,6 +12,7 @@
 #include "chart/t_chart.h"
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_kit.h"
 #include "lang_messages.h"
@@ -41,8 +42,6 @@
 #include "ui/u_menu.h"
 #include "ui/u_menudraw.h"
 #include "drivers/h_keyboard.h"
-#include "wptmgr/t_nav_edit.h"
-#include "wptmgr/t_nav_group.h"
 
 namespace tnav {
 
@@ -299,7 +298,7 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
     s_vUnregisterExit();
     return;
   }
-  if (T_NAV_EDIT_bHandleKeys(pKey) || T_NAV_GROUP_bHandleKeys(pKey)) return;
+  if (T_NAV_HOST_bHandleKeys(pKey)) return;
   if (pKey->key == kKeyExit) {
     s_bChartSnapEnable = FALSE;
     const LAYER_ID view = U_VIEW_eCurrentView();
@@ -367,7 +366,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID_CNDA: s_vDriftCentre(); break;
     case FCID_CLWC:
       vOnLastWaypointChanged();
-      T_NAV_GROUP_vHandleNewData(pMsg);
+      T_NAV_HOST_vNewData(pMsg);
       break;
     case FCID_SICE: s_vIceModeChanged(v.u32Val & 0xFF ? TRUE : FALSE); break;
     case FCID_SLNG: s_u32CurrentLanguage = v.u32Val; break;
@@ -410,7 +409,7 @@ void s_vRunSystem(void) {
 void s_vHandleMessage(void* pv) {
   auto* pHeader = static_cast<GENERIC_MESSAGE*>(pv);
   switch (pHeader->Cmd) {
-    case CMD_ID_SHUTDOWN: T_NAV_GROUP_vShutdown(); break;
+    case CMD_ID_SHUTDOWN: T_NAV_HOST_vShutdown(); break;
     case CMD_ID_NEW_DATA: s_vNewData(static_cast<MESSAGE_NEW_DATA*>(pv)); break;
     case CMD_ID_RESET_POS: T_NAV_vSetDefaultSettings(TRUE); break;
     case CMD_ID_KEY_CHANGE: s_vHandleKey(static_cast<MSG_KEY_CHANGE*>(pv)); break;
@@ -445,7 +444,7 @@ void T_NAV_vMain(void) {
         while (void* pv = L_MBOX_Receive(M_NAV)) s_vHandleMessage(pv);
         break;
       case SEMA_TIMER_NAV:
-        T_NAV_vHandleUpdateNAVUITimer();
+        T_NAV_HOST_vSecondTick();
         T_NAV_vHandleUpdateTimer();
         break;
       case SEMA_TIMER_WAYPOINT_TIMER:

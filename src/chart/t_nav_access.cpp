@@ -8,6 +8,7 @@
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "lang_messages.h"
 #include "nav/t_nav_twr_route.h"
@@ -23,7 +24,6 @@
 #include "ui/u_dialog.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_edit.h"
 
 namespace {
 
@@ -104,11 +104,11 @@ void T_NAV_vSetupAISMenuItems(void) {
 BOOLEAN T_NAV_bIsAISAvailable(void) { return s_bAISMenusRegistered.load(); }
 
 void T_NAV_vAisCPALimit(void) {
-  T_NAV_EDIT_vAisLimitsSetUp();
+  T_NAV_HOST_vAisLimits();
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
-void T_NAV_vAisTargetList(void) { L_SEMA_Signal(T_NAV_vAisTargetListSetup() ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void T_NAV_vAisTargetList(void) { L_SEMA_Signal(T_NAV_HOST_bAisTargetList() ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
   if (ptMark == nullptr) return FALSE;

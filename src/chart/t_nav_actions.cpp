@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "chart/t_nav_alarm.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
@@ -24,8 +25,6 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/u_menu.h"
-#include "wptmgr/t_nav_edit.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace tnav;
 
@@ -59,7 +58,7 @@ S32 s_nRouteItem(FOURCHARID id) {
 // ---- Waypoint actions.
 
 void s_vEdit(U16 u16Slot) {
-  if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(u16Slot)) vClickGood();
+  if (T_NAV_HOST_bEditWaypoint(u16Slot)) vClickGood();
 }
 
 void s_vDelete(U16 u16Slot) {
@@ -70,7 +69,7 @@ void s_vDelete(U16 u16Slot) {
     vClickBad();
     return;
   }
-  T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), u16Slot);
+  T_NAV_HOST_vUnlinkEverywhere(T_NAV_GROUP_DATA_nGetRootGroup(), u16Slot);
   T_NAV_bDeleteWaypoint(u16Slot, FALSE);
   L_MUTEX_Unlock(RES_NAV_DATA);
   vClickGood();
@@ -130,7 +129,7 @@ void s_vTravelMenuRoute(U32 i, BOOLEAN bReverse) {
 }
 
 void s_vEditRoute(S32 nRoute) {
-  if (nRoute >= 0) T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U16>(nRoute));
+  if (nRoute >= 0) T_NAV_HOST_bEditRoute(static_cast<U16>(nRoute));
 }
 
 template <U32 I>
@@ -396,7 +395,7 @@ void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void) {
 BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void) { return s_bCursorToWaypointMenuCreated; }
 
 void T_NAV_vSelectWaypointToCursorTo(void) {
-  if (T_NAV_EDIT_bSelectWaypointSetup([](U32 u32Slot) { T_NAV_vCursorToWaypoint(static_cast<U16>(u32Slot)); }, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE)) {
+  if (T_NAV_HOST_bSelectWaypoint([](U32 u32Slot) { T_NAV_vCursorToWaypoint(static_cast<U16>(u32Slot)); }, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE)) {
     vClickGood();
   } else {
     T_NAV_vSetNavUIError(No_Saved_Waypoints_Available);
@@ -463,11 +462,11 @@ void T_NAV_vGridWaypoint(U16 u16Index) { T_NAV_vAddWaypointGrid(u16Index); }
 // ---- Track pages.
 
 void T_NAV_vCurrentTrackAppearance(void) {
-  T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+  T_NAV_HOST_vCurrentTrackAppearance();
   vClickGood();
 }
 
 void T_NAV_vTrackDefaults(void) {
-  T_NAV_EDIT_vTrackDefaultsSetup();
+  T_NAV_HOST_vTrackDefaults();
   vClickGood();
 }

@@ -12,7 +12,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
 #include "graphics/g_string.h"
-#include "instruments/t_nmea_ais.h"
+#include "nav/t_nmea_ais.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "tasklayer/h_tick.h"

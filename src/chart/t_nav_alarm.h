@@ -5,7 +5,7 @@
 #pragma once
 
 #include "chart/t_nav.h"
-#include "instruments/t_nmea_ais.h"
+#include "nav/t_nmea_ais.h"
 #include "services/t_alarm.h"
 #include "system/types.h"
 

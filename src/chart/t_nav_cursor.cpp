@@ -8,6 +8,7 @@
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
@@ -32,7 +33,6 @@
 #include "tasklayer/l_tables.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace tnav;
 
@@ -311,7 +311,7 @@ void s_vMarkAt(const POINT& pt, U16 u16Depth, U8 u8Icon, const char* pcName) {
   }
   T_NAV_GROUP_vSetWaypointVisible(u16Slot);
   T_NAV_GROUP_DATA_bAddLink(u16Group, u16Slot);
-  T_NAV_GROUP_vSetCurrentHighlight(u16Slot);
+  T_NAV_HOST_vMarked(u16Slot);
   s_vNoteWithName(Mark_Waypoint_Created, u16Slot);
   if (H_DATABASE_bFetchBooleanOr(FCID_ICAC, FALSE)) T_NAV_vUpdateCursorWaypoint(u16Slot);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -436,7 +436,7 @@ void T_NAV_vHandleMark(void) {
 void T_NAV_vHandleMarkPreCheck(void) {
   s_vCloseMarkMenu();
   if (H_DATABASE_u32FetchOr(FCID_STOS, 0) == 1) {
-    T_NAV_GROUP_vSelectWaypointIconForMark();
+    T_NAV_HOST_vMarkIcon();
     return;
   }
   T_NAV_vHandleMark();
@@ -468,7 +468,7 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* pcName, U8 u8Icon, con
 void T_NAV_vHandleMarkAtPosition(void) {
   s_vCloseMarkMenu();
   if (H_DATABASE_u32FetchOr(FCID_STOS, 0) == 1) {
-    T_NAV_GROUP_vSelectWaypointIconForVesselMark();
+    T_NAV_HOST_vVesselMarkIcon();
     return;
   }
   POINT pt = {};

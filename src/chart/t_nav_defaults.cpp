@@ -3,6 +3,7 @@
 // weak priority 15 at start-up (values loaded from the settings files win) and at 2 on a
 // factory reset or an ice-mode change, and resets the navigation state.
 #include "chart/t_nav.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
@@ -12,8 +13,6 @@
 #include "system/model.h"
 #include "system/system_state.h"
 #include "util/u_convert.h"
-#include "wptmgr/t_nav_edit.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace tnav;
 
@@ -170,8 +169,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   s_vNavigationSettings(bForceFactoryDefaults, p);
   s_vDemoStartPoint(bForceFactoryDefaults);
   s_vTrackSettings(p);
-  T_NAV_EDIT_vReset(p);
-  T_NAV_GROUP_vReset(p);
+  T_NAV_HOST_vReset(p);
 
   s_pEndNavigationComplete = nullptr;
   T_NAV_vEndNavigationNow();

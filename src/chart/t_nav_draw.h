@@ -9,8 +9,8 @@
 
 #include "chart/t_chart.h"
 #include "graphics/g_icon.h"
-#include "instruments/t_nmea_ais.h"
 #include "nav/nav_records.h"
+#include "nav/t_nmea_ais.h"
 #include "system/types.h"
 
 // The own boat: resting symbol, or the symbol turned to the heading with the course

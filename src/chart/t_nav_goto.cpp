@@ -7,6 +7,7 @@
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "lang_messages.h"
 #include "nav/t_nav_twr.h"
@@ -22,7 +23,6 @@
 #include "ui/t_menu.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_edit.h"
 
 using namespace tnav;
 
@@ -346,7 +346,7 @@ void T_NAV_vHandleGoTo_NavData(void) {
     return;
   }
   if (T_NAV_bWaypointsExist()) {
-    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, Select_Point_to_Go_To, TRUE, TRUE, TRUE);
+    T_NAV_HOST_bSelectPoint(T_NAV_vGoToPoint, nullptr, Select_Point_to_Go_To, TRUE, TRUE, TRUE);
     vClickGood();
   } else {
     T_NAV_vSetNavUIError(No_Saved_Waypoints_Available);

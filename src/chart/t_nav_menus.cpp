@@ -6,6 +6,7 @@
 #include "chart/ibrf_nav.h"
 #include "chart/t_chart.h"
 #include "chart/t_nav.h"
+#include "chart/t_nav_host.h"
 #include "chart/t_nav_internal.h"
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
@@ -23,10 +24,6 @@
 #include "ui/u_menu.h"
 
 using namespace tnav;
-
-// Pages of the waypoint manager; until they exist the rows click bad.
-void T_NAV_GROUP_vSetup(void) __attribute__((weak));
-void T_NAV_GROUP_vWaypointSettings_Setup(void) __attribute__((weak));
 
 namespace {
 
@@ -69,8 +66,6 @@ bool s_bFvNavTransducer(U32 u32Id) {
     if (u32Id == id) return true;
   return false;
 }
-
-void s_vBadClick(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 
 BOOLEAN s_bBirdsEyePane(const VIEW_AND_SPLIT& pane) {
   return pane.view == BIRDS_EYE_VIEW_PRIORITY ||
@@ -123,10 +118,9 @@ void s_vMainMenus(void) {
                                  nullptr, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Saved_Tracks_Defaults, Nav_Tab, MENU_TRACKS, T_NAV_vTrackDefaults, FALSE, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Waypoints_Routes_Tracks, Nav_Tab, MENU_WAYPOINTS_ROUTES_TRACKS,
-                                 T_NAV_GROUP_vSetup ? T_NAV_GROUP_vSetup : s_vBadClick, FALSE, M_BASIC);
-  U_MENU_bRegisterMainActionMenu(
-      Waypoint_Settings, Nav_Tab, MENU_WAYPOINT_SETTINGS,
-      T_NAV_GROUP_vWaypointSettings_Setup ? T_NAV_GROUP_vWaypointSettings_Setup : s_vBadClick, FALSE, M_BASIC);
+                                 T_NAV_HOST_vWaypointManager, FALSE, M_BASIC);
+  U_MENU_bRegisterMainActionMenu(Waypoint_Settings, Nav_Tab, MENU_WAYPOINT_SETTINGS, T_NAV_HOST_vWaypointSettings,
+                                 FALSE, M_BASIC);
   U_MENU_bRegisterMainActionListMenu(Current_Track, Nav_Tab, MENU_CURRENT_TRACK, s_apCurrentTrackChoices,
                                      s_apCurrentTrackFunctions, 4, M_BASIC, 0, s_abCurrentTrackConfirm);
   if (s_bFvNavTransducer(H_DATABASE_u32FetchOr(FCID_SSTS, 0)))

@@ -28,7 +28,6 @@
 #include "graphics/g_icons.h"
 #include "graphics/g_image32.h"
 #include "graphics/g_string.h"
-#include "instruments/t_nmea_ais.h"
 #include "lang_messages.h"
 #include "nav/nav_icons.h"
 #include "nav/nv_math.h"
@@ -39,6 +38,7 @@
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_visible.h"
+#include "nav/t_nmea_ais.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
@@ -49,7 +49,6 @@
 #include "util/language.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_group.h"
 
 using namespace tnav_draw;
 

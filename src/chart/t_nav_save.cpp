@@ -23,7 +23,6 @@
 #include "system/menu_priority.h"
 #include "ui/t_info_format.h"
 #include "ui/u_menu.h"
-#include "wptmgr/t_nav_group.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
 #include "instruments/t_uart.h"
 #include "instruments/u_uart.h"
 #include "lang_messages.h"
+#include "nav/t_nmea_ais.h"
 #include "system/error.h"
 #include "system/lm_log.h"
 #include "system/menu_priority.h"

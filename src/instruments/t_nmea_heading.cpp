@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
 #include "instruments/u_uart.h"
 #include "lang_messages.h"
+#include "nav/t_nmea_ais.h"
 #include "system/lm_log.h"
 #include "system/menu_priority.h"
 #include "tasklayer/h_memory.h"

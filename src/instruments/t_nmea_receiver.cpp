@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "instruments/t_nmea_ais.h"
 #include "instruments/t_nmea_internal.h"
 #include "instruments/u_uart.h"
+#include "nav/t_nmea_ais.h"
 #include "system/message.h"
 #include "system/system_state.h"
 #include "tasklayer/h_memory.h"

@@ -9,6 +9,7 @@
 // a page's key handler takes while holding RES_NAV_EDIT.
 #pragma once
 
+#include "chart/t_nav_host.h"
 #include "graphics/g_bitmap.h"
 #include "nav/t_nav_twr_sort.h"
 #include "platform/chartkit/ais_decoder.h"
@@ -34,9 +35,8 @@ typedef enum tag_NAV_EDIT_STATE : S32 {
   NAV_EDIT_SELECT_TWR_POINT_ACTION = 13,
 } NAV_EDIT_STATE;
 
-// The callbacks an opener passes in.
-typedef void NAV_EDIT_SELECT_WAYPOINT_FUNCTION(U32 u32WaypointSlot);
-typedef void NAV_EDIT_SELECT_POINT_FUNCTION(ST_POINT_TYPE_INDEX* pPoint);
+// The callbacks an opener passes in (the waypoint and point ones are the navigation task's,
+// which opens these pages through its host table).
 typedef void NAV_EDIT_POINT_ACTION_FUNCTION(U32 u32Action, ST_POINT_TYPE_INDEX* pPoint);
 typedef void NAV_EDIT_TRACK_FUNCTION(U32 u32TrackIndex);
 typedef void NAV_EDIT_SELECT_ROUTE_FUNCTION(U16 u16RouteIndex, BOOLEAN bReverse);

@@ -11,9 +11,9 @@
 
 #include "chart/t_nav.h"
 #include "graphics/g_icons.h"
-#include "instruments/t_nmea_ais.h"
 #include "lang_messages.h"
 #include "nav/nv_math.h"
+#include "nav/t_nmea_ais.h"
 #include "nav/u_datum.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"

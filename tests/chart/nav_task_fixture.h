@@ -20,6 +20,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_task.h"
+#include "wptmgr/t_wptmgr.h"
 
 // The semaphore the test thread waits on for acknowledgements (no task of these tests uses it).
 inline constexpr SEMA kNavTestAck = 310;
@@ -38,6 +39,8 @@ class NavTask : public ::testing::Test {
     L_MBOX_DefineSema(M_NAV, SEMA_MBOX_NAV);
     SetRunState(STATE_RUN);
     BeforeStart();
+    // The waypoint manager registers with the navigation task as at start-up.
+    T_WPTMGR_vRegister();
     ASSERT_EQ(L_TASK_Start(NAVTASK), 0);
     ASSERT_TRUE(TEST_bWaitFor([] { return H_DATABASE_bFetch(FCID_TNAV, nullptr, nullptr, nullptr) != FALSE; }))
         << "the navigation task never published its mailbox";

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "chart/t_nav_overlay.h"
-#include "instruments/t_nmea_ais.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_visible.h"
+#include "nav/t_nmea_ais.h"
 #include "nav/u_nav_track.h"
 #include "nav_lines_fixture.h"
 #include "system/data_types.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ais_reference.h"
-#include "instruments/t_nmea_ais.h"
+#include "nav/t_nmea_ais.h"
 #include "nmea_fixture.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"

@@ -31,6 +31,7 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 #include "wptmgr/t_nav_edit.h"
+#include "wptmgr/t_wptmgr.h"
 
 // Stand for the key task and the view task: their requests arrive here.
 inline constexpr MBOX kKeyTaskMbox = 2;
@@ -60,6 +61,7 @@ class NavEditTest : public ::testing::Test {
   void SetUp() override {
     root = TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_WPTMGR_vRegister();
     H_DATABASE_bUpdateValueU32(FCID_CCST, 3, 1);
     T_NAV_vInitTracksWaypointsRoutes();
     // The pages work on the tables alone: the root group of start-up is taken out again.

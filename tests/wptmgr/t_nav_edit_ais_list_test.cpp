@@ -2,7 +2,7 @@
 // selection following its target by MMSI as the pool drops targets, and cursor-right.
 #include "nav_edit_fixture.h"
 
-#include "instruments/t_nmea_ais.h"
+#include "nav/t_nmea_ais.h"
 
 namespace {
 

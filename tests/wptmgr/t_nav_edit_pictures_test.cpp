@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "chart/t_nav_kit.h"
-#include "instruments/t_nmea_ais.h"
 #include "graphics/g_color.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
+#include "nav/t_nmea_ais.h"
 #include "nav/u_nav_track.h"
 #include "platform/chartkit/chartkit.h"
 #include "ui/reference_picture.h"

@@ -23,6 +23,7 @@
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
 #include "wptmgr/t_nav_group_internal.h"
+#include "wptmgr/t_wptmgr.h"
 
 class WptMgrTree : public ::testing::Test {
  protected:
@@ -31,6 +32,7 @@ class WptMgrTree : public ::testing::Test {
   void SetUp() override {
     TEST_sUseFreshRoot();
     InitTaskLayerAndDatabase();
+    T_WPTMGR_vRegister();
     T_NAV_GROUP_vResetForTests();
     // Not the wide language an earlier test chose.
     H_DATABASE_bUpdateEverythingU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);

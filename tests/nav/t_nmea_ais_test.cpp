@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "instruments/t_nmea_ais.h"
 #include "nav/nv_math.h"
+#include "nav/t_nmea_ais.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -28,6 +29,10 @@ constexpr double kMinutesPerNmAtEquator = (1852.0 * 1019.0 / 1024.0) / (111323.8
 // back as latitude, divided by the cosine of the Mercator course.
 constexpr double kY = 0.9932811555305968;
 
+// The removals the pool's listener heard: (MMSI, index).
+std::vector<std::pair<U32, S32>> s_heard;
+void s_vHeard(U32 u32Mmsi, S32 s32Index) { s_heard.emplace_back(u32Mmsi, s32Index); }
+
 class AisPool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,7 +40,7 @@ class AisPool : public ::testing::Test {
     T_NMEA_vAisInit();
     own(0.0, 0.0, 90.0f, 0.0f);
   }
-  void TearDown() override {}
+  void TearDown() override { T_NMEA_vAisRegisterRemovalListener(nullptr); }
 
   // The own boat at (lat, lon) arc minutes, heading (degrees) and speed (knots).
   static void own(double latMin, double lonMin, float heading, float knots) {
@@ -99,6 +104,8 @@ TEST_F(AisPool, TimeOutDropsAtNineHundredSixtySecondsAndTheWalkGoesOnAtTheSameIn
   target(500, 0, 0, 0, 0, now);
   T_NMEA_pGetAisPool()->TargetStruct[2].bAisAlarmActive = 1;
 
+  s_heard.clear();
+  T_NMEA_vAisRegisterRemovalListener(s_vHeard);
   std::vector<U32> visited;
   L_MUTEX_LockWait(RES_AIS_DATA);
   ais_DeviceInfo* p = nullptr;
@@ -108,9 +115,11 @@ TEST_F(AisPool, TimeOutDropsAtNineHundredSixtySecondsAndTheWalkGoesOnAtTheSameIn
     ++i;
   }
   L_MUTEX_Unlock(RES_AIS_DATA);
+  EXPECT_TRUE(s_heard.empty()) << "the listener hears of removals only when they are delivered";
   T_NMEA_vAisDeliverRemovals();
 
   EXPECT_EQ(visited, (std::vector<U32>{300, 500}));
+  EXPECT_EQ(s_heard, (std::vector<std::pair<U32, S32>>{{100, 0}, {200, 0}, {400, 1}}));
   ASSERT_EQ(T_NMEA_u32GetAisNumOfTargets(), 2u);
   ASSERT_TRUE(T_NMEA_bScanAisPoints(0, &p));
   EXPECT_TRUE(p->bAisAlarmActive) << "the alarm flag moves down with its target";

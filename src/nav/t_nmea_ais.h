@@ -1,7 +1,9 @@
 // AIS target pool of the NMEA task: the records the chart kit's AIS decoder fills, the
 // collision values (CPA, TCPA) computed on top of them, the alarm decision, the time-out
 // and the walk with which the navigation task, the chart overlays and the AIS pages read
-// them. Every access to the pool is made holding RES_AIS_DATA.
+// them. Every access to the pool is made holding RES_AIS_DATA. It lives beside the
+// navigation store so that the NMEA task that fills it and the chart and pages that read it
+// all stand above it; who hears of dropped targets registers for it.
 #pragma once
 
 #include <string>
@@ -32,12 +34,17 @@ U32 T_NMEA_u32GetAisNumOfTargets(void);
 // Index of the target with this MMSI, or -1. Takes RES_AIS_DATA itself.
 int T_NMEA_s32GetAisIndex(U32 nMMSI);
 // TRUE when the target was not heard for AIS_TARGET_TIMEOUT_S and was dropped (the next
-// target then holds the same index). The caller holds RES_AIS_DATA. The AIS target list is
-// told of the removal by T_NMEA_vAisDeliverRemovals, which the caller runs after releasing
-// the lock (so the list's own lock order, RES_NAV_EDIT then RES_AIS_DATA, is kept).
+// target then holds the same index). The caller holds RES_AIS_DATA. The removal listener
+// (the AIS target list) is told of it by T_NMEA_vAisDeliverRemovals, which the caller runs
+// after releasing the lock (so the list's own lock order, RES_NAV_EDIT then RES_AIS_DATA,
+// is kept).
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, U32 index);
-// Tells the AIS target list of the targets dropped since the last call. Call it without
-// RES_AIS_DATA held.
+// The listener of dropped targets: the MMSI and the index the target held. One listener;
+// a later registration replaces it, nullptr removes it. Registered at start-up.
+typedef void AIS_REMOVAL_FUNCTION(U32 u32Mmsi, S32 s32Index);
+void T_NMEA_vAisRegisterRemovalListener(AIS_REMOVAL_FUNCTION* pListener);
+// Tells the removal listener of the targets dropped since the last call (they are
+// forgotten when none is registered). Call it without RES_AIS_DATA held.
 void T_NMEA_vAisDeliverRemovals(void);
 // TRUE when the target is in CPA alarm. Changes nothing. The caller holds RES_AIS_DATA.
 BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo);

@@ -1,10 +1,11 @@
 // AIS target pool of the NMEA task: the pool the chart kit's decoder fills, the collision
 // values of every target against the own boat, the CPA alarm decision, the time-out of
 // silent targets and the read operations of the pool.
-#include "instruments/t_nmea_ais.h"
+#include "nav/t_nmea_ais.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@
 #include "util/language.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
-#include "wptmgr/t_nav_edit.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ struct Removal {
 std::mutex s_removalLock;
 std::array<Removal, AIS_POOL_SIZE> s_aRemovals{};
 size_t s_nRemovals = 0;
+std::atomic<AIS_REMOVAL_FUNCTION*> s_pRemovalListener{nullptr};
 
 // Mercator metres per minute per knot, per 1,024 ground metres of the scaling factor.
 constexpr double kKnotMinuteScaled = 30.866666666666667 / 1024.0;
@@ -109,6 +110,8 @@ void T_NMEA_vAisRegisterQuery(void) {
   H_CONTROL_vRegister("ais", [](const std::string&) { return T_NMEA_sAisDescribePool(); });
 }
 
+void T_NMEA_vAisRegisterRemovalListener(AIS_REMOVAL_FUNCTION* pListener) { s_pRemovalListener.store(pListener); }
+
 BOOLEAN T_NMEA_bScanAisPoints(S32 nIndex, ais_DeviceInfo** ppAisInfo) {
   if (ppAisInfo == nullptr || nIndex < 0 || static_cast<U32>(nIndex) >= s_aAisDB.NumOfTargets) return FALSE;
   *ppAisInfo = &s_aAisDB.TargetStruct[nIndex];
@@ -155,7 +158,9 @@ void T_NMEA_vAisDeliverRemovals(void) {
     std::copy_n(s_aRemovals.begin(), n, aCopy.begin());
     s_nRemovals = 0;
   }
-  for (size_t i = 0; i < n; ++i) T_NAV_vDeleteTargetListIndex(aCopy[i].u32Mmsi, aCopy[i].s32Index);
+  AIS_REMOVAL_FUNCTION* pListener = s_pRemovalListener.load();
+  if (pListener == nullptr) return;
+  for (size_t i = 0; i < n; ++i) pListener(aCopy[i].u32Mmsi, aCopy[i].s32Index);
 }
 
 void T_NMEA_vCalFuturePos(const POINT* ptCurPointMM, double speed, double cog, double timeMin,

@@ -396,3 +396,5 @@ void T_UART_vMain(void) {
     }
   }
 }
+
+void T_UART_vResetForTests(void) { s_vResetState(); }

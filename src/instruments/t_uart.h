@@ -43,3 +43,7 @@ void T_UART_vHandleLineTurnAround(U8 u8Port);
 
 // Task body: never returns.
 void T_UART_vMain(void);
+
+// Tests: every port back to its load state (free, nothing registered) once the task has ended,
+// so that a later test of the process that does not run the task finds the ports free.
+void T_UART_vResetForTests(void);

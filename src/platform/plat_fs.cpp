@@ -73,13 +73,19 @@ bool s_bHasPrefix(std::string_view path, std::string_view prefix) {
          (path.size() == prefix.size() || path[prefix.size()] == '/');
 }
 
+// The root counts as prepared only once its files exist: a thread that resolves a device path
+// while another one is making them waits for it (it would otherwise open a missing ADC input and
+// run without one). The preparation holds its own lock, not s_mutex, which it does not need.
 void s_prepareRoot(const std::string& root) {
+  static std::mutex& s_prepareMutex = *new std::mutex;
+  std::lock_guard<std::mutex> preparing(s_prepareMutex);
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_preparedRoot == root) return;
-    s_preparedRoot = root;
   }
   PLAT_BOARD_vPrepareRoot(root);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_preparedRoot = root;
 }
 
 }  // namespace

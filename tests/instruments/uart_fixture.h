@@ -102,6 +102,7 @@ class UartTask : public ::testing::Test {
       if (fd >= 0) close(fd);
     }
     s_vClosePorts();
+    T_UART_vResetForTests();  // no owner or registration left for a later test
   }
 
   // Ends the tasks (the UART task among them) and closes the three ports with their readers.

@@ -1,7 +1,15 @@
 #include "platform/plat_fs.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_root.h"
 
 TEST(PlatFs, UnitPathsMoveUnderTheRootOnTheHost) {
   setenv("UNIT_PLATFORM", "host", 1);
@@ -30,4 +38,32 @@ TEST(PlatFs, BoardPathsStayAsTheyAre) {
   PLAT_vReloadEnvironment();
   EXPECT_EQ(PLAT_sResolve("/usr/tessil/wpts/1"), "/usr/tessil/wpts/1");
   EXPECT_FALSE(PLAT_bIsHost());
+}
+
+// The first use of a device path under a new root creates the board's files. Every thread that
+// resolves one then finds them, not only the thread that happened to make them: the start-up
+// task opens the ADC inputs while other tasks' first device paths are still being resolved.
+TEST(PlatFs, EveryThreadResolvingADevicePathFindsTheBoardFiles) {
+  const std::string base = TEST_sMakeTempDir("unit-fs-race-");
+  setenv("UNIT_PLATFORM", "host", 1);
+  int nMissing = 0;
+  for (int round = 0; round < 100; ++round) {
+    const std::string root = base + "/" + std::to_string(round);
+    setenv("UNIT_ROOT", root.c_str(), 1);
+    PLAT_vReloadEnvironment();
+    std::atomic<int> missing{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&] {
+        while (!go.load()) std::this_thread::yield();
+        const std::string adc = PLAT_sResolve("/dev/ainput2");
+        if (::access(adc.c_str(), R_OK) != 0) ++missing;
+      });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    nMissing += missing.load();
+  }
+  EXPECT_EQ(nMissing, 0);
 }

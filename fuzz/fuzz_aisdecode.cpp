@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/chartkit/ais_decoder.h"
+#include "system/types.h"
 
 namespace {
 

@@ -184,6 +184,10 @@ void vSetMenuAnchor(POINT pt);
 
 // TRUE when the item counts as selected in the current directory (the list drawing's test).
 bool bItemSelected(U16 u16Id);
+// Starts a multiple selection: the bar text, "Select items to" + " " + the action word, the
+// completion and the pending action; bRebuild re-checks hidden items first.
+void vStartSelection(const char* const* ppBar, const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone,
+                     GROUP_MGR_MULTI_SELECT_MODE eMode, bool bRebuild);
 // The id of the highlighted row, 0xFFFF when there is none.
 U16 u16HighlightedId(void);
 // Copies the rows on screen from the list and sets the row count.

@@ -92,9 +92,14 @@ std::vector<U16> s_Members(U16 u16Group) {
   return members;
 }
 
+
+}  // namespace
+
+// ---- Helpers shared by the operations -----------------------------------------------------
+
 // Starts a selection: bar text, "Select items to" + " " + the action word, the completion
 // and the pending action.
-void s_vStartSelection(const char* const* ppBar, const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone,
+void nav_group::vStartSelection(const char* const* ppBar, const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone,
                        GROUP_MGR_MULTI_SELECT_MODE eMode, bool bRebuild) {
   T_NAV_GROUP_vSelectMultipleItemsStatus();
   vSetWindowMessage(TEXT_LOW_BAR, ppBar);
@@ -107,10 +112,6 @@ void s_vStartSelection(const char* const* ppBar, const char* const* ppAction, MU
   vSetMultiSelectMode(eMode);
   if (bRebuild) T_NAV_vActivateUpdateHideStatus();
 }
-
-}  // namespace
-
-// ---- Helpers shared by the operations -----------------------------------------------------
 
 namespace nav_group {
 
@@ -196,25 +197,25 @@ void T_NAV_GROUP_vSelectMultipleItemsStatus(void) {
 }
 
 void T_NAV_GROUP_vSelectMultipleAndDelete(U32) {
-  s_vStartSelection(Done_Bar, Delete_Item, T_NAV_GROUP_vDeleteSelectedConfirm, GROUP_MULTI_SELECT_DELETE, true);
+  vStartSelection(Done_Bar, Delete_Item, T_NAV_GROUP_vDeleteSelectedConfirm, GROUP_MULTI_SELECT_DELETE, true);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndExport(U32) {
-  s_vStartSelection(Export_Selected, Menu_Export, T_NAV_GROUP_vExportSelectedItems, GROUP_MULTI_SELECT_EXPORT,
+  vStartSelection(Export_Selected, Menu_Export, T_NAV_GROUP_vExportSelectedItems, GROUP_MULTI_SELECT_EXPORT,
                     false);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndDuplicate(U32) {
-  s_vStartSelection(Paste_here, Menu_Duplicate, T_NAV_GROUP_vCopySelectedItems, GROUP_MULTI_SELECT_DUPLICATE,
+  vStartSelection(Paste_here, Menu_Duplicate, T_NAV_GROUP_vCopySelectedItems, GROUP_MULTI_SELECT_DUPLICATE,
                     true);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndMove(U32) {
-  s_vStartSelection(Paste_here, Menu_Move, T_NAV_GROUP_vCutSelectedItems, GROUP_MULTI_SELECT_MOVE, true);
+  vStartSelection(Paste_here, Menu_Move, T_NAV_GROUP_vCutSelectedItems, GROUP_MULTI_SELECT_MOVE, true);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32) {
-  s_vStartSelection(Select_Icon_Bar, Set_Waypoint_Icon, T_NAV_GROUP_vSetWaypointIconForSelectedItems,
+  vStartSelection(Select_Icon_Bar, Set_Waypoint_Icon, T_NAV_GROUP_vSetWaypointIconForSelectedItems,
                     GROUP_MULTI_SELECT_SETWAYPOINTICON, false);
 }
 

@@ -29,18 +29,6 @@ namespace {
 // Pause before each top-level item of a share or lock of everything.
 constexpr U32 SHARE_LOCK_ITEM_WAIT_US = 3000;
 
-void s_vStart(const char* const* ppAction, MULTI_SELECT_DONE_FUNCTION pfnDone, GROUP_MGR_MULTI_SELECT_MODE eMode) {
-  T_NAV_GROUP_vSelectMultipleItemsStatus();
-  vSetWindowMessage(TEXT_LOW_BAR, Done_Bar);
-  char acInstruction[sizeof sWindow().strInstructionText] = {};
-  vAppendText(acInstruction, sizeof acInstruction, pcText(Select_items_to));
-  vAppendAscii(acInstruction, sizeof acInstruction, " ");
-  vAppendText(acInstruction, sizeof acInstruction, pcText(ppAction));
-  vSetWindowText(TEXT_INSTRUCTION, acInstruction, sizeof acInstruction);
-  vSetMultiSelectDone(pfnDone);
-  vSetMultiSelectMode(eMode);
-}
-
 // A group or route directory with a record and the shared bit.
 bool s_bSharedContainer(U16 u16Id) {
   if (const GROUP_HEADER* p = pLiveGroupHeader(u16Id)) return p->bWpNotShared == 0;
@@ -155,7 +143,7 @@ void T_NAV_GROUP_vSelectMultipleAndShare(U32) {
     T_NAV_vSetNavUINote(Can_not_be_shared, nullptr, FALSE);
     return;
   }
-  s_vStart(Menu_Share, T_NAV_GROUP_vShareSelectedItems, GROUP_MULTI_SELECT_SHARE);
+  vStartSelection(Done_Bar, Menu_Share, T_NAV_GROUP_vShareSelectedItems, GROUP_MULTI_SELECT_SHARE, false);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndLock(U32) {
@@ -164,15 +152,15 @@ void T_NAV_GROUP_vSelectMultipleAndLock(U32) {
     T_NAV_vSetNavUINote(can_not_be_locked, nullptr, FALSE);
     return;
   }
-  s_vStart(Menu_Lock, T_NAV_GROUP_vNoShareSelectedItems, GROUP_MULTI_SELECT_LOCK);
+  vStartSelection(Done_Bar, Menu_Lock, T_NAV_GROUP_vNoShareSelectedItems, GROUP_MULTI_SELECT_LOCK, false);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndShow(U32) {
-  s_vStart(Menu_Show, T_NAV_GROUP_vShowSelectedItems, GROUP_MULTI_SELECT_SHOW);
+  vStartSelection(Done_Bar, Menu_Show, T_NAV_GROUP_vShowSelectedItems, GROUP_MULTI_SELECT_SHOW, false);
 }
 
 void T_NAV_GROUP_vSelectMultipleAndHide(U32) {
-  s_vStart(Menu_Hide, T_NAV_GROUP_vHideSelectedItems, GROUP_MULTI_SELECT_HIDE);
+  vStartSelection(Done_Bar, Menu_Hide, T_NAV_GROUP_vHideSelectedItems, GROUP_MULTI_SELECT_HIDE, false);
 }
 
 // ---- Completions ----------------------------------------------------------------------------

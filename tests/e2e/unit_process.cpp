@@ -53,6 +53,7 @@ std::condition_variable& s_testChanged = *new std::condition_variable;
 std::map<std::string, pid_t> s_live;  // each unit's folders and its running process (-1: none)
 std::string s_testName;               // the running test, empty between tests
 unsigned s_testNumber = 0;            // counts test starts
+bool s_bWatchWaits = false;           // the watch thread has started and waits on s_testChanged
 std::chrono::steady_clock::time_point s_testStart;
 std::chrono::seconds s_testLimit{570};
 
@@ -76,6 +77,8 @@ std::chrono::seconds s_limitOfNextTest() {
 
 [[noreturn]] void s_vWatchTheTestLimit() {
   std::unique_lock<std::mutex> lock(s_liveMutex);
+  s_bWatchWaits = true;
+  s_testChanged.notify_all();
   for (;;) {
     if (s_testName.empty()) {
       s_testChanged.wait(lock);
@@ -91,10 +94,17 @@ std::chrono::seconds s_limitOfNextTest() {
 
 // Tells the watch which test runs. Installed before main, so that it sees every test of the
 // program; the watch itself starts with the first test (not for a listing of the tests).
+// The first test waits until the new thread has started and waits: a test that forks a child
+// while a thread is still starting (and holds an allocator lock under the address sanitizer)
+// leaves the child hanging in its first allocation.
 class TestLimit : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& info) override {
     static std::once_flag watch;
-    std::call_once(watch, [] { std::thread(s_vWatchTheTestLimit).detach(); });
+    std::call_once(watch, [] {
+      std::thread(s_vWatchTheTestLimit).detach();
+      std::unique_lock<std::mutex> lock(s_liveMutex);
+      s_testChanged.wait(lock, [] { return s_bWatchWaits; });
+    });
     std::lock_guard<std::mutex> lock(s_liveMutex);
     s_testName = std::string(info.test_suite_name()) + "." + info.name();
     s_testStart = std::chrono::steady_clock::now();

@@ -41,6 +41,8 @@ constexpr NMEA_TASK_STATE kLoadState = {STATE_STARTUP, TRUE, FALSE, NMEA_TALKER_
 
 NMEA_TASK_STATE g_sNmea = kLoadState;
 
+void T_NMEA_vResetTaskStateForTests(void) { g_sNmea = kLoadState; }
+
 namespace {
 
 typedef struct tag_NMEA_PORT_INITIALIZATION_DATA {

@@ -194,6 +194,9 @@ void T_NMEA_vParseSiRF(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vFixLost(void);
 // Clears the smoothing sets and the clock-setting memory (for tests; the task never calls it).
 void T_NMEA_vResetGpsState(void);
+// Puts the task's state record back as the program loads it (for tests, which run one after
+// another in one process; the task never calls it).
+void T_NMEA_vResetTaskStateForTests(void);
 // The clock setter the RMC handler uses (seconds since 1970 UTC). Tests may replace it.
 typedef void (*NMEA_CLOCK_SETTER)(U32 u32Seconds);
 void T_NMEA_vSetClockSetter(NMEA_CLOCK_SETTER pfn);

@@ -37,6 +37,7 @@ class NmeaModule : public ::testing::Test {
     InitTaskLayerAndDatabase();
     // Room for a test's whole input at once (the UART task hands it over piecewise).
     L_QUEUE_Define(Q_RECEIVE_UART2, 2, 8192, nullptr, 0);
+    T_NMEA_vResetTaskStateForTests();  // an earlier test's released line or menus are not this one's
     reset();
     U_WSTRING_vUpdateCurrentLanguage();  // the empty store's language, not an earlier test's
   }

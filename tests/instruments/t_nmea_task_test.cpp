@@ -17,6 +17,7 @@ class NmeaTask : public UartTask {
   void SetUp() override {
     UartTask::SetUp();
     L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
+    T_NMEA_vResetTaskStateForTests();  // the task starts as in a program just loaded
     beforeStart();
     ASSERT_EQ(L_TASK_Start(NMEATASK), 0);
     ASSERT_TRUE(TEST_bWaitFor([] { return L_SEMA_GetWaitingTaskID(SEMA_MBOX_NMEA) == NMEATASK; }));

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The floors of src/: reads scripts/include-floors.txt (which floor may include which) and
-scripts/include-exceptions.txt (today's upward includes, file by file).
+scripts/include-exceptions.txt (today's upward includes, file by file, and the folder pairs that
+include each other both ways, each with its reason).
 
   include-floors.py            check: an upward include not on the list fails, and so does a
-                               listed exception that no longer occurs (the list only shrinks)
+                               listed exception that no longer occurs (the list only shrinks);
+                               the same for folder pairs that include each other both ways
   include-floors.py --report   folder pairs that include each other both ways, upward includes
                                per floor pair
   include-floors.py --write    rewrite the exception list from the code (keeps the reasons of
@@ -111,22 +113,41 @@ def upward(floors, includes):
     return result
 
 
+def mutual_pairs(includes):
+    """Folder pairs of src/ that include each other both ways: {(a, b): (a -> b, b -> a)}, a < b."""
+    pairs = collections.Counter()
+    for file, header in includes:
+        src = file.split('/')[1]
+        dst = header.split('/')[0]
+        if src != dst and os.path.isdir(os.path.join(ROOT, 'src', dst)):
+            pairs[(src, dst)] += 1
+    return {(a, b): (pairs[(a, b)], pairs[(b, a)]) for (a, b) in sorted(pairs) if a < b and (b, a) in pairs}
+
+
 def read_exceptions():
+    """The listed upward includes {(file, header): reason} and folder pairs {(a, b): reason}."""
     entries = collections.OrderedDict()
+    named_pairs = collections.OrderedDict()
     path = os.path.join(ROOT, EXCEPTIONS)
     if not os.path.exists(path):
-        return entries
+        return entries, named_pairs
     with open(path) as f:
         for number, line in enumerate(f, 1):
             text = line.strip()
             if not text or text.startswith('#'):
+                continue
+            if text.startswith('pair '):
+                fields = text.split(None, 3)
+                if len(fields) < 4 or not fields[3].startswith('#'):
+                    sys.exit('check-includes: %s line %d: expected "pair FOLDER FOLDER # reason"' % (EXCEPTIONS, number))
+                named_pairs[tuple(sorted(fields[1:3]))] = fields[3].lstrip('#').strip()
                 continue
             fields = text.split(None, 2)
             if len(fields) < 2:
                 sys.exit('check-includes: %s line %d: expected "FILE HEADER # reason"' % (EXCEPTIONS, number))
             reason = fields[2].lstrip('#').strip() if len(fields) > 2 else ''
             entries[(fields[0], fields[1])] = reason
-    return entries
+    return entries, named_pairs
 
 
 def default_reason(file, header, src, dst):
@@ -150,9 +171,22 @@ def default_reason(file, header, src, dst):
 
 
 def check(floors):
-    found = upward(floors, scan())
-    listed = read_exceptions()
+    includes = scan()
+    found = upward(floors, includes)
+    listed, named_pairs = read_exceptions()
     status = 0
+    mutual = mutual_pairs(includes)
+    for a, b in mutual:
+        if (a, b) not in named_pairs:
+            print('check-includes: folders %s and %s include each other both ways: cut one way, or name '
+                  'the pair with its reason in %s ("pair %s %s # reason")' % (a, b, EXCEPTIONS, a, b),
+                  file=sys.stderr)
+            status = 1
+    for a, b in named_pairs:
+        if (a, b) not in mutual:
+            print('check-includes: stale pair: %s and %s no longer include each other both ways; remove '
+                  'its line from %s' % (a, b, EXCEPTIONS), file=sys.stderr)
+            status = 1
     for (file, header), (src, dst) in sorted(found.items()):
         if (file, header) not in listed:
             print('check-includes: %s includes "%s": floor %s may not include floor %s above it '
@@ -165,20 +199,27 @@ def check(floors):
                   'line from %s' % (file, header, EXCEPTIONS), file=sys.stderr)
             status = 1
     if status == 0:
-        print('check-includes: the floors hold (%d upward includes, each on the exception list)'
-              % len(found))
+        print('check-includes: the floors hold (%d upward includes and %d folder pairs including each '
+              'other both ways, each on the exception list)' % (len(found), len(mutual)))
     return status
 
 
 def write(floors):
-    found = upward(floors, scan())
-    listed = read_exceptions()
+    includes = scan()
+    found = upward(floors, includes)
+    listed, named_pairs = read_exceptions()
     lines = [
-        '# Today\'s upward includes, one a line: the including file, the included header, the reason.',
-        '# scripts/check-includes fails on an upward include missing here and on a line here that no',
+        '# Today\'s upward includes, one a line: the including file, the included header, the reason;',
+        '# and the folder pairs that include each other both ways ("pair A B # reason"). scripts/',
+        '# check-includes fails on an upward include or a pair missing here and on a line here that no',
         '# longer occurs, so the list only shrinks. Regenerate with scripts/include-floors.py --write',
         '# (it keeps the reasons of the lines that remain). The floors: scripts/include-floors.txt.',
+        '',
+        '# Folder pairs that include each other both ways',
     ]
+    for a, b in mutual_pairs(includes):
+        reason = named_pairs.get((a, b)) or 'no reason named yet: cut one way or name why both stand'
+        lines.append('pair %s %s # %s' % (a, b, reason))
     last = None
     for (file, header), (src, dst) in sorted(found.items(), key=lambda kv: (kv[1], kv[0])):
         if (src, dst) != last:
@@ -195,19 +236,14 @@ def write(floors):
 
 def report(floors):
     includes = scan()
-    pairs = collections.Counter()
-    for file, header in includes:
-        src = file.split('/')[1]
-        dst = header.split('/')[0]
-        if src != dst and os.path.isdir(os.path.join(ROOT, 'src', dst)):
-            pairs[(src, dst)] += 1
-    mutual = sorted((a, b) for (a, b) in pairs if a < b and (b, a) in pairs)
+    mutual = mutual_pairs(includes)
+    listed, named_pairs = read_exceptions()
     print('Folder pairs of src/ that include each other both ways: %d' % len(mutual))
-    for a, b in mutual:
-        print('  %-12s <-> %-12s %4d -> %4d <-' % (a, b, pairs[(a, b)], pairs[(b, a)]))
+    for (a, b), (forth, back) in mutual.items():
+        print('  %-12s <-> %-12s %4d -> %4d <-  %s' % (a, b, forth, back, named_pairs.get((a, b), '(not named)')))
     found = upward(floors, includes)
     per_pair = collections.Counter(found.values())
-    print('Upward includes (file, header): %d, exceptions listed: %d' % (len(found), len(read_exceptions())))
+    print('Upward includes (file, header): %d, exceptions listed: %d' % (len(found), len(listed)))
     for (src, dst), count in sorted(per_pair.items(), key=lambda kv: (-kv[1], kv[0])):
         print('  %-12s -> %-12s %4d' % (src, dst, count))
     per_file = collections.Counter(file for file, _ in found)

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,30 @@ std::chrono::seconds s_limitOfNextTest() {
   return std::chrono::seconds(n > 0 ? n : 570);
 }
 
+// Every process descended from this one (units, and the X server, gpsd or file-transfer
+// programs a test started), from /proc.
+std::vector<pid_t> s_descendants() {
+  std::map<pid_t, pid_t> parentOf;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = e2e_readFile(entry.path() / "stat");
+    const size_t end = stat.rfind(')');  // the command name may hold spaces and parentheses
+    if (end == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2)
+      parentOf[static_cast<pid_t>(std::stol(name))] = parent;
+  }
+  std::vector<pid_t> found{getpid()};
+  for (size_t i = 0; i < found.size(); ++i)
+    for (const auto& [pid, parent] : parentOf)
+      if (parent == found[i]) found.push_back(pid);
+  found.erase(found.begin());
+  return found;
+}
+
 [[noreturn]] void s_vStopTheTest(const std::string& name) {
   std::cerr << "\n---- " << name << " has run " << s_testLimit.count() << " s and is stopped\n";
   for (const auto& [base, pid] : s_live) {
@@ -71,6 +96,9 @@ std::chrono::seconds s_limitOfNextTest() {
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
   }
+  // Nothing the test started outlives it: a helper left running would hold the output pipe of
+  // whoever runs the program (ctest) until it ends of its own accord.
+  for (pid_t pid : s_descendants()) kill(pid, SIGKILL);
   std::cerr.flush();
   std::_Exit(1);
 }

@@ -3,7 +3,6 @@
 // wipe), its one-second update timer, the five-second waypoint visibility tick, the GPS
 // detection signal, the auto-zoom restore and the cursor-snap timers. Runs on its own thread;
 // the state it shares with the menu and message-box tasks is in t_nav_internal.h.
-#include <cstring>
 #include <sys/syscall.h>
 #include <algorithm>
 #include <atomic>
@@ -69,27 +68,16 @@ BOOLEAN s_bCurrentRouteHasChanged = FALSE;
 NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete = nullptr;
 ROUTE* s_pCurrentRoute = nullptr;
 
-TRACK s_CurrentTrack = {};
-BOOLEAN s_bTrackEnable = TRUE;
-BOOLEAN s_bAddPowerOnGapPoint = TRUE;
-U32 s_nTrackTickCounter = 0;
-BOOLEAN s_bTrackingMemoryWarning = FALSE;
-BOOLEAN s_bTrackingMemoryWarningDisplayed = FALSE;
-U8 s_u8TrackingMemoryWarningTime = 0;
-
 S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
-U32 s_eCurrentMenu = 0;
-U32 s_u32CurrentLanguage = 0;
-BOOLEAN s_bInIceMode = FALSE;
-BOOLEAN s_bHeadingLine = FALSE;
-BOOLEAN s_b_GPSDetected = FALSE;
 BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
-BOOLEAN s_bKeysRegistered = FALSE;
 
-TIMER_INFO* s_pUpdateTimer = nullptr;
-TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
-TIMER_INFO* s_clkAutoZoom = nullptr;
-TIMER_INFO* s_clkChartSnap = nullptr;
+namespace {
+TASK_STATE s_sTask = {};
+}  // namespace
+
+const TASK_STATE& sTask(void) { return s_sTask; }
+void vSetHeadingLine(BOOLEAN bOn) { s_sTask.bHeadingLine = bOn; }
+void vSetIceMode(BOOLEAN bIce) { s_sTask.bInIceMode = bIce; }
 
 void vRegisterInNavViews(const char* const* pLabel, const void* pIcon, S32 priority, void (*pfn)(void),
                          BOOLEAN bConfirm) {
@@ -104,7 +92,7 @@ void vUnregisterFromNavViews(const char* const* pLabel) {
 }
 
 void vRestartAutoZoomTimer(void) {
-  if (s_clkAutoZoom != nullptr) L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+  if (s_sTask.pAutoZoomTimer != nullptr) L_TIMER_Start(s_sTask.pAutoZoomTimer, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
 }
 
 BOOLEAN bGetBoatPosition(POINT* pBoat) {
@@ -182,26 +170,20 @@ void s_vResetTaskState(void) {
   s_bCurrentRouteHasChanged = FALSE;
   s_pEndNavigationComplete = nullptr;
   s_pCurrentRoute = nullptr;
-  std::memset(&s_CurrentTrack, 0, sizeof s_CurrentTrack);  // large: no temporary on the stack
-  s_bTrackEnable = TRUE;
-  s_bAddPowerOnGapPoint = TRUE;
-  s_nTrackTickCounter = 0;
-  s_bTrackingMemoryWarning = FALSE;
-  s_bTrackingMemoryWarningDisplayed = FALSE;
-  s_u8TrackingMemoryWarningTime = 0;
+  vResetTrackState();
   std::fill(std::begin(s_aRoutesUnderCursor), std::end(s_aRoutesUnderCursor), -1);
-  s_eCurrentMenu = 0;
-  s_u32CurrentLanguage = 0;
-  s_bInIceMode = FALSE;
-  s_bHeadingLine = FALSE;
-  s_b_GPSDetected = FALSE;
+  s_sTask.eCurrentMenu = 0;
+  s_sTask.u32CurrentLanguage = 0;
+  s_sTask.bInIceMode = FALSE;
+  s_sTask.bHeadingLine = FALSE;
+  s_sTask.bGPSDetected = FALSE;
   T_NAV_vActivateUpdateHideStatus();
   s_bCurrentActiveRouteMenuCreated = FALSE;
-  s_bKeysRegistered = FALSE;
-  s_pUpdateTimer = nullptr;
-  s_pUpdateHideStatusTimer = nullptr;
-  s_clkAutoZoom = nullptr;
-  s_clkChartSnap = nullptr;
+  s_sTask.bKeysRegistered = FALSE;
+  s_sTask.pUpdateTimer = nullptr;
+  s_sTask.pUpdateHideStatusTimer = nullptr;
+  s_sTask.pAutoZoomTimer = nullptr;
+  s_sTask.pChartSnapTimer = nullptr;
   s_bChartSnapEnable = FALSE;
   s_bCursorMoveKeyDown = FALSE;
   s_lastCursorKeyChange = {};
@@ -214,17 +196,17 @@ void s_vResetTaskState(void) {
 void s_vStartUp(void) {
   s_vResetTaskState();
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
-  s_clkAutoZoom = L_TIMER_Allocate();
+  s_sTask.pAutoZoomTimer = L_TIMER_Allocate();
   if (H_DATABASE_bUpdateEverythingU32(FCID_TNAV, M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     s_vFatal(__LINE__, "Somebody else registered the Nav Task Mailbox");
   }
   T_NAV_vActivateUpdateHideStatus();
   s_u32NavStartTime = 0;
   s_fDistTraveled = -1.0f;
-  s_pUpdateHideStatusTimer = L_TIMER_Allocate();
-  if (s_pUpdateHideStatusTimer == nullptr) s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
+  s_sTask.pUpdateHideStatusTimer = L_TIMER_Allocate();
+  if (s_sTask.pUpdateHideStatusTimer == nullptr) s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
 
-  s_u32CurrentLanguage = H_DATABASE_u32FetchOr(FCID_SLNG, 0);
+  s_sTask.u32CurrentLanguage = H_DATABASE_u32FetchOr(FCID_SLNG, 0);
   s_vSubscribe(FCID_SLNG, TRUE);
 
   T_NAV_vSetDefaultSettings(FALSE);
@@ -238,12 +220,12 @@ void s_vStartUp(void) {
   H_DATABASE_bUpdateEverythingBoolean(FCID_IAZR, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
 
   s_vSubscribe(FCID_SNHL, FALSE);
-  s_bHeadingLine = H_DATABASE_bFetchBooleanOr(FCID_SNHL, FALSE);
-  s_bInIceMode = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE);
+  s_sTask.bHeadingLine = H_DATABASE_bFetchBooleanOr(FCID_SNHL, FALSE);
+  s_sTask.bInIceMode = H_DATABASE_bFetchBooleanOr(FCID_SICE, FALSE);
   s_vSubscribe(FCID_SICE, FALSE);
 
   L_MUTEX_LockWait(RES_NAV_DATA);
-  U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+  vClearCurrentTrack();
   s_CurrentRoute = ROUTE{};
   s_CurrentRoute.bRtNotShared = 1;
   T_NAV_vInitTracksWaypointsRoutes();
@@ -255,7 +237,7 @@ void s_vStartUp(void) {
   H_DATABASE_bUpdateEverythingS32(FCID_CCRT, -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
   s_vSubscribe(FCID_CCRT, TRUE);
   for (FOURCHARID id : {FCID_IRT0, FCID_IRT1, FCID_IRT2, FCID_IRT3, FCID_IRT4, FCID_CMNU}) s_vSubscribe(id, TRUE);
-  s_eCurrentMenu = H_DATABASE_u32FetchOr(FCID_CMNU, 0);
+  s_sTask.eCurrentMenu = H_DATABASE_u32FetchOr(FCID_CMNU, 0);
 
   T_NAV_bPrepareChartKit();
 }
@@ -267,14 +249,14 @@ void s_vUnregisterExit(void) { U_KEYBOARD_bUnregisterKeys(M_NAV, kKeyExit); }
 // The navigation keys follow the pane: registered in the navigation panes only.
 void s_vUpdateKeyRegistration(LAYER_ID view, S32 nSplit) {
   const BOOLEAN bMine = T_NAV_bIsMyView(view, nSplit);
-  if (bMine && !s_bKeysRegistered) {
+  if (bMine && !s_sTask.bKeysRegistered) {
     U_KEYBOARD_bRegisterKeys(M_NAV, kKeysPlusMinus, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
     U_KEYBOARD_bRegisterKeys(M_NAV, kKeyCheck, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
     U_KEYBOARD_bRegisterKeys(M_NAV, kKeyCursor, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
-    s_bKeysRegistered = TRUE;
-  } else if (!bMine && s_bKeysRegistered) {
+    s_sTask.bKeysRegistered = TRUE;
+  } else if (!bMine && s_sTask.bKeysRegistered) {
     U_KEYBOARD_bUnregisterKeys(M_NAV, kNavKeys);
-    s_bKeysRegistered = FALSE;
+    s_sTask.bKeysRegistered = FALSE;
   }
 }
 
@@ -292,9 +274,9 @@ void s_vDeactivateCursor(void) {
 }
 
 void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
-  if (s_bTrackingMemoryWarningDisplayed) {
+  if (sTrack().bTrackingMemoryWarningDisplayed) {
     U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
-    s_bTrackingMemoryWarningDisplayed = FALSE;
+    vForgetTrackingMemoryWarning();
     s_vUnregisterExit();
     return;
   }
@@ -314,14 +296,14 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
   } else if (pKey->key == kKeyCursor) {
     log_me("Get cursor message %d\n", static_cast<int>(L_CLOCK_qwGetTimeInTicks()));
     if (pKey->state == KEY_DOWN) {
-      if (s_clkChartSnap != nullptr) L_TIMER_Stop(s_clkChartSnap);
+      if (s_sTask.pChartSnapTimer != nullptr) L_TIMER_Stop(s_sTask.pChartSnapTimer);
       T_NAV_vHandleCursor(pKey->cursor, pKey->count, pKey->state);
       s_bCursorMoveKeyDown = TRUE;
     } else if (s_bCursorMoveKeyDown) {
       s_bCursorMoveKeyDown = FALSE;
       s_bChartSnapEnable = TRUE;
       s_lastCursorKeyChange = *pKey;
-      s_clkChartSnap = L_TIMER_Start(s_clkChartSnap, 600, 0, SEMA_CURSOR_STOP);
+      s_sTask.pChartSnapTimer = L_TIMER_Start(s_sTask.pChartSnapTimer, 600, 0, SEMA_CURSOR_STOP);
     }
   } else if (pKey->key == 0x20 || pKey->key == 0x40) {
     if (pKey->state == KEY_DOWN) vZoomKey(pKey->key);
@@ -343,7 +325,7 @@ void s_vDriftCentre(void) {
 }
 
 void s_vIceModeChanged(BOOLEAN bIce) {
-  s_bInIceMode = bIce;
+  s_sTask.bInIceMode = bIce;
   T_NAV_vSetDefaultSettings(TRUE);
   H_DATABASE_bUpdateValueU32(FCID_SWDI, bIce ? 82u : 0u, P_NORMAL);
   L_SEMA_Signal(SEMA_NVRAM_UPDATE);
@@ -369,8 +351,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
       T_NAV_HOST_vNewData(pMsg);
       break;
     case FCID_SICE: s_vIceModeChanged(v.u32Val & 0xFF ? TRUE : FALSE); break;
-    case FCID_SLNG: s_u32CurrentLanguage = v.u32Val; break;
-    case FCID_SNHL: s_bHeadingLine = v.u32Val & 0xFF ? TRUE : FALSE; break;
+    case FCID_SLNG: s_sTask.u32CurrentLanguage = v.u32Val; break;
+    case FCID_SNHL: s_sTask.bHeadingLine = v.u32Val & 0xFF ? TRUE : FALSE; break;
     case FCID_CVAS:
       s_vUpdateKeyRegistration(U_VIEW_eCurrentView(), v.s32Val);
       s_vDeactivateCursor();
@@ -382,7 +364,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID_CCRT: vOnTravelledRouteChanged(v.s32Val); break;
     case FCID_CLRT: vOnLastSavedRouteChanged(v.s32Val); break;
     case FCID_CMNU:
-      s_eCurrentMenu = v.u32Val;
+      s_sTask.eCurrentMenu = v.u32Val;
       H_KEYBOARD_vSetCursorKeyMode(v.u32Val != 0 ? 1 : 3);
       break;
     case FCID_SSEN:
@@ -399,10 +381,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pMsg) {
 void s_vRunSystem(void) {
   if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_POINT_OF_SALE) vSimulatorStart();
   L_MUTEX_LockWait(RES_NAV_DATA);
-  T_NAV_NVRAM_vScanCurrentTrack(&s_CurrentTrack);
+  vLoadCurrentTrack();
   L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_TWR_vInitialScan();
-  L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
+  L_TIMER_Start(s_sTask.pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
   U_MENU_bRegisterMainActionMenu(Format_Nav_Directories, Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav, FALSE, M_ADVANCED);
 }
 
@@ -426,10 +408,10 @@ void s_vHandleMessage(void* pv) {
 // GPS detected (once): the navigation menus, data boxes and chart layers appear and the
 // one-second update starts.
 void s_vGpsDetected(void) {
-  if (s_b_GPSDetected) return;
-  s_b_GPSDetected = TRUE;
+  if (s_sTask.bGPSDetected) return;
+  s_sTask.bGPSDetected = TRUE;
   vRegisterOnGpsDetected();
-  s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
+  s_sTask.pUpdateTimer = L_TIMER_Start(s_sTask.pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
   log_me("NAV: GPS detected, navigation menus registered");
 }
 
@@ -452,10 +434,10 @@ void T_NAV_vMain(void) {
         break;
       case SEMA_GPS_DETECTED: s_vGpsDetected(); break;
       case SEMA_NAVI_AUTOZOOM_RESTORE:
-        if (s_clkAutoZoom != nullptr) H_DATABASE_bUpdateValueBoolean(FCID_IAZR, TRUE, P_NORMAL);
+        if (s_sTask.pAutoZoomTimer != nullptr) H_DATABASE_bUpdateValueBoolean(FCID_IAZR, TRUE, P_NORMAL);
         break;
       case SEMA_CURSOR_STOP:
-        if (s_bChartSnapEnable && s_clkChartSnap != nullptr && !s_bCursorMoveKeyDown) {
+        if (s_bChartSnapEnable && s_sTask.pChartSnapTimer != nullptr && !s_bCursorMoveKeyDown) {
           s_bChartSnapEnable = FALSE;
           T_NAV_vHandleCursor(s_lastCursorKeyChange.cursor, s_lastCursorKeyChange.count,
                               s_lastCursorKeyChange.state);

@@ -268,11 +268,11 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   float fCompass = 0.0f;
   H_DATABASE_bFetchFloat(FCID_IHDC, &fCompass, &bValid, nullptr);
   BOOLEAN bHeadingLine = FALSE;
-  if (H_DATABASE_bFetchBoolean(FCID_SNHL, &bHeadingLine, &bValid, nullptr)) tnav::s_bHeadingLine = bHeadingLine;
+  if (H_DATABASE_bFetchBoolean(FCID_SNHL, &bHeadingLine, &bValid, nullptr)) tnav::vSetHeadingLine(bHeadingLine);
   BOOLEAN bCompassPresent = FALSE;
   H_DATABASE_bFetchBoolean(FCID_IPCD, &bCompassPresent, &bValid, nullptr);
   const bool bCompass = u32GpsType == kGpsTypeCompass || bCompassPresent;
-  const bool bIce = tnav::s_bInIceMode;
+  const bool bIce = tnav::sTask().bInIceMode;
   const bool bNoFix = T_CHART_bGPSNoFix();
 
   const ICON* pRest = bIce ? &Ice_icon_stationary : &boat_icon_stationary;
@@ -308,7 +308,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   const POINT centre{pSymbol->nWidth / 2, pSymbol->nHeight / 2};
   G_ICON_vPutRotatedAngle(pNVI->pBitmap, pSymbol, &f.P, &centre, (36 - n) * 10.0 * kPi / 180.0);
 
-  if (tnav::s_bHeadingLine && bCompass) {
+  if (tnav::sTask().bHeadingLine && bCompass) {
     const S32 sC = U_NAV_nIntSin(static_cast<S32>(std::lrintf(Hk)));
     const S32 cC = U_NAV_nIntCos(static_cast<S32>(std::lrintf(Hk)));
     const POINT S{f.P.x + nMul16(f.b / 2, sC), f.P.y + nMul16(f.b / 2, cC)};

@@ -384,7 +384,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 u16CursorWaypoint) {
   if (u16CursorWaypoint == NAV_ID_NONE) {
     U_MENU_bUnregisterHotMenuItem(Waypoint, pane.view, pane.split);
     tnav::vUnregisterRoutesUnderCursor(pane, -1);
-    if (s_b_GPSDetected) {
+    if (sTask().bGPSDetected) {
       U_MENU_bRegisterHotActionMenu(Mark, &Mark_icon, MENU_MARK, T_NAV_vHandleMark, FALSE, M_BASIC, USED_BY_ALL,
                                     SPLIT_FULL_WINDOW);
     } else {
@@ -423,7 +423,7 @@ void T_NAV_vMakeCursorInactive(void) {
   T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
 }
 
-BOOLEAN T_NAV_bGPSDetected(void) { return s_b_GPSDetected; }
+BOOLEAN T_NAV_bGPSDetected(void) { return sTask().bGPSDetected; }
 
 void T_NAV_vHandleMark(void) {
   T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);

@@ -187,7 +187,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   for (FOURCHARID id : {FCID_KZMC, FCID_KZLC, FCID_KTMC, FCID_KTLC}) H_DATABASE_bUpdateValueS32(id, 0, P_NORMAL);
   for (FOURCHARID id : {FCID_KSMC, FCID_KSLC}) H_DATABASE_bUpdateValueFloat(id, 0.0f, P_NORMAL);
 
-  if (s_bTrackEnable) {
+  if (sTrack().bTrackEnable) {
     H_DATABASE_bUpdateValueBoolean(FCID_CTRE, TRUE, P_NORMAL);
   } else {
     T_NAV_vStartTrack();

@@ -59,30 +59,48 @@ extern BOOLEAN s_bCurrentRouteHasChanged;
 extern NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete;
 extern ROUTE* s_pCurrentRoute;  // the saved route being travelled, none = nullptr
 
-// ---- Current track.
-extern TRACK s_CurrentTrack;
-extern BOOLEAN s_bTrackEnable;
-extern BOOLEAN s_bAddPowerOnGapPoint;
-extern U32 s_nTrackTickCounter;
-extern BOOLEAN s_bTrackingMemoryWarning;
-extern BOOLEAN s_bTrackingMemoryWarningDisplayed;
-extern U8 s_u8TrackingMemoryWarningTime;
+// ---- Current track: recorded by the one-second update (t_nav_update.cpp), which owns it;
+// changed only under RES_NAV_DATA. T_NAV_pGetCurrentTrackPtr is its writable form.
+struct TRACK_STATE {
+  TRACK track = {};
+  BOOLEAN bTrackEnable = TRUE;         // recording on
+  BOOLEAN bAddPowerOnGapPoint = TRUE;  // the next point starts a new piece
+  U32 nTrackTickCounter = 0;           // seconds since the last point
+  BOOLEAN bTrackingMemoryWarning = FALSE;
+  BOOLEAN bTrackingMemoryWarningDisplayed = FALSE;
+  U8 u8TrackingMemoryWarningTime = 0;
+};
+const TRACK_STATE& sTrack(void);
+// As at program load.
+void vResetTrackState(void);
+// Empties the track / fills it from the current-track log (the caller holds RES_NAV_DATA).
+void vClearCurrentTrack(void);
+void vLoadCurrentTrack(void);
+void vSetTrackEnable(BOOLEAN bOn);
+// A key took the tracking memory warning off the screen.
+void vForgetTrackingMemoryWarning(void);
 
 // ---- Cursor and menus.
 extern S32 s_aRoutesUnderCursor[5];
-extern U32 s_eCurrentMenu;
-extern U32 s_u32CurrentLanguage;
-extern BOOLEAN s_bInIceMode;
-extern BOOLEAN s_bHeadingLine;
-extern BOOLEAN s_b_GPSDetected;
 extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
-extern BOOLEAN s_bKeysRegistered;
 
-// ---- Timers (owned by the navigation task; only it can start them).
-extern TIMER_INFO* s_pUpdateTimer;
-extern TIMER_INFO* s_pUpdateHideStatusTimer;
-extern TIMER_INFO* s_clkAutoZoom;
-extern TIMER_INFO* s_clkChartSnap;
+// ---- The task's own flags and timers (t_nav.cpp; only the task starts the timers).
+struct TASK_STATE {
+  U32 eCurrentMenu;  // the menu state last announced to the task
+  U32 u32CurrentLanguage;
+  BOOLEAN bInIceMode;
+  BOOLEAN bHeadingLine;  // draw the heading line of a heading sensor
+  BOOLEAN bGPSDetected;
+  BOOLEAN bKeysRegistered;
+  TIMER_INFO* pUpdateTimer;
+  TIMER_INFO* pUpdateHideStatusTimer;
+  TIMER_INFO* pAutoZoomTimer;
+  TIMER_INFO* pChartSnapTimer;
+};
+const TASK_STATE& sTask(void);
+// The boat symbol refreshes the heading-line setting as it draws; tests set ice mode.
+void vSetHeadingLine(BOOLEAN bOn);
+void vSetIceMode(BOOLEAN bIce);
 
 // ---- Helpers shared by the files of the module.
 

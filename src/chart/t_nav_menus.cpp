@@ -82,7 +82,7 @@ void s_vHotMenus(void) {
                                   s_ZoomLimits, Ctl_In, Ctl_Out, nullptr, M_BASIC, pane.view, pane.split);
     U_MENU_bRegisterHotActionMenu(Go_To, &Goto_icon, MENU_GO_TO, T_NAV_vHandleGoTo, FALSE, M_BASIC, pane.view,
                                   pane.split);
-    if (s_bTrackEnable) {
+    if (sTrack().bTrackEnable) {
       U_MENU_bRegisterHotActionMenu(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE,
                                     M_BASIC, pane.view, pane.split);
       U_MENU_bRegisterHotActionMenu(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,
@@ -277,7 +277,7 @@ void tnav::vRegisterOnGpsDetected(void) {
   }
   s_vMainMenus();
   s_vDataBoxes();
-  s_vChartLayers(s_bInIceMode);
+  s_vChartLayers(sTask().bInIceMode);
   BOOLEAN bSonarOn = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID_SSEN, &bSonarOn, nullptr, nullptr) && bSonarOn) {
     const U32 u32Transducer = H_DATABASE_u32FetchOr(FCID_SSTS, 0);

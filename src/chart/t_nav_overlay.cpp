@@ -397,7 +397,7 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                              tnav::s_bRecalculate};
   in.Add(aRouteState);
   in.Add(tnav::s_ptRecalculateOrigin);
-  in.Add(tnav::s_CurrentTrack);
+  in.Add(tnav::sTrack().track);
 
   // The AIS targets with the state their icon shows (stale after some minutes unheard).
   bool bAlarm = false;
@@ -548,7 +548,7 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
     }
     T_NAV_vRenderRoute(pNVI);
     s_vSavedTracks(pNVI, nClipLimit(pNVI), false);
-    T_NAV_vRenderTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
+    T_NAV_vRenderTrack(T_NAV_pGetCurrentTrackPtr(), pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
                        H_DATABASE_u32FetchOr(FCID_SNCC, 0));
     const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
 
@@ -967,7 +967,7 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
       s_vHighwayZones(pNVI);
       s_vHighwayRoute(pNVI);
       s_vSavedTracks(pNVI, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)), true);
-      T_NAV_vRenderPerspectiveTrack(&tnav::s_CurrentTrack, pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
+      T_NAV_vRenderPerspectiveTrack(T_NAV_pGetCurrentTrackPtr(), pNVI, TRUE, H_DATABASE_u32FetchOr(FCID_SNCP, 0),
                                     H_DATABASE_u32FetchOr(FCID_SNCC, 0));
       s_vKitPen(pNVI);
       s_vHighwayWaypoints(pNVI);

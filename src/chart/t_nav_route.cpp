@@ -216,7 +216,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
   s_vWriteWaypointItem(FCID_IDWP, nIndex);
   s_vWriteTrack(ptOrigin, ptDest);
 
-  if (!s_bTrackEnable) {
+  if (!sTrack().bTrackEnable) {
     vUnregisterFromNavViews(Clear_Current_Track);
     vUnregisterFromNavViews(Save_Current_Track);
   }
@@ -360,7 +360,7 @@ void T_NAV_vSkipNextWaypoint(void) {
 }
 
 void T_NAV_vCancelNavigation(void) {
-  if (s_eCurrentMenu != 2) T_MENU_vRemoveMenus();
+  if (sTask().eCurrentMenu != 2) T_MENU_vRemoveMenus();
   if (s_CurrentRoute.nCount <= 2) {
     s_pEndNavigationComplete = nullptr;
     T_NAV_vEndNavigationNow();
@@ -408,7 +408,7 @@ void T_NAV_vEndNavigationNow(void) {
         U_MENU_bUnregisterHotMenuItem(Skip_Next_Waypoint, pane.view, pane.split);
         U_MENU_bUnregisterHotMenuItem(Save_Current_Route, pane.view, pane.split);
       }
-      if (s_bTrackEnable) {
+      if (sTrack().bTrackEnable) {
         U_MENU_bRegisterHotActionMenu(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
                                       TRUE, M_BASIC, pane.view, pane.split);
         U_MENU_bRegisterHotActionMenu(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE,

@@ -63,8 +63,6 @@ void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   s_vDrawNotice(pBitmap, Nav_Formatting_Notice);
 }
 
-TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
-
 namespace {
 
 // Copies a UI text (8-bit, or UTF-16BE in the wide languages) of at most u32Size bytes,
@@ -135,7 +133,7 @@ void T_NAV_vSaveCurrentRoute(void) {
 namespace {
 
 void s_vEmptyCurrentTrack(void) {
-  U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+  vClearCurrentTrack();
   T_NAV_NVRAM_vEraseCurrentTrack();
 }
 
@@ -171,7 +169,7 @@ void T_NAV_vSaveCurrentTrack(void) {
   } else {
     u32Now = 0;
   }
-  const U16 u16Index = T_NAV_nAddTrack(&s_CurrentTrack, u32Now, pcName, FALSE);
+  const U16 u16Index = T_NAV_nAddTrack(T_NAV_pGetCurrentTrackPtr(), u32Now, pcName, FALSE);
   if (u16Index == NAV_ID_NONE) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     T_NAV_vSetNavUIError(Out_Of_Track_Memory);
@@ -206,7 +204,7 @@ void T_NAV_vStopTrack(void) {
   vUnregisterFromNavViews(Clear_Current_Track);
   vUnregisterFromNavViews(Save_Current_Track);
   T_NAV_vSetNavUINote(Track_Cleared, nullptr, FALSE);
-  s_bTrackEnable = FALSE;
+  vSetTrackEnable(FALSE);
   H_DATABASE_bUpdateEverythingBoolean(FCID_CTRE, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   vClickGood();
 }
@@ -217,7 +215,7 @@ void T_NAV_vStartTrack(void) {
                                      s_apTrackingFunctions, 4, M_BASIC, 0, s_abTrackingConfirm);
   vRegisterInNavViews(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE);
   vRegisterInNavViews(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
-  s_bTrackEnable = TRUE;
+  vSetTrackEnable(TRUE);
   H_DATABASE_bUpdateEverythingBoolean(FCID_CTRE, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   vClickGood();
 }

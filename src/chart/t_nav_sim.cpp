@@ -203,7 +203,7 @@ void vSimulatorStep(void) {
   // Turning, then the speed.
   b.fHeadingDegrees = static_cast<float>(
       std::fmod(b.fHeadingDegrees + 360.0 + double{b.fSpeedMetresPerSecond} * b.fTurnGain * b.fRudderAngle, 360.0));
-  if (s_bInIceMode) {
+  if (sTask().bInIceMode) {
     b.fSpeedMetresPerSecond = 0.0f;
   } else {
     b.fSpeedMetresPerSecond += static_cast<float>(dt * b.fAccelerationMetresPerSecondPerSecond);

@@ -66,7 +66,7 @@ void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer) {
   const bool bImaging = s_bImaging(u32Transducer);
   if (bEnable) {
     if (!s_bComboViewRegistered) {
-      if (s_bInIceMode)
+      if (sTask().bInIceMode)
         s_vPair(CHART_PLUS_2D_ICE_VIEW_PRIORITY, T_N_HISTORY_vDrawSonarSplit, T_CHART_vDrawChartView, FCID_SV19,
                 FCID_SZCO);
       else
@@ -74,17 +74,17 @@ void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer) {
                 FCID_SZCO);
       s_bComboViewRegistered = TRUE;
     }
-    if (!s_bChartFlasherViewRegistered && s_bInIceMode) {
+    if (!s_bChartFlasherViewRegistered && sTask().bInIceMode) {
       s_vPair(CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, T_N_HISTORY_vDrawCircularFlasher, T_CHART_vDrawChartView,
               FCID_SV18, FCID_SZGZ);
       s_bChartFlasherViewRegistered = TRUE;
     }
     if (s_bChartPlusFVViewRegistered) {
-      if (s_bInIceMode || !bImaging) {
+      if (sTask().bInIceMode || !bImaging) {
         s_vRemovePair(CHART_PLUS_PLUMBVIEW_VIEW_PRIORITY);
         s_bChartPlusFVViewRegistered = FALSE;
       }
-    } else if (bImaging && !s_bInIceMode) {
+    } else if (bImaging && !sTask().bInIceMode) {
       s_vPair(CHART_PLUS_PLUMBVIEW_VIEW_PRIORITY, T_N_HISTORY_vDrawPlumbviewSplit, T_CHART_vDrawChartView, FCID_SVCQ,
               FCID_SZCD);
       s_bChartPlusFVViewRegistered = TRUE;
@@ -96,7 +96,7 @@ void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer) {
         s_bChart2DPVViewRegistered = FALSE;
         log_me("[%d]%s: chart with 2-D and Plumbview removed", __LINE__, __func__);
       }
-    } else if (bImaging && !s_bInIceMode) {
+    } else if (bImaging && !sTask().bInIceMode) {
       s_vPair(CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY, T_CHART_vDrawChartView, T_N_HISTORY_vDrawPlumbviewSonarSplit,
               FCID_SVC1, FCID_SZC1);
       s_bChart2DPVViewRegistered = TRUE;

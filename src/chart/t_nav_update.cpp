@@ -4,6 +4,7 @@
 // arrival conditions for the alarms, checks the AIS targets and refreshes the cursor's
 // distance and bearing. Runs on the navigation task; also the distance helpers.
 #include <cmath>
+#include <cstring>
 
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
@@ -26,6 +27,30 @@
 #include "util/u_convert.h"
 
 using namespace tnav;
+
+namespace {
+// The current track and its recording state.
+TRACK_STATE s_sTrack;
+}  // namespace
+
+const TRACK_STATE& tnav::sTrack(void) { return s_sTrack; }
+
+void tnav::vResetTrackState(void) {
+  std::memset(&s_sTrack.track, 0, sizeof s_sTrack.track);  // large: no temporary on the stack
+  s_sTrack.bTrackEnable = TRUE;
+  s_sTrack.bAddPowerOnGapPoint = TRUE;
+  s_sTrack.nTrackTickCounter = 0;
+  s_sTrack.bTrackingMemoryWarning = FALSE;
+  s_sTrack.bTrackingMemoryWarningDisplayed = FALSE;
+  s_sTrack.u8TrackingMemoryWarningTime = 0;
+}
+
+void tnav::vClearCurrentTrack(void) { U_NAV_vClearTrack(&s_sTrack.track.sHeader); }
+void tnav::vLoadCurrentTrack(void) { T_NAV_NVRAM_vScanCurrentTrack(&s_sTrack.track); }
+void tnav::vSetTrackEnable(BOOLEAN bOn) { s_sTrack.bTrackEnable = bOn; }
+void tnav::vForgetTrackingMemoryWarning(void) { s_sTrack.bTrackingMemoryWarningDisplayed = FALSE; }
+
+TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_sTrack.track; }
 
 namespace {
 
@@ -69,23 +94,23 @@ BOOLEAN s_bFetchValidFloat(FOURCHARID id, float* pf) {
 // ---- Track recording.
 
 void s_vTrackMemoryWarning(S32 nInterval) {
-  const S64 nFree = S64{TRACK_MAX_COUNT} - s_CurrentTrack.sHeader.u16Count;
+  const S64 nFree = S64{TRACK_MAX_COUNT} - s_sTrack.track.sHeader.u16Count;
   if (S64{nInterval} * nFree < kTrackWarningSeconds) {
-    if (!s_bTrackingMemoryWarning) {
+    if (!s_sTrack.bTrackingMemoryWarning) {
       U_VIEW_bRegisterLayer(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER, USED_BY_ALL, 0, 0, TRUE,
                             nullptr, nullptr, nullptr);
       U_KEYBOARD_bRegisterKeys(M_NAV, kKeyExit, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
-      s_bTrackingMemoryWarning = TRUE;
-      s_bTrackingMemoryWarningDisplayed = TRUE;
-      s_u8TrackingMemoryWarningTime = 0;
+      s_sTrack.bTrackingMemoryWarning = TRUE;
+      s_sTrack.bTrackingMemoryWarningDisplayed = TRUE;
+      s_sTrack.u8TrackingMemoryWarningTime = 0;
     }
-    if (s_bTrackingMemoryWarningDisplayed && ++s_u8TrackingMemoryWarningTime > kTrackWarningTicks) {
+    if (s_sTrack.bTrackingMemoryWarningDisplayed && ++s_sTrack.u8TrackingMemoryWarningTime > kTrackWarningTicks) {
       U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
       U_KEYBOARD_bUnregisterKeys(M_NAV, kKeyExit);
-      s_bTrackingMemoryWarningDisplayed = FALSE;
+      s_sTrack.bTrackingMemoryWarningDisplayed = FALSE;
     }
   } else {
-    s_bTrackingMemoryWarning = FALSE;
+    s_sTrack.bTrackingMemoryWarning = FALSE;
   }
 }
 
@@ -93,10 +118,10 @@ void s_vTrackMemoryWarning(S32 nInterval) {
 // index u16First (the first new step) to the newest. An empty track's first point has no
 // step; it is handed over as index 0 so that the log begins with it as its base point.
 void s_vLogNewSteps(U16 u16First) {
-  const TRACK_HEADER& h = s_CurrentTrack.sHeader;
+  const TRACK_HEADER& h = s_sTrack.track.sHeader;
   U16 u16Last = static_cast<U16>(h.u16FirstDelta + h.u16Count - 2);
   if (u16Last == 0xFFFF) {
-    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, u16First == 0xFFFF ? 0 : u16First, 0xFFFF, FALSE);
+    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_sTrack.track, u16First == 0xFFFF ? 0 : u16First, 0xFFFF, FALSE);
     return;
   }
   if (u16Last > TRACK_RING_SIZE - 1) u16Last = static_cast<U16>(u16Last - TRACK_RING_SIZE);
@@ -105,8 +130,8 @@ void s_vLogNewSteps(U16 u16First) {
   S32 nFirst = u16First;
   while (n > 0) {
     const U16 u16Index = static_cast<U16>(nFirst > TRACK_RING_SIZE - 1 ? nFirst - TRACK_RING_SIZE : nFirst);
-    const BOOLEAN bGap = U_NAV_bTrackDeltaIsGapPoint(&s_CurrentTrack, u16Index);
-    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, u16Index, u16Last, bGap);
+    const BOOLEAN bGap = U_NAV_bTrackDeltaIsGapPoint(&s_sTrack.track, u16Index);
+    T_NAV_NVRAM_vAddCurrentTrackPoint(&s_sTrack.track, u16Index, u16Last, bGap);
     const S32 nStep = bGap ? 3 : 1;
     nFirst += nStep;
     n -= nStep;
@@ -114,17 +139,17 @@ void s_vLogNewSteps(U16 u16First) {
 }
 
 void s_vRecordTrack(const POINT& boat) {
-  ++s_nTrackTickCounter;
+  ++s_sTrack.nTrackTickCounter;
   S32 nInterval = 0;
   if (!H_DATABASE_bFetchS32(FCID_SNTI, &nInterval, nullptr, nullptr)) return;
-  if (S64{s_nTrackTickCounter} < S64{nInterval}) return;
+  if (S64{s_sTrack.nTrackTickCounter} < S64{nInterval}) return;
   U32 u32Fix = 0;
   BOOLEAN bFixValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID_IPFI, &u32Fix, &bFixValid, nullptr) || !bFixValid || u32Fix == 0) return;
 
   s_vTrackMemoryWarning(nInterval);
 
-  TRACK_HEADER& h = s_CurrentTrack.sHeader;
+  TRACK_HEADER& h = s_sTrack.track.sHeader;
   const POINT ref = h.u16Count == 0 ? POINT{0, 0} : h.ptLast;
   S64 dx = S64{ref.x} - boat.x;
   if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
@@ -144,19 +169,19 @@ void s_vRecordTrack(const POINT& boat) {
   if (L_MUTEX_Lock(RES_NAV_DATA) == -lsMUTEX_BUSY) {
     // Another task holds the store: this point is skipped and the interval restarts; the
     // gap flag waits for the next point that is recorded.
-    s_nTrackTickCounter = 0;
+    s_sTrack.nTrackTickCounter = 0;
     return;
   }
-  const BOOLEAN bGap = s_bAddPowerOnGapPoint;
-  s_bAddPowerOnGapPoint = FALSE;
+  const BOOLEAN bGap = s_sTrack.bAddPowerOnGapPoint;
+  s_sTrack.bAddPowerOnGapPoint = FALSE;
   U16 u16First = static_cast<U16>(h.u16FirstDelta + h.u16Count - 1);
   if (u16First >= TRACK_RING_SIZE && u16First != 0xFFFF) u16First = static_cast<U16>(u16First - TRACK_RING_SIZE);
-  if (s_bTrackEnable) {
-    U_NAV_vAddTrackPoint(&s_CurrentTrack, boat, u16Depth, bGap);
+  if (s_sTrack.bTrackEnable) {
+    U_NAV_vAddTrackPoint(&s_sTrack.track, boat, u16Depth, bGap);
     if (H_DATABASE_u32FetchOr(FCID_CCST, 0) == STATE_NORMAL_RUN) s_vLogNewSteps(u16First);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
-  s_nTrackTickCounter = 0;
+  s_sTrack.nTrackTickCounter = 0;
 }
 
 // ---- Distance travelled and drift.

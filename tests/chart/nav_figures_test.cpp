@@ -53,8 +53,8 @@ class FigurePane : public ::testing::Test {
                               {148 + 23, kKitRing}, {148 + 32, kKitOutline}};
     for (const auto& e : table) COLOR_vSetColorTableSection(e[0], 1, &e[1]);
     gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
-    tnav::s_bInIceMode = FALSE;
-    tnav::s_bHeadingLine = FALSE;
+    tnav::vSetIceMode(FALSE);
+    tnav::vSetHeadingLine(FALSE);
     nvi = NAV_VIEW_INFO{};
     nvi.pBitmap = bm.p;
     gr_InitGC(&nvi.GrContext, kW, kH, reinterpret_cast<U16*>(bm.p->pBuffer));
@@ -112,7 +112,7 @@ TEST_F(FigureBoat, ProjectionStylesAndRotations) {
     G_BMP_vSet(bm.p, kGround);
     H_DATABASE_bUpdateValueU32(FCID_SUDS, U_NAUT_MILES, P_NORMAL);
     SetScale(c.scale);
-    tnav::s_bInIceMode = c.ice;
+    tnav::vSetIceMode(c.ice);
     nvi.nChartRotation = c.rotation;
     gr_SetRotationAngle(&nvi.RotContext, c.rotation);
     Moving(3.0f, c.heading, c.style);

@@ -34,7 +34,7 @@ class Overlay : public LinePane {
     T_NMEA_vAisInit();
     for (U16 i = 0; i < 40; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
     for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) std::memset(T_NAV_pGetTrackHeader(i), 0, sizeof(TRACK_HEADER));
-    std::memset(&tnav::s_CurrentTrack, 0, sizeof tnav::s_CurrentTrack);
+    tnav::vResetTrackState();
     H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID_SNWD, FALSE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID_SNWP, FALSE, P_NORMAL);
@@ -185,8 +185,8 @@ class KeptOverlay : public Overlay {
     Overlay::SetUp();
     T_NAV_vSetChartOverlayKept(TRUE);
     Fixture();
-    U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(-40, -120), 0, FALSE);
-    U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(20, -90), 0, FALSE);
+    U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), At(-40, -120), 0, FALSE);
+    U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), At(20, -90), 0, FALSE);
   }
   void TearDown() override { T_NAV_vSetChartOverlayKept(TRUE); }
   // The picture with nothing kept from an earlier draw.
@@ -215,7 +215,7 @@ TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
        }},
       {"a new saved route", [this] { Route(7, {0, 6}, "NEW"); }},
       {"a point added to the current track",
-       [this] { U_NAV_vAddTrackPoint(&tnav::s_CurrentTrack, At(80, -60), 0, FALSE); }},
+       [this] { U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), At(80, -60), 0, FALSE); }},
       {"an AIS target moved", [] { T_NMEA_pGetAisPool()->TargetStruct[0].aisInfo.Latitude += 0.001; }},
       {"an AIS target unheard for eleven minutes",
        [] { H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow + 11 * 60, P_NORMAL); }},

@@ -133,6 +133,18 @@ bool s_bSaveFits(const BITMAP* pBm) {
          pBm->s32ClipTop < pBm->pixels_high_full_screen;
 }
 
+// Fresh draws of a saved background (chart or highway), numbered for the overlay: a pane whose
+// background comes back from the saved buffer still carries the number of its draw.
+U32 s_u32BackgroundDraws = 0;
+U32 s_u32ChartBackground = 0;    // of the chart pane's saved background; 0 when not saved
+U32 s_u32HighwayBackground = 0;  // of the highway pane's
+
+U32 s_u32NewBackground(bool bSaved) {
+  if (!bSaved) return 0;
+  if (++s_u32BackgroundDraws == 0) ++s_u32BackgroundDraws;
+  return s_u32BackgroundDraws;
+}
+
 void s_vCopyBand(BITMAP* pBm, bool bSave) {
   const S32 nCols = pBm->s32ClipRight - pBm->s32ClipLeft + 1;
   const S32 rowTop = pBm->pixels_high_full_screen - 1 - pBm->s32ClipTop;
@@ -535,6 +547,8 @@ void s_vRedrawBackground(NAV_VIEW_INFO* pNVI, const WINDOW_LOCATION& w, bool bCa
     s_stateMain.eSavedBitmapState = SBS_COMPLETE;
     s_vCopyBand(pNVI->pBitmap, true);
   }
+  s_u32ChartBackground = s_u32NewBackground(bCanSave);
+  pNVI->u32BackgroundDraw = s_u32ChartBackground;
   s_NVI = *pNVI;
   s_NVI.pBitmap = nullptr;  // the frame copy lives only for this draw
 }
@@ -634,6 +648,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
     nvi.ptCenterMM = s_NVI.ptCenterMM;
     nvi.RotContext = s_NVI.RotContext;
     nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
+    nvi.u32BackgroundDraw = s_u32ChartBackground;
     s_vCopyBand(&bm, false);
   }
   T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
@@ -723,8 +738,11 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
     s_vFillPane(&bm, w, kHighwayBackground);
     T_CHART_vRenderHighwayGrid(&nvi);
     if (bCanSave) s_vCopyBand(&bm, true);
+    s_u32HighwayBackground = s_u32NewBackground(bCanSave);
+    nvi.u32BackgroundDraw = s_u32HighwayBackground;
     s_HighwayNVI = nvi;
   } else {
+    nvi.u32BackgroundDraw = s_u32HighwayBackground;
     s_vCopyBand(&bm, false);
   }
   T_NAV_vDrawHighwayOverlay(&nvi);

@@ -29,6 +29,8 @@ typedef struct tag_NAV_VIEW_INFO {
   S32 nHorizonMM;           // perspective drawings only
   BOOLEAN bCursorActive;
   BOOLEAN bOldEyes;
+  U32 u32BackgroundDraw;    // the pane's background under the overlay: a number that changes with
+                            // every fresh draw of it; 0 when unknown (the overlay compares its pixels)
 } NAV_VIEW_INFO;
 
 // Chart scale steps and the scale a setting read from the store is brought into.

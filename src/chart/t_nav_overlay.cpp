@@ -233,10 +233,10 @@ bool s_bRouteDrawn(const ROUTE* p) { return p != nullptr && p->nCount != 0 && !p
 // Over a full store the layer under the boat (targets, zones, routes, tracks, waypoints,
 // flags) costs hundreds of page copies to draw, while from one change of anything it shows
 // to the next every frame draws the same pixels. So the pane keeps every input the layer was
-// last drawn from, the background pixels under it among them, and the pixels it left; a
-// frame whose inputs all equal the kept ones copies those pixels back. Inputs are compared
-// as bytes, so an input that is not listed here would show late: whatever the layer's
-// figures read belongs in s_vLayerInputs.
+// last drawn from, the background under it among them (the number of its draw, or its
+// pixels), and the pixels it left; a frame whose inputs all equal the kept ones copies those
+// pixels back. Inputs are compared as bytes, so an input that is not listed here would show
+// late: whatever the layer's figures read belongs in s_vLayerInputs.
 
 // The inputs of one draw, compared with the kept ones as they are added and written over
 // them from the first difference on.
@@ -431,8 +431,12 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
     in.Add(ptPixel(pNVI, boat));
   }
 
-  // The background under the layer.
-  for (size_t r = 0; r < band.nRows; ++r) in.Add(band.pFirst + r * band.nPitch, band.nCols * sizeof(COLOR));
+  // The background under the layer: the number of its draw when the chart gives one (a pane
+  // restored from the saved background keeps it), else its pixels.
+  in.Add(pNVI->u32BackgroundDraw);
+  if (pNVI->u32BackgroundDraw == 0) {
+    for (size_t r = 0; r < band.nRows; ++r) in.Add(band.pFirst + r * band.nPitch, band.nCols * sizeof(COLOR));
+  }
 }
 
 struct KeptLayer {

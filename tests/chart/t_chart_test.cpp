@@ -9,9 +9,11 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "chart/t_chart.h"
 #include "chart/t_nav_internal.h"
+#include "chart/t_nav_overlay.h"
 #include "chart/t_nav_scalebar.h"
 #include "graphics/g_color.h"
 #include "graphics/g_truetype.h"
@@ -190,6 +192,39 @@ TEST_F(ChartView, SavedBackgroundIsReusedUnderHalfAPixel) {
   Draw(CHART_VIEW_PRIORITY, 0, 599);
   EXPECT_EQ(frame.at(5, 5), 0x18C3);
   gCOLOR_pcolColorTable[100] = old;
+}
+
+// The overlay keeps its layer over a restored background by the number of the background's
+// draw: a fresh draw of the background (here with other grid colours, which the layer does
+// not read) draws the layer again, a restored one copies it back.
+TEST_F(ChartView, OverlayLayerFollowsFreshDrawsOfTheBackground) {
+  auto pixels = [this] {
+    std::vector<COLOR> v;
+    for (PIXEL y = 0; y < 480; ++y)
+      for (PIXEL x = 0; x < 800; ++x) v.push_back(frame.at(x, y));
+    return v;
+  };
+  T_NAV_vSetChartOverlayKept(TRUE);
+  Draw(CHART_VIEW_PRIORITY);
+  const std::vector<COLOR> before = pixels();
+  const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+  G_BMP_vSet(frame.p, 0x1234);
+  Draw(CHART_VIEW_PRIORITY);
+  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "restored background: the layer is copied back";
+  EXPECT_TRUE(pixels() == before);
+
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT]);
+  T_CHART_vReRenderAll();
+  Draw(CHART_VIEW_PRIORITY);
+  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "a fresh background draws the layer";
+  const std::vector<COLOR> after = pixels();
+  EXPECT_FALSE(after == before) << "the grid's colours changed";
+  T_NAV_vSetChartOverlayKept(FALSE);
+  T_CHART_vReRenderAll();
+  Draw(CHART_VIEW_PRIORITY);
+  EXPECT_TRUE(pixels() == after) << "equal to a draw with nothing kept";
+  T_NAV_vSetChartOverlayKept(TRUE);
+  gr_SetColorPalette(nullptr);
 }
 
 TEST_F(ChartView, PalettesFollowSpal) {

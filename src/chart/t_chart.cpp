@@ -165,6 +165,8 @@ void s_vCopyBand(BITMAP* pBm, bool bSave) {
   }
 }
 
+void s_vRestoreBand(BITMAP* pBm) { s_vCopyBand(pBm, false); }
+
 // Whole degrees a - b folded to 0..180.
 S32 s_nAngleDiff(S32 a, S32 b) {
   S32 d = std::abs(a - b) % 360;
@@ -649,9 +651,16 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec)
     nvi.RotContext = s_NVI.RotContext;
     nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
     nvi.u32BackgroundDraw = s_u32ChartBackground;
-    s_vCopyBand(&bm, false);
+    // The overlay restores the saved background only when it does not cover the pane with
+    // its kept layer.
+    if (nvi.u32BackgroundDraw != 0) {
+      nvi.pfnPendingBackground = s_vRestoreBand;
+    } else {
+      s_vCopyBand(&bm, false);
+    }
   }
   T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  if (nvi.pfnPendingBackground != nullptr) s_vCopyBand(&bm, false);  // no overlay was drawn
 }
 
 // ---- Highway view.
@@ -743,9 +752,14 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
     s_HighwayNVI = nvi;
   } else {
     nvi.u32BackgroundDraw = s_u32HighwayBackground;
-    s_vCopyBand(&bm, false);
+    if (nvi.u32BackgroundDraw != 0) {
+      nvi.pfnPendingBackground = s_vRestoreBand;
+    } else {
+      s_vCopyBand(&bm, false);
+    }
   }
   T_NAV_vDrawHighwayOverlay(&nvi);
+  if (nvi.pfnPendingBackground != nullptr) s_vCopyBand(&bm, false);  // no overlay was drawn
   T_CHART_vRenderHighwaySky(&bm, nvi.CenterOffset.x);
   if (!T_NAV_bIsMyInstrumentView(layer)) T_NAV_vDrawHighwayCompass(&nvi);
 }

@@ -31,6 +31,9 @@ typedef struct tag_NAV_VIEW_INFO {
   BOOLEAN bOldEyes;
   U32 u32BackgroundDraw;    // the pane's background under the overlay: a number that changes with
                             // every fresh draw of it; 0 when unknown (the overlay compares its pixels)
+  void (*pfnPendingBackground)(BITMAP*);  // set while the pane's saved background is not yet in the
+                                          // frame: the overlay restores it through this before it
+                                          // draws, or covers the pane with its kept layer
 } NAV_VIEW_INFO;
 
 // Chart scale steps and the scale a setting read from the store is brought into.

@@ -467,19 +467,31 @@ void s_vCopyPane(KeptLayer& kept, const PaneBand& band, bool bKeep) {
 
 // Draws a pane's layer with drawLayer, or copies the kept one back when every input equals
 // the kept. The caller holds RES_NAV_DATA. Returns TRUE when the layer was drawn.
+// Puts the pane's saved background into the frame when the chart left it to the overlay.
+void s_vPendingBackground(NAV_VIEW_INFO* pNVI) {
+  if (pNVI->pfnPendingBackground == nullptr) return;
+  pNVI->pfnPendingBackground(pNVI->pBitmap);
+  pNVI->pfnPendingBackground = nullptr;
+}
+
 template <typename DrawLayer>
-bool s_bDrawKept(KeptLayer& kept, const NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane, bool bCursor,
+bool s_bDrawKept(KeptLayer& kept, NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, BOOLEAN bLeftPane, bool bCursor,
                  bool bHighway, DrawLayer drawLayer) {
   PaneBand band;
+  // The background's pixels are compared only when its draw has no number: then they are in.
+  if (pNVI->u32BackgroundDraw == 0) s_vPendingBackground(pNVI);
   if (!s_bKeepLayer || !s_bPaneBand(pNVI->pBitmap, &band)) {
+    s_vPendingBackground(pNVI);
     drawLayer();
     return true;
   }
   s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor, bHighway);
   if (kept.inputs.bEnd() && kept.bValid) {
-    s_vCopyPane(kept, band, false);
+    s_vCopyPane(kept, band, false);  // the kept pixels hold the background as well
+    pNVI->pfnPendingBackground = nullptr;
     return false;
   }
+  s_vPendingBackground(pNVI);
   drawLayer();
   s_vCopyPane(kept, band, true);
   kept.bValid = true;

@@ -195,8 +195,9 @@ TEST_F(ChartView, SavedBackgroundIsReusedUnderHalfAPixel) {
 }
 
 // The overlay keeps its layer over a restored background by the number of the background's
-// draw: a fresh draw of the background (here with other grid colours, which the layer does
-// not read) draws the layer again, a restored one copies it back.
+// draw: a restored background is covered by the kept layer, or put back under a layer drawn
+// again; a fresh draw of the background (here with other grid colours, which the layer does
+// not read) draws the layer again.
 TEST_F(ChartView, OverlayLayerFollowsFreshDrawsOfTheBackground) {
   auto pixels = [this] {
     std::vector<COLOR> v;
@@ -212,11 +213,18 @@ TEST_F(ChartView, OverlayLayerFollowsFreshDrawsOfTheBackground) {
   Draw(CHART_VIEW_PRIORITY);
   EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "restored background: the layer is copied back";
   EXPECT_TRUE(pixels() == before);
+  // An input of the layer changed (nothing of it shows here): the saved background is put back
+  // under the layer drawn again.
+  G_BMP_vSet(frame.p, 0x1234);
+  PutBool(FCID_SLBL, H_DATABASE_bFetchBooleanOr(FCID_SLBL, FALSE) ? FALSE : TRUE);
+  Draw(CHART_VIEW_PRIORITY);
+  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1);
+  EXPECT_TRUE(pixels() == before);
 
   gr_SetColorPalette(&gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT]);
   T_CHART_vReRenderAll();
   Draw(CHART_VIEW_PRIORITY);
-  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "a fresh background draws the layer";
+  EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 2) << "a fresh background draws the layer";
   const std::vector<COLOR> after = pixels();
   EXPECT_FALSE(after == before) << "the grid's colours changed";
   T_NAV_vSetChartOverlayKept(FALSE);

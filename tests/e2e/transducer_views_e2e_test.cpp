@@ -64,16 +64,16 @@ struct TextMask {
 };
 
 TextMask MaskOf(const std::string& text, U32 u32FontSize) {
-  // The text engine of this process, in the unit's language (English).
+  // The text engine of this process, in the unit's language (English) at every call: another
+  // test of the process may have drawn in another language's font set since.
   static const bool s_bText = [] {
     InitTaskLayerAndDatabase();
-    const bool bInit = G_TRUETYPE_bInit() != FALSE;
-    G_TRUETYPE_vSelectFontSet(0);
-    H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
-    U_WSTRING_vUpdateCurrentLanguage();
-    return bInit;
+    return G_TRUETYPE_bInit() != FALSE;
   }();
   EXPECT_TRUE(s_bText);
+  G_TRUETYPE_vSelectFontSet(0);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
   constexpr int W = 320, H = 48;
   constexpr COLOR GROUND = 0x0841;
   BITMAP* pBitmap = G_BUFFERS_pCreateBitmap(W, H, nullptr, nullptr);

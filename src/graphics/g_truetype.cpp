@@ -1,6 +1,7 @@
 // TrueType text engine: opens the three embedded faces on demand through FreeType's cache
 // manager, keeps the 162 size records per face, maps 8-bit and UTF-16BE text to glyphs and
-// measures and draws strings into RGB565 bitmaps with kerning and coverage blending.
+// measures and draws strings into RGB565 bitmaps with kerning and coverage blending. Glyphs,
+// kerning pairs and laid-out strings are kept between drawings.
 // Called on the view task's thread (draw callbacks) and by any task that measures text;
 // every FreeType call is made holding resource 106 (RES_TRUETYPE_FONT), which is
 // recursive, so drawing measures under the lock it already holds.
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -104,9 +106,37 @@ struct KerningKeyHash {
   }
 };
 
+// A string as drawing needs it, kept between frames: its glyphs' spans laid out from the
+// anchor, so a string drawn before is one pass over its spans with no glyph or kerning
+// look-ups. Colour-free: the colour is applied as the spans are drawn.
+struct StringSpan {
+  S32 s32Column;  // first column, counted from the anchor
+  S32 s32Row;     // row counted upwards from the anchor's row
+  U16 u16Length;
+  bool bSolid;
+  U32 u32Coverage;  // index of the first coverage byte of a partly covered span
+};
+
+// A glyph of a kept string: where it lies (drawing stops at the first glyph that does not fit
+// between the bitmap's bottom and top rows) and its first span.
+struct StringGlyph {
+  S32 s32X;
+  S32 s32Low;  // lowest row counted from the anchor's row
+  S32 s32Rows;
+  U32 u32FirstSpan;
+};
+
+struct KeptString {
+  std::vector<StringGlyph> glyphs;
+  std::vector<StringSpan> spans;
+  std::vector<U8> coverage;
+  S32 s32Width;  // the x the whole string reaches
+};
+
 // Bounds of the glyph and kerning caches; a cache that would pass its bound starts empty.
 constexpr size_t MAX_GLYPH_CACHE_BYTES = 1u << 20;
 constexpr size_t MAX_KERNING_PAIRS = 4096;
+constexpr size_t MAX_STRING_CACHE_BYTES = 512u << 10;
 
 constexpr int FACE_BOLD = 0;
 constexpr int FACE_REGULAR = 1;
@@ -141,6 +171,10 @@ FTC_ImageCache s_image_cache = nullptr;
 std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> s_glyphCache;
 size_t s_glyphCacheBytes = 0;
 std::unordered_map<KerningKey, S32, KerningKeyHash> s_kerningCache;
+// Kept strings by key: the size handle's address, the character mapping and the text's bytes.
+std::unordered_map<std::string, KeptString> s_stringCache;
+size_t s_stringCacheBytes = 0;
+std::string s_stringKey;  // the key being looked up (reused; used under the lock)
 int s_nCharmap = 0;
 BOOLEAN s_bASCII = FALSE;
 BOOLEAN s_bMove = TRUE;
@@ -226,6 +260,8 @@ static void s_vClearGlyphCaches() {
   s_glyphCache.clear();
   s_glyphCacheBytes = 0;
   s_kerningCache.clear();
+  s_stringCache.clear();
+  s_stringCacheBytes = 0;
 }
 
 // ---- Faces and sizes --------------------------------------------------------------------
@@ -498,6 +534,8 @@ static bool s_kerning(const FONT_DEF* pFont, FT_UInt p, FT_UInt g, S32* pKerning
 // Returns the x reached. Glyphs and kerning come from the engine's own caches, so text
 // drawn before asks FreeType for nothing; a glyph FreeType cannot load is left out as if it
 // had no bitmap. *pbNoSize is set when the size cannot be set up.
+static bool s_bWalkLeftOut = false;  // the last walk left out a glyph FreeType could not load
+
 template <typename Visit>
 static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visit visit) {
   if (s_ftc_Manager == nullptr || pFont->pFontInfo == nullptr) {
@@ -512,6 +550,7 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visi
   const U8* pu8 = reinterpret_cast<const U8*>(pText);
   S32 x = 0;
   FT_UInt p = 0;
+  s_bWalkLeftOut = false;
   for (U32 i = 0; i + u32Step <= u32Length; i += u32Step) {
     const U32 c = bWide ? (U32{pu8[i]} << 8 | pu8[i + 1]) : pu8[i];
     if (c == 0x20 || (bWide && c == 0x3000)) {
@@ -521,6 +560,7 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visi
     }
     const CachedGlyph* pGlyph = s_cachedGlyph(pFont, c, bWide, pbNoSize);
     if (*pbNoSize) return x;
+    if (pGlyph == nullptr) s_bWalkLeftOut = true;
     const FT_UInt g = pGlyph ? pGlyph->uIndex : s_glyphIndex(pFont, c, bWide);
     if (g != 0) {
       S32 s32Kerning = 0;
@@ -535,9 +575,57 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visi
   return x;
 }
 
+// ---- Kept strings -----------------------------------------------------------------------
+
+// The kept form of a string in the current mapping, or null. Leaves the string's key in
+// s_stringKey for s_vKeepString (empty when the engine has not started).
+static const KeptString* s_pFindString(const char* pText, const FONT_DEF* pFont) {
+  s_stringKey.clear();
+  if (s_ftc_Manager == nullptr || pFont->pFontInfo == nullptr) return nullptr;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  const U32 u32Map = bWide ? 0x100u : s_bASCII ? 0x200u : static_cast<U32>(s_nCharmap);
+  s_stringKey.append(reinterpret_cast<const char*>(&pFont), sizeof pFont);
+  s_stringKey.append(reinterpret_cast<const char*>(&u32Map), sizeof u32Map);
+  s_stringKey.append(pText, U_WSTRING_u32w_strlen(pText, FALSE));
+  const auto it = s_stringCache.find(s_stringKey);
+  return it == s_stringCache.end() ? nullptr : &it->second;
+}
+
+// Lays out the string s_pFindString looked for and keeps it. Not kept when the size cannot
+// be set up or a glyph could not be loaded (a later drawing tries again).
+static void s_vKeepString(const char* pText, const FONT_DEF* pFont) {
+  if (s_stringKey.empty()) return;
+  KeptString kept{};
+  bool bNoSize = false;
+  kept.s32Width = s_walk(pText, pFont, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
+    const S32 s32Low = glyph.nTop - glyph.nRows;
+    kept.glyphs.push_back(StringGlyph{xRel, s32Low, glyph.nRows, static_cast<U32>(kept.spans.size())});
+    const U32 u32Base = static_cast<U32>(kept.coverage.size());
+    for (const GlyphSpan& span : glyph.spans) {
+      kept.spans.push_back(StringSpan{xRel + span.s16Column, s32Low + span.s16Row, span.u16Length,
+                                      span.bSolid, u32Base + span.u32Coverage});
+    }
+    kept.coverage.insert(kept.coverage.end(), glyph.coverage.begin(), glyph.coverage.end());
+    return true;
+  });
+  if (bNoSize || s_bWalkLeftOut) return;
+  const size_t bytes = s_stringKey.size() + sizeof(KeptString) + 64 +
+                       kept.glyphs.size() * sizeof(StringGlyph) +
+                       kept.spans.size() * sizeof(StringSpan) + kept.coverage.size();
+  if (s_stringCacheBytes + bytes > MAX_STRING_CACHE_BYTES) {
+    s_stringCache.clear();
+    s_stringCacheBytes = 0;
+  }
+  s_stringCacheBytes += bytes;
+  s_stringCache.emplace(s_stringKey, std::move(kept));
+}
+
 U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   if (pText == nullptr || pFontPtr == nullptr) return 0;
   TrueTypeLock lock;
+  if (const KeptString* pKept = s_pFindString(pText, pFontPtr)) {
+    return static_cast<U32>(std::max<S32>(pKept->s32Width, 0));
+  }
   bool bNoSize = false;
   const S32 x = s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
   if (bNoSize) return 0;
@@ -570,6 +658,40 @@ static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U64 u64Text, U32 a) {
   return static_cast<COLOR>((q >> 32) << 11 | ((q >> 16) & 0x3F) << 5 | (q & 0x1F));
 }
 
+// Draws a kept string with its anchor at (x0, y) as the glyph walk below draws it: the
+// string ends at the first glyph that does not fit between the bitmap's bottom and top rows,
+// and columns outside the bitmap are cut. Returns the x reached, counted from x0.
+static S32 s_drawKept(BITMAP* pBmp, const KeptString& kept, S32 x0, S32 y, COLOR colorText, U64 u64Text) {
+  size_t nSpans = kept.spans.size();
+  S32 xEnd = kept.s32Width;
+  for (const StringGlyph& glyph : kept.glyphs) {
+    const S32 y0 = y + glyph.s32Low;
+    if (y0 < 0 || y0 + glyph.s32Rows >= pBmp->pixels_high) {
+      nSpans = glyph.u32FirstSpan;
+      xEnd = glyph.s32X;
+      break;
+    }
+  }
+  const S32 s32Columns = pBmp->pixels_wide;
+  for (size_t i = 0; i < nSpans; ++i) {
+    const StringSpan& span = kept.spans[i];
+    const S32 first = x0 + span.s32Column;
+    const S32 from = std::max<S32>(first, 0);
+    const S32 to = std::min<S32>(first + span.u16Length, s32Columns);
+    if (from >= to) continue;
+    COLOR* pRow = G_PIXEL_pAddress(pBmp, 0, y + span.s32Row);
+    if (span.bSolid) {
+      std::fill(pRow + from, pRow + to, colorText);
+      continue;
+    }
+    const U8* pCoverage = kept.coverage.data() + span.u32Coverage;
+    for (S32 c = from; c < to; ++c) {
+      pRow[c] = G_TRUETYPE_GetBlendedColor(pRow[c], u64Text, pCoverage[c - first]);
+    }
+  }
+  return xEnd;
+}
+
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr) {
   if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr || pFontPtr == nullptr) return;
@@ -577,11 +699,13 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   if (pAnchor->x >= pBmp->pixels_wide) return;
   TrueTypeLock lock;
   bool bNoSize = false;
+  const KeptString* pKept = s_pFindString(pText, pFontPtr);
   if (pAnchor->x <= 0) {
     // A string that would end exactly at column 0 is not drawn; only an anchor at or left of
     // column 0 can, so only then is the string measured first.
     const S32 s32Measured =
-        s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
+        pKept ? pKept->s32Width
+              : s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
     if (bNoSize) return;
     if (pAnchor->x + std::max<S32>(s32Measured, 0) == 0) return;
   }
@@ -589,6 +713,11 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   const U64 u64Text = s_u64Spread(colorText);
   const S32 x0 = pAnchor->x, y = pAnchor->y;
   const S32 s32LastColumn = pBmp->pixels_wide - 1;
+  if (pKept != nullptr) {
+    const S32 xEnd = s_drawKept(pBmp, *pKept, x0, y, colorText, u64Text);
+    if (s_bMove) pAnchor->x = x0 + xEnd;
+    return;
+  }
   const S32 xEnd = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
     const S32 x = x0 + xRel;
     const S32 y0 = y + glyph.nTop - glyph.nRows;
@@ -613,6 +742,7 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   });
   if (bNoSize) return;
   if (s_bMove) pAnchor->x = x0 + xEnd;
+  s_vKeepString(pText, pFontPtr);
 }
 
 // ---- Size-based wrappers ----------------------------------------------------------------

@@ -309,9 +309,10 @@ TEST(TrueTypeCache, GlyphsStayCachedWhenTheHeapHeldJunk) {
   EXPECT_EQ(G_TRUETYPE_u32FreeTypeAllocations(), u32After) << "glyphs were rendered again";
 }
 
-// The engine keeps glyphs and kerning between strings. Every drawing from warm caches (other
-// strings, colours, sizes, code pages and languages drawn before it) must equal the drawing
-// of the same string by an engine started afresh, also after the caches overflowed.
+// The engine keeps glyphs, kerning and laid-out strings between drawings. Every drawing from
+// warm caches (other strings, colours, sizes, code pages, languages and anchors drawn before
+// it) must equal the drawing of the same string by an engine started afresh, also after the
+// caches overflowed.
 TEST(TrueTypeCache, WarmDrawingEqualsAFreshDrawing) {
   InitTaskLayerAndDatabase();
   struct Case {
@@ -332,6 +333,12 @@ TEST(TrueTypeCache, WarmDrawingEqualsAFreshDrawing) {
        0xFFFF, 200, 40, {3, 10}},
       {"other colour and face", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft",
        myriad_pro_bold_size17_font_def_ptr, 0xF800, 200, 40, {3, 10}},
+      {"same text, other colour", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft",
+       myriad_pro_size17_font_def_ptr, 0x07E0, 200, 40, {3, 10}},
+      {"same text, at column 0", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft",
+       myriad_pro_size17_font_def_ptr, 0xFFFF, 200, 40, {0, 10}},
+      {"same text, cut at the last column", LANGUAGE_ENGLISH, 0, false, "Depth 12.5 ft",
+       myriad_pro_size17_font_def_ptr, 0xFFFF, 60, 40, {3, 10}},
       {"digits changed", LANGUAGE_ENGLISH, 0, false, "Depth 21.7 ft",
        myriad_pro_size17_font_def_ptr, 0x07E0, 200, 40, {3, 10}},
       {"kerning", LANGUAGE_ENGLISH, 0, false, "AVATAR Wave", myriad_pro_size62_font_def_ptr,
@@ -342,6 +349,12 @@ TEST(TrueTypeCache, WarmDrawingEqualsAFreshDrawing) {
        myriad_pro_bold_size161_font_def_ptr, 0xFFFF, 200, 260, {20, 40}},
       {"ended at the bottom", LANGUAGE_ENGLISH, 0, false, "Ag", myriad_pro_size17_font_def_ptr,
        0xFFFF, 100, 40, {10, 2}},
+      {"same text, whole", LANGUAGE_ENGLISH, 0, false, "Ag", myriad_pro_size17_font_def_ptr,
+       0xFFFF, 100, 40, {10, 20}},
+      {"same text, ended at the top", LANGUAGE_ENGLISH, 0, false, "xH", myriad_pro_size17_font_def_ptr,
+       0xFFFF, 100, 20, {10, 5}},
+      {"same text, whole", LANGUAGE_ENGLISH, 0, false, "xH", myriad_pro_size17_font_def_ptr,
+       0xFFFF, 100, 40, {10, 5}},
       {"code page 1", LANGUAGE_GERMAN, 1, false, high, myriad_pro_bold_size32_font_def_ptr,
        0xFFFF, 200, 60, {2, 15}},
       {"code page 2", LANGUAGE_RUSSIAN, 2, false, high, myriad_pro_bold_size32_font_def_ptr,

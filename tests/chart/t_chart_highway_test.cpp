@@ -23,6 +23,7 @@
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_tables.h"
 #include "ui/reference_picture.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ class Highway : public ::testing::Test {
     gr_SetColorPalette(nullptr);
     tnav::vResetTaskState();  // the navigation state the chart draws with (ice mode...)
     ASSERT_TRUE(G_TRUETYPE_bInit());
+    G_TRUETYPE_vSelectFontSet(0);
+    PutU32(FCID_SLNG, LANGUAGE_ENGLISH);
+    U_WSTRING_vUpdateCurrentLanguage();  // not the wide language an earlier test chose
     PutU32(FCID_SPAL, 1);
     PutU32(FCID_SUDS, U_KM, D_UNITS);
     PutU32(FCID_SDBO, CHART_DATA_BOX_OFF);

@@ -27,6 +27,7 @@
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_tables.h"
 #include "ui/reference_picture.h"
+#include "util/u_wstring.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ class ChartView : public ::testing::Test {
     tnav::vResetTaskState();  // the navigation state the chart draws with (ice mode...)
     ASSERT_TRUE(G_TRUETYPE_bInit());
     G_TRUETYPE_vSelectFontSet(0);
+    PutU32(FCID_SLNG, LANGUAGE_ENGLISH);
+    U_WSTRING_vUpdateCurrentLanguage();  // not the wide language an earlier test chose
     // The general entries the scale bar uses: shadow, label box and text.
     gCOLOR_pcolColorTable[128] = 0x0000;
     gCOLOR_pcolColorTable[238] = 0x2945;

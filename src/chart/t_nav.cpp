@@ -45,11 +45,6 @@
 namespace tnav {
 
 ROUTE s_CurrentRoute = {};
-U16 s_u16MOBWaypoint = NAV_ID_NONE;
-POINT s_ptOWT = {};
-U32 s_u32TimeOWT = 0;
-U32 s_u32NavStartTime = 0;
-float s_fDistTraveled = -1.0f;
 POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN] = {};
 S32 s_nRoutePointUsed = 0;
 S32 s_nRoutePointTarget = -1;
@@ -68,16 +63,15 @@ BOOLEAN s_bCurrentRouteHasChanged = FALSE;
 NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete = nullptr;
 ROUTE* s_pCurrentRoute = nullptr;
 
-S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
-BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
 
 namespace {
-TASK_STATE s_sTask = {};
+TASK_STATE s_sTask;
 }  // namespace
 
 const TASK_STATE& sTask(void) { return s_sTask; }
 void vSetHeadingLine(BOOLEAN bOn) { s_sTask.bHeadingLine = bOn; }
 void vSetIceMode(BOOLEAN bIce) { s_sTask.bInIceMode = bIce; }
+void vSetMOBWaypoint(U16 u16Slot) { s_sTask.u16MOBWaypoint = u16Slot; }
 
 void vRegisterInNavViews(const char* const* pLabel, const void* pIcon, S32 priority, void (*pfn)(void),
                          BOOLEAN bConfirm) {
@@ -149,10 +143,8 @@ void s_vFatal(int nLine, const char* pcText) {
 // starts its own) begins as the first start does.
 void s_vResetTaskState(void) {
   s_CurrentRoute = {};
-  s_u16MOBWaypoint = NAV_ID_NONE;
-  s_ptOWT = {};
-  s_u32TimeOWT = 0;
-  s_u32NavStartTime = 0;
+  s_sTask.u16MOBWaypoint = NAV_ID_NONE;
+  vResetTripState();
   std::fill(std::begin(s_ptRoutePoint), std::end(s_ptRoutePoint), POINT{});
   s_nRoutePointUsed = 0;
   s_nRoutePointTarget = -1;
@@ -171,14 +163,13 @@ void s_vResetTaskState(void) {
   s_pEndNavigationComplete = nullptr;
   s_pCurrentRoute = nullptr;
   vResetTrackState();
-  std::fill(std::begin(s_aRoutesUnderCursor), std::end(s_aRoutesUnderCursor), -1);
+  vResetCursorRoutes();
   s_sTask.eCurrentMenu = 0;
   s_sTask.u32CurrentLanguage = 0;
   s_sTask.bInIceMode = FALSE;
   s_sTask.bHeadingLine = FALSE;
   s_sTask.bGPSDetected = FALSE;
   T_NAV_vActivateUpdateHideStatus();
-  s_bCurrentActiveRouteMenuCreated = FALSE;
   s_sTask.bKeysRegistered = FALSE;
   s_sTask.pUpdateTimer = nullptr;
   s_sTask.pUpdateHideStatusTimer = nullptr;
@@ -201,8 +192,7 @@ void s_vStartUp(void) {
     s_vFatal(__LINE__, "Somebody else registered the Nav Task Mailbox");
   }
   T_NAV_vActivateUpdateHideStatus();
-  s_u32NavStartTime = 0;
-  s_fDistTraveled = -1.0f;
+  vRestartTripClock();
   s_sTask.pUpdateHideStatusTimer = L_TIMER_Allocate();
   if (s_sTask.pUpdateHideStatusTimer == nullptr) s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
 
@@ -231,7 +221,7 @@ void s_vStartUp(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   L_MUTEX_Unlock(RES_NAV_DATA);
 
-  s_bCurrentActiveRouteMenuCreated = FALSE;
+  vForgetTravelledRouteMenu();
   s_vSubscribe(FCID_CLWC, TRUE);
   s_vSubscribe(FCID_CLRT, TRUE);
   H_DATABASE_bUpdateEverythingS32(FCID_CCRT, -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
@@ -486,9 +476,9 @@ constexpr NAV_TASK_NOTICES s_StoreNotices = {
 
 }  // namespace
 
-BOOLEAN T_NAV_bIsMOBInProgress(void) { return s_u16MOBWaypoint != NAV_ID_NONE ? TRUE : FALSE; }
+BOOLEAN T_NAV_bIsMOBInProgress(void) { return s_sTask.u16MOBWaypoint != NAV_ID_NONE ? TRUE : FALSE; }
 
-U16 T_NAV_u16GetMOBWaypoint(void) { return s_u16MOBWaypoint; }
+U16 T_NAV_u16GetMOBWaypoint(void) { return s_sTask.u16MOBWaypoint; }
 
 // Plus zooms in (a smaller chart scale), minus out, in the chart or bird's-eye scale of
 // the pane; the end of the range gives the bad click.

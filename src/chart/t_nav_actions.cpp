@@ -39,6 +39,10 @@ const MENU_TEXT s_aDisplayedRoutes[kRouteMenus] = {Route0, Route1, Route2, Route
 
 BOOLEAN s_aDisplayRoutesMenu[kRouteMenus] = {};
 BOOLEAN s_bLastWaypointMenuCreated = FALSE;
+// The routes that use the cursor waypoint, which its route menus and the go-to act on.
+CURSOR_ROUTES s_sCursorRoutes;
+// "Reverse" of the travelled route is registered.
+BOOLEAN s_bTravelledRouteMenuCreated = FALSE;
 BOOLEAN s_bLastRouteMenuCreated = FALSE;
 BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
 MENU_TEXT s_pCursorToWaypointMenuName = nullptr;
@@ -226,12 +230,11 @@ void tnav::vRegisterCursorWaypointMenu(const VIEW_AND_SPLIT& pane) {
 }
 
 void tnav::vRegisterRoutesUnderCursor(const VIEW_AND_SPLIT& pane, U16 u16Waypoint) {
-  for (S32& n : s_aRoutesUnderCursor) n = -1;
-  const U32 nFound = T_NAV_vGetRoutesUsingWaypoint(u16Waypoint, s_aRoutesUnderCursor);
+  const U32 nFound = nFindRoutesUnderCursor(u16Waypoint);
   for (U32 i = 0; i < nFound && i < kRouteMenus; ++i) {
-    if (s_aRoutesUnderCursor[i] >= 0)
+    if (s_sCursorRoutes.aRoutes[i] >= 0)
       T_NAV_vRegister_Routes_Under_Cursor_Menu(static_cast<U32>(pane.view), static_cast<U32>(pane.split), i,
-                                               static_cast<U32>(s_aRoutesUnderCursor[i]));
+                                               static_cast<U32>(s_sCursorRoutes.aRoutes[i]));
   }
 }
 
@@ -258,6 +261,18 @@ void tnav::vResetActionMenus(void) {
   s_bLastRouteMenuCreated = FALSE;
   s_bCursorToWaypointMenuCreated = FALSE;
   s_pCursorToWaypointMenuName = nullptr;
+  s_bTravelledRouteMenuCreated = FALSE;
+}
+
+BOOLEAN tnav::bTravelledRouteMenuCreated(void) { return s_bTravelledRouteMenuCreated; }
+void tnav::vForgetTravelledRouteMenu(void) { s_bTravelledRouteMenuCreated = FALSE; }
+
+const CURSOR_ROUTES& tnav::sCursorRoutes(void) { return s_sCursorRoutes; }
+void tnav::vResetCursorRoutes(void) { s_sCursorRoutes = CURSOR_ROUTES{}; }
+
+U32 tnav::nFindRoutesUnderCursor(U16 u16Waypoint) {
+  s_sCursorRoutes = CURSOR_ROUTES{};
+  return T_NAV_vGetRoutesUsingWaypoint(u16Waypoint, s_sCursorRoutes.aRoutes);
 }
 
 void tnav::vOnLastSavedRouteChanged(S32 nRoute) {
@@ -273,9 +288,9 @@ void tnav::vOnLastSavedRouteChanged(S32 nRoute) {
 }
 
 void tnav::vOnTravelledRouteChanged(S32 nRoute) {
-  if (nRoute < 0 || s_bCurrentActiveRouteMenuCreated) return;
+  if (nRoute < 0 || s_bTravelledRouteMenuCreated) return;
   vRegisterInNavViews(Reverse, &route_icon, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE);
-  s_bCurrentActiveRouteMenuCreated = TRUE;
+  s_bTravelledRouteMenuCreated = TRUE;
   // A cursored-route menu of this route loses its travel entries.
   const VIEW_AND_SPLIT pane = tnav::CursorPane();
   for (U32 j = 0; j < kRouteMenus; ++j) {
@@ -333,13 +348,13 @@ void T_NAV_vDeleteCursoredRoute(U32 u32Index) {
   const VIEW_AND_SPLIT pane = tnav::CursorPane();
   vUnregisterRoutesUnderCursor(pane, -1);
   if (nRoute >= 0) T_NAV_bDeleteRoute(static_cast<U16>(nRoute), FALSE);
-  for (S32& n : s_aRoutesUnderCursor) n = -1;
-  const U32 nFound = u16Wp != NAV_ID_NONE ? T_NAV_vGetRoutesUsingWaypoint(u16Wp, s_aRoutesUnderCursor) : 0;
+  vResetCursorRoutes();
+  const U32 nFound = u16Wp != NAV_ID_NONE ? nFindRoutesUnderCursor(u16Wp) : 0;
   log_me("[%d]%s: %u routes using waypoint\n", __LINE__, __func__, nFound);
   for (U32 i = 0; i < nFound && i < kRouteMenus; ++i) {
-    if (s_aRoutesUnderCursor[i] >= 0)
+    if (s_sCursorRoutes.aRoutes[i] >= 0)
       T_NAV_vRegister_Routes_Under_Cursor_Menu(static_cast<U32>(pane.view), static_cast<U32>(pane.split), i,
-                                               static_cast<U32>(s_aRoutesUnderCursor[i]));
+                                               static_cast<U32>(s_sCursorRoutes.aRoutes[i]));
   }
 }
 
@@ -367,7 +382,7 @@ void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
 
 void T_NAV_vUnregister_Current_Traveling_Route_Menu(void) {
   vUnregisterFromNavViews(Reverse);
-  s_bCurrentActiveRouteMenuCreated = FALSE;
+  s_bTravelledRouteMenuCreated = FALSE;
 }
 
 // ---- Cursor To Waypoint.

@@ -175,7 +175,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   T_NAV_vEndNavigationNow();
   vRestartAutoZoomTimer();
 
-  s_u16MOBWaypoint = NAV_ID_NONE;
+  vSetMOBWaypoint(NAV_ID_NONE);
   H_DATABASE_bUpdateValueU32(FCID_IGWP, NAV_ID_NONE, P_NORMAL);
   vUnregisterFromNavViews(Remove_Grid);
   H_DATABASE_bUpdateValueU32(FCID_ITWP, NAV_ID_NONE, P_NORMAL);

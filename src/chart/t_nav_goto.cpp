@@ -102,11 +102,11 @@ S32 s_nRouteOfMenu(U32 i) {
   return n;
 }
 
-// With one route under the cursor, its rows act on s_aRoutesUnderCursor[0].
-void s_vForwardFromPoint(void) { s_vTravelUnderCursor(s_aRoutesUnderCursor[0], TRUE, FALSE); }
-void s_vReverseFromPoint(void) { s_vTravelUnderCursor(s_aRoutesUnderCursor[0], TRUE, TRUE); }
-void s_vTravelForward(void) { s_vTravelUnderCursor(s_aRoutesUnderCursor[0], FALSE, FALSE); }
-void s_vTravelReverse(void) { s_vTravelUnderCursor(s_aRoutesUnderCursor[0], FALSE, TRUE); }
+// With one route under the cursor, its rows act on the first of them.
+void s_vForwardFromPoint(void) { s_vTravelUnderCursor(sCursorRoutes().aRoutes[0], TRUE, FALSE); }
+void s_vReverseFromPoint(void) { s_vTravelUnderCursor(sCursorRoutes().aRoutes[0], TRUE, TRUE); }
+void s_vTravelForward(void) { s_vTravelUnderCursor(sCursorRoutes().aRoutes[0], FALSE, FALSE); }
+void s_vTravelReverse(void) { s_vTravelUnderCursor(sCursorRoutes().aRoutes[0], FALSE, TRUE); }
 
 // With several, each route row is a list acting on the route shown in it.
 template <U32 I>
@@ -215,8 +215,7 @@ void T_NAV_vHandleGoTo(void) {
       if (s_bSonarCursorView || u16Wp == NAV_ID_NONE) {
         T_NAV_vHandleGoTo_Common(TRUE);
       } else {
-        for (S32& n : s_aRoutesUnderCursor) n = -1;
-        const U32 nRoutes = T_NAV_vGetRoutesUsingWaypoint(u16Wp, s_aRoutesUnderCursor);
+        const U32 nRoutes = nFindRoutesUnderCursor(u16Wp);
         if (nRoutes > 0) {
           T_NAV_vActivateGoToMenu(nRoutes);
         } else {
@@ -266,7 +265,7 @@ void T_NAV_vActivateGoToMenu(U32 u32RoutesUsingWP) {
   char acTitle[40] = {};
   BOOLEAN bTitle = FALSE;
   if (u32RoutesUsingWP == 1) {
-    const BOOLEAN bTravelled = s_aRoutesUnderCursor[0] == nTravelled ? TRUE : FALSE;
+    const BOOLEAN bTravelled = sCursorRoutes().aRoutes[0] == nTravelled ? TRUE : FALSE;
     s_aGoToLabels[n++] = GoTo_Position;
     s_aGoToLabels[n++] = Forward_from_Point;
     s_aGoToLabels[n++] = Reverse_from_Point;
@@ -276,7 +275,7 @@ void T_NAV_vActivateGoToMenu(U32 u32RoutesUsingWP) {
     }
     s_aGoToLabels[n++] = Nav_Data;
     L_MUTEX_LockWait(RES_NAV_DATA);
-    if (const ROUTE* p = T_NAV_pGetRoute(static_cast<U16>(s_aRoutesUnderCursor[0]))) {
+    if (const ROUTE* p = T_NAV_pGetRoute(static_cast<U16>(sCursorRoutes().aRoutes[0]))) {
       const size_t nMax = U_WSTRING_bIsUnicodeLanguage() ? sizeof acTitle - 2 : sizeof acTitle - 1;
       std::memcpy(acTitle, p->sName, std::min(nMax, sizeof p->sName));
       bTitle = TRUE;
@@ -285,9 +284,9 @@ void T_NAV_vActivateGoToMenu(U32 u32RoutesUsingWP) {
   } else {
     s_aGoToLabels[n++] = GoTo_Position;
     for (U32 i = 0; i < u32RoutesUsingWP && i < kRouteMenus; ++i) {
-      H_DATABASE_bUpdateEverythingS32(s_aRouteKeys[i], s_aRoutesUnderCursor[i], P_NORMAL, D_SIGNED32, nullptr,
+      H_DATABASE_bUpdateEverythingS32(s_aRouteKeys[i], sCursorRoutes().aRoutes[i], P_NORMAL, D_SIGNED32, nullptr,
                                       DB_NEVER_STALE);
-      const BOOLEAN bTravelled = nTravelled >= 0 && s_aRoutesUnderCursor[i] == nTravelled ? TRUE : FALSE;
+      const BOOLEAN bTravelled = nTravelled >= 0 && sCursorRoutes().aRoutes[i] == nTravelled ? TRUE : FALSE;
       s_aGoToLabels[n++] = bTravelled ? s_aRouteNavLabels[i] : s_aRouteLabels[i];
     }
     s_aGoToLabels[n++] = Nav_Data;

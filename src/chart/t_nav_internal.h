@@ -36,11 +36,6 @@ namespace tnav {
 
 // ---- Current route and navigation.
 extern ROUTE s_CurrentRoute;
-extern U16 s_u16MOBWaypoint;
-extern POINT s_ptOWT;          // where the current leg began
-extern U32 s_u32TimeOWT;       // IDTM when it began
-extern U32 s_u32NavStartTime;  // IDTM when navigation began; 0 = take the next IDTM
-extern float s_fDistTraveled;  // metres; -1 = not counting
 extern POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN];
 extern S32 s_nRoutePointUsed;
 extern S32 s_nRoutePointTarget;
@@ -80,27 +75,57 @@ void vSetTrackEnable(BOOLEAN bOn);
 // A key took the tracking memory warning off the screen.
 void vForgetTrackingMemoryWarning(void);
 
-// ---- Cursor and menus.
-extern S32 s_aRoutesUnderCursor[5];
-extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
+// ---- Trip figures of the one-second update (t_nav_update.cpp).
+struct TRIP_STATE {
+  POINT ptOWT = {};              // where the current leg began
+  U32 u32TimeOWT = 0;            // IDTM when it began
+  U32 u32NavStartTime = 0;       // IDTM when navigation began; 0 = take the next IDTM
+  float fDistTraveled = -1.0f;   // metres; -1 = not counting
+};
+const TRIP_STATE& sTrip(void);
+void vResetTripState(void);
+// Navigation starts from ptStart at u32Time: the first leg begins, distance not counted yet.
+void vStartTrip(POINT ptStart, U32 u32Time);
+// The next leg begins at the boat (the leg origin stays when the boat position is unknown).
+void vStartLegAtBoat(U32 u32Time);
+// The task starts: elapsed time from the next IDTM, no distance counted.
+void vRestartTripClock(void);
+
+// ---- Routes that use the cursor waypoint, -1 = none (t_nav_actions.cpp: its route menus
+// and the go-to fill it).
+struct CURSOR_ROUTES {
+  S32 aRoutes[5] = {-1, -1, -1, -1, -1};
+};
+const CURSOR_ROUTES& sCursorRoutes(void);
+void vResetCursorRoutes(void);
+// Finds the routes that use a waypoint; returns how many.
+U32 nFindRoutesUnderCursor(U16 u16Waypoint);
+
+// ---- Menus (t_nav_actions.cpp): the "Reverse" item of the travelled route is registered.
+BOOLEAN bTravelledRouteMenuCreated(void);
+// The task starts: no travelled-route menu yet (nothing is unregistered).
+void vForgetTravelledRouteMenu(void);
 
 // ---- The task's own flags and timers (t_nav.cpp; only the task starts the timers).
 struct TASK_STATE {
-  U32 eCurrentMenu;  // the menu state last announced to the task
-  U32 u32CurrentLanguage;
-  BOOLEAN bInIceMode;
-  BOOLEAN bHeadingLine;  // draw the heading line of a heading sensor
-  BOOLEAN bGPSDetected;
-  BOOLEAN bKeysRegistered;
-  TIMER_INFO* pUpdateTimer;
-  TIMER_INFO* pUpdateHideStatusTimer;
-  TIMER_INFO* pAutoZoomTimer;
-  TIMER_INFO* pChartSnapTimer;
+  U16 u16MOBWaypoint = NAV_ID_NONE;  // the man-overboard waypoint, if any
+  U32 eCurrentMenu = 0;              // the menu state last announced to the task
+  U32 u32CurrentLanguage = 0;
+  BOOLEAN bInIceMode = FALSE;
+  BOOLEAN bHeadingLine = FALSE;  // draw the heading line of a heading sensor
+  BOOLEAN bGPSDetected = FALSE;
+  BOOLEAN bKeysRegistered = FALSE;
+  TIMER_INFO* pUpdateTimer = nullptr;
+  TIMER_INFO* pUpdateHideStatusTimer = nullptr;
+  TIMER_INFO* pAutoZoomTimer = nullptr;
+  TIMER_INFO* pChartSnapTimer = nullptr;
 };
 const TASK_STATE& sTask(void);
-// The boat symbol refreshes the heading-line setting as it draws; tests set ice mode.
+// The boat symbol refreshes the heading-line setting as it draws; tests set ice mode;
+// the defaults clear the man-overboard waypoint.
 void vSetHeadingLine(BOOLEAN bOn);
 void vSetIceMode(BOOLEAN bIce);
+void vSetMOBWaypoint(U16 u16Slot);
 
 // ---- Helpers shared by the files of the module.
 

@@ -391,7 +391,7 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   }
   in.Add(tnav::s_CurrentRoute);
   in.Add(tnav::s_pCurrentRoute);
-  in.Add(tnav::s_u16MOBWaypoint);
+  in.Add(tnav::sTask().u16MOBWaypoint);
   in.Add(tnav::s_ptRoutePoint);
   const S32 aRouteState[] = {tnav::s_nRoutePointUsed, tnav::s_nRoutePointTarget, tnav::s_bStartedRouteInMiddle,
                              tnav::s_bRecalculate};
@@ -558,7 +558,7 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
     const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
     float fOffCourse = 0.0f, fArrival = 0.0f;
     if (H_DATABASE_bFetchFloat(FCID_SNAO, &fOffCourse, nullptr, nullptr) &&
-        H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) && tnav::s_u16MOBWaypoint == NAV_ID_NONE &&
+        H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) && tnav::sTask().u16MOBWaypoint == NAV_ID_NONE &&
         u32Inip != 0) {
       T_NAV_vRenderArrivalAndOffCourse(pNVI, fArrival, fOffCourse, u32Inip);
     }
@@ -796,7 +796,7 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
   float fOffCourse = 0.0f, fArrival = 0.0f;
   const ROUTE& route = tnav::s_CurrentRoute;
   if (!H_DATABASE_bFetchFloat(FCID_SNAO, &fOffCourse, nullptr, nullptr) ||
-      !H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) || tnav::s_u16MOBWaypoint != NAV_ID_NONE ||
+      !H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) || tnav::sTask().u16MOBWaypoint != NAV_ID_NONE ||
       u32Inip == 0 || u32Inip >= route.nCount || s_bFetchTrue(FCID_CCNC)) {
     return;
   }
@@ -826,7 +826,7 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
 void s_vHighwayRoute(NAV_VIEW_INFO* pNVI) {
   const ROUTE& route = tnav::s_CurrentRoute;
   if (route.nCount == 0) return;
-  if (tnav::s_u16MOBWaypoint == NAV_ID_NONE && s_bFetchTrue(FCID_CCNC)) {
+  if (tnav::sTask().u16MOBWaypoint == NAV_ID_NONE && s_bFetchTrue(FCID_CCNC)) {
     const WAYPOINT* pLast = T_NAV_pGetWaypoint(route.anWaypoint[std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS) - 1]);
     if (pLast == nullptr) return;
     s_vKit(pNVI, kKitZoneColor, BRUSH, 1);

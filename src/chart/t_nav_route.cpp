@@ -210,9 +210,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
   H_DATABASE_bUpdateValueBoolean(FCID_IARO, FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID_IARA, TRUE, P_NORMAL);
   s_vWriteWaypointItem(FCID_IOWP, u16Start);
-  s_ptOWT = ptStart;
-  s_u32TimeOWT = s_u32NavStartTime = s_CurrentRoute.u32DateTime;
-  s_fDistTraveled = -1.0f;
+  vStartTrip(ptStart, s_CurrentRoute.u32DateTime);
   s_vWriteWaypointItem(FCID_IDWP, nIndex);
   s_vWriteTrack(ptOrigin, ptDest);
 
@@ -268,8 +266,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
       const U16 u16Reached = s_CurrentRoute.anWaypoint[u32Inip];
       const U16 u16Next = s_CurrentRoute.anWaypoint[u32Inip + 1];
       s_vWriteWaypointItem(FCID_IOWP, u16Reached);
-      bGetBoatPosition(&s_ptOWT);
-      s_u32TimeOWT = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
+      vStartLegAtBoat(H_DATABASE_u32FetchOr(FCID_IDTM, 0));
       s_vWriteWaypointItem(FCID_IDWP, u16Next);
       s_vWriteTrack(ptWaypoint(u16Reached), ptWaypoint(u16Next));
       // The arrival alarm is released on the navigation task, before its next leg values:
@@ -390,8 +387,8 @@ void T_NAV_vEndNavigationNow(void) {
     U32 u32CursorWp = NAV_ID_NONE;
     H_DATABASE_bFetchU32(FCID_ICWP, &u32CursorWp, nullptr, nullptr);
     const VIEW_AND_SPLIT pane = CursorPane();
-    for (U32 i = 0; i < std::size(s_aRoutesUnderCursor); ++i) {
-      if (s_aRoutesUnderCursor[i] != nTravelled) continue;
+    for (U32 i = 0; i < std::size(sCursorRoutes().aRoutes); ++i) {
+      if (sCursorRoutes().aRoutes[i] != nTravelled) continue;
       vUnregisterRoutesUnderCursor(pane, static_cast<S32>(i));
       if (u32CursorWp != NAV_ID_NONE) {
         log_me("[%d]%s: register route index \n", __LINE__, __func__);
@@ -404,7 +401,7 @@ void T_NAV_vEndNavigationNow(void) {
   if (u32Inip != 0) {
     U_MENU_bUnregisterHotMenuItem(Cancel_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);
     for (const VIEW_AND_SPLIT& pane : s_aNavViews) {
-      if (s_u16MOBWaypoint == NAV_ID_NONE) {
+      if (sTask().u16MOBWaypoint == NAV_ID_NONE) {
         U_MENU_bUnregisterHotMenuItem(Skip_Next_Waypoint, pane.view, pane.split);
         U_MENU_bUnregisterHotMenuItem(Save_Current_Route, pane.view, pane.split);
       }
@@ -443,8 +440,7 @@ void T_NAV_vEndNavigationNow(void) {
     s_bCurrentRouteIsInReverse = FALSE;
     s_bCurrentRouteHasChanged = FALSE;
   }
-  vUnregisterFromNavViews(Reverse);
-  s_bCurrentActiveRouteMenuCreated = FALSE;
+  T_NAV_vUnregister_Current_Traveling_Route_Menu();
   H_DATABASE_bUpdateEverythingBoolean(FCID_CCNC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   s_vDropUnifiedRoute();
 }

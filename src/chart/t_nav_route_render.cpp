@@ -609,7 +609,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
   const bool bDest = s_bWaypointOffset(pNVI, s_CurrentRoute.anWaypoint[nActive - 1], &dest);
   S32 nLegColor = nKitDirect(colTable(s_u32Palette() == 1 ? kLegColorPalette1 : kLegColor));
 
-  if (s_u16MOBWaypoint == NAV_ID_NONE && H_DATABASE_bFetchBooleanOr(FCID_CCNC, FALSE)) {
+  if (sTask().u16MOBWaypoint == NAV_ID_NONE && H_DATABASE_bFetchBooleanOr(FCID_CCNC, FALSE)) {
     if (bDest) {
       POINT a = ptRelative(pNVI, pNVI->ptBoatMM), b = dest;
       if (bClipToSquare(&a, &b, L)) {

@@ -42,8 +42,7 @@ void s_vEndAtOnce(void) {
   s_pEndNavigationComplete = nullptr;
   T_NAV_vEndNavigationNow();
   vRestartAutoZoomTimer();
-  vUnregisterFromNavViews(Reverse);
-  s_bCurrentActiveRouteMenuCreated = FALSE;
+  T_NAV_vUnregister_Current_Traveling_Route_Menu();
 }
 
 void s_vNoteRoute(const char* const* pMessage, const ROUTE* pRoute) {

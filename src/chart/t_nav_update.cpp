@@ -53,6 +53,29 @@ void tnav::vForgetTrackingMemoryWarning(void) { s_sTrack.bTrackingMemoryWarningD
 TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_sTrack.track; }
 
 namespace {
+TRIP_STATE s_sTrip;
+}  // namespace
+
+const TRIP_STATE& tnav::sTrip(void) { return s_sTrip; }
+void tnav::vResetTripState(void) { s_sTrip = TRIP_STATE{}; }
+
+void tnav::vStartTrip(POINT ptStart, U32 u32Time) {
+  s_sTrip.ptOWT = ptStart;
+  s_sTrip.u32TimeOWT = s_sTrip.u32NavStartTime = u32Time;
+  s_sTrip.fDistTraveled = -1.0f;
+}
+
+void tnav::vStartLegAtBoat(U32 u32Time) {
+  bGetBoatPosition(&s_sTrip.ptOWT);
+  s_sTrip.u32TimeOWT = u32Time;
+}
+
+void tnav::vRestartTripClock(void) {
+  s_sTrip.u32NavStartTime = 0;
+  s_sTrip.fDistTraveled = -1.0f;
+}
+
+namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr U32 kKeyExit = 0x08;
@@ -188,15 +211,15 @@ void s_vRecordTrack(const POINT& boat) {
 
 void s_vDistanceTravelled(const POINT& boat) {
   if (H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0) {
-    if (s_fDistTraveled == -1.0f) {
-      s_fDistTraveled = 0.0f;
+    if (s_sTrip.fDistTraveled == -1.0f) {
+      s_sTrip.fDistTraveled = 0.0f;
     } else {
-      s_fDistTraveled += static_cast<float>(T_NAV_fDistanceBetweenPoints(&s_ptPreviousBoat, &boat));
-      H_DATABASE_bUpdateValueFloat(FCID_IDST, s_fDistTraveled, P_NORMAL);
+      s_sTrip.fDistTraveled += static_cast<float>(T_NAV_fDistanceBetweenPoints(&s_ptPreviousBoat, &boat));
+      H_DATABASE_bUpdateValueFloat(FCID_IDST, s_sTrip.fDistTraveled, P_NORMAL);
     }
     s_ptPreviousBoat = boat;
   } else {
-    s_fDistTraveled = -1.0f;
+    s_sTrip.fDistTraveled = -1.0f;
   }
 }
 
@@ -296,21 +319,21 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
 
   const U16 u16Origin = s_CurrentRoute.anWaypoint[u32Inip - 1];
   if (s_bIsSlot(u16Origin)) s_vPublishFloat(FCID_ICMG, U_NAV_BEARING_dBearing(ptWaypoint(u16Origin), boat), D_HEADING);
-  const double dVmg = s_u16MOBWaypoint == NAV_ID_NONE
+  const double dVmg = sTask().u16MOBWaypoint == NAV_ID_NONE
                           ? std::cos(s_dNorm(double{in.fHeading} - double{in.fTrack}) * kDegToRad) * in.fSpeed
                           : 0.0;
   s_vPublishFloat(FCID_IVMG, dVmg, D_SPEED);
 
   double dDmg = 0.0;
   if (s_bIsSlot(s_CurrentRoute.anWaypoint[u32Inip])) {
-    const double dA = s_dNorm(U_NAV_BEARING_dBearing(s_ptOWT, dest) - U_NAV_BEARING_dBearing(s_ptOWT, boat));
-    dDmg = std::cos(dA * kDegToRad) * T_NAV_fDistanceBetweenPoints(&s_ptOWT, &boat);
+    const double dA = s_dNorm(U_NAV_BEARING_dBearing(s_sTrip.ptOWT, dest) - U_NAV_BEARING_dBearing(s_sTrip.ptOWT, boat));
+    dDmg = std::cos(dA * kDegToRad) * T_NAV_fDistanceBetweenPoints(&s_sTrip.ptOWT, &boat);
   }
 
   const U32 u32Now = H_DATABASE_u32FetchOr(FCID_IDTM, 0);
-  if (s_u32NavStartTime == 0) s_u32NavStartTime = u32Now;
-  H_DATABASE_bUpdateValueS32(FCID_IETM, static_cast<S32>(u32Now - s_u32NavStartTime), P_NORMAL);
-  const S64 nElapsed = S64{u32Now} - S64{s_u32TimeOWT};
+  if (s_sTrip.u32NavStartTime == 0) s_sTrip.u32NavStartTime = u32Now;
+  H_DATABASE_bUpdateValueS32(FCID_IETM, static_cast<S32>(u32Now - s_sTrip.u32NavStartTime), P_NORMAL);
+  const S64 nElapsed = S64{u32Now} - S64{s_sTrip.u32TimeOWT};
   if (nElapsed > 5 && dDmg > 5.0) {
     s_vPublishFloat(FCID_ISMG, dDmg / static_cast<double>(nElapsed), D_SPEED);
   } else {
@@ -321,7 +344,7 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   H_DATABASE_bUpdateEverythingU32(FCID_IETF, nTtf == -1 ? 0xFFFFFFFFu : u32Now + static_cast<U32>(nTtf), P_NORMAL,
                                   D_DATETIME, nullptr, DB_NEVER_STALE);
 
-  if (s_u16MOBWaypoint != NAV_ID_NONE) {
+  if (sTask().u16MOBWaypoint != NAV_ID_NONE) {
     const U32 u32Mob = nElapsed > NAV_MAX_TIME_S || nElapsed < 0 ? 0xFFFFFFFFu : static_cast<U32>(nElapsed);
     H_DATABASE_bUpdateEverythingU32(FCID_MOBT, u32Mob, P_NORMAL, D_LONG_TIME, nullptr, DB_NEVER_STALE);
     return FALSE;

@@ -72,7 +72,7 @@ class LinePane : public ::testing::Test {
     tnav::s_nRoutePointUsed = 0;
     tnav::s_nRoutePointTarget = 0;
     tnav::s_bStartedRouteInMiddle = FALSE;
-    tnav::s_u16MOBWaypoint = NAV_ID_NONE;
+    tnav::vSetMOBWaypoint(NAV_ID_NONE);
   }
   void SetScale(S32 nScale) {
     nvi.nChartScale = nScale;

@@ -217,7 +217,7 @@ TEST_F(ActiveRoute, ContinuousEndDrawsOnlyTheDirectLineUnlessAManOverboardIsSet)
   EXPECT_EQ(Mid(-100, 60, 150, 110), kKit20);
   for (COLOR c : {kCol35, kCol238, kKit7}) EXPECT_EQ(Count(c), 0u);
   Clear();
-  tnav::s_u16MOBWaypoint = 4;
+  tnav::vSetMOBWaypoint(4);
   T_NAV_vRenderRoute(&nvi);
   EXPECT_EQ(Count(kKit20), 0u);
   EXPECT_GT(Count(kCol238), 20u);

@@ -51,18 +51,11 @@ S32 s_nRoutePointTarget = -1;
 POINT s_ptRecalculateOrigin = {};
 S16 s_s16RouteStartWPIndex = -1;
 WAYPOINT s_RouteStartWaypoint = {};
-S32 s_s32MiddleWPIndex = -1;
-BOOLEAN s_bShortenedRoute = FALSE;
-BOOLEAN s_bInitialTravelBackwards = FALSE;
 BOOLEAN s_bCurrentRouteIsInReverse = FALSE;
-BOOLEAN s_bStartedRouteInMiddle = FALSE;
 BOOLEAN s_bRecalculate = FALSE;
 S16 s_s16UnifiedRouteSave = -1;
-BOOLEAN s_bUnifiedTempRoute = FALSE;
 BOOLEAN s_bCurrentRouteHasChanged = FALSE;
-NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete = nullptr;
 ROUTE* s_pCurrentRoute = nullptr;
-
 
 namespace {
 TASK_STATE s_sTask;
@@ -151,16 +144,11 @@ void s_vResetTaskState(void) {
   s_ptRecalculateOrigin = {};
   s_s16RouteStartWPIndex = -1;
   s_RouteStartWaypoint = {};
-  s_s32MiddleWPIndex = -1;
-  s_bShortenedRoute = FALSE;
-  s_bInitialTravelBackwards = FALSE;
+  vResetRouteFlags();
   s_bCurrentRouteIsInReverse = FALSE;
-  s_bStartedRouteInMiddle = FALSE;
   s_bRecalculate = FALSE;
   s_s16UnifiedRouteSave = -1;
-  s_bUnifiedTempRoute = FALSE;
   s_bCurrentRouteHasChanged = FALSE;
-  s_pEndNavigationComplete = nullptr;
   s_pCurrentRoute = nullptr;
   vResetTrackState();
   vResetCursorRoutes();

@@ -171,7 +171,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   s_vTrackSettings(p);
   T_NAV_HOST_vReset(p);
 
-  s_pEndNavigationComplete = nullptr;
+  vDropEndNavigationComplete();
   T_NAV_vEndNavigationNow();
   vRestartAutoZoomTimer();
 

@@ -42,17 +42,27 @@ extern S32 s_nRoutePointTarget;
 extern POINT s_ptRecalculateOrigin;
 extern S16 s_s16RouteStartWPIndex;
 extern WAYPOINT s_RouteStartWaypoint;
-extern S32 s_s32MiddleWPIndex;
-extern BOOLEAN s_bShortenedRoute;
-extern BOOLEAN s_bInitialTravelBackwards;
 extern BOOLEAN s_bCurrentRouteIsInReverse;
-extern BOOLEAN s_bStartedRouteInMiddle;
 extern BOOLEAN s_bRecalculate;
 extern S16 s_s16UnifiedRouteSave;
-extern BOOLEAN s_bUnifiedTempRoute;
 extern BOOLEAN s_bCurrentRouteHasChanged;
-extern NAV_COMPLETE_FUNCTION* s_pEndNavigationComplete;
 extern ROUTE* s_pCurrentRoute;  // the saved route being travelled, none = nullptr
+
+// ---- How the route being navigated began and ends (t_nav_route.cpp starts and ends it).
+struct ROUTE_FLAGS {
+  S32 s32MiddleWPIndex = -1;
+  BOOLEAN bShortenedRoute = FALSE;
+  BOOLEAN bInitialTravelBackwards = FALSE;
+  BOOLEAN bStartedRouteInMiddle = FALSE;
+  BOOLEAN bUnifiedTempRoute = FALSE;  // the unified route's waypoints are temporary
+  NAV_COMPLETE_FUNCTION* pEndNavigationComplete = nullptr;  // called once navigation has ended
+};
+const ROUTE_FLAGS& sRouteFlags(void);
+void vResetRouteFlags(void);
+// Navigation is ended at once, so nobody waits for its end any more.
+void vDropEndNavigationComplete(void);
+// Tests draw a route begun in its middle.
+void vSetStartedRouteInMiddle(BOOLEAN bMiddle);
 
 // ---- Current track: recorded by the one-second update (t_nav_update.cpp), which owns it;
 // changed only under RES_NAV_DATA. T_NAV_pGetCurrentTrackPtr is its writable form.

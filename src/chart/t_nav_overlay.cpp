@@ -393,7 +393,7 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   in.Add(tnav::s_pCurrentRoute);
   in.Add(tnav::sTask().u16MOBWaypoint);
   in.Add(tnav::s_ptRoutePoint);
-  const S32 aRouteState[] = {tnav::s_nRoutePointUsed, tnav::s_nRoutePointTarget, tnav::s_bStartedRouteInMiddle,
+  const S32 aRouteState[] = {tnav::s_nRoutePointUsed, tnav::s_nRoutePointTarget, tnav::sRouteFlags().bStartedRouteInMiddle,
                              tnav::s_bRecalculate};
   in.Add(aRouteState);
   in.Add(tnav::s_ptRecalculateOrigin);

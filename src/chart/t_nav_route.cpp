@@ -37,6 +37,15 @@
 using namespace tnav;
 
 namespace {
+ROUTE_FLAGS s_sFlags;
+}  // namespace
+
+const ROUTE_FLAGS& tnav::sRouteFlags(void) { return s_sFlags; }
+void tnav::vResetRouteFlags(void) { s_sFlags = ROUTE_FLAGS{}; }
+void tnav::vDropEndNavigationComplete(void) { s_sFlags.pEndNavigationComplete = nullptr; }
+void tnav::vSetStartedRouteInMiddle(BOOLEAN bMiddle) { s_sFlags.bStartedRouteInMiddle = bMiddle; }
+
+namespace {
 
 constexpr U8 kFlagIcon = 23;
 
@@ -142,7 +151,7 @@ void s_vFreeTemporaryRouteWaypoints(void) {
 
 void s_vDropUnifiedRoute(void) {
   if (s_s16UnifiedRouteSave == -1) return;
-  if (s_bUnifiedTempRoute) {
+  if (s_sFlags.bUnifiedTempRoute) {
     NavLock lock;
     ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(s_s16UnifiedRouteSave));
     if (pRoute != nullptr) {
@@ -288,7 +297,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
 
   NavLock lock;
   s_bRecalculate = FALSE;
-  s_bStartedRouteInMiddle = FALSE;
+  s_sFlags.bStartedRouteInMiddle = FALSE;
   const U32 u32Inip = s_u32Inip();
   if (u32Inip != 0 && u32Inip < NAV_MAX_ROUTE_POINTS) {
     s_vWriteTrack(ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip - 1]), ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip]));
@@ -298,7 +307,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
 void T_NAV_vStopNavigating(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete) {
   U32 u32State = 0;
   const BOOLEAN bStateKnown = H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr);
-  s_pEndNavigationComplete = pComplete;
+  s_sFlags.pEndNavigationComplete = pComplete;
   if (bConfirm && s_CurrentRoute.nCount > 2 && bStateKnown && u32State != STATE_POINT_OF_SALE) {
     T_MESSAGEBOX_vSetupConfMessageWithTitle(Save_Current_Route[nCurrentLanguage()], T_NAV_vEndNavigationOnly,
                                             T_NAV_vSaveRouteAndEndNavigation, TRUE, 0);
@@ -311,7 +320,7 @@ void T_NAV_vStopNavigating(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete) {
 void T_NAV_vSaveChangedRouteAndEndNav(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete, U16 u16SaveIndex,
                                       BOOLEAN bTempRoute) {
   s_s16UnifiedRouteSave = static_cast<S16>(u16SaveIndex);
-  s_bUnifiedTempRoute = bTempRoute;
+  s_sFlags.bUnifiedTempRoute = bTempRoute;
   T_NAV_vStopNavigating(bConfirm && s_bCurrentRouteHasChanged ? TRUE : FALSE, pComplete);
 }
 
@@ -359,7 +368,7 @@ void T_NAV_vSkipNextWaypoint(void) {
 void T_NAV_vCancelNavigation(void) {
   if (sTask().eCurrentMenu != 2) T_MENU_vRemoveMenus();
   if (s_CurrentRoute.nCount <= 2) {
-    s_pEndNavigationComplete = nullptr;
+    s_sFlags.pEndNavigationComplete = nullptr;
     T_NAV_vEndNavigationNow();
   } else {
     T_NAV_vStopNavigating(TRUE, nullptr);
@@ -367,9 +376,9 @@ void T_NAV_vCancelNavigation(void) {
   vRestartAutoZoomTimer();
   NavLock lock;
   s_bRecalculate = FALSE;
-  s_bShortenedRoute = FALSE;
-  s_bInitialTravelBackwards = FALSE;
-  s_s32MiddleWPIndex = -1;
+  s_sFlags.bShortenedRoute = FALSE;
+  s_sFlags.bInitialTravelBackwards = FALSE;
+  s_sFlags.s32MiddleWPIndex = -1;
   s_vFreeRouteStartWaypoint();
   vClickGood();
 }
@@ -422,12 +431,12 @@ void T_NAV_vEndNavigationNow(void) {
   }
 
   // The completion function runs once.
-  if (NAV_COMPLETE_FUNCTION* pComplete = s_pEndNavigationComplete) {
-    s_pEndNavigationComplete = nullptr;
+  if (NAV_COMPLETE_FUNCTION* pComplete = s_sFlags.pEndNavigationComplete) {
+    s_sFlags.pEndNavigationComplete = nullptr;
     pComplete();
-    s_s32MiddleWPIndex = -1;
-    s_bShortenedRoute = FALSE;
-    s_bInitialTravelBackwards = FALSE;
+    s_sFlags.s32MiddleWPIndex = -1;
+    s_sFlags.bShortenedRoute = FALSE;
+    s_sFlags.bInitialTravelBackwards = FALSE;
     NavLock lock;
     s_vFreeRouteStartWaypoint();
   }

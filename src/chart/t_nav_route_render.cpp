@@ -637,7 +637,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
       if (nTarget >= 1) T_NAV_vRenderPolyLineMM(&aRel[1], nTarget, pNVI);
       gr_SetColor(gc, nLegColor);
       const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
-      if (s_bStartedRouteInMiddle) {
+      if (sRouteFlags().bStartedRouteInMiddle) {
         if (u32Inip < static_cast<U32>(nUsed)) {
           POINT seg[2] = {aRel[0], aRel[u32Inip]};
           T_NAV_vRenderPolyLineMM(seg, 2, pNVI);

@@ -39,7 +39,7 @@ class NavLock {
 U32 s_u32Inip(void) { return H_DATABASE_u32FetchOr(FCID_INIP, 0); }
 
 void s_vEndAtOnce(void) {
-  s_pEndNavigationComplete = nullptr;
+  vDropEndNavigationComplete();
   T_NAV_vEndNavigationNow();
   vRestartAutoZoomTimer();
   T_NAV_vUnregister_Current_Traveling_Route_Menu();
@@ -57,9 +57,9 @@ void s_vNoteRoute(const char* const* pMessage, const ROUTE* pRoute) {
 // RES_NAV_DATA under the message-box resource: so navigation is ended without the store's
 // lock, and the stored route is read under it into a copy.
 BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse) {
-  log_me("[%d]%s: start from waypoint %u in list, s_s32MiddleWPIndex = %d, s_bReverse = %d, bReverse = %d, "
+  log_me("[%d]%s: start from waypoint %u in list, middle waypoint index = %d, s_bReverse = %d, bReverse = %d, "
          "initial travel backwards = %d\n",
-         __LINE__, __func__, u32StartAt, s_s32MiddleWPIndex, s_bReverse, bReverse, s_bInitialTravelBackwards);
+         __LINE__, __func__, u32StartAt, sRouteFlags().s32MiddleWPIndex, s_bReverse, bReverse, sRouteFlags().bInitialTravelBackwards);
   s_vEndAtOnce();
   NavLock lock;
   BOOLEAN bFailed = FALSE;

@@ -71,7 +71,7 @@ class LinePane : public ::testing::Test {
     tnav::s_pCurrentRoute = nullptr;
     tnav::s_nRoutePointUsed = 0;
     tnav::s_nRoutePointTarget = 0;
-    tnav::s_bStartedRouteInMiddle = FALSE;
+    tnav::vSetStartedRouteInMiddle(FALSE);
     tnav::vSetMOBWaypoint(NAV_ID_NONE);
   }
   void SetScale(S32 nScale) {

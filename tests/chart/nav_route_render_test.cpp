@@ -204,7 +204,7 @@ TEST_F(ActiveRoute, PassedCurrentAndAheadLegs) {
 }
 
 TEST_F(ActiveRoute, RouteStartedInTheMiddleRunsFromTheStartPointToInip) {
-  tnav::s_bStartedRouteInMiddle = TRUE;
+  tnav::vSetStartedRouteInMiddle(TRUE);
   H_DATABASE_bUpdateValueU32(FCID_INIP, 3, P_NORMAL);
   T_NAV_vRenderRoute(&nvi);
   EXPECT_EQ(Mid(-160, -110, 80, 40), kCol35);

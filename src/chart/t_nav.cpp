@@ -44,18 +44,6 @@
 
 namespace tnav {
 
-ROUTE s_CurrentRoute = {};
-POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN] = {};
-S32 s_nRoutePointUsed = 0;
-S32 s_nRoutePointTarget = -1;
-POINT s_ptRecalculateOrigin = {};
-S16 s_s16RouteStartWPIndex = -1;
-WAYPOINT s_RouteStartWaypoint = {};
-BOOLEAN s_bCurrentRouteIsInReverse = FALSE;
-BOOLEAN s_bRecalculate = FALSE;
-S16 s_s16UnifiedRouteSave = -1;
-BOOLEAN s_bCurrentRouteHasChanged = FALSE;
-ROUTE* s_pCurrentRoute = nullptr;
 
 namespace {
 TASK_STATE s_sTask;
@@ -135,21 +123,10 @@ void s_vFatal(int nLine, const char* pcText) {
 // The task's state as at program load: a task started again (each test of a test program
 // starts its own) begins as the first start does.
 void s_vResetTaskState(void) {
-  s_CurrentRoute = {};
+  vResetRouteState();
   s_sTask.u16MOBWaypoint = NAV_ID_NONE;
   vResetTripState();
-  std::fill(std::begin(s_ptRoutePoint), std::end(s_ptRoutePoint), POINT{});
-  s_nRoutePointUsed = 0;
-  s_nRoutePointTarget = -1;
-  s_ptRecalculateOrigin = {};
-  s_s16RouteStartWPIndex = -1;
-  s_RouteStartWaypoint = {};
   vResetRouteFlags();
-  s_bCurrentRouteIsInReverse = FALSE;
-  s_bRecalculate = FALSE;
-  s_s16UnifiedRouteSave = -1;
-  s_bCurrentRouteHasChanged = FALSE;
-  s_pCurrentRoute = nullptr;
   vResetTrackState();
   vResetCursorRoutes();
   s_sTask.eCurrentMenu = 0;
@@ -182,7 +159,8 @@ void s_vStartUp(void) {
   T_NAV_vActivateUpdateHideStatus();
   vRestartTripClock();
   s_sTask.pUpdateHideStatusTimer = L_TIMER_Allocate();
-  if (s_sTask.pUpdateHideStatusTimer == nullptr) s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
+  if (s_sTask.pUpdateHideStatusTimer == nullptr)
+    s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
 
   s_sTask.u32CurrentLanguage = H_DATABASE_u32FetchOr(FCID_SLNG, 0);
   s_vSubscribe(FCID_SLNG, TRUE);
@@ -204,8 +182,7 @@ void s_vStartUp(void) {
 
   L_MUTEX_LockWait(RES_NAV_DATA);
   vClearCurrentTrack();
-  s_CurrentRoute = ROUTE{};
-  s_CurrentRoute.bRtNotShared = 1;
+  vEmptyCurrentRoute();
   T_NAV_vInitTracksWaypointsRoutes();
   L_MUTEX_Unlock(RES_NAV_DATA);
 
@@ -433,8 +410,6 @@ U32 T_NAV_u32SignalsHandled(SEMA s) {
     if (s_aWaitList[i] == s) return s_au32Handled[i].load();
   return 0;
 }
-
-ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }
 
 namespace {
 

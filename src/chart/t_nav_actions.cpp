@@ -67,7 +67,7 @@ void s_vEdit(U16 u16Slot) {
 
 void s_vDelete(U16 u16Slot) {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  if (T_NAV_bWaypointUsedInRoute(u16Slot, &s_CurrentRoute) || T_NAV_bWaypointUsedInSavedRoute(u16Slot)) {
+  if (T_NAV_bWaypointUsedInRoute(u16Slot, &sRoute().route) || T_NAV_bWaypointUsedInSavedRoute(u16Slot)) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     T_NAV_vSetNavUIError(Waypoint_Used_In_Route);
     vClickBad();

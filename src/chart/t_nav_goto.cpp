@@ -63,7 +63,7 @@ BOOLEAN s_bTrollingLinkIdle(void) {
 
 U32 s_u32RouteCount(void) {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  const U32 n = s_CurrentRoute.nCount;
+  const U32 n = sRoute().route.nCount;
   L_MUTEX_Unlock(RES_NAV_DATA);
   return n;
 }

@@ -1,10 +1,13 @@
-// The navigation task's own state, shared by the files of the t_nav module (task and
+// The navigation task's own state, read by the files of the t_nav module (task and
 // update, starting and ending navigation, defaults, boat simulator, cursor and actions).
+// Each part is one record, file-static in the file that owns it, read elsewhere through a
+// const accessor and changed only through the owner's functions below.
 // Nothing outside src/chart/t_nav*.cpp includes this header.
 //
-// Locking: every change of s_CurrentRoute, its route points and s_CurrentTrack is made
-// while RES_NAV_DATA (9, recursive) is held; the flags are plain variables written by the
-// navigation, menu and message-box tasks without a lock, as the rest of the system expects.
+// Locking: every change of the current route, its route points and the current track is
+// made while RES_NAV_DATA (9, recursive) is held; the flags are plain variables written by
+// the navigation, menu and message-box tasks without a lock, as the rest of the system
+// expects.
 #pragma once
 
 #include "chart/t_nav.h"
@@ -34,19 +37,46 @@ inline constexpr S32 NAV_MAX_ROUTE_POINTS_DRAWN = 50;
 
 namespace tnav {
 
-// ---- Current route and navigation.
-extern ROUTE s_CurrentRoute;
-extern POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN];
-extern S32 s_nRoutePointUsed;
-extern S32 s_nRoutePointTarget;
-extern POINT s_ptRecalculateOrigin;
-extern S16 s_s16RouteStartWPIndex;
-extern WAYPOINT s_RouteStartWaypoint;
-extern BOOLEAN s_bCurrentRouteIsInReverse;
-extern BOOLEAN s_bRecalculate;
-extern S16 s_s16UnifiedRouteSave;
-extern BOOLEAN s_bCurrentRouteHasChanged;
-extern ROUTE* s_pCurrentRoute;  // the saved route being travelled, none = nullptr
+// ---- The route being navigated (t_nav_route.cpp, which starts, advances and ends it;
+// the travel of saved routes changes it through the functions below). Changed under
+// RES_NAV_DATA.
+struct NAV_ROUTE_STATE {
+  ROUTE route = {};  // the current route: its first waypoint is the start point
+  POINT aptRoutePoint[NAV_MAX_ROUTE_POINTS_DRAWN] = {};  // points passed, drawn behind the boat
+  S32 nRoutePointUsed = 0;
+  S32 nRoutePointTarget = -1;
+  POINT ptRecalculateOrigin = {};  // where the present leg was restarted from the boat
+  S16 s16RouteStartWPIndex = -1;
+  WAYPOINT routeStartWaypoint = {};
+  BOOLEAN bCurrentRouteIsInReverse = FALSE;
+  BOOLEAN bRecalculate = FALSE;  // the present leg starts at ptRecalculateOrigin
+  S16 s16UnifiedRouteSave = -1;
+  BOOLEAN bCurrentRouteHasChanged = FALSE;
+  ROUTE* pCurrentRoute = nullptr;  // the saved route being travelled, none = nullptr
+};
+const NAV_ROUTE_STATE& sRoute(void);
+void vResetRouteState(void);
+// An empty current route.
+void vEmptyCurrentRoute(void);
+// Travel begins: the current route takes the saved route's header with no waypoints yet.
+void vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, ROUTE* pSaved);
+void vSetRoutePointTarget(S32 nTarget);
+void vSetRouteUnchanged(void);
+// "Reverse" puts the route's start point back into the store when it was freed.
+void vRestoreRouteStartWaypoint(void);
+// The present leg restarts from the boat / from its start waypoint again.
+void vRecalculateFrom(POINT ptBoat);
+void vStopRecalculating(void);
+// The restart point joins the points drawn behind the boat: before the target ("Reset XTE")
+// or at the end (the next waypoint of a unified route).
+void vInsertRecalculatePoint(void);
+void vAppendRecalculatePoint(void);
+// Removes the current route's waypoint at index i (counted from its start point).
+void vRemoveCurrentRouteWaypoint(U32 i);
+void vSetCurrentRouteName(const char* pcName);
+void vForgetUnifiedRouteSave(void);
+// Tests arrange a route on screen.
+NAV_ROUTE_STATE& rRouteStateForTests(void);
 
 // ---- How the route being navigated began and ends (t_nav_route.cpp starts and ends it).
 struct ROUTE_FLAGS {

@@ -389,14 +389,14 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                           T_NAV_NVRAM_u32TrackGeneration(k)};
     in.Add(aTrack);
   }
-  in.Add(tnav::s_CurrentRoute);
-  in.Add(tnav::s_pCurrentRoute);
+  in.Add(tnav::sRoute().route);
+  in.Add(tnav::sRoute().pCurrentRoute);
   in.Add(tnav::sTask().u16MOBWaypoint);
-  in.Add(tnav::s_ptRoutePoint);
-  const S32 aRouteState[] = {tnav::s_nRoutePointUsed, tnav::s_nRoutePointTarget, tnav::sRouteFlags().bStartedRouteInMiddle,
-                             tnav::s_bRecalculate};
+  in.Add(tnav::sRoute().aptRoutePoint);
+  const S32 aRouteState[] = {tnav::sRoute().nRoutePointUsed, tnav::sRoute().nRoutePointTarget,
+                             tnav::sRouteFlags().bStartedRouteInMiddle, tnav::sRoute().bRecalculate};
   in.Add(aRouteState);
-  in.Add(tnav::s_ptRecalculateOrigin);
+  in.Add(tnav::sRoute().ptRecalculateOrigin);
   in.Add(tnav::sTrack().track);
 
   // The AIS targets with the state their icon shows (stale after some minutes unheard).
@@ -794,7 +794,7 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
   }
   const U32 u32Inip = H_DATABASE_u32FetchOr(FCID_INIP, 0);
   float fOffCourse = 0.0f, fArrival = 0.0f;
-  const ROUTE& route = tnav::s_CurrentRoute;
+  const ROUTE& route = tnav::sRoute().route;
   if (!H_DATABASE_bFetchFloat(FCID_SNAO, &fOffCourse, nullptr, nullptr) ||
       !H_DATABASE_bFetchFloat(FCID_SNAA, &fArrival, nullptr, nullptr) || tnav::sTask().u16MOBWaypoint != NAV_ID_NONE ||
       u32Inip == 0 || u32Inip >= route.nCount || s_bFetchTrue(FCID_CCNC)) {
@@ -806,7 +806,7 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
   // The corridor as on the chart: from the leg's start (or the recalculated origin) to its
   // end, turned to the track ITRK, with half circles closing both ends.
   const POINT E = ptRelative(pNVI, pTo->pt);
-  const POINT S = ptRelative(pNVI, tnav::s_bRecalculate ? tnav::s_ptRecalculateOrigin : pFrom->pt);
+  const POINT S = ptRelative(pNVI, tnav::sRoute().bRecalculate ? tnav::sRoute().ptRecalculateOrigin : pFrom->pt);
   s_vKit(pNVI, kKitZoneColor, BRUSH, 2);
   if (fArrival > 0.0f) s_vHighwayCircle(pNVI, E, s_nMetresToMM(pNVI, fArrival), false);
   if (fOffCourse > 0.0f) {
@@ -824,7 +824,7 @@ void s_vHighwayZones(NAV_VIEW_INFO* pNVI) {
 }
 
 void s_vHighwayRoute(NAV_VIEW_INFO* pNVI) {
-  const ROUTE& route = tnav::s_CurrentRoute;
+  const ROUTE& route = tnav::sRoute().route;
   if (route.nCount == 0) return;
   if (tnav::sTask().u16MOBWaypoint == NAV_ID_NONE && s_bFetchTrue(FCID_CCNC)) {
     const WAYPOINT* pLast = T_NAV_pGetWaypoint(route.anWaypoint[std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS) - 1]);
@@ -834,10 +834,10 @@ void s_vHighwayRoute(NAV_VIEW_INFO* pNVI) {
     s_vKitPen(pNVI);
     return;
   }
-  if (tnav::s_pCurrentRoute != nullptr) T_NAV_vRenderPerspectiveSkipedLeg(tnav::s_pCurrentRoute, pNVI);
-  const S32 nUsed = std::clamp<S32>(tnav::s_nRoutePointUsed, 0, NAV_MAX_ROUTE_POINTS_DRAWN);
-  const S32 nTarget = std::clamp<S32>(tnav::s_nRoutePointTarget, 0, nUsed);
-  for (S32 i = 0; i < nUsed; ++i) ptRoutePoint[i] = ptRelative(pNVI, tnav::s_ptRoutePoint[i]);
+  if (tnav::sRoute().pCurrentRoute != nullptr) T_NAV_vRenderPerspectiveSkipedLeg(tnav::sRoute().pCurrentRoute, pNVI);
+  const S32 nUsed = std::clamp<S32>(tnav::sRoute().nRoutePointUsed, 0, NAV_MAX_ROUTE_POINTS_DRAWN);
+  const S32 nTarget = std::clamp<S32>(tnav::sRoute().nRoutePointTarget, 0, nUsed);
+  for (S32 i = 0; i < nUsed; ++i) ptRoutePoint[i] = ptRelative(pNVI, tnav::sRoute().aptRoutePoint[i]);
   gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
   gr_SetPixelSize(&pNVI->GrContext, 2);
   gr_SetColor(&pNVI->GrContext, kKitLegsPassed);
@@ -867,7 +867,7 @@ void s_vStandingIcon(NAV_VIEW_INFO* pNVI, const ICON* pIcon, POINT P, const char
 }
 
 void s_vHighwayWaypoints(NAV_VIEW_INFO* pNVI) {
-  const ROUTE& route = tnav::s_CurrentRoute;
+  const ROUTE& route = tnav::sRoute().route;
   const U32 nPoints = std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS);
   const bool bPal1 = H_DATABASE_u32FetchOr(FCID_SPAL, 0) == 1;
   S32 nIndex = -1;

@@ -37,8 +37,91 @@
 using namespace tnav;
 
 namespace {
+NAV_ROUTE_STATE s_sRoute;
 ROUTE_FLAGS s_sFlags;
 }  // namespace
+
+const NAV_ROUTE_STATE& tnav::sRoute(void) { return s_sRoute; }
+NAV_ROUTE_STATE& tnav::rRouteStateForTests(void) { return s_sRoute; }
+ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_sRoute.route; }
+
+void tnav::vResetRouteState(void) {
+  s_sRoute.route = {};
+  std::fill(std::begin(s_sRoute.aptRoutePoint), std::end(s_sRoute.aptRoutePoint), POINT{});
+  s_sRoute.nRoutePointUsed = 0;
+  s_sRoute.nRoutePointTarget = -1;
+  s_sRoute.ptRecalculateOrigin = {};
+  s_sRoute.s16RouteStartWPIndex = -1;
+  s_sRoute.routeStartWaypoint = {};
+  s_sRoute.bCurrentRouteIsInReverse = FALSE;
+  s_sRoute.bRecalculate = FALSE;
+  s_sRoute.s16UnifiedRouteSave = -1;
+  s_sRoute.bCurrentRouteHasChanged = FALSE;
+  s_sRoute.pCurrentRoute = nullptr;
+}
+
+void tnav::vEmptyCurrentRoute(void) {
+  s_sRoute.route = ROUTE{};
+  s_sRoute.route.bRtNotShared = 1;
+}
+
+void tnav::vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, ROUTE* pSaved) {
+  s_sRoute.route = stored;
+  s_sRoute.route.nCount = 0;
+  s_sRoute.s16UnifiedRouteSave = -1;
+  s_sRoute.bCurrentRouteIsInReverse = bReverse;
+  s_sRoute.pCurrentRoute = pSaved;
+  s_sRoute.nRoutePointTarget = 1;
+  s_sRoute.nRoutePointUsed = 0;
+}
+
+void tnav::vSetRoutePointTarget(S32 nTarget) { s_sRoute.nRoutePointTarget = nTarget; }
+void tnav::vSetRouteUnchanged(void) { s_sRoute.bCurrentRouteHasChanged = FALSE; }
+
+void tnav::vRestoreRouteStartWaypoint(void) {
+  if (s_sRoute.routeStartWaypoint.u8Status == WPT_STATUS_FREE) return;
+  const U16 u16Start = T_NAV_nAddWaypoint(&s_sRoute.routeStartWaypoint, TRUE);
+  if (u16Start != NAV_ID_NONE) s_sRoute.s16RouteStartWPIndex = static_cast<S16>(u16Start);
+}
+
+void tnav::vRecalculateFrom(POINT ptBoat) {
+  s_sRoute.ptRecalculateOrigin = ptBoat;
+  s_sRoute.bRecalculate = TRUE;
+}
+
+void tnav::vStopRecalculating(void) { s_sRoute.bRecalculate = FALSE; }
+
+void tnav::vInsertRecalculatePoint(void) {
+  NAV_ROUTE_STATE& r = s_sRoute;
+  if (r.nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN && r.nRoutePointTarget >= 0 &&
+      r.nRoutePointTarget <= r.nRoutePointUsed) {
+    std::memmove(&r.aptRoutePoint[r.nRoutePointTarget + 1], &r.aptRoutePoint[r.nRoutePointTarget],
+                 static_cast<size_t>(r.nRoutePointUsed - r.nRoutePointTarget) * sizeof(POINT));
+    r.aptRoutePoint[r.nRoutePointTarget] = r.ptRecalculateOrigin;
+    ++r.nRoutePointUsed;
+    if (r.nRoutePointTarget != NAV_MAX_ROUTE_POINTS_DRAWN) ++r.nRoutePointTarget;
+  }
+}
+
+void tnav::vAppendRecalculatePoint(void) {
+  if (s_sRoute.nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN)
+    s_sRoute.aptRoutePoint[s_sRoute.nRoutePointUsed++] = s_sRoute.ptRecalculateOrigin;
+}
+
+void tnav::vRemoveCurrentRouteWaypoint(U32 i) {
+  ROUTE& route = s_sRoute.route;
+  const U32 nCount = std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS);
+  if (i >= nCount) return;
+  std::memmove(&route.anWaypoint[i], &route.anWaypoint[i + 1], (nCount - i - 1) * sizeof(U16));
+  route.anWaypoint[nCount - 1] = 0;
+  route.nCount = (nCount - 1) & 0x3FFFFFFFu;
+}
+
+void tnav::vSetCurrentRouteName(const char* pcName) {
+  std::memcpy(s_sRoute.route.sName, pcName, sizeof s_sRoute.route.sName);
+}
+
+void tnav::vForgetUnifiedRouteSave(void) { s_sRoute.s16UnifiedRouteSave = -1; }
 
 const ROUTE_FLAGS& tnav::sRouteFlags(void) { return s_sFlags; }
 void tnav::vResetRouteFlags(void) { s_sFlags = ROUTE_FLAGS{}; }
@@ -113,12 +196,12 @@ BOOLEAN s_bItemIs(FOURCHARID id, U16 u16Slot) {
   return H_DATABASE_bFetchU32(id, &u32Value, nullptr, nullptr) && u32Value == u16Slot ? TRUE : FALSE;
 }
 
-void s_vSetRouteCount(U32 nCount) { s_CurrentRoute.nCount = nCount & 0x3FFFFFFFu; }
+void s_vSetRouteCount(U32 nCount) { s_sRoute.route.nCount = nCount & 0x3FFFFFFFu; }
 
 void s_vFreeRouteStartWaypoint(void) {
-  if (s_s16RouteStartWPIndex != -1) {
-    T_NAV_bDeleteTemporaryWaypoint(static_cast<U16>(s_s16RouteStartWPIndex));
-    s_s16RouteStartWPIndex = -1;
+  if (s_sRoute.s16RouteStartWPIndex != -1) {
+    T_NAV_bDeleteTemporaryWaypoint(static_cast<U16>(s_sRoute.s16RouteStartWPIndex));
+    s_sRoute.s16RouteStartWPIndex = -1;
   }
 }
 
@@ -126,15 +209,15 @@ void s_vFreeRouteStartWaypoint(void) {
 void s_vRecalculate(void) {
   POINT boat = {};
   if (!bGetBoatPosition(&boat)) return;
-  s_ptRecalculateOrigin = boat;
-  s_vWriteTrack(boat, ptWaypoint(s_CurrentRoute.anWaypoint[s_u32Inip()]));
+  s_sRoute.ptRecalculateOrigin = boat;
+  s_vWriteTrack(boat, ptWaypoint(s_sRoute.route.anWaypoint[s_u32Inip()]));
 }
 
 // The temporary waypoints of the route are freed, with a cursor, target or grid on them.
 void s_vFreeTemporaryRouteWaypoints(void) {
   NavLock lock;
-  for (U32 i = 0; i < s_CurrentRoute.nCount && i < NAV_MAX_ROUTE_POINTS; ++i) {
-    const U16 u16Slot = s_CurrentRoute.anWaypoint[i];
+  for (U32 i = 0; i < s_sRoute.route.nCount && i < NAV_MAX_ROUTE_POINTS; ++i) {
+    const U16 u16Slot = s_sRoute.route.anWaypoint[i];
     if (!s_bIsTemporary(u16Slot)) continue;
     T_NAV_bDeleteTemporaryWaypoint(u16Slot);
     if (s_bItemIs(FCID_ICWP, u16Slot)) T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
@@ -150,18 +233,18 @@ void s_vFreeTemporaryRouteWaypoints(void) {
 }
 
 void s_vDropUnifiedRoute(void) {
-  if (s_s16UnifiedRouteSave == -1) return;
+  if (s_sRoute.s16UnifiedRouteSave == -1) return;
   if (s_sFlags.bUnifiedTempRoute) {
     NavLock lock;
-    ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(s_s16UnifiedRouteSave));
+    ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(s_sRoute.s16UnifiedRouteSave));
     if (pRoute != nullptr) {
       for (U32 i = 0; i < pRoute->nCount && i < NAV_MAX_ROUTE_POINTS; ++i) {
         if (s_bIsTemporary(pRoute->anWaypoint[i])) T_NAV_bDeleteTemporaryWaypoint(pRoute->anWaypoint[i]);
       }
-      T_NAV_bDeleteRoute(static_cast<U16>(s_s16UnifiedRouteSave), FALSE);
+      T_NAV_bDeleteRoute(static_cast<U16>(s_sRoute.s16UnifiedRouteSave), FALSE);
     }
   }
-  s_s16UnifiedRouteSave = -1;
+  s_sRoute.s16UnifiedRouteSave = -1;
 }
 
 }  // namespace
@@ -178,7 +261,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
   U32 u32Now = 0;
   BOOLEAN bNowValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID_IDTM, &u32Now, &bNowValid, nullptr) || !bNowValid) u32Now = 0;
-  s_CurrentRoute.u32DateTime = u32Now;
+  s_sRoute.route.u32DateTime = u32Now;
 
   const U16 u16Depth = s_u16Depth();
   U16 u16Start = T_NAV_nFindWaypointAtPosition(ptOrigin.x, ptOrigin.y, TRUE);
@@ -190,14 +273,14 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
     s_vCopyUiName(wp.sName, Nav_Start_Waypoint[nCurrentLanguage()]);
     u16Start = T_NAV_nAddWaypoint(&wp, FALSE);
   }
-  if (s_s16RouteStartWPIndex == -1) {
-    s_RouteStartWaypoint = WAYPOINT{};
-    s_RouteStartWaypoint.u8Status = WPT_STATUS_TEMPORARY;
-    s_RouteStartWaypoint.u8Icon = kFlagIcon;
-    s_RouteStartWaypoint.pt = ptOrigin;
-    s_RouteStartWaypoint.u16Depth = u16Depth;
-    std::strncpy(s_RouteStartWaypoint.sName, "BEGIN", sizeof s_RouteStartWaypoint.sName);
-    s_s16RouteStartWPIndex = static_cast<S16>(u16Start);
+  if (s_sRoute.s16RouteStartWPIndex == -1) {
+    s_sRoute.routeStartWaypoint = WAYPOINT{};
+    s_sRoute.routeStartWaypoint.u8Status = WPT_STATUS_TEMPORARY;
+    s_sRoute.routeStartWaypoint.u8Icon = kFlagIcon;
+    s_sRoute.routeStartWaypoint.pt = ptOrigin;
+    s_sRoute.routeStartWaypoint.u16Depth = u16Depth;
+    std::strncpy(s_sRoute.routeStartWaypoint.sName, "BEGIN", sizeof s_sRoute.routeStartWaypoint.sName);
+    s_sRoute.s16RouteStartWPIndex = static_cast<S16>(u16Start);
   }
   if (u16Start == NAV_ID_NONE) {
     T_NAV_vSetNavUIError(Nav_Out_Of_Waypoint_Memory);
@@ -205,21 +288,21 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U16 nIndex, POINT ptOrigin) {
   }
   s_vNoteWithWaypoint(Nav_Started_Toward, nIndex);
 
-  s_CurrentRoute.anWaypoint[0] = u16Start;
-  s_CurrentRoute.anWaypoint[1] = nIndex;
+  s_sRoute.route.anWaypoint[0] = u16Start;
+  s_sRoute.route.anWaypoint[1] = nIndex;
   s_vSetRouteCount(2);
-  s_nRoutePointTarget = 1;
+  s_sRoute.nRoutePointTarget = 1;
   const POINT ptStart = ptWaypoint(u16Start);
   const POINT ptDest = ptWaypoint(nIndex);
-  s_ptRoutePoint[0] = ptStart;
-  s_ptRoutePoint[1] = ptDest;
-  s_nRoutePointUsed = 2;
+  s_sRoute.aptRoutePoint[0] = ptStart;
+  s_sRoute.aptRoutePoint[1] = ptDest;
+  s_sRoute.nRoutePointUsed = 2;
 
   s_vWriteInip(1);
   H_DATABASE_bUpdateValueBoolean(FCID_IARO, FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID_IARA, TRUE, P_NORMAL);
   s_vWriteWaypointItem(FCID_IOWP, u16Start);
-  vStartTrip(ptStart, s_CurrentRoute.u32DateTime);
+  vStartTrip(ptStart, s_sRoute.route.u32DateTime);
   s_vWriteWaypointItem(FCID_IDWP, nIndex);
   s_vWriteTrack(ptOrigin, ptDest);
 
@@ -245,10 +328,10 @@ BOOLEAN T_NAV_bWaypointToCurrentRoute(U16 nIndex) {
   if (nIndex == NAV_ID_NONE) return FALSE;
   NavLock lock;
   if (T_NAV_pGetWaypoint(nIndex) == nullptr) return FALSE;
-  const U32 nCount = s_CurrentRoute.nCount;
+  const U32 nCount = s_sRoute.route.nCount;
   if (nCount == 0) return T_NAV_bStartCurrentRouteWithWaypt(nIndex);
   if (nCount == 2) vRegisterInNavViews(Save_Current_Route, &Save_icon, MENU_SAVE_CROUTE, T_NAV_vSaveCurrentRoute, TRUE);
-  if (s_CurrentRoute.anWaypoint[nCount - 1] == nIndex) {
+  if (s_sRoute.route.anWaypoint[nCount - 1] == nIndex) {
     s_vNoteWithWaypoint(Nav_Waypoint_Already_In_Route, nIndex);
     return TRUE;
   }
@@ -256,11 +339,12 @@ BOOLEAN T_NAV_bWaypointToCurrentRoute(U16 nIndex) {
     T_NAV_vSetNavUIError(Nav_Route_Full);
     return FALSE;
   }
-  s_CurrentRoute.anWaypoint[nCount] = nIndex;
+  s_sRoute.route.anWaypoint[nCount] = nIndex;
   s_vSetRouteCount(nCount + 1);
-  if (s_nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN) s_ptRoutePoint[s_nRoutePointUsed++] = ptWaypoint(nIndex);
+  if (s_sRoute.nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN)
+    s_sRoute.aptRoutePoint[s_sRoute.nRoutePointUsed++] = ptWaypoint(nIndex);
   s_vNoteWithWaypoint(Nav_Waypoint_Added, nIndex);
-  s_bCurrentRouteHasChanged = TRUE;
+  s_sRoute.bCurrentRouteHasChanged = TRUE;
   return TRUE;
 }
 
@@ -269,11 +353,11 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
   {
     NavLock lock;
     const U32 u32Inip = s_u32Inip();
-    if (u32Inip != 0 && S64{u32Inip} < S64{s_CurrentRoute.nCount} - 1 && u32Inip + 1 < NAV_MAX_ROUTE_POINTS) {
-      ++s_nRoutePointTarget;
+    if (u32Inip != 0 && S64{u32Inip} < S64{s_sRoute.route.nCount} - 1 && u32Inip + 1 < NAV_MAX_ROUTE_POINTS) {
+      ++s_sRoute.nRoutePointTarget;
       s_vWriteInip(u32Inip + 1);
-      const U16 u16Reached = s_CurrentRoute.anWaypoint[u32Inip];
-      const U16 u16Next = s_CurrentRoute.anWaypoint[u32Inip + 1];
+      const U16 u16Reached = s_sRoute.route.anWaypoint[u32Inip];
+      const U16 u16Next = s_sRoute.route.anWaypoint[u32Inip + 1];
       s_vWriteWaypointItem(FCID_IOWP, u16Reached);
       vStartLegAtBoat(H_DATABASE_u32FetchOr(FCID_IDTM, 0));
       s_vWriteWaypointItem(FCID_IDWP, u16Next);
@@ -296,11 +380,11 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FUNCTION* pComplete) {
   if (!bAdvanced) T_NAV_vStopNavigating(TRUE, pComplete);
 
   NavLock lock;
-  s_bRecalculate = FALSE;
+  s_sRoute.bRecalculate = FALSE;
   s_sFlags.bStartedRouteInMiddle = FALSE;
   const U32 u32Inip = s_u32Inip();
   if (u32Inip != 0 && u32Inip < NAV_MAX_ROUTE_POINTS) {
-    s_vWriteTrack(ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip - 1]), ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip]));
+    s_vWriteTrack(ptWaypoint(s_sRoute.route.anWaypoint[u32Inip - 1]), ptWaypoint(s_sRoute.route.anWaypoint[u32Inip]));
   }
 }
 
@@ -308,7 +392,7 @@ void T_NAV_vStopNavigating(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete) {
   U32 u32State = 0;
   const BOOLEAN bStateKnown = H_DATABASE_bFetchU32(FCID_CCST, &u32State, nullptr, nullptr);
   s_sFlags.pEndNavigationComplete = pComplete;
-  if (bConfirm && s_CurrentRoute.nCount > 2 && bStateKnown && u32State != STATE_POINT_OF_SALE) {
+  if (bConfirm && s_sRoute.route.nCount > 2 && bStateKnown && u32State != STATE_POINT_OF_SALE) {
     T_MESSAGEBOX_vSetupConfMessageWithTitle(Save_Current_Route[nCurrentLanguage()], T_NAV_vEndNavigationOnly,
                                             T_NAV_vSaveRouteAndEndNavigation, TRUE, 0);
   } else {
@@ -319,9 +403,9 @@ void T_NAV_vStopNavigating(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete) {
 
 void T_NAV_vSaveChangedRouteAndEndNav(BOOLEAN bConfirm, NAV_COMPLETE_FUNCTION* pComplete, U16 u16SaveIndex,
                                       BOOLEAN bTempRoute) {
-  s_s16UnifiedRouteSave = static_cast<S16>(u16SaveIndex);
+  s_sRoute.s16UnifiedRouteSave = static_cast<S16>(u16SaveIndex);
   s_sFlags.bUnifiedTempRoute = bTempRoute;
-  T_NAV_vStopNavigating(bConfirm && s_bCurrentRouteHasChanged ? TRUE : FALSE, pComplete);
+  T_NAV_vStopNavigating(bConfirm && s_sRoute.bCurrentRouteHasChanged ? TRUE : FALSE, pComplete);
 }
 
 void T_NAV_vSkipCurrentRouteWaypoint(void) {
@@ -329,29 +413,29 @@ void T_NAV_vSkipCurrentRouteWaypoint(void) {
   {
     NavLock lock;
     const U32 u32Inip = s_u32Inip();
-    const U32 nCount = s_CurrentRoute.nCount;
+    const U32 nCount = s_sRoute.route.nCount;
     if (u32Inip == 0 || u32Inip >= NAV_MAX_ROUTE_POINTS) return;
     if (nCount == u32Inip + 1) {
       bLastLeg = TRUE;
     } else if (nCount > u32Inip + 1) {
-      const U16 u16Dest = s_CurrentRoute.anWaypoint[u32Inip];
+      const U16 u16Dest = s_sRoute.route.anWaypoint[u32Inip];
       if (s_bIsTemporary(u16Dest)) {
         T_NAV_bDeleteTemporaryWaypoint(u16Dest);
         if (s_bItemIs(FCID_ICWP, u16Dest)) T_NAV_vUpdateCursorWaypoint(NAV_ID_NONE);
       }
-      std::memmove(&s_CurrentRoute.anWaypoint[u32Inip], &s_CurrentRoute.anWaypoint[u32Inip + 1],
+      std::memmove(&s_sRoute.route.anWaypoint[u32Inip], &s_sRoute.route.anWaypoint[u32Inip + 1],
                    (nCount - u32Inip - 1) * sizeof(U16));
       s_vSetRouteCount(nCount - 1);
-      s_vWriteWaypointItem(FCID_IDWP, s_CurrentRoute.anWaypoint[u32Inip]);
+      s_vWriteWaypointItem(FCID_IDWP, s_sRoute.route.anWaypoint[u32Inip]);
       s_vRecalculate();
-      if (s_nRoutePointTarget >= 0 && s_nRoutePointTarget < NAV_MAX_ROUTE_POINTS_DRAWN) {
-        s_ptRoutePoint[s_nRoutePointTarget++] = s_ptRecalculateOrigin;
+      if (s_sRoute.nRoutePointTarget >= 0 && s_sRoute.nRoutePointTarget < NAV_MAX_ROUTE_POINTS_DRAWN) {
+        s_sRoute.aptRoutePoint[s_sRoute.nRoutePointTarget++] = s_sRoute.ptRecalculateOrigin;
       }
     }
   }
   if (bLastLeg) {
     T_NAV_vStopNavigating(TRUE, nullptr);
-    s_bRecalculate = FALSE;
+    s_sRoute.bRecalculate = FALSE;
   }
 }
 
@@ -367,7 +451,7 @@ void T_NAV_vSkipNextWaypoint(void) {
 
 void T_NAV_vCancelNavigation(void) {
   if (sTask().eCurrentMenu != 2) T_MENU_vRemoveMenus();
-  if (s_CurrentRoute.nCount <= 2) {
+  if (s_sRoute.route.nCount <= 2) {
     s_sFlags.pEndNavigationComplete = nullptr;
     T_NAV_vEndNavigationNow();
   } else {
@@ -375,7 +459,7 @@ void T_NAV_vCancelNavigation(void) {
   }
   vRestartAutoZoomTimer();
   NavLock lock;
-  s_bRecalculate = FALSE;
+  s_sRoute.bRecalculate = FALSE;
   s_sFlags.bShortenedRoute = FALSE;
   s_sFlags.bInitialTravelBackwards = FALSE;
   s_sFlags.s32MiddleWPIndex = -1;
@@ -424,10 +508,10 @@ void T_NAV_vEndNavigationNow(void) {
     s_vFreeTemporaryRouteWaypoints();
     NavLock lock;
     s_vSetRouteCount(0);
-    std::memset(s_CurrentRoute.sName, 0, sizeof s_CurrentRoute.sName);
-    s_CurrentRoute.u32DateTime = 0;
-    s_nRoutePointTarget = 1;
-    s_nRoutePointUsed = 0;
+    std::memset(s_sRoute.route.sName, 0, sizeof s_sRoute.route.sName);
+    s_sRoute.route.u32DateTime = 0;
+    s_sRoute.nRoutePointTarget = 1;
+    s_sRoute.nRoutePointUsed = 0;
   }
 
   // The completion function runs once.
@@ -443,11 +527,11 @@ void T_NAV_vEndNavigationNow(void) {
 
   {
     NavLock lock;
-    s_CurrentRoute = ROUTE{};
-    s_CurrentRoute.bRtNotShared = 1;
-    s_pCurrentRoute = nullptr;
-    s_bCurrentRouteIsInReverse = FALSE;
-    s_bCurrentRouteHasChanged = FALSE;
+    s_sRoute.route = ROUTE{};
+    s_sRoute.route.bRtNotShared = 1;
+    s_sRoute.pCurrentRoute = nullptr;
+    s_sRoute.bCurrentRouteIsInReverse = FALSE;
+    s_sRoute.bCurrentRouteHasChanged = FALSE;
   }
   T_NAV_vUnregister_Current_Traveling_Route_Menu();
   H_DATABASE_bUpdateEverythingBoolean(FCID_CCNC, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
@@ -471,7 +555,20 @@ BOOLEAN T_NAV_bIsRouteActive(U32 u32RteId) {
   const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(u32RteId));
   if (pRoute == nullptr || pRoute->nCount == 0) return FALSE;
   for (U32 i = 0; i < pRoute->nCount && i < NAV_MAX_ROUTE_POINTS; ++i) {
-    if (T_NAV_bWaypointUsedInRoute(pRoute->anWaypoint[i], &s_CurrentRoute)) return TRUE;
+    if (T_NAV_bWaypointUsedInRoute(pRoute->anWaypoint[i], &s_sRoute.route)) return TRUE;
   }
   return FALSE;
+}
+
+// The saved route being travelled was edited: the current route takes its waypoints.
+void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute) {
+  if (pRoute == nullptr) return;
+  NavLock lock;
+  const U32 nCount = s_sRoute.route.nCount;
+  if (nCount != pRoute->nCount + 1U || nCount > NAV_MAX_ROUTE_POINTS) return;
+  s_sRoute.route.u32DateTime = pRoute->u32DateTime;
+  for (U32 i = 1; i < nCount; ++i) {
+    T_NAV_bClearTemporaryWaypoint(s_sRoute.route.anWaypoint[i]);
+    s_sRoute.route.anWaypoint[i] = pRoute->anWaypoint[i - 1];
+  }
 }

@@ -295,7 +295,7 @@ S32 s_nRouteOffsets(const NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, POINT* pOut)
 // given segment drawer.
 template <typename DrawSegment>
 void s_vSkippedLegs(const NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, DrawSegment drawSegment) {
-  const ROUTE& active = tnav::s_CurrentRoute;
+  const ROUTE& active = tnav::sRoute().route;
   const U32 nCount = std::min<U32>(pRoute->nCount, NAV_MAX_ROUTE_POINTS);
   const U32 nActive = std::min<U32>(active.nCount, NAV_MAX_ROUTE_POINTS);
   bool abMarked[NAV_MAX_ROUTE_POINTS] = {};
@@ -601,12 +601,12 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
 
 void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
   using namespace tnav;
-  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_CurrentRoute.nCount == 0) return;
+  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || sRoute().route.nCount == 0) return;
   const S32 L = nClipLimit(pNVI);
   GR_CONTEXT* gc = &pNVI->GrContext;
-  const U32 nActive = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  const U32 nActive = std::min<U32>(sRoute().route.nCount, NAV_MAX_ROUTE_POINTS);
   POINT dest{0, 0};
-  const bool bDest = s_bWaypointOffset(pNVI, s_CurrentRoute.anWaypoint[nActive - 1], &dest);
+  const bool bDest = s_bWaypointOffset(pNVI, sRoute().route.anWaypoint[nActive - 1], &dest);
   S32 nLegColor = nKitDirect(colTable(s_u32Palette() == 1 ? kLegColorPalette1 : kLegColor));
 
   if (sTask().u16MOBWaypoint == NAV_ID_NONE && H_DATABASE_bFetchBooleanOr(FCID_CCNC, FALSE)) {
@@ -621,17 +621,17 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
     }
     nLegColor = nKitDirect(0);
   } else {
-    if (s_pCurrentRoute != nullptr) {
+    if (sRoute().pCurrentRoute != nullptr) {
       s_vBrush(pNVI, kKitPassedLegColor, 2);
-      s_vSkippedLegs(pNVI, s_pCurrentRoute, [pNVI](POINT a, POINT b) {
+      s_vSkippedLegs(pNVI, sRoute().pCurrentRoute, [pNVI](POINT a, POINT b) {
         POINT seg[2] = {a, b};
         T_NAV_vRenderPolyLineMM(seg, 2, pNVI);
       });
     }
-    const S32 nUsed = std::clamp(s_nRoutePointUsed, 0, static_cast<S32>(NAV_MAX_ROUTE_POINTS_DRAWN));
-    const S32 nTarget = std::clamp(s_nRoutePointTarget, 0, std::max(nUsed - 1, 0));
+    const S32 nUsed = std::clamp(sRoute().nRoutePointUsed, 0, static_cast<S32>(NAV_MAX_ROUTE_POINTS_DRAWN));
+    const S32 nTarget = std::clamp(sRoute().nRoutePointTarget, 0, std::max(nUsed - 1, 0));
     POINT aRel[NAV_MAX_ROUTE_POINTS_DRAWN];
-    for (S32 i = 0; i < nUsed; ++i) aRel[i] = ptRelative(pNVI, s_ptRoutePoint[i]);
+    for (S32 i = 0; i < nUsed; ++i) aRel[i] = ptRelative(pNVI, sRoute().aptRoutePoint[i]);
     if (nUsed > 0) {
       s_vBrush(pNVI, kKitPassedLegColor, 2);
       if (nTarget >= 1) T_NAV_vRenderPolyLineMM(&aRel[1], nTarget, pNVI);

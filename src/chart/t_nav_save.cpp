@@ -84,14 +84,14 @@ void s_vCopyName(char* pcDest, U32 u32Size, const char* pcSrc) {
 
 void T_NAV_vSaveCurrentRoute(void) {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  const U32 nCount = std::min<U32>(sRoute().route.nCount, NAV_MAX_ROUTE_POINTS);
   if (nCount == 0) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     vClickGood();
     return;
   }
   ROUTE route = {};
-  if (s_s16UnifiedRouteSave == -1) {
+  if (sRoute().s16UnifiedRouteSave == -1) {
     const char* pcName = T_NAV_GROUP_pGetDefaultRouteName();
     if (pcName == nullptr) {
       L_MUTEX_Unlock(RES_NAV_DATA);
@@ -101,17 +101,17 @@ void T_NAV_vSaveCurrentRoute(void) {
     }
     char acName[160] = {};
     s_vCopyName(acName, sizeof route.sName, pcName);
-    std::memcpy(s_CurrentRoute.sName, acName, sizeof s_CurrentRoute.sName);
+    vSetCurrentRouteName(acName);
     U_WSTRING_vReplaceNarrowWithWide(acName);
     std::memcpy(route.sName, acName, sizeof route.sName);
   } else {
-    std::memcpy(route.sName, s_CurrentRoute.sName, sizeof route.sName);
-    route.u32DateTime = s_CurrentRoute.u32DateTime;
+    std::memcpy(route.sName, sRoute().route.sName, sizeof route.sName);
+    route.u32DateTime = sRoute().route.u32DateTime;
   }
   route.nCount = (nCount - 1) & 0x3FFFFFFFu;
   for (U32 i = 1; i < nCount; ++i) {
-    route.anWaypoint[i - 1] = s_CurrentRoute.anWaypoint[i];
-    T_NAV_vMakeWaypointPermanent(s_CurrentRoute.anWaypoint[i]);
+    route.anWaypoint[i - 1] = sRoute().route.anWaypoint[i];
+    T_NAV_vMakeWaypointPermanent(sRoute().route.anWaypoint[i]);
   }
   const U16 u16Index = T_NAV_nAddRoute(&route);
   T_NAV_vActivateUpdateHideStatus();
@@ -124,9 +124,9 @@ void T_NAV_vSaveCurrentRoute(void) {
     if (const ROUTE* p = T_NAV_pGetRoute(u16Index)) std::memcpy(acSaved, p->sName, sizeof p->sName);
     T_NAV_vSetNavUINote(Route_Saved, acSaved, FALSE);
     vClickGood();
-    if (s_s16UnifiedRouteSave != -1) T_NAV_bDeleteRoute(static_cast<U16>(s_s16UnifiedRouteSave), FALSE);
+    if (sRoute().s16UnifiedRouteSave != -1) T_NAV_bDeleteRoute(static_cast<U16>(sRoute().s16UnifiedRouteSave), FALSE);
   }
-  s_s16UnifiedRouteSave = -1;
+  vForgetUnifiedRouteSave();
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 

@@ -59,7 +59,8 @@ void s_vNoteRoute(const char* const* pMessage, const ROUTE* pRoute) {
 BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse) {
   log_me("[%d]%s: start from waypoint %u in list, middle waypoint index = %d, s_bReverse = %d, bReverse = %d, "
          "initial travel backwards = %d\n",
-         __LINE__, __func__, u32StartAt, sRouteFlags().s32MiddleWPIndex, s_bReverse, bReverse, sRouteFlags().bInitialTravelBackwards);
+         __LINE__, __func__, u32StartAt, sRouteFlags().s32MiddleWPIndex, s_bReverse, bReverse,
+         sRouteFlags().bInitialTravelBackwards);
   s_vEndAtOnce();
   NavLock lock;
   BOOLEAN bFailed = FALSE;
@@ -68,13 +69,7 @@ BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse
   if (nStored == 0) {
     bFailed = TRUE;
   } else {
-    s_CurrentRoute = stored;
-    s_CurrentRoute.nCount = 0;
-    s_s16UnifiedRouteSave = -1;
-    s_bCurrentRouteIsInReverse = bReverse;
-    s_pCurrentRoute = pRoute;
-    s_nRoutePointTarget = 1;
-    s_nRoutePointUsed = 0;
+    vBeginTravelCopy(stored, bReverse, pRoute);
     for (U32 k = 0; k < nStored && !bFailed; ++k) {
       const U16 u16Wp = stored.anWaypoint[bReverse ? nStored - 1 - k : k];
       if (!T_NAV_bWaypointToCurrentRoute(u16Wp)) bFailed = TRUE;
@@ -84,26 +79,27 @@ BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse
     // below the count, so that the destination always exists.
     const U32 u32Start = std::min(u32StartAt, nStored - 1);
     if (!bFailed && u32Start != 0) {
-      s_nRoutePointTarget = static_cast<S32>(bReverse ? nStored - u32Start : u32Start + 1);
+      vSetRoutePointTarget(static_cast<S32>(bReverse ? nStored - u32Start : u32Start + 1));
       if (!bReverse) {
         log_me("[%d]%s: start at %u, count = %u, point to target = %d, actual WP in route = %u\n", __LINE__, __func__,
-               u32Start, s_CurrentRoute.nCount, s_nRoutePointTarget, s_CurrentRoute.anWaypoint[s_nRoutePointTarget]);
+               u32Start, sRoute().route.nCount, sRoute().nRoutePointTarget,
+               sRoute().route.anWaypoint[sRoute().nRoutePointTarget]);
       } else {
         log_me("[%d]%s: start at %u, route WP count = %u, current route WP count = %u, point to target = %d, actual "
                "WP in route = %u\n",
-               __LINE__, __func__, u32Start, nStored, s_CurrentRoute.nCount, s_nRoutePointTarget,
-               s_CurrentRoute.anWaypoint[s_nRoutePointTarget]);
+               __LINE__, __func__, u32Start, nStored, sRoute().route.nCount, sRoute().nRoutePointTarget,
+               sRoute().route.anWaypoint[sRoute().nRoutePointTarget]);
       }
-      if (static_cast<U32>(s_nRoutePointTarget) < s_CurrentRoute.nCount) {
-        H_DATABASE_bUpdateEverythingU32(FCID_INIP, static_cast<U32>(s_nRoutePointTarget), P_NORMAL, D_UNSIGNED32,
+      if (static_cast<U32>(sRoute().nRoutePointTarget) < sRoute().route.nCount) {
+        H_DATABASE_bUpdateEverythingU32(FCID_INIP, static_cast<U32>(sRoute().nRoutePointTarget), P_NORMAL, D_UNSIGNED32,
                                         nullptr, DB_NEVER_STALE);
-        H_DATABASE_bUpdateEverythingU32(FCID_IDWP, s_CurrentRoute.anWaypoint[s_nRoutePointTarget], P_NORMAL,
+        H_DATABASE_bUpdateEverythingU32(FCID_IDWP, sRoute().route.anWaypoint[sRoute().nRoutePointTarget], P_NORMAL,
                                         D_WAYPOINT, nullptr, DB_NEVER_STALE);
         T_NAV_vRecalculate();
       }
     }
   }
-  s_bCurrentRouteHasChanged = FALSE;
+  vSetRouteUnchanged();
   s_bReverse = FALSE;
   return bFailed;
 }
@@ -134,24 +130,21 @@ void T_NAV_vReverseRoute(void) {
   S32 nRoute = -1;
   if (!H_DATABASE_bFetchS32(FCID_CCRT, &nRoute, nullptr, nullptr) || nRoute < 0) return;
   const U32 u32Inip = s_u32Inip();
-  if (s_RouteStartWaypoint.u8Status != WPT_STATUS_FREE) {
-    const U16 u16Start = T_NAV_nAddWaypoint(&s_RouteStartWaypoint, TRUE);
-    if (u16Start != NAV_ID_NONE) s_s16RouteStartWPIndex = static_cast<S16>(u16Start);
-  }
+  vRestoreRouteStartWaypoint();
   s_bReverse = TRUE;
   log_me("[%d]%s: current stop = %u, start WP index = %d, WP name = %s\n", __LINE__, __func__, u32Inip,
-         s_s16RouteStartWPIndex, s_RouteStartWaypoint.sName);
+         sRoute().s16RouteStartWPIndex, sRoute().routeStartWaypoint.sName);
   if (u32Inip <= 1) {
     s_vEndAtOnce();
-    s_bRecalculate = FALSE;
+    vStopRecalculating();
     return;
   }
   U32 nCount = 0;
   BOOLEAN bInReverse = FALSE;
   {
     NavLock lock;
-    nCount = s_CurrentRoute.nCount;
-    bInReverse = s_bCurrentRouteIsInReverse;
+    nCount = sRoute().route.nCount;
+    bInReverse = sRoute().bCurrentRouteIsInReverse;
   }
   log_me("[%d]%s: currently going %s, forward to wp index = %u, total WP = %u\n", __LINE__, __func__,
          bInReverse ? "reverse" : "forward", u32Inip, nCount);
@@ -167,9 +160,8 @@ void T_NAV_vRecalculate(void) {
   POINT boat = {};
   if (u32Inip == 0 || u32Inip >= NAV_MAX_ROUTE_POINTS || !bGetBoatPosition(&boat)) return;
   NavLock lock;
-  s_ptRecalculateOrigin = boat;
-  s_bRecalculate = TRUE;
-  const POINT dest = ptWaypoint(s_CurrentRoute.anWaypoint[u32Inip]);
+  vRecalculateFrom(boat);
+  const POINT dest = ptWaypoint(sRoute().route.anWaypoint[u32Inip]);
   double dBearing = 0.0;
   nv_RouteAngle(&boat, &dest, &dBearing);
   H_DATABASE_bUpdateEverythingFloat(FCID_ITRK, static_cast<float>(dBearing), P_NORMAL, D_HEADING, nullptr,
@@ -181,39 +173,18 @@ void T_NAV_vResetXTE(void) {
   {
     NavLock lock;
     T_NAV_vRecalculate();
-    if (s_nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN && s_nRoutePointTarget >= 0 &&
-        s_nRoutePointTarget <= s_nRoutePointUsed) {
-      std::memmove(&s_ptRoutePoint[s_nRoutePointTarget + 1], &s_ptRoutePoint[s_nRoutePointTarget],
-                   static_cast<size_t>(s_nRoutePointUsed - s_nRoutePointTarget) * sizeof(POINT));
-      s_ptRoutePoint[s_nRoutePointTarget] = s_ptRecalculateOrigin;
-      ++s_nRoutePointUsed;
-      if (s_nRoutePointTarget != NAV_MAX_ROUTE_POINTS_DRAWN) ++s_nRoutePointTarget;
-    }
+    vInsertRecalculatePoint();
   }
   vClickGood();
 }
 
 void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex) {
   NavLock lock;
-  const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+  const U32 nCount = std::min<U32>(sRoute().route.nCount, NAV_MAX_ROUTE_POINTS);
   for (U32 i = 1; i < nCount; ++i) {
-    if (s_CurrentRoute.anWaypoint[i] != uCheckWptIndex) continue;
-    std::memmove(&s_CurrentRoute.anWaypoint[i], &s_CurrentRoute.anWaypoint[i + 1], (nCount - i - 1) * sizeof(U16));
-    s_CurrentRoute.anWaypoint[nCount - 1] = 0;
-    s_CurrentRoute.nCount = (nCount - 1) & 0x3FFFFFFFu;
+    if (sRoute().route.anWaypoint[i] != uCheckWptIndex) continue;
+    vRemoveCurrentRouteWaypoint(i);
     return;
-  }
-}
-
-void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute) {
-  if (pRoute == nullptr) return;
-  NavLock lock;
-  const U32 nCount = s_CurrentRoute.nCount;
-  if (nCount != pRoute->nCount + 1U || nCount > NAV_MAX_ROUTE_POINTS) return;
-  s_CurrentRoute.u32DateTime = pRoute->u32DateTime;
-  for (U32 i = 1; i < nCount; ++i) {
-    T_NAV_bClearTemporaryWaypoint(s_CurrentRoute.anWaypoint[i]);
-    s_CurrentRoute.anWaypoint[i] = pRoute->anWaypoint[i - 1];
   }
 }
 
@@ -228,13 +199,7 @@ void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN
     const U32 nStored = std::min<U32>(stored.nCount, NAV_MAX_ROUTE_POINTS);
     if (nStored != 0) {
       bFailed = FALSE;
-      s_CurrentRoute = stored;
-      s_CurrentRoute.nCount = 0;
-      s_bCurrentRouteIsInReverse = bReverse;
-      s_s16UnifiedRouteSave = -1;
-      s_pCurrentRoute = u16RouteNdx < NAV_MAX_ROUTES ? T_NAV_pGetRoute(u16RouteNdx) : nullptr;
-      s_nRoutePointTarget = 1;
-      s_nRoutePointUsed = 0;
+      vBeginTravelCopy(stored, bReverse, u16RouteNdx < NAV_MAX_ROUTES ? T_NAV_pGetRoute(u16RouteNdx) : nullptr);
       const U32 nFirst = std::min<U32>(u16StartNdx == 0 ? 0 : u16StartNdx - 1U, nStored - 1);
       const BOOLEAN bFromOrigin = ptStart != nullptr && (ptStart->x != 0 || ptStart->y != 0);
       std::vector<U16> order;
@@ -250,7 +215,7 @@ void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN
       }
       s_vNoteRoute(bReverse ? Nav_Begun_Route_Reverse : Nav_Begun_Route, &stored);
     }
-    s_bCurrentRouteHasChanged = FALSE;
+    vSetRouteUnchanged();
     s_bReverse = FALSE;
   }
   if (bFailed) {
@@ -268,8 +233,8 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
   BOOLEAN bInReverse = FALSE;
   {
     NavLock lock;
-    bLast = u32Inip + 1 >= s_CurrentRoute.nCount ? TRUE : FALSE;
-    bInReverse = s_bCurrentRouteIsInReverse;
+    bLast = u32Inip + 1 >= sRoute().route.nCount ? TRUE : FALSE;
+    bInReverse = sRoute().bCurrentRouteIsInReverse;
   }
   if (bLast) {
     // Turn round at the end, leaving out the waypoint just reached.
@@ -290,27 +255,24 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
   }
   {
     NavLock lock;
-    const U32 nCount = std::min<U32>(s_CurrentRoute.nCount, NAV_MAX_ROUTE_POINTS);
+    const U32 nCount = std::min<U32>(sRoute().route.nCount, NAV_MAX_ROUTE_POINTS);
     if (u32Inip + 1 >= nCount) return;  // the route changed since the look above
-    std::memmove(&s_CurrentRoute.anWaypoint[u32Inip], &s_CurrentRoute.anWaypoint[u32Inip + 1],
-                 (nCount - u32Inip - 1) * sizeof(U16));
-    s_CurrentRoute.anWaypoint[nCount - 1] = 0;
-    s_CurrentRoute.nCount = (nCount - 1) & 0x3FFFFFFFu;
-    H_DATABASE_bUpdateEverythingU32(FCID_IDWP, s_CurrentRoute.anWaypoint[u32Inip], P_NORMAL, D_WAYPOINT, nullptr,
+    vRemoveCurrentRouteWaypoint(u32Inip);
+    H_DATABASE_bUpdateEverythingU32(FCID_IDWP, sRoute().route.anWaypoint[u32Inip], P_NORMAL, D_WAYPOINT, nullptr,
                                     DB_NEVER_STALE);
   }
   T_NAV_vRecalculate();
   NavLock lock;
-  if (s_nRoutePointUsed < NAV_MAX_ROUTE_POINTS_DRAWN) s_ptRoutePoint[s_nRoutePointUsed++] = s_ptRecalculateOrigin;
+  vAppendRecalculatePoint();
 }
 
 float T_NAV_vGetTargetBearing(U32 u32Target) {
   POINT boat = {};
   if (!bGetBoatPosition(&boat)) return 0.0f;
   NavLock lock;
-  if (s_CurrentRoute.nCount == 0 || u32Target >= s_CurrentRoute.nCount || u32Target >= NAV_MAX_ROUTE_POINTS)
+  if (sRoute().route.nCount == 0 || u32Target >= sRoute().route.nCount || u32Target >= NAV_MAX_ROUTE_POINTS)
     return 0.0f;
-  const WAYPOINT* p = T_NAV_pGetWaypoint(s_CurrentRoute.anWaypoint[u32Target]);
+  const WAYPOINT* p = T_NAV_pGetWaypoint(sRoute().route.anWaypoint[u32Target]);
   if (p == nullptr) return 0.0f;
   double dBearing = 0.0;
   nv_RouteAngle(&boat, &p->pt, &dBearing);

@@ -267,10 +267,10 @@ BOOLEAN s_bIsSlot(U32 u32Id) { return u32Id < NAV_MAX_SLOTS ? TRUE : FALSE; }
 double s_dDistanceToFinal(double dDtg, U32 u32Inip) {
   double dDtf = dDtg;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  const U32 nCount = s_CurrentRoute.nCount;
+  const U32 nCount = sRoute().route.nCount;
   for (U32 k = u32Inip; k + 1 < nCount && k + 1 < NAV_MAX_ROUTE_POINTS; ++k) {
-    const POINT a = ptWaypoint(s_CurrentRoute.anWaypoint[k]);
-    const POINT b = ptWaypoint(s_CurrentRoute.anWaypoint[k + 1]);
+    const POINT a = ptWaypoint(sRoute().route.anWaypoint[k]);
+    const POINT b = ptWaypoint(sRoute().route.anWaypoint[k + 1]);
     dDtf += T_NAV_fDistanceBetweenPoints(&a, &b);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
@@ -300,7 +300,7 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   BOOLEAN bAce = double{in.fArrival} > dDtg ? TRUE : FALSE;
   BOOLEAN bPpd = dE >= 90.0 && dE <= 270.0 ? TRUE : FALSE;
   const BOOLEAN bLastContinuousLeg =
-      in.bContinuous && S64{s_CurrentRoute.nCount} - 1 == S64{in.u32Inip} ? TRUE : FALSE;
+      in.bContinuous && S64{sRoute().route.nCount} - 1 == S64{in.u32Inip} ? TRUE : FALSE;
   BOOLEAN bComplete = in.bComplete;
   if (bLastContinuousLeg) {
     bComplete = bComplete || bAce || bPpd ? TRUE : FALSE;
@@ -317,7 +317,7 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   const S32 nTtf = s_s32TimeToGo(dDtf, dDcv);
   s_vPublishS32(FCID_ITTF, nTtf, D_TIME);
 
-  const U16 u16Origin = s_CurrentRoute.anWaypoint[u32Inip - 1];
+  const U16 u16Origin = sRoute().route.anWaypoint[u32Inip - 1];
   if (s_bIsSlot(u16Origin)) s_vPublishFloat(FCID_ICMG, U_NAV_BEARING_dBearing(ptWaypoint(u16Origin), boat), D_HEADING);
   const double dVmg = sTask().u16MOBWaypoint == NAV_ID_NONE
                           ? std::cos(s_dNorm(double{in.fHeading} - double{in.fTrack}) * kDegToRad) * in.fSpeed
@@ -325,8 +325,9 @@ BOOLEAN s_bLegValues(const POINT& boat, BOOLEAN* pbOffCourse, BOOLEAN* pbPast, B
   s_vPublishFloat(FCID_IVMG, dVmg, D_SPEED);
 
   double dDmg = 0.0;
-  if (s_bIsSlot(s_CurrentRoute.anWaypoint[u32Inip])) {
-    const double dA = s_dNorm(U_NAV_BEARING_dBearing(s_sTrip.ptOWT, dest) - U_NAV_BEARING_dBearing(s_sTrip.ptOWT, boat));
+  if (s_bIsSlot(sRoute().route.anWaypoint[u32Inip])) {
+    const POINT& origin = s_sTrip.ptOWT;
+    const double dA = s_dNorm(U_NAV_BEARING_dBearing(origin, dest) - U_NAV_BEARING_dBearing(origin, boat));
     dDmg = std::cos(dA * kDegToRad) * T_NAV_fDistanceBetweenPoints(&s_sTrip.ptOWT, &boat);
   }
 

@@ -154,7 +154,7 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
   const bool bOverlap = s32DeclutterWaypoint == kDeclutterOverlap;
   const ICON* pIcon = g_NAV_Icons_Large[u8Icon];
   if (bDeclutter && bOverlap && u8Icon != kMobIcon) pIcon = &Waypoint_dctr_icon;
-  const ROUTE& active = tnav::s_CurrentRoute;
+  const ROUTE& active = tnav::sRoute().route;
   if (active.nCount > 0 && active.anWaypoint[0] == nIndex) pIcon = &WaypointStart_icon;
 
   const POINT p = ptPixel(pNVI, rel);

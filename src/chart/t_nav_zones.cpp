@@ -274,7 +274,7 @@ void T_NAV_vRenderArrivalAndOffCourse(NAV_VIEW_INFO* pNVI, float fArrival, float
   if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   BOOLEAN bContinuous = FALSE, bValid = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID_CCNC, &bContinuous, &bValid, nullptr) && bContinuous) return;
-  const ROUTE& route = tnav::s_CurrentRoute;
+  const ROUTE& route = tnav::sRoute().route;
   auto pointOf = [&](U32 i, POINT* pOut) {
     if (i >= route.nCount || i >= NAV_MAX_ROUTE_POINTS) return false;
     const WAYPOINT* pW = T_NAV_pGetWaypoint(route.anWaypoint[i]);
@@ -293,7 +293,7 @@ void T_NAV_vRenderArrivalAndOffCourse(NAV_VIEW_INFO* pNVI, float fArrival, float
   }
   POINT first;
   if (fOffCourse != 0 && u32Inip >= 1 && pointOf(u32Inip - 1, &first) && pointOf(u32Inip, &dest)) {
-    const POINT S = ptRelative(pNVI, tnav::s_bRecalculate ? tnav::s_ptRecalculateOrigin : first);
+    const POINT S = ptRelative(pNVI, tnav::sRoute().bRecalculate ? tnav::sRoute().ptRecalculateOrigin : first);
     const POINT E = ptRelative(pNVI, dest);
     const S64 r = s_nMetresToMM(pNVI, fOffCourse);
     float fTrack = 0.0f;

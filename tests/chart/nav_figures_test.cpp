@@ -381,11 +381,11 @@ class FigureLeg : public FigurePane {
     }
     T_NAV_pGetWaypoint(0)->pt = At(-120, -80);
     T_NAV_pGetWaypoint(1)->pt = At(100, 70);
-    std::memset(&tnav::s_CurrentRoute, 0, sizeof tnav::s_CurrentRoute);
-    tnav::s_CurrentRoute.nCount = 2;
-    tnav::s_CurrentRoute.anWaypoint[0] = 0;
-    tnav::s_CurrentRoute.anWaypoint[1] = 1;
-    tnav::s_bRecalculate = FALSE;
+    std::memset(&tnav::rRouteStateForTests().route, 0, sizeof tnav::rRouteStateForTests().route);
+    tnav::rRouteStateForTests().route.nCount = 2;
+    tnav::rRouteStateForTests().route.anWaypoint[0] = 0;
+    tnav::rRouteStateForTests().route.anWaypoint[1] = 1;
+    tnav::rRouteStateForTests().bRecalculate = FALSE;
     double dBearing = 0;
     nv_RouteAngle(&T_NAV_pGetWaypoint(0)->pt, &T_NAV_pGetWaypoint(1)->pt, &dBearing);
     H_DATABASE_bUpdateValueFloat(FCID_ITRK, static_cast<float>(dBearing), P_NORMAL);

@@ -67,10 +67,10 @@ class LinePane : public ::testing::Test {
     SetScale(15);
     for (U16 i = 0; i < 16; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
     for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) std::memset(T_NAV_pGetRoute(i), 0, sizeof(ROUTE));
-    std::memset(&tnav::s_CurrentRoute, 0, sizeof tnav::s_CurrentRoute);
-    tnav::s_pCurrentRoute = nullptr;
-    tnav::s_nRoutePointUsed = 0;
-    tnav::s_nRoutePointTarget = 0;
+    std::memset(&tnav::rRouteStateForTests().route, 0, sizeof tnav::rRouteStateForTests().route);
+    tnav::rRouteStateForTests().pCurrentRoute = nullptr;
+    tnav::rRouteStateForTests().nRoutePointUsed = 0;
+    tnav::rRouteStateForTests().nRoutePointTarget = 0;
     tnav::vSetStartedRouteInMiddle(FALSE);
     tnav::vSetMOBWaypoint(NAV_ID_NONE);
   }

@@ -153,16 +153,16 @@ TEST_F(HighwayLines, SkippedLegsOfTheTravelledRouteInPerspective) {
   saved.anWaypoint[0] = 0;
   saved.anWaypoint[1] = 1;
   saved.anWaypoint[2] = 2;
-  tnav::s_CurrentRoute.nCount = 2;
-  tnav::s_CurrentRoute.anWaypoint[0] = 0;
-  tnav::s_CurrentRoute.anWaypoint[1] = 2;
+  tnav::rRouteStateForTests().route.nCount = 2;
+  tnav::rRouteStateForTests().route.anWaypoint[0] = 0;
+  tnav::rRouteStateForTests().route.anWaypoint[1] = 2;
   T_NAV_vRenderPerspectiveSkipedLeg(&saved, &nvi);
   EXPECT_GT(Count(kKit7), 20u) << "the legs to and from the skipped waypoint";
   EXPECT_EQ(nvi.GrContext.nTool, STD_PEN);
   Clear();
-  tnav::s_CurrentRoute.nCount = 3;
-  tnav::s_CurrentRoute.anWaypoint[1] = 1;
-  tnav::s_CurrentRoute.anWaypoint[2] = 2;
+  tnav::rRouteStateForTests().route.nCount = 3;
+  tnav::rRouteStateForTests().route.anWaypoint[1] = 1;
+  tnav::rRouteStateForTests().route.anWaypoint[2] = 2;
   T_NAV_vRenderPerspectiveSkipedLeg(&saved, &nvi);
   EXPECT_EQ(bm.changed(kGround).size(), 0u) << "nothing skipped";
 }
@@ -175,13 +175,13 @@ class ActiveRoute : public LinePane {
     LinePane::SetUp();
     const S32 xy[5][2] = {{-160, -110}, {-80, -20}, {0, -60}, {80, 40}, {150, 110}};
     for (U16 i = 0; i < 5; ++i) Waypoint(i, xy[i][0], xy[i][1]);
-    tnav::s_CurrentRoute.nCount = 5;
+    tnav::rRouteStateForTests().route.nCount = 5;
     for (U16 i = 0; i < 5; ++i) {
-      tnav::s_CurrentRoute.anWaypoint[i] = i;
-      tnav::s_ptRoutePoint[i] = T_NAV_pGetWaypoint(i)->pt;
+      tnav::rRouteStateForTests().route.anWaypoint[i] = i;
+      tnav::rRouteStateForTests().aptRoutePoint[i] = T_NAV_pGetWaypoint(i)->pt;
     }
-    tnav::s_nRoutePointUsed = 5;
-    tnav::s_nRoutePointTarget = 2;
+    tnav::rRouteStateForTests().nRoutePointUsed = 5;
+    tnav::rRouteStateForTests().nRoutePointTarget = 2;
     H_DATABASE_bUpdateValueU32(FCID_INIP, 2, P_NORMAL);
   }
   // Colour at the middle of route points a and b (pixel offsets from the fixture's table).
@@ -197,7 +197,7 @@ TEST_F(ActiveRoute, PassedCurrentAndAheadLegs) {
   EXPECT_EQ(Mid(-160, -110, -80, -20), kGround) << "from point 1 on only";
   EXPECT_EQ(nvi.GrContext.nTool, STD_PEN);
   H_DATABASE_bUpdateValueU32(FCID_SPAL, 1, P_NORMAL);
-  tnav::s_nRoutePointTarget = 3;
+  tnav::rRouteStateForTests().nRoutePointTarget = 3;
   T_NAV_vRenderRoute(&nvi);
   EXPECT_EQ(Mid(-80, -20, 0, -60), kKit7) << "passed leg";
   EXPECT_EQ(Mid(0, -60, 80, 40), kCol32) << "current leg, palette 1";
@@ -230,7 +230,7 @@ TEST_F(ActiveRoute, SkippedLegsOfTheTravelledRouteAndTheCursorLine) {
   const U16 ids[] = {0, 5, 1, 2, 3, 4};
   saved->nCount = 6;
   std::copy(ids, ids + 6, saved->anWaypoint);
-  tnav::s_pCurrentRoute = saved;
+  tnav::rRouteStateForTests().pCurrentRoute = saved;
   nvi.bCursorActive = TRUE;
   T_NAV_vRenderRoute(&nvi);
   EXPECT_EQ(Mid(-160, -110, -160, 40), kKit7);
@@ -248,7 +248,7 @@ TEST_F(ActiveRoute, SavedRoutesWithLabels) {
   r->anWaypoint[1] = 2;
   r->anWaypoint[2] = 3;
   std::strcpy(r->sName, "HARBOUR");
-  tnav::s_CurrentRoute.nCount = 0;
+  tnav::rRouteStateForTests().route.nCount = 0;
   T_NAV_vRenderSavedRoute(r, &nvi, FALSE);
   CompareWithReference(bm, "saved_route_label", "chart");
   EXPECT_EQ(Mid(0, -60, 80, 40), 0xBDD7);
@@ -285,10 +285,10 @@ TEST_F(ActiveRoute, SavedRouteStraddlingThePaneIsDrawnAndOneBeyondItIsNot) {
 }
 
 TEST_F(ActiveRoute, PopupRouteColourByPalette) {
-  T_NAV_vRenderRouteForPopupWindow(&tnav::s_CurrentRoute, &nvi);
+  T_NAV_vRenderRouteForPopupWindow(&tnav::rRouteStateForTests().route, &nvi);
   EXPECT_EQ(Mid(0, -60, 80, 40), kCol236);
   H_DATABASE_bUpdateValueU32(FCID_SPAL, 1, P_NORMAL);
-  T_NAV_vRenderRouteForPopupWindow(&tnav::s_CurrentRoute, &nvi);
+  T_NAV_vRenderRouteForPopupWindow(&tnav::rRouteStateForTests().route, &nvi);
   EXPECT_EQ(Mid(0, -60, 80, 40), kCol32);
 }
 

@@ -38,9 +38,9 @@ TEST_F(Waypoints, IconsNamesDeclutterAndStart) {
   Waypoint(2, 60, 60, 30, "MOB");
   Waypoint(3, 40, -60, 12, "BUOY");
   Waypoint(4, 140, 0, 5, "STARTHERE");
-  tnav::s_CurrentRoute.nCount = 2;
-  tnav::s_CurrentRoute.anWaypoint[0] = 4;
-  tnav::s_CurrentRoute.anWaypoint[1] = 0;
+  tnav::rRouteStateForTests().route.nCount = 2;
+  tnav::rRouteStateForTests().route.anWaypoint[0] = 4;
+  tnav::rRouteStateForTests().route.anWaypoint[1] = 0;
   const S32 decl[5] = {0x7FFFFFFF, MM(90), -1, -1, -1};
   for (U16 i = 0; i < 5; ++i) T_NAV_vRenderWaypoint(i, T_NAV_pGetWaypoint(i), &nvi, decl[i]);
   CompareWithReference(bm, "waypoints_declutter", "chart");

@@ -33,12 +33,23 @@
 
 namespace nav_group_data {
 
-U16 s_IdRootGroup = NONE;
-U16 s_DefaultGroupID = NONE;
-U16 s_u7UnitID = 64;
+namespace {
 
-std::bitset<NAV_MAX_SLOTS> s_GroupBodyVisited;
-std::bitset<NAV_MAX_SLOTS> s_GroupHeaderVisited;
+// Visited sets of the current walk, one bit per slot: a store holds up to 3,000 group
+// slots, so a fixed list of ids could overrun where a bit per slot cannot.
+struct WALK_STATE {
+  std::bitset<NAV_MAX_SLOTS> bodies;
+  std::bitset<NAV_MAX_SLOTS> headers;
+};
+WALK_STATE s_sWalk;
+
+bool s_bEnter(std::bitset<NAV_MAX_SLOTS>* pVisited, S32 nSlot) {
+  if (nSlot < 0 || pVisited->test(static_cast<size_t>(nSlot))) return false;
+  pVisited->set(static_cast<size_t>(nSlot));
+  return true;
+}
+
+}  // namespace
 
 // ---- Ids and slots.
 
@@ -52,7 +63,7 @@ bool s_bIsTrackId(U16 u16Id) {
   return (u16Id & 0xC000) == TRACK_ID_BASE && (u16Id & 0x0800) == 0 && (u16Id & 0x3F) < NAV_MAX_TRACKS;
 }
 
-bool s_bIsOwnTrackId(U16 u16Id) { return s_bIsTrackId(u16Id) && (u16Id & TRACK_ID_UNIT_MASK) == s_u7UnitID; }
+bool s_bIsOwnTrackId(U16 u16Id) { return s_bIsTrackId(u16Id) && (u16Id & TRACK_ID_UNIT_MASK) == sGroupIds().u16Unit; }
 
 U16 s_u16TrackIndex(U16 u16Id) { return u16Id & 0x3F; }
 
@@ -132,19 +143,28 @@ bool s_bLinksItself(U16 u16Id, const GROUP_BODY& body) {
 // ---- Loop detection of chain walks.
 
 void s_vResetBodyWalk(U16 u16First) {
-  s_GroupBodyVisited.reset();
-  const S32 nSlot = s_nGroupSlot(u16First);
-  if (nSlot >= 0) s_GroupBodyVisited.set(static_cast<size_t>(nSlot));
+  s_sWalk.bodies.reset();
+  s_bEnter(&s_sWalk.bodies, s_nGroupSlot(u16First));
 }
+
+void s_vResetHeaderWalk(void) { s_sWalk.headers.reset(); }
+
+void s_vStartTreeWalk(U16 u16Root) {
+  s_sWalk.headers.reset();
+  s_bEnter(&s_sWalk.headers, s_nGroupSlot(u16Root));
+  s_sWalk.bodies.reset();
+}
+
+bool s_bEnterHeader(S32 nSlot) { return s_bEnter(&s_sWalk.headers, nSlot); }
+
+bool s_bEnterBody(S32 nSlot) { return s_bEnter(&s_sWalk.bodies, nSlot); }
 
 // May the walk enter the next link? Only a body slot not entered before.
 bool s_bIsUniqueLinkedGroupBody(U16 u16Next) {
   if (u16Next == NONE) return true;
   const S32 nSlot = s_nGroupSlot(u16Next);
   if (nSlot < 0 || s_u8Status(nSlot) != WPT_STATUS_GROUP_BODY) return false;
-  if (s_GroupBodyVisited.test(static_cast<size_t>(nSlot))) return false;
-  s_GroupBodyVisited.set(static_cast<size_t>(nSlot));
-  return true;
+  return s_bEnterBody(nSlot);
 }
 
 // ---- Text compares.
@@ -189,7 +209,7 @@ bool s_bChainEnd(const Chain& chain, U16 u16Link) {
 }
 
 Chain s_ChainFor(U16 u16Group, const GROUP_HEADER& header, bool bLockedItem) {
-  const bool bRoot = u16Group == s_IdRootGroup;
+  const bool bRoot = u16Group == sGroupIds().u16Root;
   if (bRoot && bLockedItem) return {u16Group, GROUP_ID_LOCKED_CHAIN, true, false};
   return {u16Group, header.u16FirstBodyIndex, false, bRoot};
 }
@@ -460,60 +480,3 @@ void T_NAV_vDeleteRouteSlot(U16 u16Index) {
   T_NAV_bDeleteRoute(u16Index, FALSE);
 }
 
-// ==== Root, default group and unit id.
-
-U16 T_NAV_GROUP_DATA_nGetRootGroup(void) { return s_IdRootGroup; }
-U16 T_NAV_GROUP_DATA_vGetRootGroupIndex(void) { return s_IdRootGroup; }
-U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) { return s_DefaultGroupID; }
-U16 T_NAV_GROUP_DATA_u16Getu7UnitID(void) { return s_u7UnitID; }
-
-BOOLEAN T_NAV_GROUP_DATA_bSetDefaultGroup(U16 u16Group) {
-  if (!T_NAV_GROUP_DATA_bIsGroupId(u16Group) || T_NAV_pGetGroupSlot(u16Group) == nullptr) return FALSE;
-  s_DefaultGroupID = u16Group;
-  H_DATABASE_bUpdateValueU32(FCID_SNDG, u16Group, NAV_WRITER_PRIORITY);
-  return TRUE;
-}
-
-namespace {
-
-// Rewrites this unit's track ids below the group; FALSE beyond the step limit.
-bool s_bRewriteUnitId(U16 u16Group, U16 u16NewUnit, U32* pu32Steps) {
-  if (++*pu32Steps > UNIT_STEP_LIMIT) return false;
-  GROUP_HEADER header;
-  if (!s_bReadHeader(u16Group, &header)) return true;
-  const S32 nGroupSlot = s_nGroupSlot(u16Group);
-  if (s_GroupHeaderVisited.test(static_cast<size_t>(nGroupSlot))) return true;
-  s_GroupHeaderVisited.set(static_cast<size_t>(nGroupSlot));
-  std::bitset<NAV_MAX_SLOTS> bodiesSeen;
-  for (U16 u16Link = header.u16FirstBodyIndex; u16Link != NONE;) {
-    const S32 nSlot = s_nGroupSlot(u16Link);
-    GROUP_BODY body;
-    if (nSlot < 0 || bodiesSeen.test(static_cast<size_t>(nSlot)) || !s_bReadBody(u16Link, &body)) break;
-    bodiesSeen.set(static_cast<size_t>(nSlot));
-    if (++*pu32Steps > UNIT_STEP_LIMIT) return false;
-    for (U16& u16Cell : body.u16Item) {
-      if (++*pu32Steps > UNIT_STEP_LIMIT) return false;
-      if (s_bIsOwnTrackId(u16Cell)) {
-        u16Cell = static_cast<U16>(TRACK_ID_BASE | u16NewUnit | s_u16TrackIndex(u16Cell));
-      } else if (T_NAV_GROUP_DATA_bIsGroupId(u16Cell) && !s_bRewriteUnitId(u16Cell, u16NewUnit, pu32Steps)) {
-        return false;
-      }
-    }
-    std::memcpy(T_NAV_pGetWaypoint(static_cast<U16>(nSlot)), &body, sizeof body);
-    u16Link = body.u16NextIndex;
-  }
-  return true;
-}
-
-}  // namespace
-
-BOOLEAN T_NAV_GROUP_DATA_bChangeu7UnitID(U16 u16NewUnitId) {
-  if (s_IdRootGroup == NONE) return FALSE;
-  NavLock lock;
-  U32 u32Steps = 0;
-  s_GroupHeaderVisited.reset();
-  const bool bDone = s_bRewriteUnitId(s_IdRootGroup, u16NewUnitId & TRACK_ID_UNIT_MASK, &u32Steps);
-  s_u7UnitID = u16NewUnitId & TRACK_ID_UNIT_MASK;
-  H_DATABASE_bUpdateValueU32(FCID_SUID, s_u7UnitID, NAV_WRITER_PRIORITY);
-  return bDone ? TRUE : FALSE;
-}

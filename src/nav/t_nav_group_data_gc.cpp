@@ -2,6 +2,7 @@
 // merging of duplicate items and the integrity test of a group.
 #include "nav/t_nav_group_data.h"
 
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -71,9 +72,7 @@ bool s_bMarkCell(U16 u16Cell, bool* pbRouteBroken) {
   }
   if (T_NAV_GROUP_DATA_bIsGroupId(u16Cell)) {
     const S32 nSlot = s_nGroupSlot(u16Cell);
-    if (s_u8Status(nSlot) != WPT_STATUS_GROUP_HEADER || s_GroupHeaderVisited.test(static_cast<size_t>(nSlot)))
-      return false;
-    s_GroupHeaderVisited.set(static_cast<size_t>(nSlot));
+    if (s_u8Status(nSlot) != WPT_STATUS_GROUP_HEADER || !s_bEnterHeader(nSlot)) return false;
     s_vGroupPass(u16Cell);
     return true;
   }
@@ -105,7 +104,7 @@ void s_vGroupPass(U16 u16Group) {
   GROUP_HEADER header;
   if (!s_bReadHeader(u16Group, &header)) return;
   NavLock lock;
-  const bool bRoot = u16Group == s_IdRootGroup;
+  const bool bRoot = u16Group == sGroupIds().u16Root;
   s_vMark(static_cast<size_t>(s_nGroupSlot(u16Group)));
   U16 u16Link = header.u16FirstBodyIndex;
   bool bFirst = true;
@@ -245,7 +244,8 @@ void s_vSweep(void) {
 // would sweep the whole store.
 bool s_bRootUsable(void) {
   GROUP_HEADER header;
-  return s_IdRootGroup != NONE && s_bReadHeader(s_IdRootGroup, &header) && header.u16ParentIndex == NONE;
+  const U16 u16Root = sGroupIds().u16Root;
+  return u16Root != NONE && s_bReadHeader(u16Root, &header) && header.u16ParentIndex == NONE;
 }
 
 void s_vCollect(void) {
@@ -255,15 +255,13 @@ void s_vCollect(void) {
     if (s_pMarks == nullptr) return;
     std::memset(s_pMarks, 0, MARK_TABLE_BYTES);
     T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(TRUE);
-    s_vMark(static_cast<size_t>(s_nGroupSlot(s_IdRootGroup)));
-    s_GroupHeaderVisited.reset();
-    s_GroupHeaderVisited.set(static_cast<size_t>(s_nGroupSlot(s_IdRootGroup)));
-    s_GroupBodyVisited.reset();
+    s_vMark(static_cast<size_t>(s_nGroupSlot(sGroupIds().u16Root)));
+    s_vStartTreeWalk(sGroupIds().u16Root);
     s_bForceBreakLink = false;
     s_bRootSelfLinked = false;
     s_bDeletedAny = false;
   }
-  s_vGroupPass(s_IdRootGroup);
+  s_vGroupPass(sGroupIds().u16Root);
   NavLock lock;
   if (!s_bRootSelfLinked) {
     S32 nMaxShare, nMinLock, nSeparator;
@@ -290,7 +288,7 @@ void T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(U16 u16Group) {
     s_vGroupPass(u16Group);
     return;
   }
-  if (u16Group != s_IdRootGroup) return;
+  if (u16Group != sGroupIds().u16Root) return;
   NavLock lock;
   if (!s_bRootUsable()) return;
   s_vCollect();
@@ -340,7 +338,7 @@ namespace {
 bool s_bIntegral(U16 u16Group) {
   GROUP_HEADER header;
   if (!s_bReadHeader(u16Group, &header)) return false;
-  const bool bRoot = u16Group == s_IdRootGroup;
+  const bool bRoot = u16Group == sGroupIds().u16Root;
   U16 u16Link = header.u16FirstBodyIndex;
   bool bFirst = true;
   while (u16Link != NONE && !(u16Link == GROUP_ID_LOCKED_CHAIN && !bRoot)) {
@@ -354,9 +352,7 @@ bool s_bIntegral(U16 u16Group) {
         if (!s_bIsWaypointStatus(s_u8Status(u16Cell))) return false;
       } else if (T_NAV_GROUP_DATA_bIsGroupId(u16Cell)) {
         const S32 nSlot = s_nGroupSlot(u16Cell);
-        if (s_u8Status(nSlot) != WPT_STATUS_GROUP_HEADER || s_GroupHeaderVisited.test(static_cast<size_t>(nSlot)))
-          return false;
-        s_GroupHeaderVisited.set(static_cast<size_t>(nSlot));
+        if (s_u8Status(nSlot) != WPT_STATUS_GROUP_HEADER || !s_bEnterHeader(nSlot)) return false;
         if (!s_bIntegral(u16Cell)) return false;
       } else if (s_bIsRouteId(u16Cell)) {
         const ROUTE* pRoute = T_NAV_pGetRoute(u16Cell - ROUTE_ID_BASE);
@@ -379,11 +375,10 @@ bool s_bIntegral(U16 u16Group) {
 
 BOOLEAN T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(U16 u16Group) {
   NavLock lock;
-  if (u16Group == s_IdRootGroup) {
-    if (s_IdRootGroup == NONE) return TRUE;
-    s_GroupHeaderVisited.reset();
-    s_GroupHeaderVisited.set(static_cast<size_t>(s_nGroupSlot(s_IdRootGroup)));
-    s_GroupBodyVisited.reset();
+  const U16 u16Root = sGroupIds().u16Root;
+  if (u16Group == u16Root) {
+    if (u16Root == NONE) return TRUE;
+    s_vStartTreeWalk(u16Root);
   } else if (u16Group == NONE) {
     return FALSE;
   }

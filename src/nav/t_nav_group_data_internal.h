@@ -3,7 +3,6 @@
 // includes it. Everything here is used under RES_NAV_DATA.
 #pragma once
 
-#include <bitset>
 #include <vector>
 
 #include "nav/nav_records.h"
@@ -22,14 +21,15 @@ constexpr size_t MARK_ROUTES = NAV_MAX_SLOTS;                   // mark table: s
 constexpr size_t MARK_TRACKS = NAV_MAX_SLOTS + NAV_MAX_ROUTES;  // routes, then tracks
 constexpr size_t MARK_TABLE_BYTES = NAV_MAX_SLOTS + NAV_MAX_ROUTES + NAV_MAX_TRACKS;
 
-extern U16 s_IdRootGroup;
-extern U16 s_DefaultGroupID;
-extern U16 s_u7UnitID;
-
-// Visited sets of the current walk, one bit per slot: a store holds up to 3,000 group
-// slots, so a fixed list of ids could overrun where a bit per slot cannot.
-extern std::bitset<NAV_MAX_SLOTS> s_GroupBodyVisited;
-extern std::bitset<NAV_MAX_SLOTS> s_GroupHeaderVisited;
+// The root group, the default group and this unit's id (bits 6 to 10 of its track ids).
+// Owned by t_nav_group_data_init.cpp, which alone changes them (start-up, the root's
+// creation, the default group's and the unit id's setters).
+struct GROUP_IDS {
+  U16 u16Root;
+  U16 u16Default;
+  U16 u16Unit;
+};
+const GROUP_IDS& sGroupIds(void);
 
 class NavLock {
  public:
@@ -58,9 +58,14 @@ GROUP_BODY s_EmptyBody(bool bNotShared, U16 u16Next);
 bool s_bIsHeaderSlot(U16 u16Id);
 bool s_bLinksItself(U16 u16Id, const GROUP_BODY& body);
 
-// ---- Loop detection of chain walks.
+// ---- Loop detection of walks (t_nav_group_data.cpp keeps the visited sets of the one walk
+// RES_NAV_DATA lets run at a time: one bit per group slot, headers and bodies apart).
 void s_vResetBodyWalk(U16 u16First);
 bool s_bIsUniqueLinkedGroupBody(U16 u16Next);
+void s_vResetHeaderWalk(void);        // no header visited yet
+void s_vStartTreeWalk(U16 u16Root);   // nothing visited but the root's header
+bool s_bEnterHeader(S32 nSlot);       // TRUE at the first visit of the header slot, which it marks
+bool s_bEnterBody(S32 nSlot);         // the same for a body slot
 
 // ---- Text compares.
 bool s_bNameEqual(const char* pcStored, const char* pcGiven, size_t nBytes);

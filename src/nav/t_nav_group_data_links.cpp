@@ -2,6 +2,7 @@
 // and the membership and find queries over the tree.
 #include "nav/t_nav_group_data.h"
 
+#include <bitset>
 #include <vector>
 
 #include "lang_messages.h"
@@ -52,10 +53,7 @@ namespace {
 void s_vDeleteGroupTree(U16 u16Group) {
   const S32 nGroupSlot = s_nGroupSlot(u16Group);
   GROUP_HEADER header;
-  if (nGroupSlot < 0 || s_GroupHeaderVisited.test(static_cast<size_t>(nGroupSlot)) ||
-      !s_bReadHeader(u16Group, &header))
-    return;
-  s_GroupHeaderVisited.set(static_cast<size_t>(nGroupSlot));
+  if (nGroupSlot < 0 || !s_bReadHeader(u16Group, &header) || !s_bEnterHeader(nGroupSlot)) return;
   std::bitset<NAV_MAX_SLOTS> bodiesSeen;
   for (U16 u16Link = header.u16FirstBodyIndex; u16Link != NONE;) {
     const S32 nSlot = s_nGroupSlot(u16Link);
@@ -75,7 +73,7 @@ void s_vDeleteGroupTree(U16 u16Group) {
 BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 u16Group) {
   NavLock lock;
   if (!T_NAV_GROUP_DATA_bIsGroupId(u16Group) || T_NAV_pGetGroupSlot(u16Group) == nullptr) return FALSE;
-  s_GroupHeaderVisited.reset();
+  s_vResetHeaderWalk();
   if (s_bIsHeaderSlot(u16Group)) {
     s_vDeleteGroupTree(u16Group);
   } else {
@@ -114,7 +112,7 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16Group, U16 u16Item) {
   if (u16Item == NONE || T_NAV_pGetGroupSlot(u16Group) == nullptr) return FALSE;
   NavLock lock;
   // The root's shared members stand before 0xCFFF, its locked ones from there on.
-  const bool bRoot = u16Group == s_IdRootGroup;
+  const bool bRoot = u16Group == sGroupIds().u16Root;
   const bool bLockedRoot = bRoot && T_NAV_bIsNotSharedLink(u16Item);
   const U16 u16Start = bLockedRoot ? GROUP_ID_LOCKED_CHAIN : u16Group;
   COMPARE_STYLE eStyle;
@@ -144,7 +142,7 @@ namespace nav_group_data {
 bool s_bLinkIntoGroup(U16 u16Group, U16 u16Item) {
   GROUP_HEADER header;
   if (!s_bReadHeader(u16Group, &header)) return false;
-  const bool bRoot = u16Group == s_IdRootGroup;
+  const bool bRoot = u16Group == sGroupIds().u16Root;
   if (!bRoot) {
     if (!s_bIsTrackId(u16Item)) {
       const U16 u16Copy = T_NAV_NOTICE_u16CopyForLink(header.bWpNotShared, u16Group, u16Item);
@@ -186,7 +184,7 @@ bool s_bLinkIntoGroup(U16 u16Group, U16 u16Item) {
   } else if (!s_bAppendBodies(chain, bodies, u16End, &u16Item, 1)) {
     return false;
   }
-  if (T_NAV_GROUP_DATA_bIsGroupId(u16Item) && u16Item != s_IdRootGroup) s_vSetParent(u16Item, u16Group);
+  if (T_NAV_GROUP_DATA_bIsGroupId(u16Item) && u16Item != sGroupIds().u16Root) s_vSetParent(u16Item, u16Group);
   return true;
 }
 
@@ -230,7 +228,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16Target, U16 u16Item) {
     return s_bRouteAppend(u16Target, u16Item) ? TRUE : FALSE;
   }
   if (!T_NAV_GROUP_DATA_bIsGroupId(u16Target)) return FALSE;
-  if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(u16Item) || u16Item == s_IdRootGroup ||
+  if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(u16Item) || u16Item == sGroupIds().u16Root ||
       T_NAV_bHasSameContentLinkInTargetGroup(u16Target, u16Item))
     return FALSE;
   NavLock lock;
@@ -368,7 +366,7 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16Target, U16 u16Item) {
   const Chain chain = s_ChainFor(u16Target, header, T_NAV_bIsNotSharedLink(u16Item));
   U16 u16End;
   const std::vector<U16> bodies = s_ChainBodies(chain, &u16End);
-  const bool bGone = (T_NAV_GROUP_DATA_bIsGroupId(u16Item) || u16Item == s_DefaultGroupID) &&
+  const bool bGone = (T_NAV_GROUP_DATA_bIsGroupId(u16Item) || u16Item == sGroupIds().u16Default) &&
                      T_NAV_pGetGroupSlot(u16Item) == nullptr;
   bool bFound = false;
   for (size_t b = 0; b < bodies.size(); ++b) {
@@ -504,15 +502,15 @@ U32 s_u32VisibleInfiniteLoopDetectCnt = 0;
 BOOLEAN T_NAV_GROUP_DATA_bIsInAnyGroup(U16 u16Item) {
   NavLock lock;
   s_u32InfiniteLoopDetectCnt = 0;
-  if (s_IdRootGroup == NONE) return FALSE;
-  return s_bIsInGroup(s_IdRootGroup, u16Item, false, &s_u32InfiniteLoopDetectCnt) ? TRUE : FALSE;
+  if (sGroupIds().u16Root == NONE) return FALSE;
+  return s_bIsInGroup(sGroupIds().u16Root, u16Item, false, &s_u32InfiniteLoopDetectCnt) ? TRUE : FALSE;
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(U16 u16Item) {
   NavLock lock;
   s_u32VisibleInfiniteLoopDetectCnt = 0;
-  if (s_IdRootGroup == NONE) return FALSE;
-  return s_bIsInGroup(s_IdRootGroup, u16Item, true, &s_u32VisibleInfiniteLoopDetectCnt) ? TRUE : FALSE;
+  if (sGroupIds().u16Root == NONE) return FALSE;
+  return s_bIsInGroup(sGroupIds().u16Root, u16Item, true, &s_u32VisibleInfiniteLoopDetectCnt) ? TRUE : FALSE;
 }
 
 namespace nav_group_data {

@@ -2,6 +2,7 @@
 // groups into the live tree.
 #include "nav/t_nav_group_data.h"
 
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -147,9 +148,7 @@ bool s_bIntegralEX(const NAV_DATA_SPACE* pData, U16 u16Group) {
       } else if (T_NAV_GROUP_DATA_bIsGroupId(u16Cell)) {
         const S32 nSlot = s_nGroupSlot(u16Cell);
         GROUP_HEADER member;
-        if (!s_bReadHeaderEX(pData, u16Cell, &member) || s_GroupHeaderVisited.test(static_cast<size_t>(nSlot)))
-          return false;
-        s_GroupHeaderVisited.set(static_cast<size_t>(nSlot));
+        if (!s_bReadHeaderEX(pData, u16Cell, &member) || !s_bEnterHeader(nSlot)) return false;
         if (!s_bIntegralEX(pData, u16Cell)) return false;
       } else if (s_bIsRouteId(u16Cell)) {
         const ROUTE* pRoute = s_pSpaceRoute(pData, u16Cell);
@@ -259,9 +258,7 @@ BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(const NAV_DATA_SPACE* pData,
   if (nSlot < 0) return FALSE;
   const WAYPOINT* pWp = s_pSpaceSlot(pData, nSlot);
   if (pWp == nullptr || pWp->u8Status != WPT_STATUS_GROUP_BODY) return nSlot == GROUP_LOCKED_CHAIN_SLOT ? TRUE : FALSE;
-  if (s_GroupBodyVisited.test(static_cast<size_t>(nSlot))) return FALSE;
-  s_GroupBodyVisited.set(static_cast<size_t>(nSlot));
-  return TRUE;
+  return s_bEnterBody(nSlot) ? TRUE : FALSE;
 }
 
 U16 T_NAV_GROUP_DATA_nNewGroupEX(const NAV_DATA_SPACE* pData, const GROUP_HEADER* pHeader) {
@@ -436,9 +433,7 @@ BOOLEAN T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(const NAV_DATA_SPACE* pData, 
   const U16 u16Root = T_NAV_vGetRootGroupIDEx(pData);
   if (u16Group == u16Root) {
     if (u16Root == NONE) return TRUE;
-    s_GroupHeaderVisited.reset();
-    s_GroupHeaderVisited.set(static_cast<size_t>(s_nGroupSlot(u16Root)));
-    s_GroupBodyVisited.reset();
+    s_vStartTreeWalk(u16Root);
   } else if (u16Group == NONE) {
     return FALSE;
   }
@@ -600,7 +595,7 @@ BOOLEAN T_NAV_GROUP_DATA_vDoMergeGroupedNavDataToLocal(const NAV_DATA_SPACE* pDa
 }
 
 void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 u16Root, const NAV_DATA_SPACE* pData) {
-  if (pData == nullptr || u16Root == NONE || u16Root != s_IdRootGroup) return;
+  if (pData == nullptr || u16Root == NONE || u16Root != sGroupIds().u16Root) return;
   NavLock lock;
   SpaceCounts counts;
   s_vCountGroupEX(pData, u16Root, &counts);

@@ -25,10 +25,11 @@
 
 using namespace menudraw;
 
-U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
-ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
-
 namespace {
+
+// The pick pages' sorted lists (see NAV_EDIT_nSortWaypoints).
+U16 s_au16SortedWaypoints[NAV_EDIT_MAX_LIST];
+ST_POINT_TYPE_INDEX s_atSortedPoints[NAV_EDIT_MAX_LIST];
 
 // The open page and the page the point-action fly-out returns to; the title the opener gave.
 NAV_EDIT_STATE s_eNavEditState = NAV_EDIT_NONE;
@@ -120,6 +121,22 @@ void T_NAV_EDIT_vResetState_PointAction(void) {
 NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) { return s_eNavEditState; }
 
 LANGUAGE_MESSAGE NAV_EDIT_pTitle(void) { return s_pNavEditTitle; }
+
+S32 NAV_EDIT_nSortWaypoints(U32 u32Sort, BOOLEAN bIncludeTemporary, BOOLEAN bIncludeNetworked) {
+  S32 nCount = 0;
+  T_NAV_vGetSortedWaypoints(u32Sort, &nCount, s_au16SortedWaypoints, bIncludeTemporary, bIncludeNetworked);
+  return nCount;
+}
+
+const U16* NAV_EDIT_pu16SortedWaypoints(void) { return s_au16SortedWaypoints; }
+
+S32 NAV_EDIT_nSortPoints(U32 u32Sort, BOOLEAN bIncludeNetworked) {
+  S32 nCount = 0;
+  T_NAV_vGetSortedPointsList(u32Sort, &nCount, s_atSortedPoints, TRUE, bIncludeNetworked, FALSE, TRUE);
+  return nCount;
+}
+
+const ST_POINT_TYPE_INDEX* NAV_EDIT_ptSortedPoints(void) { return s_atSortedPoints; }
 
 void T_NAV_EDIT_vReset(U32 u32Priority) {
   L_MUTEX_LockWait(RES_NAV_EDIT);

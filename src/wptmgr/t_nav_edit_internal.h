@@ -16,10 +16,15 @@ inline constexpr U32 NAV_EDIT_MAX_LIST = 3000;
 
 // The title the opener gave (the open page is T_NAV_EDIT_eGetState; both are t_nav_edit.cpp's).
 LANGUAGE_MESSAGE NAV_EDIT_pTitle(void);
-// The sorted waypoint slots of the select-waypoint page.
-extern U16 g_au16SortedIndexes[NAV_EDIT_MAX_LIST];
-// The sorted entries of the select-point page.
-extern ST_POINT_TYPE_INDEX g_atSortedPoints[NAV_EDIT_MAX_LIST];
+// The sorted lists of the pick pages, t_nav_edit.cpp's: one waypoint list, which the
+// select-waypoint page and the route editor's pick list share (the later setup sorts over the
+// earlier one's list), and one point list for the select-point page. Each sort fills its list
+// (at most NAV_EDIT_MAX_LIST entries) and returns the store's count; the pages read the lists
+// through the const pointers.
+S32 NAV_EDIT_nSortWaypoints(U32 u32Sort, BOOLEAN bIncludeTemporary, BOOLEAN bIncludeNetworked);
+const U16* NAV_EDIT_pu16SortedWaypoints(void);
+S32 NAV_EDIT_nSortPoints(U32 u32Sort, BOOLEAN bIncludeNetworked);
+const ST_POINT_TYPE_INDEX* NAV_EDIT_ptSortedPoints(void);
 
 // Steps 3 to 5 of an opening: title and state, then the keys and the layer, drawn by the
 // engine's callback unless the page brings its own.

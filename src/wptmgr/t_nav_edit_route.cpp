@@ -52,7 +52,7 @@ constexpr S32 kRows = 8;
 struct RTE_EDIT {
   S32 nPosition;
   S32 nTop;
-  U16* au16SortedIndexes;
+  const U16* au16SortedIndexes;
   RTE_EDIT_STATE eState;
   U32 nCount;
   U32 eSortBy;
@@ -384,9 +384,8 @@ void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, NAV_EDIT_TRACK_FUNCTION* pSave, NAV_
   r.eState = RTE_EDIT_NAME;
   r.nTop = 0;
   r.eSortBy = std::min<U32>(H_DATABASE_u32FetchOr(FCID_SNWS, 0), NAV_WPT_SORT_BY_WAYPOINTS);
-  r.au16SortedIndexes = g_au16SortedIndexes;
-  S32 nCount = 0;
-  T_NAV_vGetSortedWaypoints(r.eSortBy, &nCount, r.au16SortedIndexes, FALSE, TRUE);
+  const S32 nCount = NAV_EDIT_nSortWaypoints(r.eSortBy, FALSE, TRUE);
+  r.au16SortedIndexes = NAV_EDIT_pu16SortedWaypoints();
   r.nCount = nCount > 0 ? static_cast<U32>(nCount) : 0;
   r.nRtePosition = r.nRteTop = 0;
   r.nLang = nCurrentLanguage();

@@ -38,7 +38,7 @@ namespace {
 struct WPT_SEL {
   S32 nPosition;  // -1 the sort row, else the index into the sorted list
   S32 nTop;       // list index of the top row shown (-1: the sort row)
-  U16* au16SortedIndexes;
+  const U16* au16SortedIndexes;
   U32 nCount;
   U32 eSortBy;  // NAV_WPT_SORT_ORDER
   U32 eSortByLakeList;
@@ -52,7 +52,7 @@ struct WPT_SEL {
 struct TWR_POINT_SEL {
   S32 nPosition;
   S32 nTop;
-  ST_POINT_TYPE_INDEX* atSortedList;
+  const ST_POINT_TYPE_INDEX* atSortedList;
   U32 nCount;
   U32 eSortBy;
   U32 eSortByLakeList;
@@ -73,8 +73,8 @@ struct TWR_POINT_SEL_ACTION {
   LANGUAGE_MESSAGE pConfirmation;
 };
 
-WPT_SEL s_WptSel = {-1, -1, g_au16SortedIndexes, 0, 0, 0, F_DD_MM_MMM, 0, nullptr, nullptr};
-TWR_POINT_SEL s_TwrPointSel = {-1, -1, g_atSortedPoints, 0, 0, 0, F_DD_MM_MMM, 0, nullptr, nullptr, FALSE};
+WPT_SEL s_WptSel = {-1, -1, NAV_EDIT_pu16SortedWaypoints(), 0, 0, 0, F_DD_MM_MMM, 0, nullptr, nullptr};
+TWR_POINT_SEL s_TwrPointSel = {-1, -1, NAV_EDIT_ptSortedPoints(), 0, 0, 0, F_DD_MM_MMM, 0, nullptr, nullptr, FALSE};
 TWR_POINT_SEL_ACTION s_TwrPointSelAction = {0, 0, 3, nullptr, 0, nullptr};
 
 // The sort choices: the waypoint list offers the first 3, the point list the first 6.
@@ -110,16 +110,14 @@ NAV_FORMAT_ENUM s_ePositionFormat(void) {
 }
 
 U32 s_u32BuildWaypoints(U32 u32Sort, BOOLEAN bIncludeNetworked) {
-  S32 nCount = 0;
-  T_NAV_vGetSortedWaypoints(u32Sort, &nCount, g_au16SortedIndexes, TRUE, bIncludeNetworked);
+  const S32 nCount = NAV_EDIT_nSortWaypoints(u32Sort, TRUE, bIncludeNetworked);
   return static_cast<U32>(std::clamp<S32>(nCount, 0, NAV_EDIT_MAX_LIST));
 }
 
 // The point list holds every route twice, its start and its end entry: that is what the page
 // shows ("to start", "to end") and what go-to starts a route from.
 U32 s_u32BuildPoints(U32 u32Sort, BOOLEAN bIncludeNetworked) {
-  S32 nCount = 0;
-  T_NAV_vGetSortedPointsList(u32Sort, &nCount, g_atSortedPoints, TRUE, bIncludeNetworked, FALSE, TRUE);
+  const S32 nCount = NAV_EDIT_nSortPoints(u32Sort, bIncludeNetworked);
   return static_cast<U32>(std::clamp<S32>(nCount, 0, NAV_EDIT_MAX_LIST));
 }
 
@@ -132,11 +130,11 @@ void s_vAskConfirmation(LANGUAGE_MESSAGE pConfirmation, MESSAGEBOX_ACTION* pYes)
 // The point list's selection: open menus go, the opener hears the entry, then the page closes.
 void s_vSelectPoint(void) {
   T_MENU_vRemoveMenus();
-  ST_POINT_TYPE_INDEX* pEntry = s_TwrPointSel.nPosition >= 0 && static_cast<U32>(s_TwrPointSel.nPosition) < s_TwrPointSel.nCount
-                                    ? &s_TwrPointSel.atSortedList[s_TwrPointSel.nPosition]
-                                    : nullptr;
-  if (s_TwrPointSel.pSelect != nullptr && pEntry != nullptr) {
-    s_TwrPointSel.pSelect(pEntry);
+  const bool bValid = s_TwrPointSel.nPosition >= 0 && static_cast<U32>(s_TwrPointSel.nPosition) < s_TwrPointSel.nCount;
+  if (s_TwrPointSel.pSelect != nullptr && bValid) {
+    // The opener hears a copy: the list stays the page's.
+    ST_POINT_TYPE_INDEX entry = s_TwrPointSel.atSortedList[s_TwrPointSel.nPosition];
+    s_TwrPointSel.pSelect(&entry);
   } else {
     NAV_EDIT_vClick(true);
   }
@@ -321,7 +319,7 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_EDIT_SELECT_WAYPOINT_FUNCTION* pSele
   }
   s_WptSel.eSortBy = u32Sort;
   s_WptSel.nCount = u32Count;
-  s_WptSel.au16SortedIndexes = g_au16SortedIndexes;
+  s_WptSel.au16SortedIndexes = NAV_EDIT_pu16SortedWaypoints();
   s_WptSel.nPosition = -1;
   s_WptSel.nTop = -1;
   s_WptSel.ePosFormat = s_ePositionFormat();
@@ -340,7 +338,7 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_EDIT_SELECT_POINT_FUNCTION* pSelect,
   const U32 u32Sort = s_u32StoredSort();
   s_TwrPointSel.eSortBy = u32Sort;
   s_TwrPointSel.nCount = s_u32BuildPoints(u32Sort, bIncludeNetworked);
-  s_TwrPointSel.atSortedList = g_atSortedPoints;
+  s_TwrPointSel.atSortedList = NAV_EDIT_ptSortedPoints();
   s_TwrPointSel.nPosition = -1;
   s_TwrPointSel.nTop = -1;
   s_TwrPointSel.ePosFormat = s_ePositionFormat();
@@ -498,10 +496,10 @@ void T_NAV_vSelectTWRPoint(void) { s_vSelectPoint(); }
 void T_NAV_vSelectTWRPointAction(void) {
   T_MENU_vRemoveMenus();
   const S32 n = s_TwrPointSel.nPosition;
-  ST_POINT_TYPE_INDEX* pEntry =
-      n >= 0 && static_cast<U32>(n) < s_TwrPointSel.nCount ? &s_TwrPointSel.atSortedList[n] : nullptr;
-  if (s_TwrPointSelAction.pSelect != nullptr && pEntry != nullptr) {
-    s_TwrPointSelAction.pSelect(static_cast<U32>(s_TwrPointSelAction.nPosition), pEntry);
+  const bool bValid = n >= 0 && static_cast<U32>(n) < s_TwrPointSel.nCount;
+  if (s_TwrPointSelAction.pSelect != nullptr && bValid) {
+    ST_POINT_TYPE_INDEX entry = s_TwrPointSel.atSortedList[n];
+    s_TwrPointSelAction.pSelect(static_cast<U32>(s_TwrPointSelAction.nPosition), &entry);
   } else {
     NAV_EDIT_vClick(true);
   }

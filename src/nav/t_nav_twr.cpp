@@ -40,22 +40,39 @@ U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 double s_adDistance[NAV_MAX_SLOTS];
 
-S32 s_nMaxUsedWaypointIndex = 0;
-S16 s_nWaypointsUsed = 0;
-S16 s_nNumberSharedWaypoints = 0;
-S16 s_nNumberLockedWaypoints = 0;
-S16 s_nRoutesUsed = 0;
-S32 s_nMaxShareWaypointIndex = -1;
-S32 s_nMinLockWaypointIndex = NAV_MAX_SLOTS - 1;
-S32 s_nSeperateWaypointIndex = -1;
-S16 s_nMaxShareRouteIndex = -1;
-S16 s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
-S16 s_nSeperateRouteIndex = -1;
-BOOLEAN s_bDisableShareLockSeperator = FALSE;
+namespace {
 
-BOOLEAN s_bMultiWaypointAddDelete = FALSE;
-S32 s_bTemporarilyDisableDeclutterScan = 0;
-S32 s_bTemporarilyEnableCLWCUpdateForAllModels = 0;
+STORE_COUNTS s_sCounts = {0, 0, 0, 0, 0};
+STORE_FLAGS s_sFlags = {FALSE, 0, 0};
+
+}  // namespace
+
+const STORE_COUNTS& sCounts(void) { return s_sCounts; }
+const STORE_FLAGS& sFlags(void) { return s_sFlags; }
+
+void vRaiseMaxUsedWaypoint(S32 nEnd) {
+  if (s_sCounts.nMaxUsedWaypoint < nEnd) s_sCounts.nMaxUsedWaypoint = nEnd;
+}
+
+void vLowerMaxUsedWaypoint(U16 u16Slot) {
+  if (s_sCounts.nMaxUsedWaypoint == u16Slot + 1) s_sCounts.nMaxUsedWaypoint = u16Slot;
+}
+
+void vCountWaypoint(bool bAdded) {
+  if (bAdded) {
+    ++s_sCounts.nWaypointsUsed;
+  } else if (s_sCounts.nWaypointsUsed > 0) {
+    --s_sCounts.nWaypointsUsed;
+  }
+}
+
+void vCountRoute(bool bAdded) {
+  if (bAdded) {
+    ++s_sCounts.nRoutesUsed;
+  } else if (s_sCounts.nRoutesUsed > 0) {
+    --s_sCounts.nRoutesUsed;
+  }
+}
 
 void vSetHash(U16 u16Slot) {
   const WAYPOINT& wp = s_Waypoint[u16Slot];
@@ -136,7 +153,7 @@ void s_vImportSlot(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   T_NAV_DATA_nConvertRecord(nullptr, &record, pSource);
   if (!T_NAV_NVRAM_bSlotAccepted(&record)) return;
   s_Waypoint[u16Slot] = record;
-  if (s_nMaxUsedWaypointIndex < u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot + 1;
+  if (s_sCounts.nMaxUsedWaypoint < u16Slot + 1) s_sCounts.nMaxUsedWaypoint = u16Slot + 1;
   T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u16Slot], u16Slot, TRUE);
   s_vSetHash(u16Slot);
 }
@@ -239,15 +256,15 @@ void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot) {
 }
 
 U16 T_NAV_TWR_u16GetMaxUsedWaypoint(void) {
-  return s_nMaxUsedWaypointIndex > 0 ? static_cast<U16>(s_nMaxUsedWaypointIndex) : 0;
+  return s_sCounts.nMaxUsedWaypoint > 0 ? static_cast<U16>(s_sCounts.nMaxUsedWaypoint) : 0;
 }
 
 void T_NAV_TWR_vHashWaypoints(void) {
   NavLock lock;
-  s_nMaxUsedWaypointIndex = 0;
-  s_nNumberLockedWaypoints = 0;
-  s_nNumberSharedWaypoints = 0;
-  s_nWaypointsUsed = 0;
+  s_sCounts.nMaxUsedWaypoint = 0;
+  s_sCounts.nLockedWaypoints = 0;
+  s_sCounts.nSharedWaypoints = 0;
+  s_sCounts.nWaypointsUsed = 0;
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
     const WAYPOINT& wp = s_Waypoint[u16Slot];
     const U8 u8Status = wp.u8Status;
@@ -255,21 +272,21 @@ void T_NAV_TWR_vHashWaypoints(void) {
       s_WaypointHashTable[u16Slot] = 0;
       continue;
     }
-    ++s_nWaypointsUsed;
-    s_nMaxUsedWaypointIndex = u16Slot;
+    ++s_sCounts.nWaypointsUsed;
+    s_sCounts.nMaxUsedWaypoint = u16Slot;
     if (wp.bWpNotShared) {
-      ++s_nNumberLockedWaypoints;
+      ++s_sCounts.nLockedWaypoints;
     } else if (u8Status != WPT_STATUS_TEMPORARY) {
-      ++s_nNumberSharedWaypoints;
+      ++s_sCounts.nSharedWaypoints;
     }
     s_WaypointHashTable[u16Slot] = T_NAV_TWR_u16HashWaypoint(&wp);
   }
-  ++s_nMaxUsedWaypointIndex;
+  ++s_sCounts.nMaxUsedWaypoint;
 }
 
 BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint) {
   ++*pnIndex;
-  if (*pnIndex < 0 || *pnIndex >= s_nMaxUsedWaypointIndex || *pnIndex >= NAV_MAX_SLOTS) return FALSE;
+  if (*pnIndex < 0 || *pnIndex >= s_sCounts.nMaxUsedWaypoint || *pnIndex >= NAV_MAX_SLOTS) return FALSE;
   *ppWaypoint = &s_Waypoint[*pnIndex];
   return TRUE;
 }
@@ -281,17 +298,17 @@ BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute) {
   return TRUE;
 }
 
-S32 T_NAV_TWR_nGetMaxUsedWaypointIndex(void) { return s_nMaxUsedWaypointIndex; }
-S16 T_NAV_TWR_nGetWaypointsUsed(void) { return s_nWaypointsUsed; }
-S16 T_NAV_TWR_nGetRoutesUsed(void) { return s_nRoutesUsed; }
-S16 T_NAV_TWR_nGetSharedWaypoints(void) { return s_nNumberSharedWaypoints; }
-S16 T_NAV_TWR_nGetLockedWaypoints(void) { return s_nNumberLockedWaypoints; }
+S32 T_NAV_TWR_nGetMaxUsedWaypointIndex(void) { return s_sCounts.nMaxUsedWaypoint; }
+S16 T_NAV_TWR_nGetWaypointsUsed(void) { return s_sCounts.nWaypointsUsed; }
+S16 T_NAV_TWR_nGetRoutesUsed(void) { return s_sCounts.nRoutesUsed; }
+S16 T_NAV_TWR_nGetSharedWaypoints(void) { return s_sCounts.nSharedWaypoints; }
+S16 T_NAV_TWR_nGetLockedWaypoints(void) { return s_sCounts.nLockedWaypoints; }
 
 void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(S32 nDisable) { s_bTemporarilyDisableCLWCUpdate = nDisable; }
 void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect) { s_bIsFlashHashCorrect = bCorrect; }
 BOOLEAN T_NAV_TWR_bIsFlashHashCorrect(void) { return s_bIsFlashHashCorrect; }
 void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable) {
-  s_bTemporarilyEnableCLWCUpdateForAllModels = bEnable;
+  s_sFlags.nLastWaypointForAllModels = bEnable;
 }
 
 // ---- Names and the name counter.
@@ -324,7 +341,7 @@ S32 T_NAV_s32GetMaxWayPointCounter(void) {
   NavLock lock;
   S32 nMax = 0;
   if (!H_DATABASE_bFetchS32(FCID_SWID, &nMax, nullptr, nullptr)) nMax = 0;
-  for (S32 nSlot = 0; nSlot <= s_nMaxUsedWaypointIndex && nSlot < NAV_MAX_SLOTS; ++nSlot) {
+  for (S32 nSlot = 0; nSlot <= s_sCounts.nMaxUsedWaypoint && nSlot < NAV_MAX_SLOTS; ++nSlot) {
     if (!s_bIsWaypointStatus(s_Waypoint[nSlot].u8Status)) continue;
     char acName[16] = {};
     if (!T_NAV_bConvertW2NforWaypointName(acName, static_cast<U16>(nSlot))) continue;
@@ -423,7 +440,7 @@ void s_vDeclutterRebuild(void) {
   const S64 nBox = ((static_cast<S64>(sc.nW) + 1) << 20) / sc.nFactor + 1;
   static std::vector<DeclutterEntry> s_entries;
   s_entries.clear();
-  for (S32 k = 0; k < s_nMaxUsedWaypointIndex && k < NAV_MAX_SLOTS; ++k) {
+  for (S32 k = 0; k < s_sCounts.nMaxUsedWaypoint && k < NAV_MAX_SLOTS; ++k) {
     const WAYPOINT& wp = s_Waypoint[k];
     if (!s_bComparable(wp)) continue;
     S64 nU = static_cast<S64>(wp.pt.x) % NV_MM_CIRCUMFERENCE;
@@ -468,7 +485,7 @@ void s_vDeclutterRebuild(void) {
 void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   if (u16Source >= NAV_MAX_SLOTS) return;
   const DeclutterScale sc = s_declutterScale(nScale);
-  for (S32 i = u16First; i < s_nMaxUsedWaypointIndex && i < NAV_MAX_SLOTS; ++i) {
+  for (S32 i = u16First; i < s_sCounts.nMaxUsedWaypoint && i < NAV_MAX_SLOTS; ++i) {
     if (i == u16Source || !s_bComparable(s_Waypoint[i])) continue;
     s_vDeclutterPair(u16Source, i, sc);
   }
@@ -481,25 +498,25 @@ void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot) {
 }
 
 void T_NAV_TWR_vInitialScan(void) {
-  if (s_bTemporarilyDisableDeclutterScan) return;
+  if (s_sFlags.nDeclutterScanOff) return;
   NavLock lock;
   s_vDeclutterRebuild();
 }
 
 void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
-  if (eTable == DCLTR_TABLE_LEFT || s_bTemporarilyDisableDeclutterScan) return;
+  if (eTable == DCLTR_TABLE_LEFT || s_sFlags.nDeclutterScanOff) return;
   s_vDeclutterRebuild();
 }
 
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet) {
-  s_bMultiWaypointAddDelete = bSet;
-  if (!bSet && !s_bTemporarilyDisableDeclutterScan) s_vDeclutterRebuild();
+  s_sFlags.bMultiAddDelete = bSet;
+  if (!bSet && !s_sFlags.nDeclutterScanOff) s_vDeclutterRebuild();
 }
 
-BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void) { return s_bMultiWaypointAddDelete; }
+BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void) { return s_sFlags.bMultiAddDelete; }
 
 void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) {
-  s_bTemporarilyDisableDeclutterScan = bDisable;
+  s_sFlags.nDeclutterScanOff = bDisable;
 }
 
 // ---- Start-up, delete-all, import.
@@ -509,22 +526,22 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
   // The group start-up may free group slots and write them again, often several times: the
   // files change only where the final tables differ from them.
   T_NAV_NVRAM_vDeferChanges(TRUE);
-  s_bTemporarilyDisableDeclutterScan = 1;
+  s_sFlags.nDeclutterScanOff = 1;
   // A bulk add or delete does not outlive a reload of the store: adds update the declutter
   // table again from here on.
-  s_bMultiWaypointAddDelete = FALSE;
+  s_sFlags.bMultiAddDelete = FALSE;
   for (TRACK_HEADER& h : s_TrackHeader) U_NAV_vClearTrack(&h);
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
     reinterpret_cast<U8*>(&s_Waypoint[u16Slot])[0] = 0;  // status, hide and not-shared bits
     s_WaypointHashTable[u16Slot] = 0;
   }
-  s_nMaxUsedWaypointIndex = 0;
+  s_sCounts.nMaxUsedWaypoint = 0;
   for (ROUTE& route : s_Route) {
     route.nCount = 0;
     route.u32DateTime = 0;
   }
   T_NAV_NVRAM_vInit();
-  T_NAV_NVRAM_vScan(s_TrackHeader, s_Waypoint, &s_nMaxUsedWaypointIndex, s_Route);
+  T_NAV_NVRAM_vScan(s_TrackHeader, s_Waypoint, &s_sCounts.nMaxUsedWaypoint, s_Route);
   T_NAV_DATA_vRewriteFlaggedWaypoints(s_Waypoint);
   for (WAYPOINT& wp : s_Waypoint) {
     if (wp.u8Status == WPT_STATUS_FREE) std::memset(&wp, 0, sizeof wp);
@@ -533,9 +550,9 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
     if (!s_bRouteInUse(route)) std::memset(&route, 0, sizeof route);
   }
   std::memcpy(s_RouteBackup, s_Route, sizeof s_Route);
-  s_nRoutesUsed = 0;
+  s_sCounts.nRoutesUsed = 0;
   for (const ROUTE& route : s_Route) {
-    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+    if (s_bRouteInUse(route)) ++s_sCounts.nRoutesUsed;
   }
 
   S32 nStored = 0;
@@ -547,7 +564,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
   T_NAV_TWR_vHashWaypoints();
   T_NAV_GROUP_DATA_vInitGroups();
   T_NAV_NVRAM_vDeferChanges(FALSE);
-  s_bTemporarilyDisableDeclutterScan = 0;
+  s_sFlags.nDeclutterScanOff = 0;
 }
 
 void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
@@ -558,7 +575,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
   bool bCursor = false, bLast = false, bTarget = false, bGrid = false;
   {
     NavLock lock;
-    s_bMultiWaypointAddDelete = TRUE;
+    s_sFlags.bMultiAddDelete = TRUE;
     for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) {
       if (s_TrackHeader[u16Index].u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
       std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER));
@@ -571,8 +588,8 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
       }
       std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
     }
-    s_nRoutesUsed = 0;
-    s_bTemporarilyDisableDeclutterScan = 1;
+    s_sCounts.nRoutesUsed = 0;
+    s_sFlags.nDeclutterScanOff = 1;
     bool bErased = false;
     for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
       WAYPOINT& wp = s_Waypoint[u16Slot];
@@ -587,21 +604,21 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
       bLast |= u16Slot == u16Last;
       bTarget |= u16Slot == u16Target;
       bGrid |= u16Slot == u16Grid;
-      if (s_bIsWaypointStatus(wp.u8Status) && s_nWaypointsUsed > 0) --s_nWaypointsUsed;
+      if (s_bIsWaypointStatus(wp.u8Status) && s_sCounts.nWaypointsUsed > 0) --s_sCounts.nWaypointsUsed;
       reinterpret_cast<U8*>(&wp)[0] = 0;
-      if (s_nMaxUsedWaypointIndex == u16Slot + 1) --s_nMaxUsedWaypointIndex;
+      if (s_sCounts.nMaxUsedWaypoint == u16Slot + 1) --s_sCounts.nMaxUsedWaypoint;
       s_WaypointHashTable[u16Slot] = 0;
     }
-    s_nWaypointsUsed = 0;
-    s_nNumberSharedWaypoints = 0;
-    s_nNumberLockedWaypoints = 0;
-    s_nMaxUsedWaypointIndex = 0;
+    s_sCounts.nWaypointsUsed = 0;
+    s_sCounts.nSharedWaypoints = 0;
+    s_sCounts.nLockedWaypoints = 0;
+    s_sCounts.nMaxUsedWaypoint = 0;
     s_vWriteWaypointCounter(0);
     T_NAV_GROUP_DATA_bBuildRootGroup();
     T_NAV_NOTICE_vAllWaypointsErased();
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
-    s_bTemporarilyDisableDeclutterScan = 0;
+    s_sFlags.nDeclutterScanOff = 0;
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   }
   if (bCursor) T_NAV_NOTICE_vCursorWaypointGone();
@@ -614,9 +631,9 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_TWR_vRestoreAfterImport(void) {
   NavLock lock;
-  s_nRoutesUsed = 0;
+  s_sCounts.nRoutesUsed = 0;
   for (const ROUTE& route : s_Route) {
-    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+    if (s_bRouteInUse(route)) ++s_sCounts.nRoutesUsed;
   }
   T_NAV_TWR_vHashWaypoints();
   // A stream without group records (a flat export) holds items that no group names: they
@@ -677,13 +694,13 @@ void T_NAV_TWR_vRestoreSnapshot(void) {
                                       nullptr, NO_TIME_OUT);
     }
   }
-  s_nMaxUsedWaypointIndex = 0;
+  s_sCounts.nMaxUsedWaypoint = 0;
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
-    if (s_Waypoint[u16Slot].u8Status != WPT_STATUS_FREE) s_nMaxUsedWaypointIndex = u16Slot + 1;
+    if (s_Waypoint[u16Slot].u8Status != WPT_STATUS_FREE) s_sCounts.nMaxUsedWaypoint = u16Slot + 1;
   }
-  s_nRoutesUsed = 0;
+  s_sCounts.nRoutesUsed = 0;
   for (const ROUTE& route : s_Route) {
-    if (s_bRouteInUse(route)) ++s_nRoutesUsed;
+    if (s_bRouteInUse(route)) ++s_sCounts.nRoutesUsed;
   }
   T_NAV_TWR_vHashWaypoints();
   T_NAV_GROUP_DATA_vInitGroups();

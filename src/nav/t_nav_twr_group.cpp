@@ -8,24 +8,22 @@
 using namespace nav_twr;
 
 void T_NAV_TWR_vSetWaypointBounds(S32 nMaxShare, S32 nMinLock, S32 nSeparator) {
-  s_nMaxShareWaypointIndex = nMaxShare;
-  s_nMinLockWaypointIndex = nMinLock;
-  s_nSeperateWaypointIndex = nSeparator;
+  vSetWaypointBounds(nMaxShare, nMinLock, nSeparator);
 }
 
 void T_NAV_TWR_vCountGroupSlot(U16 u16Slot, BOOLEAN bClaimed) {
   if (bClaimed) {
-    ++s_nWaypointsUsed;
-    if (s_nMaxUsedWaypointIndex < u16Slot) s_nMaxUsedWaypointIndex = u16Slot;
+    vCountWaypoint(true);
+    vRaiseMaxUsedWaypoint(u16Slot);
     return;
   }
-  if (s_nWaypointsUsed > 0) --s_nWaypointsUsed;
-  if (s_nMaxUsedWaypointIndex == u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot;
+  vCountWaypoint(false);
+  vLowerMaxUsedWaypoint(u16Slot);
 }
 
 BOOLEAN T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable) {
-  s_bDisableShareLockSeperator = bDisable;
+  vSetSeparatorOff(bDisable);
   return TRUE;
 }
 
-BOOLEAN T_NAV_TWR_bIsShareLockSeperatorDisabled(void) { return s_bDisableShareLockSeperator; }
+BOOLEAN T_NAV_TWR_bIsShareLockSeperatorDisabled(void) { return sBounds().bSeparatorOff; }

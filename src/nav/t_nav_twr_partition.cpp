@@ -21,6 +21,41 @@ using namespace nav_twr;
 
 namespace {
 
+PARTITION_BOUNDS s_sBounds = {-1, NAV_MAX_SLOTS - 1, -1, -1, NAV_MAX_ROUTES - 1, -1, FALSE};
+
+}  // namespace
+
+namespace nav_twr {
+
+const PARTITION_BOUNDS& sBounds(void) { return s_sBounds; }
+
+void vSetWaypointBounds(S32 nMaxShare, S32 nMinLock, S32 nSeparator) {
+  s_sBounds.nMaxShareWaypoint = nMaxShare;
+  s_sBounds.nMinLockWaypoint = nMinLock;
+  s_sBounds.nSeparatorWaypoint = nSeparator;
+}
+
+void vSetMaxShareWaypoint(S32 nMaxShare) { s_sBounds.nMaxShareWaypoint = nMaxShare; }
+
+void vSetMaxShareRoute(S16 nMaxShare) { s_sBounds.nMaxShareRoute = nMaxShare; }
+
+void vSetSeparatorOff(BOOLEAN bOff) { s_sBounds.bSeparatorOff = bOff; }
+
+void vClaimRouteSlot(S32 nSlot, bool bNotShared) {
+  if (bNotShared) {
+    if (nSlot < s_sBounds.nMinLockRoute) s_sBounds.nMinLockRoute = static_cast<S16>(nSlot);
+  } else if (nSlot > s_sBounds.nMaxShareRoute) {
+    s_sBounds.nMaxShareRoute = static_cast<S16>(nSlot);
+  }
+  if (s_sBounds.nMinLockRoute > s_sBounds.nMaxShareRoute) {
+    s_sBounds.nSeparatorRoute = static_cast<S16>((s_sBounds.nMaxShareRoute + s_sBounds.nMinLockRoute) / 2);
+  }
+}
+
+}  // namespace nav_twr
+
+namespace {
+
 // Slots between the sides below which the slot table is compacted (and the route table's).
 constexpr S32 WAYPOINT_COMPACT_GAP = 9;
 constexpr S32 ROUTE_COMPACT_GAP = 2;
@@ -61,28 +96,28 @@ bool s_bSlotFree(S32 n) { return s_Waypoint[n].u8Status == WPT_STATUS_FREE; }
 
 // Plain scan of the slot table's bounds (steps common to both forms).
 void s_vScanWaypointBounds(bool bList) {
-  s_nMaxShareWaypointIndex = -1;
-  s_nMinLockWaypointIndex = -1;
+  s_sBounds.nMaxShareWaypoint = -1;
+  s_sBounds.nMinLockWaypoint = -1;
   S32 nRing = 0;
   for (S32 n = 0; n < NAV_MAX_SLOTS; ++n) {
     const WAYPOINT& wp = s_Waypoint[n];
     if (wp.u8Status == WPT_STATUS_FREE) continue;
     const bool bListed = bList && bIsWaypointStatus(wp.u8Status);
     if (wp.bWpNotShared) {
-      if (s_nMinLockWaypointIndex < 0) s_nMinLockWaypointIndex = n;
+      if (s_sBounds.nMinLockWaypoint < 0) s_sBounds.nMinLockWaypoint = n;
       if (bListed) s_aLocked[s_nLockedCount++] = {static_cast<U16>(n), NAV_ID_NONE};
     } else {
-      s_nMaxShareWaypointIndex = n;
+      s_sBounds.nMaxShareWaypoint = n;
       if (bListed) s_aShareRing[nRing++] = {static_cast<U16>(n), NAV_ID_NONE};
     }
   }
-  if (s_nMinLockWaypointIndex < 0) s_nMinLockWaypointIndex = NAV_MAX_SLOTS - 1;
+  if (s_sBounds.nMinLockWaypoint < 0) s_sBounds.nMinLockWaypoint = NAV_MAX_SLOTS - 1;
 }
 
 void s_vSetWaypointSeparator(void) {
-  s_nSeperateWaypointIndex = -1;
-  if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
-    s_nSeperateWaypointIndex = (s_nMaxShareWaypointIndex + s_nMinLockWaypointIndex) / 2;
+  s_sBounds.nSeparatorWaypoint = -1;
+  if (s_sBounds.nMinLockWaypoint >= s_sBounds.nMaxShareWaypoint) {
+    s_sBounds.nSeparatorWaypoint = (s_sBounds.nMaxShareWaypoint + s_sBounds.nMinLockWaypoint) / 2;
   }
 }
 
@@ -92,13 +127,13 @@ void s_vSetWaypointSeparator(void) {
 void s_vCompactWaypoints(S32 nRingEnd) {
   S32 nNextLocked = 0;
   S32 nPos = nRingEnd;
-  while (s_nMaxShareWaypointIndex + WAYPOINT_COMPACT_GAP >= s_nMinLockWaypointIndex) {
-    if (s_nMaxShareWaypointIndex == -1 || nNextLocked >= s_nLockedCount) return;
+  while (s_sBounds.nMaxShareWaypoint + WAYPOINT_COMPACT_GAP >= s_sBounds.nMinLockWaypoint) {
+    if (s_sBounds.nMaxShareWaypoint == -1 || nNextLocked >= s_nLockedCount) return;
     MOVE_ENTRY& locked = s_aLocked[nNextLocked];
     locked.u16New = T_NAV_u16MoveWaypoint(locked.u16Old);
     if (locked.u16New != NAV_ID_NONE) {
       ++nNextLocked;
-      s_nMinLockWaypointIndex = nNextLocked < s_nLockedCount ? s_aLocked[nNextLocked].u16Old : NAV_MAX_SLOTS - 1;
+      s_sBounds.nMinLockWaypoint = nNextLocked < s_nLockedCount ? s_aLocked[nNextLocked].u16Old : NAV_MAX_SLOTS - 1;
       continue;
     }
     // No room above: make room below by moving the highest shared waypoint left down.
@@ -112,7 +147,7 @@ void s_vCompactWaypoints(S32 nRingEnd) {
       s_vReportError(ERR_WPT_SHARED_MOVE);
       return;
     }
-    s_nMaxShareWaypointIndex = nPos > 0 ? s_aShareRing[nPos - 1].u16Old : -1;
+    s_sBounds.nMaxShareWaypoint = nPos > 0 ? s_aShareRing[nPos - 1].u16Old : -1;
   }
 }
 
@@ -194,43 +229,43 @@ bool s_bRouteCounts(const ROUTE& route) {
 }
 
 void s_vScanRouteBounds(bool bList, S32* pnRingEnd) {
-  s_nMaxShareRouteIndex = -1;
-  s_nMinLockRouteIndex = -1;
+  s_sBounds.nMaxShareRoute = -1;
+  s_sBounds.nMinLockRoute = -1;
   S32 nRing = 0;
   for (S16 n = 0; n < NAV_MAX_ROUTES; ++n) {
     const ROUTE& route = s_Route[n];
     if (!s_bRouteCounts(route)) continue;
     if (route.bRtNotShared) {
-      if (s_nMinLockRouteIndex < 0) s_nMinLockRouteIndex = n;
+      if (s_sBounds.nMinLockRoute < 0) s_sBounds.nMinLockRoute = n;
       if (bList) s_au16LockedRoutes[s_nLockedRouteCount++] = static_cast<U16>(n);
     } else {
-      s_nMaxShareRouteIndex = n;
+      s_sBounds.nMaxShareRoute = n;
       if (bList) s_au16ShareRouteRing[nRing++] = static_cast<U16>(n);
     }
   }
-  if (s_nMinLockRouteIndex < 0) s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
+  if (s_sBounds.nMinLockRoute < 0) s_sBounds.nMinLockRoute = NAV_MAX_ROUTES - 1;
   if (pnRingEnd != nullptr) *pnRingEnd = nRing;
 }
 
 void s_vSetRouteSeparator(void) {
-  s_nSeperateRouteIndex = -1;
-  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
-    s_nSeperateRouteIndex = static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2);
+  s_sBounds.nSeparatorRoute = -1;
+  if (s_sBounds.nMinLockRoute >= s_sBounds.nMaxShareRoute) {
+    s_sBounds.nSeparatorRoute = static_cast<S16>((s_sBounds.nMaxShareRoute + s_sBounds.nMinLockRoute) / 2);
   }
 }
 
 bool s_bCompactRoutes(S32 nRingEnd) {
   S32 nNextLocked = 0;
   S32 nPos = nRingEnd;
-  while (s_nMaxShareRouteIndex + ROUTE_COMPACT_GAP >= s_nMinLockRouteIndex) {
-    if (s_nMaxShareRouteIndex == -1 || nNextLocked >= s_nLockedRouteCount) return true;
-    if (s_nMaxShareRouteIndex > NAV_MAX_ROUTES || s_nMinLockRouteIndex > NAV_MAX_ROUTES) {
+  while (s_sBounds.nMaxShareRoute + ROUTE_COMPACT_GAP >= s_sBounds.nMinLockRoute) {
+    if (s_sBounds.nMaxShareRoute == -1 || nNextLocked >= s_nLockedRouteCount) return true;
+    if (s_sBounds.nMaxShareRoute > NAV_MAX_ROUTES || s_sBounds.nMinLockRoute > NAV_MAX_ROUTES) {
       s_vReportError(ERR_RTE_BOUNDS);
       return true;
     }
     if (T_NAV_u16MoveRoute(s_au16LockedRoutes[nNextLocked]) != NAV_ID_NONE) {
       ++nNextLocked;
-      s_nMinLockRouteIndex = static_cast<S16>(nNextLocked < s_nLockedRouteCount ? s_au16LockedRoutes[nNextLocked]
+      s_sBounds.nMinLockRoute = static_cast<S16>(nNextLocked < s_nLockedRouteCount ? s_au16LockedRoutes[nNextLocked]
                                                                                  : NAV_MAX_ROUTES - 1);
       continue;
     }
@@ -244,7 +279,7 @@ bool s_bCompactRoutes(S32 nRingEnd) {
       s_vReportError(ERR_RTE_SHARED_MOVE);
       return false;
     }
-    s_nMaxShareRouteIndex = static_cast<S16>(nPos > 0 ? s_au16ShareRouteRing[nPos - 1] : -1);
+    s_sBounds.nMaxShareRoute = static_cast<S16>(nPos > 0 ? s_au16ShareRouteRing[nPos - 1] : -1);
   }
   return true;
 }
@@ -256,7 +291,7 @@ void s_vDeleteReplacedWaypoints(void) {
     // A waypoint that a group still holds stays: only the route was given a copy.
     if (T_NAV_bWaypointUsedInSavedRoute(u16Slot) || s_bLinkedByGroup(u16Slot)) continue;
     WAYPOINT& wp = s_Waypoint[u16Slot];
-    if (bIsWaypointStatus(wp.u8Status) && s_nWaypointsUsed > 0) --s_nWaypointsUsed;
+    if (bIsWaypointStatus(wp.u8Status)) vCountWaypoint(false);
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
     std::memset(&wp, 0, sizeof wp);
     s_WaypointHashTable[u16Slot] = 0;
@@ -266,7 +301,7 @@ void s_vDeleteReplacedWaypoints(void) {
 
 // The free slot the search of a room check finds on the item's side, or -1.
 bool s_bFreeSlotOnSide(bool bNotShared, S32 nTop) {
-  const S32 nSep = s_nSeperateWaypointIndex;
+  const S32 nSep = s_sBounds.nSeparatorWaypoint;
   if (bNotShared) {
     for (S32 n = nTop; n > nSep && n >= 0; --n) {
       if (s_bSlotFree(n)) return true;
@@ -281,11 +316,11 @@ bool s_bFreeSlotOnSide(bool bNotShared, S32 nTop) {
 
 BOOLEAN s_bRoomCheck(bool bNotShared, S32 nTop) {
   NavLock lock;
-  const S32 nSep = s_nSeperateWaypointIndex;
-  if (nSep == s_nMaxShareWaypointIndex || nSep == s_nMinLockWaypointIndex) T_NAV_TWR_vStatisticWaypointStore(FALSE);
-  const S32 nSepNow = s_nSeperateWaypointIndex;
-  if (nSepNow != 0 && s_nMinLockWaypointIndex != 0 &&
-      (nSepNow == s_nMaxShareWaypointIndex || nSepNow == s_nMinLockWaypointIndex)) {
+  const S32 nSep = s_sBounds.nSeparatorWaypoint;
+  if (nSep == s_sBounds.nMaxShareWaypoint || nSep == s_sBounds.nMinLockWaypoint) T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  const S32 nSepNow = s_sBounds.nSeparatorWaypoint;
+  if (nSepNow != 0 && s_sBounds.nMinLockWaypoint != 0 &&
+      (nSepNow == s_sBounds.nMaxShareWaypoint || nSepNow == s_sBounds.nMinLockWaypoint)) {
     return FALSE;
   }
   return s_bFreeSlotOnSide(bNotShared, nTop) ? TRUE : FALSE;
@@ -295,7 +330,7 @@ BOOLEAN s_bRoomCheck(bool bNotShared, S32 nTop) {
 
 void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly) {
   NavLock lock;
-  s_nSeperateWaypointIndex = -1;
+  s_sBounds.nSeparatorWaypoint = -1;
   s_nLockedCount = 0;
   for (MOVE_ENTRY& e : s_aShareRing) e = {NAV_ID_NONE, NAV_ID_NONE};
   s_vScanWaypointBounds(!bBoundsOnly);
@@ -303,13 +338,14 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly) {
     S32 nRingEnd = 0;
     while (nRingEnd < NAV_MAX_SLOTS && s_aShareRing[nRingEnd].u16Old != NAV_ID_NONE) ++nRingEnd;
     // One declutter rebuild after all moves instead of one per moved waypoint.
-    const BOOLEAN bMulti = s_bMultiWaypointAddDelete;
-    const S32 bSuppressed = s_bTemporarilyDisableDeclutterScan;
-    s_bMultiWaypointAddDelete = TRUE;
-    s_bTemporarilyDisableDeclutterScan = 1;
+    // (The flag is restored while the scan is still off, so that restoring it rebuilds nothing.)
+    const BOOLEAN bMulti = sFlags().bMultiAddDelete;
+    const S32 nScanOff = sFlags().nDeclutterScanOff;
+    T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+    T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(1);
     s_vCompactWaypoints(nRingEnd);
-    s_bMultiWaypointAddDelete = bMulti;
-    s_bTemporarilyDisableDeclutterScan = bSuppressed;
+    T_NAV_TWR_vSetMultiWaypointFlag(bMulti);
+    T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(nScanOff);
     if (s_bRenumberRoutes()) T_NAV_TWR_vInitialScan();
     // The moves leave the bounds where the loop stopped; the sides' true extent is what
     // the next add and the separator must see.
@@ -320,7 +356,7 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bBoundsOnly) {
 
 void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly) {
   NavLock lock;
-  s_nSeperateRouteIndex = -1;
+  s_sBounds.nSeparatorRoute = -1;
   s_nLockedRouteCount = 0;
   S32 nRingEnd = 0;
   if (!bBoundsOnly) s_nCheckWptDelCount = 0;
@@ -332,7 +368,7 @@ void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly) {
       s_vSetRouteSeparator();
       return;
     }
-    const S32 nFirst = s_nMaxShareRouteIndex > 0 ? s_nMaxShareRouteIndex : 0;
+    const S32 nFirst = s_sBounds.nMaxShareRoute > 0 ? s_sBounds.nMaxShareRoute : 0;
     for (S32 r = nFirst; r < NAV_MAX_ROUTES; ++r) T_NAV_bProcessRouteWaypoints(static_cast<U16>(r), NAV_ID_NONE);
     s_vDeleteReplacedWaypoints();
   }
@@ -340,15 +376,15 @@ void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bBoundsOnly) {
 }
 
 void T_NAV_TWR_vGetWaypointBounds(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparator) {
-  if (pnMaxShare != nullptr) *pnMaxShare = s_nMaxShareWaypointIndex;
-  if (pnMinLock != nullptr) *pnMinLock = s_nMinLockWaypointIndex;
-  if (pnSeparator != nullptr) *pnSeparator = s_nSeperateWaypointIndex;
+  if (pnMaxShare != nullptr) *pnMaxShare = s_sBounds.nMaxShareWaypoint;
+  if (pnMinLock != nullptr) *pnMinLock = s_sBounds.nMinLockWaypoint;
+  if (pnSeparator != nullptr) *pnSeparator = s_sBounds.nSeparatorWaypoint;
 }
 
 void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator) {
-  if (pnMaxShare != nullptr) *pnMaxShare = s_nMaxShareRouteIndex;
-  if (pnMinLock != nullptr) *pnMinLock = s_nMinLockRouteIndex;
-  if (pnSeparator != nullptr) *pnSeparator = s_nSeperateRouteIndex;
+  if (pnMaxShare != nullptr) *pnMaxShare = s_sBounds.nMaxShareRoute;
+  if (pnMinLock != nullptr) *pnMinLock = s_sBounds.nMinLockRoute;
+  if (pnSeparator != nullptr) *pnSeparator = s_sBounds.nSeparatorRoute;
 }
 
 U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
@@ -357,11 +393,11 @@ U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
   const WAYPOINT wp = s_Waypoint[u16Slot];
   S32 nNew = -1;
   if (wp.bWpNotShared) {
-    for (S32 n = NAV_MAX_SLOTS - 2; n >= s_nMaxShareWaypointIndex + 2 && n >= 0; --n) {
+    for (S32 n = NAV_MAX_SLOTS - 2; n >= s_sBounds.nMaxShareWaypoint + 2 && n >= 0; --n) {
       if (s_bSlotFree(n)) { nNew = n; break; }
     }
   } else {
-    const S32 nTop = s_nMinLockWaypointIndex - 2 < NAV_MAX_SLOTS - 3 ? s_nMinLockWaypointIndex - 2 : NAV_MAX_SLOTS - 3;
+    const S32 nTop = s_sBounds.nMinLockWaypoint - 2 < NAV_MAX_SLOTS - 3 ? s_sBounds.nMinLockWaypoint - 2 : NAV_MAX_SLOTS - 3;
     for (S32 n = 2; n <= nTop; ++n) {
       if (s_bSlotFree(n)) { nNew = n; break; }
     }
@@ -372,15 +408,15 @@ U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
   WAYPOINT& moved = s_Waypoint[u16New];
   moved = wp;
   if (moved.u32DateTime == 0) bCurrentTime(&moved.u32DateTime, false);
-  if (s_nMaxUsedWaypointIndex < nNew + 1) s_nMaxUsedWaypointIndex = nNew + 1;
+  vRaiseMaxUsedWaypoint(nNew + 1);
   if (bIsStoredStatus(moved.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&moved, u16New, FALSE);
-    if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(FCID_CLWC, u16New, NAV_WRITER_PRIORITY);
+    if (sFlags().nLastWaypointForAllModels) H_DATABASE_bUpdateValueU32(FCID_CLWC, u16New, NAV_WRITER_PRIORITY);
   }
   // The new slot is counted and hashed here, since the deletion of the old one uncounts it.
-  if (bIsWaypointStatus(moved.u8Status)) ++s_nWaypointsUsed;
+  if (bIsWaypointStatus(moved.u8Status)) vCountWaypoint(true);
   vSetHash(u16New);
-  if (!s_bMultiWaypointAddDelete) T_NAV_TWR_vDeclutterWaypointsAdd(u16New);
+  if (!sFlags().bMultiAddDelete) T_NAV_TWR_vDeclutterWaypointsAdd(u16New);
   if (wp.u8Status != WPT_STATUS_FREE) {
     if (bIsStoredStatus(wp.u8Status)) T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
     s_WaypointHashTable[u16Slot] = 0;
@@ -395,13 +431,13 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
   auto bFree = [](S32 n) { return !bRouteInUse(s_Route[n]); };
   S32 nNew = -1;
   if (s_Route[u16Index].bRtNotShared) {
-    for (S32 n = NAV_MAX_ROUTES - 1; n > s_nMaxShareRouteIndex && n >= 0; --n) {
+    for (S32 n = NAV_MAX_ROUTES - 1; n > s_sBounds.nMaxShareRoute && n >= 0; --n) {
       if (bFree(n)) { nNew = n; break; }
     }
   } else if (bFree(0)) {
     nNew = 0;
   } else {
-    for (S32 n = 1; n < s_nMinLockRouteIndex && n < NAV_MAX_ROUTES; ++n) {
+    for (S32 n = 1; n < s_sBounds.nMinLockRoute && n < NAV_MAX_ROUTES; ++n) {
       if (bFree(n)) { nNew = n; break; }
     }
   }

@@ -45,7 +45,7 @@ bool s_bSamePoints(const ROUTE& a, const ROUTE& b, U32 nCount) {
 // Stores the route in the table and its file; FALSE when the file could not be written
 // (the route stays in the table for this run).
 BOOLEAN s_bStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale) {
-  if (!bRouteInUse(s_Route[u16Index])) ++s_nRoutesUsed;
+  if (!bRouteInUse(s_Route[u16Index])) vCountRoute(true);
   s_Route[u16Index] = route;
   if (!bRouteInUse(route)) return TRUE;
   const BOOLEAN bSaved = T_NAV_NVRAM_bSaveRoute(&s_Route[u16Index], u16Index, bOverridePointOfSale);
@@ -64,7 +64,7 @@ const WAYPOINT* s_pPoint(U16 u16Slot, const NAV_DATA_SPACE* pData) {
 
 U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared) {
   NavLock lock;
-  if (s_bDisableShareLockSeperator) {
+  if (sBounds().bSeparatorOff) {
     if (bNotShared) {
       for (S32 n = NAV_MAX_ROUTES - 1; n >= 0; --n) {
         if (s_bFree(n)) return static_cast<U16>(n);
@@ -76,24 +76,20 @@ U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared) {
     }
     return NAV_ID_NONE;
   }
-  const S32 nSep = s_nSeperateRouteIndex;
+  const S32 nSep = sBounds().nSeparatorRoute;
   S32 nFound = -1;
   if (bNotShared) {
     for (S32 n = NAV_MAX_ROUTES - 1; n >= 0 && n != nSep; --n) {
       if (s_bFree(n)) { nFound = n; break; }
     }
     if (nFound < 0) return NAV_ID_NONE;
-    if (nFound < s_nMinLockRouteIndex) s_nMinLockRouteIndex = static_cast<S16>(nFound);
   } else {
     for (S32 n = 0; n < NAV_MAX_ROUTES && n != nSep; ++n) {
       if (s_bFree(n)) { nFound = n; break; }
     }
     if (nFound < 0) return NAV_ID_NONE;
-    if (nFound > s_nMaxShareRouteIndex) s_nMaxShareRouteIndex = static_cast<S16>(nFound);
   }
-  if (s_nMinLockRouteIndex > s_nMaxShareRouteIndex) {
-    s_nSeperateRouteIndex = static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2);
-  }
+  vClaimRouteSlot(nFound, bNotShared);
   return static_cast<U16>(nFound);
 }
 
@@ -108,7 +104,7 @@ U16 T_NAV_u16RouteAdd(const ROUTE* pRoute) {
   if (!bRouteInUse(route)) return u16Index;
   T_NAV_NVRAM_vSaveRoute(&route, u16Index, FALSE);
   s_RouteBackup[u16Index] = route;
-  ++s_nRoutesUsed;
+  vCountRoute(true);
   return u16Index;
 }
 
@@ -137,7 +133,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
   {
     NavLock lock;
     if (s_bFree(u16Index)) return FALSE;
-    if (s_nRoutesUsed > 0) --s_nRoutesUsed;
+    vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(u16Index, bOverridePointOfSale);
     std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE));
     std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));

@@ -27,22 +27,51 @@ extern U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 extern S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 extern double s_adDistance[NAV_MAX_SLOTS];  // nautical miles from the boat, -1 not computed
 
-extern S32 s_nMaxUsedWaypointIndex;  // one past the highest waypoint slot
-extern S16 s_nWaypointsUsed;
-extern S16 s_nNumberSharedWaypoints;
-extern S16 s_nNumberLockedWaypoints;
-extern S16 s_nRoutesUsed;
-extern S32 s_nMaxShareWaypointIndex;
-extern S32 s_nMinLockWaypointIndex;
-extern S32 s_nSeperateWaypointIndex;
-extern S16 s_nMaxShareRouteIndex;
-extern S16 s_nMinLockRouteIndex;
-extern S16 s_nSeperateRouteIndex;
-extern BOOLEAN s_bDisableShareLockSeperator;
+// The store's counters, t_nav_twr.cpp's: the other store files change them through the
+// functions below and read them through sCounts().
+struct STORE_COUNTS {
+  S32 nMaxUsedWaypoint;  // one past the highest waypoint slot
+  S16 nWaypointsUsed;
+  S16 nSharedWaypoints;
+  S16 nLockedWaypoints;
+  S16 nRoutesUsed;
+};
+const STORE_COUNTS& sCounts(void);
+void vRaiseMaxUsedWaypoint(S32 nEnd);       // one past the highest used slot is at least nEnd
+void vLowerMaxUsedWaypoint(U16 u16Slot);    // the slot that ended the used range is free
+void vCountWaypoint(bool bAdded);           // one waypoint more, or one less (never below 0)
+void vCountRoute(bool bAdded);              // the same for routes
 
-extern BOOLEAN s_bMultiWaypointAddDelete;
-extern S32 s_bTemporarilyDisableDeclutterScan;
-extern S32 s_bTemporarilyEnableCLWCUpdateForAllModels;
+// The store's switches, t_nav_twr.cpp's, set through T_NAV_TWR_vSetMultiWaypointFlag,
+// T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan and
+// T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels.
+struct STORE_FLAGS {
+  BOOLEAN bMultiAddDelete;         // a bulk add or delete: adds leave the declutter table alone
+  S32 nDeclutterScanOff;           // no declutter rebuild until cleared
+  S32 nLastWaypointForAllModels;   // every stored waypoint is published as the last one made
+};
+const STORE_FLAGS& sFlags(void);
+
+// The share/lock partition of the waypoint slots and the routes, t_nav_twr_partition.cpp's,
+// which computes it; the other store files read it through sBounds() and change it through
+// the functions below.
+struct PARTITION_BOUNDS {
+  S32 nMaxShareWaypoint;   // highest shared waypoint slot, -1 none
+  S32 nMinLockWaypoint;    // lowest not-shared waypoint slot
+  S32 nSeparatorWaypoint;  // -1 when the sides meet
+  S16 nMaxShareRoute;
+  S16 nMinLockRoute;
+  S16 nSeparatorRoute;
+  BOOLEAN bSeparatorOff;   // adds take any free slot
+};
+const PARTITION_BOUNDS& sBounds(void);
+void vSetWaypointBounds(S32 nMaxShare, S32 nMinLock, S32 nSeparator);
+void vSetMaxShareWaypoint(S32 nMaxShare);
+void vSetMaxShareRoute(S16 nMaxShare);
+void vSetSeparatorOff(BOOLEAN bOff);
+// A route takes slot nSlot on its side: the side's bound widens to it and the separator
+// moves between the sides.
+void vClaimRouteSlot(S32 nSlot, bool bNotShared);
 
 // RES_NAV_DATA for the scope; the resource is recursive, so operations nest.
 class NavLock {

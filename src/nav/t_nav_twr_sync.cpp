@@ -34,8 +34,14 @@ U16 s_cntWaypointsBackup = 0;
 U16 s_cntRoutesBackup = 0;
 BOOLEAN s_bWaypointsRoutesBackuped = FALSE;
 
-U32 s_u32SharedSlots() { return s_nMaxShareWaypointIndex >= 0 ? static_cast<U32>(s_nMaxShareWaypointIndex) + 1 : 0; }
-U32 s_u32SharedRoutes() { return s_nMaxShareRouteIndex >= 0 ? static_cast<U32>(s_nMaxShareRouteIndex) + 1 : 0; }
+U32 s_u32SharedSlots() {
+  const S32 nMax = sBounds().nMaxShareWaypoint;
+  return nMax >= 0 ? static_cast<U32>(nMax) + 1 : 0;
+}
+U32 s_u32SharedRoutes() {
+  const S16 nMax = sBounds().nMaxShareRoute;
+  return nMax >= 0 ? static_cast<U32>(nMax) + 1 : 0;
+}
 
 void s_vPutU16(U8* p, U32 v) {
   p[0] = static_cast<U8>(v >> 8);
@@ -172,7 +178,7 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
   const U32 n = pData->u16WaypointCount < NAV_MAX_SLOTS ? pData->u16WaypointCount : NAV_MAX_SLOTS;
   const U32 m = pData->pRoute == nullptr ? 0 : (pData->u16RouteCount < NAV_MAX_ROUTES ? pData->u16RouteCount : NAV_MAX_ROUTES);
   // No not-shared item may be overwritten.
-  if (static_cast<S32>(n) >= s_nMinLockWaypointIndex || static_cast<S32>(m) >= s_nMinLockRouteIndex) return FALSE;
+  if (static_cast<S32>(n) >= sBounds().nMinLockWaypoint || static_cast<S32>(m) >= sBounds().nMinLockRoute) return FALSE;
   for (U32 i = 0; i < n; ++i) {
     s_Waypoint[i] = pData->pWaypoint[i];
     // A free entry drops its old file too, or the next start would bring the old item back.
@@ -182,7 +188,7 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
       T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
     }
   }
-  s_nMaxShareWaypointIndex = static_cast<S32>(n) - 1;
+  vSetMaxShareWaypoint(static_cast<S32>(n) - 1);
   for (U32 i = 0; i < m; ++i) {
     s_Route[i] = pData->pRoute[i];
     if (bRouteInUse(s_Route[i])) {
@@ -193,7 +199,7 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
       std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);
     }
   }
-  s_nMaxShareRouteIndex = static_cast<S16>(m > 0 ? m - 1 : 0);
+  vSetMaxShareRoute(static_cast<S16>(m > 0 ? m - 1 : 0));
   return TRUE;
 }
 
@@ -210,7 +216,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverride
   if (!H_DATABASE_bFetchU32(FCID_CLRT, &u32LastRoute, nullptr, nullptr)) u32LastRoute = NAV_ID_NONE;
   for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
     if (!bRouteInUse(s_Route[i])) continue;
-    if (s_nRoutesUsed > 0) --s_nRoutesUsed;
+    vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(i, bOverridePointOfSale);
     std::memset(&s_Route[i], 0, ROUTE_BYTES);
     std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);

@@ -40,20 +40,21 @@ bool s_bSlotFree(S32 nSlot) { return s_Waypoint[nSlot].u8Status == WPT_STATUS_FR
 
 // The bounds check of the add: FALSE when the partition has no room for this margin.
 bool s_bPartitionHasRoom(S32 nMargin) {
-  const S32 nSep = s_nSeperateWaypointIndex;
-  if (nSep - nMargin == s_nMaxShareWaypointIndex || nSep + nMargin == s_nMinLockWaypointIndex) {
+  const PARTITION_BOUNDS& b = sBounds();  // the recomputation below changes it in place
+  const S32 nSep = b.nSeparatorWaypoint;
+  if (nSep - nMargin == b.nMaxShareWaypoint || nSep + nMargin == b.nMinLockWaypoint) {
     T_NAV_TWR_vStatisticWaypointStore(FALSE);
   }
-  const S32 nSepNow = s_nSeperateWaypointIndex;
-  return !(nSepNow != 0 && s_nMinLockWaypointIndex != 0 &&
-           (s_nMaxShareWaypointIndex >= nSepNow - nMargin || nSepNow + nMargin >= s_nMinLockWaypointIndex));
+  const S32 nSepNow = b.nSeparatorWaypoint;
+  return !(nSepNow != 0 && b.nMinLockWaypoint != 0 &&
+           (b.nMaxShareWaypoint >= nSepNow - nMargin || nSepNow + nMargin >= b.nMinLockWaypoint));
 }
 
 // The free slot of the record's side, or -1.
 S32 s_nChooseSlot(bool bNotShared, S32 nMargin) {
   S32 nFound = -1;
-  if (!s_bDisableShareLockSeperator) {
-    const S32 nSep = s_nSeperateWaypointIndex;
+  if (!sBounds().bSeparatorOff) {
+    const S32 nSep = sBounds().nSeparatorWaypoint;
     if (bNotShared) {
       for (S32 n = NAV_MAX_SLOTS - 2; n >= nSep + nMargin && n >= 0; --n) {
         if (s_bSlotFree(n)) { nFound = n; break; }
@@ -114,7 +115,7 @@ void s_vPrepareName(WAYPOINT* pWp) {
 }
 
 void s_vPublishLastWaypoint(U16 u16Slot) {
-  if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(FCID_CLWC, u16Slot, NAV_WRITER_PRIORITY);
+  if (sFlags().nLastWaypointForAllModels) H_DATABASE_bUpdateValueU32(FCID_CLWC, u16Slot, NAV_WRITER_PRIORITY);
 }
 
 // The number of a numbered name ("WP%010d" or "IC%010d"); 1 for another numbered name or a
@@ -159,10 +160,10 @@ U16 T_NAV_u16WaypointAdd(const WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN) {
   // side looks full, recompute (compacting) once and try again before refusing.
   for (int nTry = 0; nTry < 2 && nSlot < 0; ++nTry) {
     if (nTry == 1) {
-      if (s_bDisableShareLockSeperator) break;
+      if (sBounds().bSeparatorOff) break;
       T_NAV_TWR_vStatisticWaypointStore(FALSE);
     }
-    if (!s_bDisableShareLockSeperator && !s_bPartitionHasRoom(nMargin)) continue;
+    if (!sBounds().bSeparatorOff && !s_bPartitionHasRoom(nMargin)) continue;
     nSlot = s_nChooseSlot(bNotShared, nMargin);
   }
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS) return NAV_ID_NONE;
@@ -172,14 +173,14 @@ U16 T_NAV_u16WaypointAdd(const WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN) {
   wp = *pWaypoint;
   if (!bImport) s_vPrepareName(&wp);
   if (wp.u32DateTime == 0) bCurrentTime(&wp.u32DateTime, false);
-  if (s_nMaxUsedWaypointIndex < nSlot + 1) s_nMaxUsedWaypointIndex = nSlot + 1;
+  vRaiseMaxUsedWaypoint(nSlot + 1);
   if (bIsStoredStatus(wp.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, FALSE);
     s_vPublishLastWaypoint(u16Slot);
   }
-  ++s_nWaypointsUsed;
+  vCountWaypoint(true);
   vSetHash(u16Slot);
-  if (!s_bMultiWaypointAddDelete) T_NAV_TWR_vDeclutterWaypointsAdd(u16Slot);
+  if (!sFlags().bMultiAddDelete) T_NAV_TWR_vDeclutterWaypointsAdd(u16Slot);
   return u16Slot;
 }
 
@@ -187,10 +188,10 @@ void T_NAV_vSaveWaypoint(U16 u16Slot, const WAYPOINT* pWaypoint, BOOLEAN bOverri
   if (u16Slot >= NAV_MAX_SLOTS || pWaypoint == nullptr) return;
   NavLock lock;
   WAYPOINT& wp = s_Waypoint[u16Slot];
-  if (wp.u8Status == WPT_STATUS_FREE) ++s_nWaypointsUsed;
+  if (wp.u8Status == WPT_STATUS_FREE) vCountWaypoint(true);
   wp = *pWaypoint;
   if (wp.u8Status != WPT_STATUS_MOB) wp.u8Status = WPT_STATUS_WAYPOINT;
-  if (s_nMaxUsedWaypointIndex < u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot + 1;
+  vRaiseMaxUsedWaypoint(u16Slot + 1);
   T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, bOverridePointOfSale);
   vSetHash(u16Slot);
 }
@@ -211,8 +212,8 @@ BOOLEAN T_NAV_bDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
 void T_NAV_vProcessWaypointDeletion(U16 u16Slot, BOOLEAN bUnlock) {
   if (u16Slot < NAV_MAX_SLOTS) {
     s_Waypoint[u16Slot].u8Status = WPT_STATUS_FREE;
-    if (s_nWaypointsUsed > 0) --s_nWaypointsUsed;
-    if (s_nMaxUsedWaypointIndex == u16Slot + 1) s_nMaxUsedWaypointIndex = u16Slot;
+    vCountWaypoint(false);
+    vLowerMaxUsedWaypoint(u16Slot);
     if (s_bItemIs(FCID_ICWP, u16Slot)) T_NAV_NOTICE_vCursorWaypointGone();
     if (s_bItemIs(FCID_CLWC, u16Slot)) T_NAV_NOTICE_vLastWaypointGone();
     if (s_bItemIs(FCID_ITWP, u16Slot)) {
@@ -220,7 +221,7 @@ void T_NAV_vProcessWaypointDeletion(U16 u16Slot, BOOLEAN bUnlock) {
     } else if (s_bItemIs(FCID_IGWP, u16Slot)) {
       T_NAV_NOTICE_vGridWaypointGone();
     }
-    if (!s_bMultiWaypointAddDelete && !s_bTemporarilyDisableDeclutterScan) T_NAV_TWR_vInitialScan();
+    if (!sFlags().bMultiAddDelete && !sFlags().nDeclutterScanOff) T_NAV_TWR_vInitialScan();
   }
   if (bUnlock) L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_NOTICE_vWaypointsDeleted();
@@ -243,7 +244,7 @@ BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U16 u16Slot) {
   NavLock lock;
   if (s_Waypoint[u16Slot].u8Status != WPT_STATUS_TEMPORARY) return FALSE;
   std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT));
-  if (s_nWaypointsUsed > 0) --s_nWaypointsUsed;
+  vCountWaypoint(false);
   return TRUE;
 }
 
@@ -275,11 +276,11 @@ BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
 
 U16 T_NAV_nFindNearbyWaypoint(POINT pt, S32 nWidth, S32 nLength) {
   NavLock lock;
-  if (s_nMaxUsedWaypointIndex <= 0) return NAV_ID_NONE;
+  if (sCounts().nMaxUsedWaypoint <= 0) return NAV_ID_NONE;
   const S64 nReach = nWidth > nLength ? nWidth : nLength;
   S64 nBest = 2 * nReach + 1;
   U16 u16Best = NAV_ID_NONE;
-  for (S32 n = 0; n < s_nMaxUsedWaypointIndex && n < NAV_MAX_SLOTS; ++n) {
+  for (S32 n = 0; n < sCounts().nMaxUsedWaypoint && n < NAV_MAX_SLOTS; ++n) {
     if (s_Waypoint[n].u8Status == WPT_STATUS_FREE) continue;
     const S64 dx = std::llabs(nWrapDx(s_Waypoint[n].pt.x - pt.x));
     const S64 dy = std::llabs(static_cast<S64>(s_Waypoint[n].pt.y) - pt.y);
@@ -294,7 +295,7 @@ U16 T_NAV_nFindNearbyWaypoint(POINT pt, S32 nWidth, S32 nLength) {
 
 U16 T_NAV_nFindWaypointAtPosition(S32 nX, S32 nY, BOOLEAN) {
   NavLock lock;
-  for (S32 n = 0; n < s_nMaxUsedWaypointIndex && n < NAV_MAX_SLOTS; ++n) {
+  for (S32 n = 0; n < sCounts().nMaxUsedWaypoint && n < NAV_MAX_SLOTS; ++n) {
     const WAYPOINT& wp = s_Waypoint[n];
     if (wp.u8Status != WPT_STATUS_FREE && wp.pt.x == nX && wp.pt.y == nY) return static_cast<U16>(n);
   }

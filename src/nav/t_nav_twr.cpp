@@ -34,18 +34,26 @@ namespace nav_twr {
 
 WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 ROUTE s_Route[NAV_MAX_ROUTES];
-ROUTE s_RouteBackup[NAV_MAX_ROUTES];
 TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
-U16 s_WaypointHashTable[NAV_MAX_SLOTS];
-S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
-double s_adDistance[NAV_MAX_SLOTS];
 
 namespace {
 
 STORE_COUNTS s_sCounts = {0, 0, 0, 0, 0};
 STORE_FLAGS s_sFlags = {FALSE, 0, 0};
 
+ROUTE s_RouteBackup[NAV_MAX_ROUTES];
+U16 s_WaypointHashTable[NAV_MAX_SLOTS];
+S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
+
 }  // namespace
+
+void vKeepRouteBackup(U16 u16Index) { s_RouteBackup[u16Index] = s_Route[u16Index]; }
+
+void vClearRouteBackup(U16 u16Index) { std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE)); }
+
+const ROUTE* pRouteBackup(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_RouteBackup[u16Index] : nullptr; }
+
+void vClearHash(U16 u16Slot) { s_WaypointHashTable[u16Slot] = 0; }
 
 const STORE_COUNTS& sCounts(void) { return s_sCounts; }
 const STORE_FLAGS& sFlags(void) { return s_sFlags; }

@@ -217,7 +217,7 @@ bool s_bRenumberRoutes(void) {
     }
     if (bChanged) {
       T_NAV_NVRAM_vSaveRoute(&route, r, FALSE);
-      s_RouteBackup[r] = route;
+      vKeepRouteBackup(r);
     }
   }
   s_vRenumberGroupCells([](U16 u16Cell) { return u16Cell < NAV_MAX_SLOTS ? s_au16NewSlot[u16Cell] : NAV_ID_NONE; });
@@ -294,7 +294,7 @@ void s_vDeleteReplacedWaypoints(void) {
     if (bIsWaypointStatus(wp.u8Status)) vCountWaypoint(false);
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
     std::memset(&wp, 0, sizeof wp);
-    s_WaypointHashTable[u16Slot] = 0;
+    vClearHash(u16Slot);
   }
   s_nCheckWptDelCount = 0;
 }
@@ -419,7 +419,7 @@ U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
   if (!sFlags().bMultiAddDelete) T_NAV_TWR_vDeclutterWaypointsAdd(u16New);
   if (wp.u8Status != WPT_STATUS_FREE) {
     if (bIsStoredStatus(wp.u8Status)) T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
-    s_WaypointHashTable[u16Slot] = 0;
+    vClearHash(u16Slot);
     T_NAV_vProcessWaypointDeletion(u16Slot, FALSE);
   }
   return u16New;
@@ -444,7 +444,7 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
   if (nNew < 0) return NAV_ID_NONE;
   T_NAV_bProcessRouteWaypoints(u16Index, static_cast<U16>(nNew));
   T_NAV_NVRAM_vDeleteRoute(u16Index, FALSE);
-  std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE));
+  vClearRouteBackup(u16Index);
   std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
   // The groups that held the route follow it to its new index.
   const U16 u16OldId = ROUTE_ID_BASE + u16Index;
@@ -494,7 +494,7 @@ BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16Route, U16 u16NewIndex) {
   }
   if (u16Target != NAV_ID_NONE && bRouteInUse(s_Route[u16Target])) {
     T_NAV_NVRAM_vSaveRoute(&s_Route[u16Target], u16Target, FALSE);
-    s_RouteBackup[u16Target] = s_Route[u16Target];
+    vKeepRouteBackup(u16Target);
   }
   return TRUE;
 }

@@ -49,7 +49,7 @@ BOOLEAN s_bStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale)
   s_Route[u16Index] = route;
   if (!bRouteInUse(route)) return TRUE;
   const BOOLEAN bSaved = T_NAV_NVRAM_bSaveRoute(&s_Route[u16Index], u16Index, bOverridePointOfSale);
-  s_RouteBackup[u16Index] = s_Route[u16Index];
+  vKeepRouteBackup(u16Index);
   return bSaved;
 }
 
@@ -103,7 +103,7 @@ U16 T_NAV_u16RouteAdd(const ROUTE* pRoute) {
   if (route.u32DateTime == 0) bCurrentTime(&route.u32DateTime, true);
   if (!bRouteInUse(route)) return u16Index;
   T_NAV_NVRAM_vSaveRoute(&route, u16Index, FALSE);
-  s_RouteBackup[u16Index] = route;
+  vKeepRouteBackup(u16Index);
   vCountRoute(true);
   return u16Index;
 }
@@ -135,7 +135,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     if (s_bFree(u16Index)) return FALSE;
     vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(u16Index, bOverridePointOfSale);
-    std::memset(&s_RouteBackup[u16Index], 0, sizeof(ROUTE));
+    vClearRouteBackup(u16Index);
     std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
     T_NAV_TWR_vStatisticRouteStore(TRUE);
   }

@@ -18,6 +18,8 @@ using namespace nav_twr;
 
 namespace {
 
+double s_adDistance[NAV_MAX_SLOTS];  // nautical miles from the boat, -1 not computed
+
 constexpr size_t NAME_BYTES = sizeof(WAYPOINT::sName);
 constexpr size_t ROUTE_NAME_BYTES = sizeof(ROUTE::sName);
 // A display name: a widened route name and the start/end text.

@@ -21,11 +21,13 @@ inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
 
 extern WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 extern ROUTE s_Route[NAV_MAX_ROUTES];
-extern ROUTE s_RouteBackup[NAV_MAX_ROUTES];
 extern TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
-extern U16 s_WaypointHashTable[NAV_MAX_SLOTS];
-extern S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
-extern double s_adDistance[NAV_MAX_SLOTS];  // nautical miles from the boat, -1 not computed
+
+// The routes as last saved (what the PC link compares against), t_nav_twr.cpp's: a backup is
+// set from the live route or cleared, nothing else.
+void vKeepRouteBackup(U16 u16Index);   // the backup becomes the live route's copy
+void vClearRouteBackup(U16 u16Index);
+const ROUTE* pRouteBackup(U16 u16Index);  // null beyond the table
 
 // The store's counters, t_nav_twr.cpp's: the other store files change them through the
 // functions below and read them through sCounts().
@@ -97,8 +99,10 @@ inline S32 nWrapDx(S32 dx) {
   return dx;
 }
 
-// Sets the slot's hash entry: CRC-16 of a waypoint's record, 0 for any other slot.
+// Sets the slot's hash entry: CRC-16 of a waypoint's record, 0 for any other slot. The hash
+// table is t_nav_twr.cpp's.
 void vSetHash(U16 u16Slot);
+void vClearHash(U16 u16Slot);  // the entry of a slot that no longer holds a waypoint
 
 // Copies a UI string (8-bit, or UTF-16BE in a wide language) into pcDest, at most u32Limit
 // bytes including its terminator (cut at a whole code unit).

@@ -74,7 +74,7 @@ void s_vClearSlot(U32 u32Slot) {
 
 void s_vClearRoute(U32 u32Index) {
   std::memset(&s_Route[u32Index], 0, ROUTE_BYTES);
-  std::memset(&s_RouteBackup[u32Index], 0, ROUTE_BYTES);
+  vClearRouteBackup(static_cast<U16>(u32Index));
   T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Index), FALSE);
 }
 
@@ -89,7 +89,7 @@ void s_vStoreRoute(U32 u32Index, const ROUTE& route) {
   s_Route[u32Index] = route;
   T_NAV_NVRAM_vSanitizeRoute(&s_Route[u32Index]);
   T_NAV_NVRAM_vSaveRoute(&s_Route[u32Index], static_cast<U16>(u32Index), FALSE);
-  s_RouteBackup[u32Index] = s_Route[u32Index];
+  vKeepRouteBackup(static_cast<U16>(u32Index));
 }
 
 }  // namespace
@@ -193,10 +193,10 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
     s_Route[i] = pData->pRoute[i];
     if (bRouteInUse(s_Route[i])) {
       T_NAV_NVRAM_vSaveRoute(&s_Route[i], static_cast<U16>(i), FALSE);
-      s_RouteBackup[i] = s_Route[i];
+      vKeepRouteBackup(static_cast<U16>(i));
     } else {
       T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(i), FALSE);
-      std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);
+      vClearRouteBackup(static_cast<U16>(i));
     }
   }
   vSetMaxShareRoute(static_cast<S16>(m > 0 ? m - 1 : 0));
@@ -219,7 +219,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverride
     vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(i, bOverridePointOfSale);
     std::memset(&s_Route[i], 0, ROUTE_BYTES);
-    std::memset(&s_RouteBackup[i], 0, ROUTE_BYTES);
+    vClearRouteBackup(static_cast<U16>(i));
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     if (u32LastRoute == i) T_NAV_NOTICE_vLastSavedRouteGone();
   }
@@ -250,7 +250,7 @@ void T_NAV_vSolidStoreAllWaypointsRoutes(void) {
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[i], i, FALSE);
   for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
     T_NAV_NVRAM_vSaveRoute(&s_Route[i], i, FALSE);
-    s_RouteBackup[i] = s_Route[i];
+    vKeepRouteBackup(static_cast<U16>(i));
   }
 }
 
@@ -274,4 +274,4 @@ BOOLEAN T_NAV_bRestoreAllWaypointsRoutes(void) {
 
 BOOLEAN T_NAV_bStoreOldRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? TRUE : FALSE; }
 
-ROUTE* T_NAV_pGetOldRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_RouteBackup[u16Index] : nullptr; }
+const ROUTE* T_NAV_pGetOldRoute(U16 u16Index) { return pRouteBackup(u16Index); }

@@ -62,4 +62,4 @@ BOOLEAN T_NAV_bRestoreAllWaypointsRoutes(void);
 // table, so nothing needs storing.
 BOOLEAN T_NAV_bStoreOldRoute(U16 u16Index);
 // The route as last written (its backup entry); NULL above 49.
-ROUTE* T_NAV_pGetOldRoute(U16 u16Index);
+const ROUTE* T_NAV_pGetOldRoute(U16 u16Index);

@@ -200,7 +200,7 @@ BOOLEAN T_NAV_bDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
   if (u16Slot >= NAV_MAX_SLOTS || s_Waypoint[u16Slot].u8Status == WPT_STATUS_FREE) return FALSE;
   L_MUTEX_LockWait(RES_NAV_DATA);
   if (bIsStoredStatus(s_Waypoint[u16Slot].u8Status)) {
-    s_WaypointHashTable[u16Slot] = 0;
+    vClearHash(u16Slot);
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, bOverridePointOfSale);
     T_NAV_vProcessWaypointDeletion(u16Slot, TRUE);
     return TRUE;

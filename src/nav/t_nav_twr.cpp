@@ -34,7 +34,6 @@ namespace nav_twr {
 
 WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 ROUTE s_Route[NAV_MAX_ROUTES];
-TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
 
 namespace {
 
@@ -42,6 +41,7 @@ STORE_COUNTS s_sCounts = {0, 0, 0, 0, 0};
 STORE_FLAGS s_sFlags = {FALSE, 0, 0};
 
 ROUTE s_RouteBackup[NAV_MAX_ROUTES];
+TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
 U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
@@ -54,6 +54,12 @@ void vClearRouteBackup(U16 u16Index) { std::memset(&s_RouteBackup[u16Index], 0, 
 const ROUTE* pRouteBackup(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_RouteBackup[u16Index] : nullptr; }
 
 void vClearHash(U16 u16Slot) { s_WaypointHashTable[u16Slot] = 0; }
+
+void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header) { s_TrackHeader[u16Index] = header; }
+
+void vClearTrackHeader(U16 u16Index) { std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER)); }
+
+const TRACK_HEADER& rTrackHeader(U16 u16Index) { return s_TrackHeader[u16Index]; }
 
 const STORE_COUNTS& sCounts(void) { return s_sCounts; }
 const STORE_FLAGS& sFlags(void) { return s_sFlags; }

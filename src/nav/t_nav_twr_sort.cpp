@@ -175,8 +175,8 @@ int T_NAV_nCompareTracks(const void* p1, const void* p2) {
   // The fields need not end in a terminator: compare copies that do.
   char acA[ROUTE_NAME_BYTES + 2] = {};
   char acB[ROUTE_NAME_BYTES + 2] = {};
-  std::memcpy(acA, s_TrackHeader[s_u16Slot(p1)].sName, ROUTE_NAME_BYTES);
-  std::memcpy(acB, s_TrackHeader[s_u16Slot(p2)].sName, ROUTE_NAME_BYTES);
+  std::memcpy(acA, rTrackHeader(s_u16Slot(p1)).sName, ROUTE_NAME_BYTES);
+  std::memcpy(acB, rTrackHeader(s_u16Slot(p2)).sName, ROUTE_NAME_BYTES);
   return U_WSTRING_s32w_strncmp(acA, acB, 0);
 }
 
@@ -361,7 +361,7 @@ void T_NAV_vGetTracks(S32* pnCount, U16* pu16List) {
   NavLock lock;
   S32 nCount = 0;
   for (U16 t = 0; t < NAV_MAX_TRACKS; ++t) {
-    if (s_TrackHeader[t].u16Count != 0) pu16List[nCount++] = t;
+    if (rTrackHeader(t).u16Count != 0) pu16List[nCount++] = t;
   }
   std::qsort(pu16List, static_cast<size_t>(nCount), sizeof(U16), T_NAV_nCompareTracks);
   *pnCount = nCount;

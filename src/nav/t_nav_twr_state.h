@@ -21,7 +21,11 @@ inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
 
 extern WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 extern ROUTE s_Route[NAV_MAX_ROUTES];
-extern TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
+
+// The saved tracks' headers, t_nav_twr.cpp's: a header is stored whole or cleared.
+void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header);
+void vClearTrackHeader(U16 u16Index);
+const TRACK_HEADER& rTrackHeader(U16 u16Index);  // u16Index below NAV_MAX_TRACKS
 
 // The routes as last saved (what the PC link compares against), t_nav_twr.cpp's: a backup is
 // set from the live route or cleared, nothing else.

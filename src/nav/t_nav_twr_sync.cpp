@@ -206,9 +206,9 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
 void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverridePointOfSale) {
   NavLock lock;
   for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) {
-    if (s_TrackHeader[i].u16Count != 0) {
+    if (rTrackHeader(i).u16Count != 0) {
       T_NAV_NVRAM_vDeleteTrack(i, bOverridePointOfSale);
-      std::memset(&s_TrackHeader[i], 0, sizeof(TRACK_HEADER));
+      vClearTrackHeader(i);
     }
     T_NAV_vSetTrackVisibility(i, TRUE);
   }

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_state.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -72,7 +73,7 @@ U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32Time, const char* pcName, BOOLEAN bOve
   NavLock lock;
   U16 u16Index = NAV_ID_NONE;
   for (U16 n = 0; n < NAV_MAX_TRACKS; ++n) {
-    if (s_TrackHeader[n].u16Count == 0) {
+    if (rTrackHeader(n).u16Count == 0) {
       u16Index = n;
       break;
     }
@@ -86,7 +87,7 @@ U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32Time, const char* pcName, BOOLEAN bOve
     std::memset(pTrack->sHeader.sName, 0, TRACK_NAME_BYTES);
     std::snprintf(pTrack->sHeader.sName, TRACK_NAME_BYTES, "%02d", u16Index + 1);
   }
-  s_TrackHeader[u16Index] = pTrack->sHeader;
+  vStoreTrackHeader(u16Index, pTrack->sHeader);
   T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, bOverridePointOfSale);
 
   const U32 u32Style = H_DATABASE_u32FetchOr(FCID_SNDS, TRACK_STYLE_ABSENT);
@@ -104,7 +105,7 @@ void T_NAV_vRenameTrack(U16 u16Index, const char* pcName) {
   NavLock lock;
   TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
   s_vSetName(&pTrack->sHeader, pcName);
-  s_TrackHeader[u16Index] = pTrack->sHeader;
+  vStoreTrackHeader(u16Index, pTrack->sHeader);
   T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, FALSE);
   T_NAV_NVRAM_vReleaseTrack();
 }
@@ -112,8 +113,8 @@ void T_NAV_vRenameTrack(U16 u16Index, const char* pcName) {
 void T_NAV_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
   if (u16Index >= NAV_MAX_TRACKS) return;
   NavLock lock;
-  if (s_TrackHeader[u16Index].u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
-  std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER));
+  if (rTrackHeader(u16Index).u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
+  vClearTrackHeader(u16Index);
   s_vSetVisibility(u16Index, true);
 }
 
@@ -144,13 +145,13 @@ BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nClip, S32* pnIndex, 
         ((u32Bits >> (u16Index % 32)) & 1u) == 0) {
       continue;
     }
-    const TRACK_HEADER& h = s_TrackHeader[u16Index];
+    const TRACK_HEADER& h = rTrackHeader(u16Index);
     const S64 nLowX = nWrapDx(h.ptLowerLeft.x - pCentre->x);
     const S64 nHighX = nWrapDx(h.ptUpperRight.x - pCentre->x);
     const S64 nLowY = static_cast<S64>(h.ptLowerLeft.y) - pCentre->y;
     const S64 nHighY = static_cast<S64>(h.ptUpperRight.y) - pCentre->y;
     if (nLowX <= nClip && nLowY <= nClip && nHighX >= -nClip && nHighY >= -nClip) {
-      *ppHeader = &s_TrackHeader[u16Index];
+      *ppHeader = T_NAV_pGetTrackHeader(u16Index);
       return TRUE;
     }
   }

@@ -28,6 +28,8 @@
 #include "ui/t_keyboard_pos.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
+#include "ui/t_powermenu.h"
+#include "ui/t_viewmenus.h"
 #include "util/l_fs.h"
 #include "util/u_convert.h"
 #include "wptmgr/t_nav_group.h"
@@ -77,6 +79,8 @@ void Main() {
   T_KEYBOARD_vRegisterSplash(T_STARTUP_bRegisterSplashScreen, T_STARTUP_vUnRegisterSplashScreen);
   U_INLINETEST_vRegisterSplash(T_STARTUP_vDisplaySplashScreen);
   T_INFO_HOOKS_vRegister();
+  T_VIEWMENUS_vRegister();
+  T_POWERMENU_vRegister();
   static constexpr MENU_NAV_HOOKS kMenuNavHooks = {T_NAV_vClearGoToMenu, T_NAV_GROUP_vShutdown,
                                                    T_NAV_vGoToWaypointInMenu};
   T_MENU_vRegisterNavHooks(&kMenuNavHooks);

@@ -55,7 +55,7 @@
 #include "ui/t_info_layer.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu_control.h"
 #include "util/language.h"
 #include "util/u_wstring.h"

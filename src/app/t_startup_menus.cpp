@@ -18,7 +18,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_menu.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "ui/u_timezone.h"
 #include "util/language.h"

@@ -37,7 +37,7 @@
 #include "tasklayer/l_timer.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_dialog.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "ui/u_menudraw.h"
 #include "drivers/h_keyboard.h"

@@ -31,7 +31,7 @@
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 
 using namespace tnav;

@@ -23,7 +23,7 @@
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_tables.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_convert.h"
 
 using namespace tnav;

@@ -57,7 +57,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_task.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_wstring.h"
 
 extern char** environ;

@@ -24,7 +24,7 @@
 #include "tasklayer/l_tables.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_wstring.h"
 
 BTREMOTE_STATE g_sBtRemote;

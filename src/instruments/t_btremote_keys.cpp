@@ -13,7 +13,7 @@
 #include "tasklayer/l_tables.h"
 #include "graphics/g_icons.h"
 #include "ui/t_menu.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/u_dialog.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_wstring.h"
 
 volatile PCC_UPDATE g_ePccUpdateState = PCC_UPDATE_NONE;

@@ -1,20 +1,12 @@
 // Display task (task 4, "DISPTASK", mailbox 4): owns the LCD, the run state's palette and
-// backlight, the POWER key's short press (the power-key menu) and standby.
+// backlight, the POWER key's short press (handed to the registered power-key menu) and standby.
 #pragma once
 
 #include "graphics/g_bitmap.h"
 #include "screen/t_view.h"
+#include "system/key_types.h"
 #include "system/message.h"
 #include "system/types.h"
-
-// Rows of the power-key menu, in display order.
-typedef enum tag_POWER_KEY_MENU_ITEMS : U32 {
-  PwrMnu_Sonar_Control = 0,
-  PwrMnu_Backlight_Adj = 1,
-  PwrMnu_Contrast_Adj = 2,
-  PwrMnu_Standby = 3,
-  PwrMnu_Last_Item = 4,
-} POWER_KEY_MENU_ITEMS;
 
 // CMD_ID_DISPLAY_SCREEN: shows a whole-screen bitmap (no task sends it; frames go through
 // the view task). The display task frees the bitmap header.
@@ -40,10 +32,25 @@ typedef void (*T_DISPLAY_STANDBY_NOTICE)(BOOLEAN bOn);
 // standby flag when it starts.
 void T_DISPLAY_vRegisterStandbyNotice(T_DISPLAY_STANDBY_NOTICE pfnNotice);
 
-// Draw callback of CONTRAST_LAYER (the power-key menu); runs on the view task's thread.
-void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindowSpec);
+// The power-key menu above the screen, handed to the display task at start-up (the
+// composition root fills the table). The entries run on the display task's thread; an entry
+// left empty does nothing (no menu: a POWER press only clicks).
+typedef struct tag_DISPLAY_MENU_HOOKS {
+  BOOLEAN (*pfnShown)(void);                    // TRUE while the menu is open
+  void (*pfnPowerPress)(void);                  // a POWER press with the menu closed (clicked already)
+  void (*pfnKey)(const MSG_KEY_CHANGE* pKey);   // a key while the menu is open
+  void (*pfnClose)(void);                       // standby or a factory reset: close it if open
+  void (*pfnReset)(void);                       // the task starts: closed, at the first row
+} DISPLAY_MENU_HOOKS;
+// Registers the table (kept by pointer; NULL takes it away). Before the tasks start.
+void T_DISPLAY_vRegisterMenuHooks(const DISPLAY_MENU_HOOKS* pHooks);
 
-// TRUE while the power-key menu is shown (any thread).
-BOOLEAN T_DISPLAY_bMenuShown(void);
-// The highlighted row of the power-key menu (any thread).
-U32 T_DISPLAY_u32ActiveRow(void);
+// For the menu, on the display task's thread: the key click of a key event (a press sounds
+// it, with clicks switched on first in the shop demo; any other state only switches clicks
+// off again in the shop demo); every key but POWER to the display task (the menu or standby
+// holds them), and back.
+void T_DISPLAY_vKeyClick(S32 state, BOOLEAN bGood);
+void T_DISPLAY_vCaptureKeys(void);
+void T_DISPLAY_vReleaseKeys(void);
+// TRUE in the shop demo's run state (as the display task last saw it).
+BOOLEAN T_DISPLAY_bShopDemo(void);

@@ -23,7 +23,6 @@
 #include "graphics/g_icons.h"
 #include "graphics/g_image32.h"
 #include "graphics/g_line.h"
-#include "screen/gui_selectview.h"
 #include "screen/u_viewowner.h"
 #include "system/error.h"
 #include "system/h_database.h"
@@ -38,11 +37,8 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
-#include "ui/u_menu.h"
 #include "util/u_wstring.h"
 #include "lang_messages.h"
-#include "ui/t_info.h"
-#include "ui/u_dialog.h"
 #include "util/u_file.h"
 
 namespace {
@@ -114,7 +110,7 @@ static void s_vWriteCurrentView(LAYER_ID layer) {
 }
 
 // The split point's offset: P(W - X)/100 + X, divisions unsigned as on the unit.
-static U32 s_u32XForSplit() { return s_eDataBoxOption == kDataBoxColumnOn ? T_INFO_u32XOrigin() : 0; }
+static U32 s_u32XForSplit() { return s_eDataBoxOption == kDataBoxColumnOn ? T_VIEW_u32XOrigin() : 0; }
 
 static S32 s_s32SplitPoint(S32 s32Width, S32 s32Percent) {
   const U32 x = s_u32XForSplit();
@@ -124,6 +120,21 @@ static S32 s_s32SplitPoint(S32 s32Width, S32 s32Percent) {
 // The row of a horizontal split: H(100 - P)/100.
 static S32 s_s32SplitRow(S32 s32Height, S32 s32Percent) {
   return static_cast<S32>(static_cast<U32>(s32Height) * static_cast<U32>(100 - s32Percent) / 100u);
+}
+
+// The menus, dialogs and readouts above, registered at start-up.
+static const VIEW_MENU_HOOKS s_sNoHooks{};
+static std::atomic<const VIEW_MENU_HOOKS*> s_psMenuHooks{&s_sNoHooks};
+
+void T_VIEW_vRegisterMenuHooks(const VIEW_MENU_HOOKS* pHooks) {
+  s_psMenuHooks = pHooks != nullptr ? pHooks : &s_sNoHooks;
+}
+
+const VIEW_MENU_HOOKS* T_VIEW_psMenuHooks(void) { return s_psMenuHooks.load(); }
+
+U32 T_VIEW_u32XOrigin(void) {
+  const VIEW_MENU_HOOKS* pHooks = s_psMenuHooks.load();
+  return pHooks->pfnXOrigin != nullptr ? pHooks->pfnXOrigin() : 0;
 }
 
 static BOOLEAN s_bIceView(LAYER_ID layer) {
@@ -390,7 +401,7 @@ S32 T_VIEW_s32SplitViewRightWidth(S32 s32Width, S32 s32Percent) {
 
 S32 T_VIEW_s32SplitViewClipLeft(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit) {
   if (eSplit == SPLIT_RIGHT_WINDOW) return s_s32SplitPoint(s32Width, s32Percent) + 3;
-  return static_cast<S32>(T_INFO_u32XOrigin());
+  return static_cast<S32>(T_VIEW_u32XOrigin());
 }
 
 S32 T_VIEW_s32SplitViewClipRight(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit) {
@@ -431,7 +442,7 @@ static void s_vDrawDivider(BITMAP* pFrame, const LAYER_ITEM* pHead) {
     POINT a, b;
     if (pHead->bHorizontalSplit) {
       const S32 y = s_s32SplitRow(pFrame->pixels_high, P) - 2 + i;
-      a = {static_cast<S32>(T_INFO_u32XOrigin()), y};
+      a = {static_cast<S32>(T_VIEW_u32XOrigin()), y};
       b = {pFrame->s32ClipRight, y};
     } else {
       const S32 x = s_s32SplitPoint(pFrame->pixels_wide, P) - 2 + i;
@@ -488,13 +499,15 @@ static void s_vDrawActivePaneMarker(BITMAP* pFrame, const LAYER_ITEM* pPane) {
   }
   if (T_NAV_bIsMyInstrumentView(view)) {
     y -= 81;
-    if (T_INFO_bFCIDNonZero(FCID_ICAC)) y -= 56;
+    U32 u32Ice = 0;
+    BOOLEAN bValid = FALSE;
+    if (H_DATABASE_bFetchU32(FCID_ICAC, &u32Ice, &bValid, nullptr) && bValid && u32Ice != 0) y -= 56;
   }
   S32 x;
   if (s_windowSpec.activeWindow == SPLIT_LEFT_WINDOW) {
     x = r.s32ClipRight - 14 - static_cast<S32>(G_ICON_u32GetWidth(&active_pane_icon));
   } else if (s_windowSpec.activeWindow == SPLIT_RIGHT_WINDOW) {
-    x = pPane->bHorizontalSplit ? std::max(r.s32ClipLeft, static_cast<S32>(T_INFO_u32XOrigin())) + 14
+    x = pPane->bHorizontalSplit ? std::max(r.s32ClipLeft, static_cast<S32>(T_VIEW_u32XOrigin())) + 14
                                 : r.s32ClipLeft + 14;
   } else {
     return;
@@ -505,7 +518,9 @@ static void s_vDrawActivePaneMarker(BITMAP* pFrame, const LAYER_ITEM* pPane) {
 
 static void s_vDecoratePane(BITMAP* pFrame, const LAYER_ITEM* pPane, S32 s32Menu) {
   const BOOLEAN bActive = s_windowSpec.drawWindowType == s_windowSpec.activeWindow;
-  if (s32Menu == kMenuExpress && T_MENU_u32GetHotMenuView() != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
+  const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+  const U32 u32HotView = pHooks->pfnHotMenuView != nullptr ? pHooks->pfnHotMenuView() : 0;
+  if (s32Menu == kMenuExpress && u32HotView != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
     const WINDOW_LOCATION& r = s_windowSpec.drawWindow;
     if (!bActive) {
       const POINT a = {r.s32ClipLeft, r.s32ClipBottom};
@@ -641,30 +656,7 @@ static void T_VIEW_vHandleRefreshDisplay() {
 
 // ---- Layer list changes (view task) ------------------------------------------------------------
 
-static void s_vRegisterHotItems(const MSG_REGISTER_LAYER* pMsg) {
-  static constexpr MENU_TEXT kUpperLower[2] = {Upper, Lower};
-  static constexpr MENU_TEXT kLeftRight[2] = {Left, Right};
-  static constexpr U32 kPaneValues[2] = {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW};
-  static constexpr MENU_LIMITS kSplitLimits = {U_NONE, 20.0f, 80.0f, 10.0f};
-  constexpr MENU_PRIORITY kMenuSelectActiveSide = 0;
-  constexpr MENU_PRIORITY kMenuSetSplitLocation = 16;
-  U_MENU_bRegisterExpressMenu(pMsg->layer, pMsg->eLocation);
-  const MENU_TEXT* pChoices = pMsg->bHorizontalSplit ? kUpperLower : kLeftRight;
-  U_MENU_bRegisterHotSelectorMenu(Active_Pane, &select_active_side, kMenuSelectActiveSide,
-                                  FCID_CVAS, 2, pChoices, kPaneValues, M_BASIC, pMsg->layer, pMsg->eLocation);
-  if (!pMsg->bHorizontalSplit && (pMsg->layer == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY ||
-                                  pMsg->layer == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY ||
-                                  pMsg->layer == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY)) {
-    return;
-  }
-  U_MENU_bRegisterHotSliderMenu(Split_Position, &adjust_screen_size, kMenuSetSplitLocation,
-                                pMsg->fcidSplitControl, &kSplitLimits, pChoices[0], pChoices[1], nullptr, M_BASIC,
-                                pMsg->layer, pMsg->eLocation);
-}
-
 static void s_vSetUpNewLayer(LAYER_ITEM* pItem) {
-  static constexpr MENU_TEXT kVisibility[2] = {Hidden, Visible};
-  static constexpr U32 kVisibilityValues[2] = {0, 1};
   pItem->bCurrentDisplayMode = pItem->bDefault;  // also when the visibility item does not exist
   if (pItem->fcidDisplay == 0) {
     pItem->bCurrentDisplayMode = TRUE;
@@ -676,9 +668,8 @@ static void s_vSetUpNewLayer(LAYER_ITEM* pItem) {
       pItem->bCurrentDisplayMode = static_cast<BOOLEAN>(value.u32Val & 0xFF);
       H_DATABASE_bRegisterForDataWithConditions(pItem->fcidDisplay, M_VIEW, TRUE, FALSE, FALSE);
       pItem->pString = attributes.ppcText;
-      U_MENU_bRegisterMainSelectorMenu(pItem->pString, Views, pItem->layer,
-                                       pItem->fcidDisplay, 2, kVisibility, kVisibilityValues, M_BASIC);
-      GUI_vSetViewRegisteration(static_cast<U32>(pItem->layer), TRUE);
+      const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+      if (pHooks->pfnViewRegistered != nullptr) pHooks->pfnViewRegistered(pItem);
     }
   }
   S32 s32Split = 0;
@@ -748,15 +739,16 @@ static void s_vHandleRegister(MSG_REGISTER_LAYER* pMsg) {
 
   L_MUTEX_LockWait(RES_VIEW_LIST);
   pMsg->flag = s_bInsertLayer(pItem);
-  if (pMsg->eLocation != SPLIT_FULL_WINDOW) s_vRegisterHotItems(pMsg);
+  const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+  if (pMsg->eLocation != SPLIT_FULL_WINDOW && pHooks->pfnPaneRegistered != nullptr) pHooks->pfnPaneRegistered(pMsg);
   L_MUTEX_Unlock(RES_VIEW_LIST);
   if (!pMsg->flag) H_MEMORY_vFree(pItem);
 }
 
 static void s_vForgetPane(LAYER_ITEM* pPane) {
-  if (pPane->eSplit != SPLIT_FULL_WINDOW) {
-    U_MENU_bUnregisterHotMenuItem(Split_Position, pPane->layer, pPane->eSplit);
-    U_MENU_bUnregisterHotMenuItem(Active_Pane, pPane->layer, pPane->eSplit);
+  const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+  if (pPane->eSplit != SPLIT_FULL_WINDOW && pHooks->pfnPaneRemoved != nullptr) {
+    pHooks->pfnPaneRemoved(pPane->layer, pPane->eSplit);
   }
   H_MEMORY_vFree(pPane);
 }
@@ -774,10 +766,8 @@ static BOOLEAN s_bRemovePane(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
       s_vRelink(pPrev, pHead->pSplit);
     } else {
       s_vRelink(pPrev, pHead->next);
-      if (pHead->fcidDisplay != 0 && pHead->pString != nullptr) {
-        U_MENU_bUnregisterMainMenuItem(pHead->pString, Views);
-      }
-      if (pHead->fcidDisplay != 0) GUI_vSetViewRegisteration(static_cast<U32>(layer), FALSE);
+      const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+      if (pHead->fcidDisplay != 0 && pHooks->pfnViewRemoved != nullptr) pHooks->pfnViewRemoved(pHead);
     }
     s_vForgetPane(pHead);
     return TRUE;
@@ -868,7 +858,8 @@ static void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   if (s_state == STATE_SIMULATION) pText = pView->pSimString;
   if (s_state == STATE_POINT_OF_SALE) pText = pView->pPOSString;
   if (pText == nullptr) return;
-  U_DIALOG_vDrawDialogGenericNotification(pBitmap, pText[nCurrentLanguage()]);
+  const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+  if (pHooks->pfnDrawNotification != nullptr) pHooks->pfnDrawNotification(pBitmap, pText[nCurrentLanguage()]);
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
@@ -922,9 +913,6 @@ static void s_vRunSystem() {
   BOOLEAN bSuperUser = FALSE;
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID_SMSU, &bSuperUser, &bValid, nullptr) && bSuperUser) {
-    static constexpr MENU_TEXT kOffOn[2] = {Off, On};
-    static constexpr U32 kOffOnValues[2] = {0, 1};
-    constexpr MENU_PRIORITY kMenuSimMsgMode = 195;
     BOOLEAN bSwitch = TRUE;
     if (H_DATABASE_bFetchBoolean(FCID_SMSG, &bSwitch, &bValid, nullptr)) {
       s_bSimPlaybackMsgEnabled = bSwitch;
@@ -933,8 +921,8 @@ static void s_vRunSystem() {
       H_DATABASE_bUpdateEverythingBoolean(FCID_SMSG, TRUE, P_NORMAL, D_UNKNOWN, Simulation_Playback_Messages,
                                           DB_NEVER_STALE);
     }
-    U_MENU_bRegisterMainSelectorMenu(Simulation_Playback_Messages, Setup,
-                                     kMenuSimMsgMode, FCID_SMSG, 2, kOffOn, kOffOnValues, M_BASIC);
+    const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+    if (pHooks->pfnRegisterBannerSwitch != nullptr) pHooks->pfnRegisterBannerSwitch();
     H_DATABASE_bRegisterForDataWithConditions(FCID_SMSG, M_VIEW, TRUE, FALSE, FALSE);
   } else {
     s_bSimPlaybackMsgEnabled = TRUE;

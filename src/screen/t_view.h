@@ -171,18 +171,49 @@ void T_VIEW_vComposeFrame(BITMAP* pFrame);
 S32 T_VIEW_s32RefreshesSinceLastRequest(void);
 
 // ---- Pane geometry (W a view width in pixels, P a split position in percent; X is
-// T_INFO_u32XOrigin while the data-box column is on, else 0).
+// T_VIEW_u32XOrigin while the data-box column is on, else 0).
 
 // X + P(W - X)/100 - 2
 S32 T_VIEW_s32SplitViewLeftWidth(S32 s32Width, S32 s32Percent);
 // W - X - P(W - X)/100 - 3
 S32 T_VIEW_s32SplitViewRightWidth(S32 s32Width, S32 s32Percent);
-// Left edge of a pane: X + P(W - X)/100 + 3 for the right pane, T_INFO_u32XOrigin otherwise.
+// Left edge of a pane: X + P(W - X)/100 + 3 for the right pane, T_VIEW_u32XOrigin otherwise.
 S32 T_VIEW_s32SplitViewClipLeft(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit);
 // Right edge of a pane: X + P(W - X)/100 - 3 for the left pane, W - 1 otherwise.
 S32 T_VIEW_s32SplitViewClipRight(S32 s32Width, S32 s32Percent, SPLIT_WINDOW_TYPE eSplit);
 // The rectangle a pane draws into, in a frame bitmap (fills drawWindowType and drawWindow).
 void T_VIEW_vSetupWindow(const BITMAP* pFrame, const LAYER_ITEM* pLayer, WINDOW_SPECIFICATION* pSpec);
+
+// ---- The menus, dialogs and readouts above the screen, handed to the view task at start-up
+// (the composition root fills the table). An entry left empty does nothing; an empty query
+// answers 0.
+typedef struct tag_VIEW_MENU_HOOKS {
+  // A split pane was registered: its hot menu (active-pane selector, split slider).
+  void (*pfnPaneRegistered)(const MSG_REGISTER_LAYER* pMsg);
+  // A split pane was removed: its hot-menu rows go.
+  void (*pfnPaneRemoved)(LAYER_ID layer, SPLIT_WINDOW_TYPE eSplit);
+  // A layer with a visibility item joined the list (pItem->pString set when the item
+  // exists): its Views row and its view-select entry.
+  void (*pfnViewRegistered)(const LAYER_ITEM* pItem);
+  // The last pane of a layer with a visibility item left the list.
+  void (*pfnViewRemoved)(const LAYER_ITEM* pHead);
+  // The super user's switch of the simulation banner (SMSG) gets its menu row.
+  void (*pfnRegisterBannerSwitch)(void);
+  // Draws a notification box with a text of the current language (the banner).
+  void (*pfnDrawNotification)(BITMAP* pBitmap, const char* pcText);
+  // The layer whose hot menu is open (VIRTUAL_DISPLAY_VIEW_LAYER for the view-select menu).
+  U32 (*pfnHotMenuView)(void);
+  // Left edge of the current view's drawing area (the readout column's width, or 0).
+  U32 (*pfnXOrigin)(void);
+  // A held VIEW key: builds and opens the view-select menu (view-key task's thread).
+  void (*pfnOpenViewSelectMenu)(void);
+} VIEW_MENU_HOOKS;
+// Registers the table (kept by pointer; NULL takes it away). Before the tasks start.
+void T_VIEW_vRegisterMenuHooks(const VIEW_MENU_HOOKS* pHooks);
+// The registered table, or an empty one: never NULL (any thread).
+const VIEW_MENU_HOOKS* T_VIEW_psMenuHooks(void);
+// The left edge of the current view's drawing area from the registered table (0 without).
+U32 T_VIEW_u32XOrigin(void);
 
 // The view task's body (slot 5).
 void T_VIEW_vMain(void);

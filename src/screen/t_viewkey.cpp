@@ -7,8 +7,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "screen/gui_selectview.h"
 #include "screen/t_view.h"
+#include "screen/u_keyboard.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -22,8 +22,6 @@
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_timer.h"
-#include "ui/u_keyboard.h"
-#include "ui/u_menu.h"
 
 namespace {
 constexpr TICKS kHoldTime = 1000;  // ms of VIEW held that opens the view-select menu
@@ -182,9 +180,8 @@ static void s_vHoldExpired() {
   const BOOLEAN bShopDemo = bHaveState && u32State == STATE_POINT_OF_SALE;
   if (s_eViewKeyState == KEY_DOWN && (!bShopDemo || bClicks)) {
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-    GUI_vUnRegisterSelectViewMenu();
-    GUI_vRegisterSelectViewMenu();
-    U_MENU_vActivateSpecifiedHotMenu(static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER));
+    const VIEW_MENU_HOOKS* pHooks = T_VIEW_psMenuHooks();
+    if (pHooks->pfnOpenViewSelectMenu != nullptr) pHooks->pfnOpenViewSelectMenu();
   }
   s_vStopHoldTimer();
 }

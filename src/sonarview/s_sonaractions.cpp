@@ -25,7 +25,7 @@
 #include "tasklayer/l_tables.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"

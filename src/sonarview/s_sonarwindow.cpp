@@ -18,7 +18,7 @@
 #include "sonarview/t_n_history.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "system/h_database.h"
 
 SONAR_VIEW_INFO SonarViewInfo = {};

@@ -46,7 +46,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "tasklayer/l_timer.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "util/u_convert.h"
 

@@ -36,7 +36,7 @@
 #include "tasklayer/l_timer.h"
 #include "ui/t_keyboard_pos.h"
 #include "ui/u_dialog.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "util/u_wstring.h"
 

@@ -6,7 +6,7 @@
 #include "screen/t_view.h"
 #include "system/message.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 // CMD_ID_INITIATE_SHUTDOWN: exactly one flag set asks for a power-off or a reset; both or
 // neither do nothing.

@@ -9,7 +9,7 @@
 #include "screen/t_view.h"
 #include "system/h_database.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 // Default-cycle steps and the built-in scripts.
 inline constexpr U32 POS_DEFAULT_STEPS = 4;

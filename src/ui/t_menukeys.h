@@ -5,7 +5,7 @@
 
 #include "screen/t_view.h"
 #include "ui/t_menustate.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 // Step of a variable-step slider, in display units.
 typedef enum tag_STEP_LEVEL : S32 {

@@ -18,7 +18,7 @@
 #include "ui/t_menudraw.h"
 #include "ui/t_menulist.h"
 #include "ui/t_menurows.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_wstring.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "ui/t_info.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "util/u_wstring.h"
 
 namespace {

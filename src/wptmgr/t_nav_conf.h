@@ -8,7 +8,7 @@
 #include "graphics/g_icon.h"
 #include "screen/t_view.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 // An answer of a box: no arguments, no result.
 typedef void NAV_CONF_ACTION(void);

@@ -15,7 +15,7 @@
 #include "platform/chartkit/ais_decoder.h"
 #include "screen/t_view.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 // The open page.
 typedef enum tag_NAV_EDIT_STATE : S32 {

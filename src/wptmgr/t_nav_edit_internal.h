@@ -8,7 +8,7 @@
 #include "nav/t_nav_twr_sort.h"
 #include "screen/t_view.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "wptmgr/t_nav_edit.h"
 
 // Largest list of a page: every waypoint slot.

@@ -5,7 +5,7 @@
 #include "nav/t_nav_notice.h"
 #include "screen/t_view.h"
 #include "system/h_database.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "system/types.h"
 
 // ---- Window state kinds (their values are stored in the window state and compared).

@@ -10,7 +10,7 @@
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
 #include "system/types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "wptmgr/t_nav_group_popup.h"
 
 // Kinds of a form row; the value is the letter of the row's mask.

@@ -26,7 +26,7 @@
 #include "system/task_layer_env.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "nav_task_fixture.h"
 #include "screen/t_view.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 
 class NavMenus : public NavTask {

@@ -10,7 +10,7 @@
 #include "nav_menu_fixture.h"
 #include "screen/t_view.h"
 #include "system/menu_priority.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 
 namespace {

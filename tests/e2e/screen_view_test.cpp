@@ -10,7 +10,7 @@
 #include "platform/plat_png.h"
 #include "screen/view_fixture.h"
 #include "screen/t_viewkey.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

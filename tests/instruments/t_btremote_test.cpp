@@ -16,7 +16,7 @@
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_keyboard.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

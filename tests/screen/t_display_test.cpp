@@ -9,7 +9,8 @@
 #include "drivers/h_backlight.h"
 #include "graphics/g_truetype.h"
 #include "sonar/t_n_ping.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
+#include "ui/t_powermenu.h"
 #include "view_fixture.h"
 
 namespace {
@@ -29,6 +30,7 @@ class DisplayTask : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID_SBAK, 10, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID_SSEN, 1, P_NORMAL);
     T_DISPLAY_vRegisterStandbyNotice(T_N_PING_vSonarStandbyMode);  // as the ping task does
+    T_POWERMENU_vRegister();  // as the start-up does
     L_MBOX_DefineSema(M_DISPLAY, SEMA_MBOX_DISPLAY);
     ASSERT_EQ(L_TASK_Start(DISPTASK), 0);
     ASSERT_EQ(L_SEMA_WaitTicks(SEMA_DISPINIT_COMPLETE, 5000), 0);

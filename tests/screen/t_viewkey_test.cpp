@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "view_fixture.h"
 
 namespace {

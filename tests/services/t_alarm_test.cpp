@@ -9,7 +9,7 @@
 #include "services_fixture.h"
 #include "system/layer_id.h"
 #include "tasklayer/l_tables.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

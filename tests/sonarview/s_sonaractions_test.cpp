@@ -16,7 +16,7 @@
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

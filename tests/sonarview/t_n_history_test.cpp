@@ -12,7 +12,7 @@
 #include "sonarview/sonar_test_fixture.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "menu_fixture.h"
 #include "system/key_types.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_task.h"
 #include "ui/t_keyboard.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_messagebox.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "wptmgr/t_nav_edit.h"
 #include "wptmgr/t_wptmgr.h"
 

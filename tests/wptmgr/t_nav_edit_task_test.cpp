@@ -5,7 +5,7 @@
 
 #include "chart/nav_task_fixture.h"
 #include "lang_messages.h"
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 #include "wptmgr/t_nav_edit.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and run by the menu task: a "Sonar" and a "System" sub-menu of the registered selectable
 // views and, on units with an NMEA 2000 interface, an "NMEA 2000" sub-menu. Choosing an entry
 // makes that view visible and current.
-#include "screen/gui_selectview.h"
+#include "ui/gui_selectview.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // Key registration requests: run on the caller's thread and post one message each to the key
 // task's mailbox (the number published under TKBD); the key task applies them later.
-#include "ui/u_keyboard.h"
+#include "screen/u_keyboard.h"
 
 #include "system/fourcharid.h"
 #include "system/h_database.h"

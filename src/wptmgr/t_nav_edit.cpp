@@ -66,6 +66,17 @@ void NAV_EDIT_vOpen(NAV_EDIT_STATE eState, LANGUAGE_MESSAGE pTitle,
 
 void NAV_EDIT_vClick(bool bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
+bool NAV_EDIT_bListKeySettled(const MSG_KEY_CHANGE* pKey, BOOLEAN* pbTaken) {
+  if (pKey->key == KEY_BIT_EXIT) {
+    T_NAV_EDIT_vResetState();
+    NAV_EDIT_vClick(true);
+    *pbTaken = TRUE;
+    return true;
+  }
+  *pbTaken = FALSE;
+  return pKey->key != KEY_BIT_CURSOR;
+}
+
 bool NAV_EDIT_bStepList(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S32 nRows, const MSG_KEY_CHANGE* pKey) {
   if (pKey->cursor == CURSOR_NORTH) {
     if (*pnPosition <= nFirst) {

@@ -37,6 +37,10 @@ void NAV_EDIT_vClick(bool bGood);
 // click only on the first event of a press; a refused step clicks bad on every event. Returns
 // whether it moved.
 bool NAV_EDIT_bStepList(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S32 nRows, const MSG_KEY_CHANGE* pKey);
+// The pick lists' first key step: EXIT closes the page with the good click; a key other than
+// the cursor pad is not the page's. TRUE when the key is settled so, with *pbTaken what the
+// page answers (TRUE for EXIT, FALSE for the other key); FALSE for a cursor key, the page's own.
+bool NAV_EDIT_bListKeySettled(const MSG_KEY_CHANGE* pKey, BOOLEAN* pbTaken);
 // The message's text in language u32Lang (English when the language is out of range).
 const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang);
 // Appends pcAdd (in the current language's string form) to the UI string pcDest of

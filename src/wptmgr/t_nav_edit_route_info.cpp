@@ -148,12 +148,8 @@ void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANGUAGE_MESSAGE pTitle) {
 
 BOOLEAN T_NAV_vRouteInfoHandleKeys(const MSG_KEY_CHANGE* pKey) {
   RTE_INFO& r = s_RteInfo;
-  if (pKey->key == KEY_BIT_EXIT) {
-    T_NAV_EDIT_vResetState();
-    NAV_EDIT_vClick(true);
-    return TRUE;
-  }
-  if (pKey->key != KEY_BIT_CURSOR) return FALSE;
+  BOOLEAN bTaken = FALSE;
+  if (NAV_EDIT_bListKeySettled(pKey, &bTaken)) return bTaken;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
       if (r.nRteTop == -1) {

@@ -356,12 +356,8 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_EDIT_SELECT_POINT_FUNCTION* pSelect,
 
 BOOLEAN NAV_EDIT_bSelectWaypointKeys(const MSG_KEY_CHANGE* pKey) {
   WPT_SEL& s = s_WptSel;
-  if (pKey->key == KEY_BIT_EXIT) {
-    T_NAV_EDIT_vResetState();
-    NAV_EDIT_vClick(true);
-    return TRUE;
-  }
-  if (pKey->key != KEY_BIT_CURSOR) return FALSE;
+  BOOLEAN bTaken = FALSE;
+  if (NAV_EDIT_bListKeySettled(pKey, &bTaken)) return bTaken;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:
@@ -401,12 +397,8 @@ BOOLEAN NAV_EDIT_bSelectWaypointKeys(const MSG_KEY_CHANGE* pKey) {
 
 BOOLEAN NAV_EDIT_bSelectPointKeys(const MSG_KEY_CHANGE* pKey) {
   TWR_POINT_SEL& s = s_TwrPointSel;
-  if (pKey->key == KEY_BIT_EXIT) {
-    T_NAV_EDIT_vResetState();
-    NAV_EDIT_vClick(true);
-    return TRUE;
-  }
-  if (pKey->key != KEY_BIT_CURSOR) return FALSE;
+  BOOLEAN bTaken = FALSE;
+  if (NAV_EDIT_bListKeySettled(pKey, &bTaken)) return bTaken;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:

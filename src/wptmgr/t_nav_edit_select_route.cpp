@@ -145,12 +145,8 @@ BOOLEAN T_NAV_EDIT_bSelectTrackSetup(NAV_EDIT_SELECT_TRACK_FUNCTION* pSelect, LA
 
 BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey) {
   RTE_SEL& r = s_RteSel;
-  if (pKey->key == KEY_BIT_EXIT) {
-    T_NAV_EDIT_vResetState();
-    NAV_EDIT_vClick(true);
-    return TRUE;
-  }
-  if (pKey->key != KEY_BIT_CURSOR) return FALSE;
+  BOOLEAN bTaken = FALSE;
+  if (NAV_EDIT_bListKeySettled(pKey, &bTaken)) return bTaken;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:
@@ -184,12 +180,8 @@ BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey) {
 
 BOOLEAN T_NAV_vSelectTrackHandleKeys(const MSG_KEY_CHANGE* pKey) {
   TRK_SEL& t = s_TrkSel;
-  if (pKey->key == KEY_BIT_EXIT) {
-    T_NAV_EDIT_vResetState();
-    NAV_EDIT_vClick(true);
-    return TRUE;
-  }
-  if (pKey->key != KEY_BIT_CURSOR) return FALSE;
+  BOOLEAN bTaken = FALSE;
+  if (NAV_EDIT_bListKeySettled(pKey, &bTaken)) return bTaken;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
     case CURSOR_SOUTH:

@@ -13,6 +13,7 @@
 
 #include "drivers/h_control.h"
 #include "lang_messages.h"
+#include "screen/u_keyboard.h"
 #include "system/error.h"
 #include "system/h_database.h"
 #include "system/lm_log.h"

@@ -10,6 +10,7 @@
 
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
+#include "screen/u_keyboard.h"
 #include "system/h_database.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mutex.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "screen/t_view.h"
+#include "system/key_types.h"
 #include "ui/t_menustate.h"
-#include "screen/u_keyboard.h"
 
 // Step of a variable-step slider, in display units.
 typedef enum tag_STEP_LEVEL : S32 {

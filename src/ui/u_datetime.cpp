@@ -8,6 +8,7 @@
 
 #include "graphics/g_fonts.h"
 #include "lang_messages.h"
+#include "screen/u_keyboard.h"
 #include "system/l_utils.h"
 #include "tasklayer/l_sema.h"
 #include "ui/u_menucontrol.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "screen/t_view.h"
-#include "screen/u_keyboard.h"
+#include "system/key_types.h"
 
 // Rows and fields of the editor. The values are fixed.
 typedef enum tag_DATE_TIME_MENU_STATE : S32 {

@@ -3,7 +3,6 @@
 // touches menu state; while TMNU is absent or not valid a request sends nothing.
 #include "ui/u_menu.h"
 
-#include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
 #include "ui/u_menu_internal.h"
 

@@ -35,7 +35,6 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_info.h"
-#include "util/u_convert.h"
 
 namespace {
 

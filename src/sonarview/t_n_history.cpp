@@ -32,7 +32,6 @@
 #include "sonarview/s_sonarranges.h"
 #include "sonarview/s_sonarsettings.h"
 #include "sonarview/s_transducerviews.h"
-#include "system/data_types.h"
 #include "system/error.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -48,7 +47,6 @@
 #include "tasklayer/l_timer.h"
 #include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
-#include "util/u_convert.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "lang_messages.h"
 #include "nav/t_nav_twr_route.h"
 #include "screen/t_view.h"
-#include "sonarview/t_n_history.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"

@@ -16,7 +16,6 @@
 #include "graphics/g_string.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "util/u_convert.h"
 
 using namespace tnav_draw;
 

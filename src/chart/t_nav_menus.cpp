@@ -10,7 +10,6 @@
 #include "chart/t_nav_internal.h"
 #include "graphics/g_icons.h"
 #include "lang_messages.h"
-#include "nav/t_nav_twr_waypoint.h"
 #include "screen/t_view.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"

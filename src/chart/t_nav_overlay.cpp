@@ -42,11 +42,9 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"
-#include "tasklayer/h_tick.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 #include "ui/t_info.h"
-#include "util/language.h"
 #include "util/u_convert.h"
 #include "util/u_wstring.h"
 

@@ -31,7 +31,6 @@
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_menu.h"
-#include "util/language.h"
 #include "util/u_wstring.h"
 
 using namespace tnav;

@@ -34,7 +34,6 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_dialog.h"
 #include "graphics/g_truetype.h"
-#include "util/language.h"
 #include "util/u_wstring.h"
 
 using namespace tnav;

@@ -1,7 +1,6 @@
 // The navigation panes and the chart panes, where the navigation task registers its hot menus
 // and keys (which pane is whose is asked of screen/u_viewowner).
 #include "chart/t_nav_internal.h"
-#include "screen/t_view.h"
 
 const VIEW_AND_SPLIT s_aNavViews[NAV_VIEW_COUNT] = {
     {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},

@@ -9,7 +9,6 @@
 #include "instruments/t_nmea_internal.h"
 #include "instruments/u_uart.h"
 #include "system/system_state.h"
-#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 

@@ -34,7 +34,6 @@
 #include "system/h_nvram.h"
 #include "system/lm_log.h"
 #include "system/message.h"
-#include "system/system_state.h"
 #include "system/t_nvram.h"
 #include "system/u_reset.h"
 #include "system/u_setting_check.h"

@@ -17,7 +17,6 @@
 #include "system/lm_log.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
-#include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"

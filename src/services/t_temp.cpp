@@ -20,7 +20,6 @@
 #include "system/system_state.h"
 #include "system/u_reset.h"
 #include "tasklayer/h_memory.h"
-#include "tasklayer/h_tick.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"

@@ -19,7 +19,6 @@
 #include "system/h_database.h"
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_mbox.h"
-#include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "ui/u_dialog.h"
 #include "util/u_wstring.h"

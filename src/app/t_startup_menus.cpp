@@ -21,7 +21,6 @@
 #include "screen/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "ui/u_timezone.h"
-#include "util/language.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "system/error.h"
 #include "system/lm_log.h"
-#include "system/message.h"
 #include "system/u_reset.h"
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_mem.h"

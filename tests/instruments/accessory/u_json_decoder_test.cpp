@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,8 +293,19 @@ TEST(JsonDecoder, DumpToTheLog) {
                            "type=INT, key=\r\n", "type=REAL, key=\r\n"}) {
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
   }
-  // Values never reach the log: they may be a challenge or its response.
-  for (const char* value : {"secret", "1234567", "2.5"}) EXPECT_EQ(log.find(value), std::string::npos) << value;
+  // Values never reach the log: they may be a challenge or its response. Each line's prefix
+  // (the times since the last line and since boot, the task) is left out: its digits may hold one.
+  std::string messages;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string delta, since, task, name;
+    fields >> delta >> since >> task >> name;
+    std::getline(fields, line);
+    messages += line + "\n";
+  }
+  ASSERT_NE(messages.find("type=STRING, key=s"), std::string::npos) << messages;
+  for (const char* value : {"secret", "1234567", "2.5"}) EXPECT_EQ(messages.find(value), std::string::npos) << value << "\n" << messages;
 }
 
 TEST(JsonDecoder, AccessorsRefuseTheWrongKind) {

@@ -66,13 +66,6 @@ static void s_vCloseMenu() {
   if (pMenu->pfnClose != nullptr) pMenu->pfnClose();
 }
 
-static U32 s_u32FetchU32(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(id, &u32, &bValid, nullptr)) return u32Default;
-  return u32;
-}
-
 static BOOLEAN s_bFetchFlag(FOURCHARID id) {
   BOOLEAN b = FALSE;
   BOOLEAN bValid = FALSE;
@@ -236,7 +229,7 @@ static void s_vDrainMailbox() {
       case CMD_ID_KEY_CHANGE: s_vKeyChange(static_cast<const MSG_KEY_CHANGE*>(pvMsg)); break;
       case CMD_ID_RUN_SYSTEM:
         U_PALETTE_vRegisterMenuItem();
-        s_u32FetchU32(FCID_SMSU, 0);  // read as the unit always has; the value is not used
+        H_DATABASE_u32FetchOr(FCID_SMSU, 0);  // read as the unit always has; the value is not used
         break;
       default: break;
     }

@@ -56,13 +56,6 @@ static U32 u32PaletteSaved = kNoPalette;  // the palette last seen by the menu's
 BOOLEAN T_DISPLAY_bMenuShown(void) { return s_bContrastMenuDisplayed; }
 U32 T_DISPLAY_u32ActiveRow(void) { return s_u32ActiveMenuIndex; }
 
-static U32 s_u32FetchU32(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(id, &u32, &bValid, nullptr)) return u32Default;
-  return u32;
-}
-
 static BOOLEAN s_bFetchFlag(FOURCHARID id) {
   BOOLEAN b = FALSE;
   BOOLEAN bValid = FALSE;
@@ -100,7 +93,7 @@ static void s_vPowerPress() {
 // ---- Keys (display task's thread).
 
 static BOOLEAN s_bStepChoice(FOURCHARID id, const U32 (&values)[2], S32 step) {
-  const U32 u32Value = s_u32FetchU32(id, values[0]);
+  const U32 u32Value = H_DATABASE_u32FetchOr(id, values[0]);
   const S32 index = u32Value == values[1] ? 1 : 0;
   const S32 next = index + step;
   if (next < 0 || next > 1) return FALSE;
@@ -224,7 +217,7 @@ static U32 s_u32Width(const char* pText) { return G_STRING_u32GetWidth(s_pFont()
 // The Night Mode value: a palette changed since the menu last looked moves the backlight
 // (down 10, then up 10 for palette 1 or 6 for the others).
 static U32 s_u32NightModeValue() {
-  const U32 u32Palette = s_u32FetchU32(FCID_SPAL, 1);
+  const U32 u32Palette = H_DATABASE_u32FetchOr(FCID_SPAL, 1);
   if (u32PaletteSaved == kNoPalette) u32PaletteSaved = u32Palette;
   if (u32Palette != u32PaletteSaved) {
     H_BACKLIGHT_bChange(-10);
@@ -286,12 +279,12 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (!s_bContrastMenuDisplayed) return;
   COLOR* const c = gCOLOR_pcolColorTable;
   // Values (the draw may correct SSEN and follow a palette change).
-  U32 u32Sonar = s_u32FetchU32(FCID_SSEN, 0);
+  U32 u32Sonar = H_DATABASE_u32FetchOr(FCID_SSEN, 0);
   if (u32Sonar > 1) {
     u32Sonar = 1;
     H_DATABASE_bUpdateValueU32(FCID_SSEN, 1, P_NORMAL);
   }
-  const U32 u32Light = std::min<U32>(s_u32FetchU32(FCID_SBAK, DISPLAY_BACKLIGHT_DEFAULT), DISPLAY_BACKLIGHT_MAX);
+  const U32 u32Light = std::min<U32>(H_DATABASE_u32FetchOr(FCID_SBAK, DISPLAY_BACKLIGHT_DEFAULT), DISPLAY_BACKLIGHT_MAX);
   const U32 u32Palette = s_u32NightModeValue();
   s_sSonarOnOffParams = {FCID_SSEN, s_paOnOffChoices, nullptr, s_aOnOffValues, s_u8IndexOf(s_aOnOffValues, u32Sonar), 2};
   s_sBoxParameters = {FCID_SPAL, s_paBackgroundColorChoices, nullptr, s_aBackgroundColorValues,

@@ -10,7 +10,6 @@
 
 #include "graphics/g_box.h"
 #include "graphics/g_icon.h"
-#include "graphics/g_line.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -11,12 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/t_nav.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_notice.h"
 #include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_route.h"
+#include "nav/t_nav_visible.h"
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

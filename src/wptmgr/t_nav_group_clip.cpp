@@ -5,13 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
-#include "nav/t_nav_twr_waypoint.h"
 #include "system/lm_log.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"

@@ -8,7 +8,6 @@
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
 #include "nav/t_nav_defaultname.h"

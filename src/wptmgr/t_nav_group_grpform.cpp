@@ -4,12 +4,9 @@
 // validation and save under RES_NAV_DATA (taken by the form engine).
 #include <cstring>
 
-#include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
-#include "system/fourcharid.h"
-#include "system/h_database.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
 #include "util/u_wstring.h"

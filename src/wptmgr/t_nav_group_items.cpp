@@ -4,7 +4,6 @@
 #include "chart/t_nav.h"
 #include "chart/t_nav_alarm.h"
 #include "lang_messages.h"
-#include "nav/t_nav_twr.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 #include "system/layer_id.h"

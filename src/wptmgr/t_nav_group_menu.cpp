@@ -15,7 +15,6 @@
 #include "graphics/g_truetype.h"
 #include "lang_messages.h"
 #include "nav/t_nav_group_data.h"
-#include "system/lm_log.h"
 #include "tasklayer/l_mutex.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"

@@ -141,6 +141,24 @@ void BM_RingCopyOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RingCopyOnly)->Unit(benchmark::kMicrosecond);
 
+// Side imaging's turned copy: each half of a full page shows ring columns as rows (the
+// newest on top) and ring rows across, out from the centre; the ring wraps inside the picture.
+void BM_TurnedCopySideImaging(benchmark::State& state) {
+  BITMAP* pHistory = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
+  G_BMP_vSet(pHistory, 0x2945);
+  BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
+  POINT leftDeep{0, 0}, leftShallow{397, 445}, rightDeep{799, 0}, rightShallow{402, 445};
+  for (auto _ : state) {
+    vCopyHistoryToBitmapGeneric(pFrame, pHistory, 300, TRUE, &leftDeep, &leftShallow, DRAW_HISTORY_FULL);
+    vCopyHistoryToBitmapGeneric(pFrame, pHistory, 300, TRUE, &rightDeep, &rightShallow, DRAW_HISTORY_FULL);
+    benchmark::DoNotOptimize(pFrame->pBuffer);
+    benchmark::ClobberMemory();
+  }
+  G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  G_BUFFERS_vFreeBitmap(pHistory);
+}
+BENCHMARK(BM_TurnedCopySideImaging)->Unit(benchmark::kMicrosecond);
+
 // ---- Live frames through cold buffers.
 
 // Takes a buffer out of every cache level, so the next access reads it from memory.

@@ -49,6 +49,43 @@ const COLOR* s_pRow(const BITMAP* pBmp, S32 s32PhysicalRow) {
   return reinterpret_cast<const COLOR*>(pBmp->pBuffer) + static_cast<ptrdiff_t>(pBmp->__u32PixelWidthOfBuffer) * s32PhysicalRow;
 }
 
+// The turned copy: destination row y shows ring column newest - (shallow.y - y), and
+// destination x shows ring row |x - shallow.x| (at most the deepest row). A column of the
+// ring runs down memory a whole row pitch per pixel, so the rows are done in bands of
+// kBand: one ring row's kBand neighbouring columns (one cache line) are read together and
+// go to the band's kBand destination rows, and each ring row is fetched once per band
+// rather than once per destination row.
+void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallow, S32 yFirst, S32 yLast, S32 xMin,
+                   S32 xMax) {
+  constexpr S32 kBand = 32;
+  const S32 P = pSource->pixels_wide;
+  const S32 deepest = s_s32DeepestRow(pSource);
+  const COLOR* pBase = reinterpret_cast<const COLOR*>(pSource->pBuffer);
+  const ptrdiff_t pitch = static_cast<ptrdiff_t>(pSource->__u32PixelWidthOfBuffer);
+  const S32 width = xMax - xMin + 1;
+  for (S32 y0 = yFirst; y0 <= yLast; y0 += kBand) {
+    const S32 n = std::min(kBand, yLast - y0 + 1);
+    COLOR* apDest[kBand];
+    S32 aColumn[kBand];
+    for (S32 k = 0; k < n; ++k) {
+      apDest[k] = G_PIXEL_pAddress(pBmp, xMin, y0 + k);
+      aColumn[k] = (((newest - (shallow.y - (y0 + k))) % P) + P) % P;
+    }
+    // Without a wrap inside the band its columns sit side by side in each ring row.
+    const bool bSideBySide = aColumn[n - 1] == aColumn[0] + n - 1;
+    for (S32 i = 0; i < width; ++i) {
+      const S32 x = xMin + i;
+      const COLOR* pRow = pBase + pitch * std::min(x < shallow.x ? shallow.x - x : x - shallow.x, deepest);
+      if (bSideBySide) {
+        const COLOR* p = pRow + aColumn[0];
+        for (S32 k = 0; k < n; ++k) apDest[k][i] = p[k];
+      } else {
+        for (S32 k = 0; k < n; ++k) apDest[k][i] = pRow[aColumn[k]];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void S_HISTORYCOPY_vDrawFish(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32Left, U32 u32Right, U32 u32Height,
@@ -110,31 +147,24 @@ void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, BITMAP* pSource, U16 u16RingPosit
   const S32 xMin = std::min(deep.x, shallow.x), xMax = std::max(deep.x, shallow.x);
   const S32 P = pSource->pixels_wide;
   const S32 H = pSource->pixels_high_full_screen;
-  const S32 newest = static_cast<S32>(u16RingPosition) - 1;
   auto ring = [P](S32 c) { return ((c % P) + P) % P; };
 
+  if (bVertical) {
+    s_vCopyTurned(pBmp, pSource, static_cast<S32>(u16RingPosition) - 1, shallow, std::max(yStart, 0),
+                  std::min(yLast, pBmp->pixels_high_full_screen - 1), xMin, xMax);
+    return;
+  }
   for (S32 y = yStart; y <= yLast; ++y) {
     if (y < 0 || y >= pBmp->pixels_high_full_screen) continue;
     COLOR* pDest = G_PIXEL_pAddress(pBmp, xMin, y);
-    if (!bVertical) {
-      // The top destination row shows the shallowest history row.
-      const S32 row = yLast - y + (eDrawHistory == DRAW_HISTORY_ONLY_OLDEST_STRIP ? shallow.y - yLast : 0);
-      if (row >= H) continue;
-      const COLOR* pRow = s_pRow(pSource, row);
-      S32 c = ring(static_cast<S32>(u16RingPosition) + (deep.x - shallow.x - 1));
-      for (S32 x = xMin; x <= xMax; ++x, ++pDest) {
-        *pDest = pRow[c];
-        if (++c == P) c = 0;
-      }
-    } else {
-      const S32 column = ring(newest - (shallow.y - y));
-      const S32 deepest = s_s32DeepestRow(pSource);
-      const COLOR* pBase = reinterpret_cast<const COLOR*>(pSource->pBuffer) + column;
-      const ptrdiff_t pitch = static_cast<ptrdiff_t>(pSource->__u32PixelWidthOfBuffer);
-      for (S32 x = xMin; x <= xMax; ++x, ++pDest) {
-        const S32 row = std::min(shallow.x < deep.x ? x - shallow.x : shallow.x - x, deepest);
-        *pDest = pBase[pitch * row];
-      }
+    // The top destination row shows the shallowest history row.
+    const S32 row = yLast - y + (eDrawHistory == DRAW_HISTORY_ONLY_OLDEST_STRIP ? shallow.y - yLast : 0);
+    if (row >= H) continue;
+    const COLOR* pRow = s_pRow(pSource, row);
+    S32 c = ring(static_cast<S32>(u16RingPosition) + (deep.x - shallow.x - 1));
+    for (S32 x = xMin; x <= xMax; ++x, ++pDest) {
+      *pDest = pRow[c];
+      if (++c == P) c = 0;
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sonar_draw_fixture.h"
 #include "sonarview/s_historystate.h"
 
@@ -83,6 +86,51 @@ TEST_F(HistoryCopy, GenericTurnedShowsNewestColumnOnTopAndScrollsRowByRow) {
   vCopyHistoryToBitmapGeneric(before.p, ring.pBmp, 7, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
   vCopyHistoryToBitmapGeneric(frame.p, ring.pBmp, 8, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
   for (int y = 0; y < 399; ++y) ASSERT_EQ(frame.at(200, y), before.at(200, y + 1)) << y;
+}
+
+// The turned copy against the pixel rule over the whole rectangle: destination row y shows
+// ring column newest - (shallow.y - y), destination x ring row |x - shallow.x| (at most the
+// deepest row); the ring's pixels are all but unique, the rows are copied in bands, so the
+// cases put the ring's wrap at and inside a band, start and end rows between bands, reach
+// past the frame's top and flatten below the middle in terrain mode.
+TEST_F(HistoryCopy, GenericTurnedMatchesThePixelRuleEverywhere) {
+  TestRing ring;
+  COLOR* pRing = reinterpret_cast<COLOR*>(ring.pBmp->pBuffer);
+  const int pitch = static_cast<int>(ring.pBmp->__u32PixelWidthOfBuffer);
+  auto value = [](int c, int r) { return static_cast<COLOR>((c * 73 + r * 821 + 5) & 0xFFFF); };
+  for (int r = 0; r < 480; ++r)
+    for (int c = 0; c < 820; ++c) pRing[r * pitch + c] = value(c, r);
+  H_DATABASE_bUpdateEverythingU32(FCID_SSWV, 3, 2, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  struct Case {
+    U16 position;
+    POINT deep, shallow;
+    bool bTerrain;
+  } cases[] = {
+      {300, {0, 0}, {397, 445}, false},    {300, {799, 0}, {402, 445}, false},  // both halves
+      {64, {0, 0}, {397, 479}, false},     {81, {0, 0}, {397, 479}, false},     // wrap at / inside a band
+      {1, {10, 5}, {409, 470}, false},     {819, {700, 37}, {420, 38}, false},  // partial bands
+      {0, {0, 300}, {250, 520}, false},    {500, {479, 0}, {0, 100}, true},     // past the top; terrain
+  };
+  for (const Case& c : cases) {
+    SonarHistoryState.bTerrainMode = c.bTerrain ? TRUE : FALSE;
+    TestBitmap out{800, 480, 0x1111};
+    POINT deep = c.deep, shallow = c.shallow;
+    vCopyHistoryToBitmapGeneric(out.p, ring.pBmp, c.position, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
+    const int deepest = c.bTerrain ? 242 : 479;
+    const int xMin = std::min(c.deep.x, c.shallow.x), xMax = std::max(c.deep.x, c.shallow.x);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        COLOR want = 0x1111;
+        if (y >= c.deep.y && y <= c.shallow.y && x >= xMin && x <= xMax) {
+          const int column = ((c.position - 1 - (c.shallow.y - y)) % 820 + 820) % 820;
+          want = value(column, std::min(std::abs(x - c.shallow.x), deepest));
+        }
+        if (out.at(x, y) != want && ++wrong <= 3) ADD_FAILURE() << "position " << c.position << " at " << x << "," << y;
+      }
+    }
+  }
+  SonarHistoryState.bTerrainMode = FALSE;
 }
 
 TEST_F(HistoryCopy, GenericStripsSplitTheRectangle) {

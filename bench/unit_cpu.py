@@ -11,7 +11,7 @@ same invocation.
 
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
-Prints, per view: CPU % of one core, frame compose time (thread CPU, median) as a multiple
+Prints, per view: CPU % of one core (and without the host platform's own threads), frame compose time (thread CPU, median) as a multiple
 of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
 waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
 second.
@@ -39,6 +39,12 @@ VIEW_NAMES = {
     63: 'ice 2-D', 64: 'ice zoom', 65: 'ice big digits', 66: 'ice dual beam', 67: 'ice chart',
     68: 'chart + flasher', 69: 'chart + 2-D (ice)',
 }
+
+# Threads of the host platform that stand in for hardware and have no counterpart on the
+# board: the headless screen writer (PNG compression of the page shown, once a second while
+# it changes) and the serial ports' relay. Their CPU is shown, and also left out of a second
+# figure for the unit's own tasks.
+HOST_THREADS = ('screen writer', 'serial relay')
 
 # GPS feed position (tests/data/nmea/gps-fix-1.log): the full store is written around it.
 GPS_LOG = os.path.join(REPO, 'tests', 'data', 'nmea', 'gps-fix-1.log')
@@ -221,22 +227,23 @@ def sample(unit, label, args, page_copy_us):
     dt = time.time() - t0
     cpu = 100.0 * (total1 - total0) / HZ / dt
     frame = frame_median(unit.text(), start_text, view)
-    ratio = '%.1f' % (frame / page_copy_us) if frame is not None and page_copy_us else '-'
-    print('%-28s view %3s  CPU %5.2f %% of a core  frame %s us (%s x page copy)' %
-          (label, view, cpu, '%.0f' % frame if frame is not None else '-', ratio))
     rows = []
     for tid, (name, ticks, vol, invol) in threads1.items():
         if tid not in threads0:
             continue
         _, t0ticks, vol0, invol0 = threads0[tid]
         rows.append((100.0 * (ticks - t0ticks) / HZ / dt, (vol - vol0) / dt, (invol - invol0) / dt, name, tid))
+    host = sum(r[0] for r in rows if r[3] in HOST_THREADS)
+    ratio = '%.1f' % (frame / page_copy_us) if frame is not None and page_copy_us else '-'
+    print('%-28s view %3s  CPU %5.2f %% of a core (%.2f %% without the host\'s own threads)  frame %s us '
+          '(%s x page copy)' % (label, view, cpu, cpu - host, '%.0f' % frame if frame is not None else '-', ratio))
     # The busiest threads, then any other that wakes at least once a second.
     rows.sort(key=lambda r: (r[0], r[1]), reverse=True)
     shown = rows[:args.threads] + [r for r in rows[args.threads:] if r[1] >= 1.0]
     for pct, vol, invol, name, tid in shown:
         print('    %-16s %6s  %5.2f %%  %6.1f wake-ups/s  %5.1f preempted/s' % (name, tid, pct, vol, invol))
     sys.stdout.flush()
-    return label, view, cpu, frame
+    return label, view, cpu, cpu - host, frame
 
 
 def page_copy_us(build):
@@ -276,8 +283,11 @@ def main():
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
     results = []
     only = args.only.split(',')
+    # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
+    # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
+    # and the flasher shows no return.
     setups = [('t15', 15, ['SSTS=15'], False), ('t9', 9, ['SSTS=9'], False),
-              ('t27', 27, ['SSTS=27', 'SICE=1'], False), ('chart', 15, ['SSTS=15'], True)]
+              ('t27', 27, ['SSTS=27', 'SICE=1', 'SDEN=0'], False), ('chart', 15, ['SSTS=15'], True)]
     for name, transducer, settings, nav in setups:
         if name not in only:
             continue
@@ -301,11 +311,11 @@ def main():
                 print('the waypoint manager did not open', file=sys.stderr)
         finally:
             unit.stop()
-    print('\n| View | CPU % of a core | Frame / page copy |')
-    print('|---|---|---|')
-    for label, view, cpu, frame in results:
+    print('\n| View | CPU % of a core | Without the host\'s threads | Frame / page copy |')
+    print('|---|---|---|---|')
+    for label, view, cpu, product, frame in results:
         ratio = '%.1f' % (frame / pc_us) if frame is not None and pc_us else '-'
-        print('| %s | %.2f | %s |' % (label, cpu, ratio))
+        print('| %s | %.2f | %.2f | %s |' % (label, cpu, product, ratio))
 
 
 if __name__ == '__main__':

@@ -25,6 +25,7 @@
 #include <linux/fb.h>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <thread>
@@ -254,8 +255,10 @@ class FbDevice : public PlatDevice {
 // Headless output: the first page handed over goes to UNIT_ROOT/screen.png as soon as it is
 // shown (its vertical sync); after that, when a page the program hands over differs from the
 // one last written, the page shown then is written, at most once a second. The thread sleeps
-// until a page is handed over: a still screen costs nothing.
+// until a page is handed over: a still screen costs nothing. Named apart from the task that
+// opened the device first, so a thread listing does not count the writing against that task.
 void s_headlessLoop() {
+  pthread_setname_np(pthread_self(), "screen writer");
   FbState& fb = *s_pFb;
   FbState::Picture written;
   uint64_t seen = 0;

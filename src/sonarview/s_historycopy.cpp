@@ -49,12 +49,51 @@ const COLOR* s_pRow(const BITMAP* pBmp, S32 s32PhysicalRow) {
   return reinterpret_cast<const COLOR*>(pBmp->pBuffer) + static_cast<ptrdiff_t>(pBmp->__u32PixelWidthOfBuffer) * s32PhysicalRow;
 }
 
+typedef U16 V8 __attribute__((vector_size(16)));
+
+V8 s_v8Load(const COLOR* p) {
+  V8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Eight ring rows' eight neighbouring pixels turned: destination row k gets, from column i
+// on, the k-th pixel of each of the eight rows (ppRows[0..7] + k), in three rounds of
+// interleaving 16-, 32- and 64-bit lanes.
+void s_vTurn8x8(const COLOR* const* ppRows, COLOR* const* ppDest, S32 i) {
+  const V8 v0 = s_v8Load(ppRows[0]), v1 = s_v8Load(ppRows[1]), v2 = s_v8Load(ppRows[2]), v3 = s_v8Load(ppRows[3]);
+  const V8 v4 = s_v8Load(ppRows[4]), v5 = s_v8Load(ppRows[5]), v6 = s_v8Load(ppRows[6]), v7 = s_v8Load(ppRows[7]);
+  const V8 a0 = __builtin_shufflevector(v0, v1, 0, 8, 1, 9, 2, 10, 3, 11);
+  const V8 a1 = __builtin_shufflevector(v0, v1, 4, 12, 5, 13, 6, 14, 7, 15);
+  const V8 a2 = __builtin_shufflevector(v2, v3, 0, 8, 1, 9, 2, 10, 3, 11);
+  const V8 a3 = __builtin_shufflevector(v2, v3, 4, 12, 5, 13, 6, 14, 7, 15);
+  const V8 a4 = __builtin_shufflevector(v4, v5, 0, 8, 1, 9, 2, 10, 3, 11);
+  const V8 a5 = __builtin_shufflevector(v4, v5, 4, 12, 5, 13, 6, 14, 7, 15);
+  const V8 a6 = __builtin_shufflevector(v6, v7, 0, 8, 1, 9, 2, 10, 3, 11);
+  const V8 a7 = __builtin_shufflevector(v6, v7, 4, 12, 5, 13, 6, 14, 7, 15);
+  const V8 b0 = __builtin_shufflevector(a0, a2, 0, 1, 8, 9, 2, 3, 10, 11);
+  const V8 b1 = __builtin_shufflevector(a0, a2, 4, 5, 12, 13, 6, 7, 14, 15);
+  const V8 b2 = __builtin_shufflevector(a1, a3, 0, 1, 8, 9, 2, 3, 10, 11);
+  const V8 b3 = __builtin_shufflevector(a1, a3, 4, 5, 12, 13, 6, 7, 14, 15);
+  const V8 b4 = __builtin_shufflevector(a4, a6, 0, 1, 8, 9, 2, 3, 10, 11);
+  const V8 b5 = __builtin_shufflevector(a4, a6, 4, 5, 12, 13, 6, 7, 14, 15);
+  const V8 b6 = __builtin_shufflevector(a5, a7, 0, 1, 8, 9, 2, 3, 10, 11);
+  const V8 b7 = __builtin_shufflevector(a5, a7, 4, 5, 12, 13, 6, 7, 14, 15);
+  const V8 out[8] = {
+      __builtin_shufflevector(b0, b4, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector(b0, b4, 4, 5, 6, 7, 12, 13, 14, 15),
+      __builtin_shufflevector(b1, b5, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector(b1, b5, 4, 5, 6, 7, 12, 13, 14, 15),
+      __builtin_shufflevector(b2, b6, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector(b2, b6, 4, 5, 6, 7, 12, 13, 14, 15),
+      __builtin_shufflevector(b3, b7, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector(b3, b7, 4, 5, 6, 7, 12, 13, 14, 15),
+  };
+  for (S32 k = 0; k < 8; ++k) std::memcpy(ppDest[k] + i, &out[k], sizeof out[k]);
+}
+
 // The turned copy: destination row y shows ring column newest - (shallow.y - y), and
 // destination x shows ring row |x - shallow.x| (at most the deepest row). A column of the
 // ring runs down memory a whole row pitch per pixel, so the rows are done in bands of
 // kBand: one ring row's kBand neighbouring columns (one cache line) are read together and
-// go to the band's kBand destination rows, and each ring row is fetched once per band
-// rather than once per destination row.
+// go to the band's kBand destination rows, eight rows by eight columns at a time, and each
+// ring row is fetched once per band rather than once per destination row.
 void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallow, S32 yFirst, S32 yLast, S32 xMin,
                    S32 xMax) {
   constexpr S32 kBand = 32;
@@ -63,6 +102,10 @@ void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallo
   const COLOR* pBase = reinterpret_cast<const COLOR*>(pSource->pBuffer);
   const ptrdiff_t pitch = static_cast<ptrdiff_t>(pSource->__u32PixelWidthOfBuffer);
   const S32 width = xMax - xMin + 1;
+  auto ringRow = [&](S32 i) {
+    const S32 x = xMin + i;
+    return pBase + pitch * std::min(x < shallow.x ? shallow.x - x : x - shallow.x, deepest);
+  };
   for (S32 y0 = yFirst; y0 <= yLast; y0 += kBand) {
     const S32 n = std::min(kBand, yLast - y0 + 1);
     COLOR* apDest[kBand];
@@ -71,17 +114,25 @@ void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallo
       apDest[k] = G_PIXEL_pAddress(pBmp, xMin, y0 + k);
       aColumn[k] = (((newest - (shallow.y - (y0 + k))) % P) + P) % P;
     }
+    S32 i = 0;
     // Without a wrap inside the band its columns sit side by side in each ring row.
-    const bool bSideBySide = aColumn[n - 1] == aColumn[0] + n - 1;
-    for (S32 i = 0; i < width; ++i) {
-      const S32 x = xMin + i;
-      const COLOR* pRow = pBase + pitch * std::min(x < shallow.x ? shallow.x - x : x - shallow.x, deepest);
-      if (bSideBySide) {
-        const COLOR* p = pRow + aColumn[0];
-        for (S32 k = 0; k < n; ++k) apDest[k][i] = p[k];
-      } else {
-        for (S32 k = 0; k < n; ++k) apDest[k][i] = pRow[aColumn[k]];
+    if (aColumn[n - 1] == aColumn[0] + n - 1) {
+      const S32 nTurned = n / 8 * 8;
+      for (; i + 8 <= width; i += 8) {
+        const COLOR* apRows[8];
+        for (S32 j = 0; j < 8; ++j) apRows[j] = ringRow(i + j) + aColumn[0];
+        for (S32 k = 0; k < nTurned; k += 8) {
+          const COLOR* apGroup[8];
+          for (S32 j = 0; j < 8; ++j) apGroup[j] = apRows[j] + k;
+          s_vTurn8x8(apGroup, apDest + k, i);
+        }
+        for (S32 k = nTurned; k < n; ++k)
+          for (S32 j = 0; j < 8; ++j) apDest[k][i + j] = apRows[j][k];
       }
+    }
+    for (; i < width; ++i) {
+      const COLOR* pRow = ringRow(i);
+      for (S32 k = 0; k < n; ++k) apDest[k][i] = pRow[aColumn[k]];
     }
   }
 }

@@ -1,16 +1,22 @@
 // The host's headless screen writer: one 800x480 page written as PNG every second, with the
 // fast setting it uses and with the default setting, beside one page copy as the reference.
 // The page is a sonar picture's worth of detail: a smooth background, a noisy water column
-// and text-like edges.
+// and text-like edges. BM_PanHandOver: one pan of the host framebuffer to a freshly drawn page
+// (the program's page flip), which hands the page over to the display model.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fb.h>
+#include <sys/mman.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/plat_dev.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_png.h"
 
 namespace {
@@ -63,5 +69,37 @@ void BM_ScreenPng(benchmark::State& state) {
   state.SetLabel(bFast ? "fast (the headless writer)" : "default");
 }
 BENCHMARK(BM_ScreenPng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Pans between two pages, each changed in one pixel before its pan as a frame would change it,
+// on a headless host framebuffer in a temporary root.
+void BM_PanHandOver(benchmark::State& state) {
+  const std::string root = s_path().substr(0, s_path().rfind('/'));
+  setenv("UNIT_PLATFORM", "host", 1);
+  setenv("UNIT_ROOT", root.c_str(), 1);
+  setenv("UNIT_DISPLAY", "headless", 1);
+  PLAT_vReloadEnvironment();
+  const int fd = PLAT_devOpen("/dev/fb0", O_RDWR);
+  void* p = fd > 0 ? PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+  fb_var_screeninfo var{};
+  if (p == MAP_FAILED || PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var) != 0) {
+    state.SkipWithError("no framebuffer");
+    return;
+  }
+  auto* pPixels = static_cast<uint16_t*>(p);
+  const std::vector<uint16_t> page = s_sonarPage();
+  std::memcpy(pPixels, page.data(), page.size() * sizeof(uint16_t));
+  std::memcpy(pPixels + page.size(), page.data(), page.size() * sizeof(uint16_t));
+  uint16_t u16Frame = 0;
+  for (auto _ : state) {
+    const uint32_t u32Page = u16Frame & 1u;
+    pPixels[u32Page * page.size() + 400u * kWidth + 400u] = ++u16Frame;
+    var.yoffset = u32Page * kHeight;
+    if (PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var) != 0) {
+      state.SkipWithError("pan refused");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_PanHandOver)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

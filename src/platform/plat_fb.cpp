@@ -13,6 +13,7 @@
 // page the program hands over.
 #include "platform/plat_fb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
@@ -55,6 +56,9 @@ struct FbState {
   int pendingRow = -1;          // pan row waiting for its vertical sync, -1 none
   uint64_t pendingAtVsync = 0;  // the sync that makes it shown
   using Picture = std::shared_ptr<const std::vector<uint16_t>>;
+  // Every picture made, for reuse once nothing else holds it: a frame's hand-over copies into
+  // a page-sized buffer already made instead of allocating one.
+  std::vector<std::shared_ptr<std::vector<uint16_t>>> pictureBuffers;
   Picture pendingPicture;  // the page handed over by the waiting pan, shown from its sync
   Picture shownPicture;    // the page shown; null before the first hand-over
   uint64_t shownSerial = 0;  // counts the pictures that have become shown
@@ -164,11 +168,35 @@ void s_pan(FbState& fb, int row, FbState::Picture picture) {
   }
 }
 
-// The page at a pan row as the program hands it over; written to the page log first, so a
-// reader of the log finds every page before it can show.
-FbState::Picture s_takePicture(const FbState& fb, int row) {
+// Caller holds fb.mutex. A picture buffer no one else holds (nor can take: the pictures
+// handed out are copies of the pending and shown ones, made under the mutex), else a new one
+// while fewer than kPictureBuffers exist, else null.
+std::shared_ptr<std::vector<uint16_t>> s_freePictureBuffer(FbState& fb) {
+  // The pending and shown pictures, the headless writer's last one and a reader's copy or two.
+  constexpr size_t kPictureBuffers = 6;
+  for (const auto& buffer : fb.pictureBuffers) {
+    if (buffer.use_count() == 1) {
+      // The last holder's release happens before the buffer is written again.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      return buffer;
+    }
+  }
+  if (fb.pictureBuffers.size() >= kPictureBuffers) return nullptr;
+  fb.pictureBuffers.push_back(std::make_shared<std::vector<uint16_t>>(s_kPagePixels));
+  return fb.pictureBuffers.back();
+}
+
+// Caller holds fb.mutex. The page at a pan row as the program hands it over; written to the
+// page log first, so a reader of the log finds every page before it can show.
+FbState::Picture s_takePicture(FbState& fb, int row) {
   const uint16_t* pFirst = fb.pMem + static_cast<size_t>(row) * PLAT_FB_WIDTH;
-  auto picture = std::make_shared<const std::vector<uint16_t>>(pFirst, pFirst + s_kPagePixels);
+  std::shared_ptr<std::vector<uint16_t>> buffer = s_freePictureBuffer(fb);
+  if (buffer) {
+    std::copy(pFirst, pFirst + s_kPagePixels, buffer->begin());
+  } else {  // every kept buffer held by readers: a buffer of its own, not kept
+    buffer = std::make_shared<std::vector<uint16_t>>(pFirst, pFirst + s_kPagePixels);
+  }
+  FbState::Picture picture = std::move(buffer);
   if (fb.pageLogFd >= 0) {
     char acLine[32];
     const int n = std::snprintf(acLine, sizeof acLine, "%016" PRIx64 "\n",

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fb.h>
+#include <memory>
 #include <sys/mman.h>
 #include <vector>
 
@@ -109,6 +110,34 @@ TEST_F(PlatFb, ScreenshotHoldsThePageShown) {
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 480);
   EXPECT_TRUE(std::equal(read.begin(), read.end(), pPixels));
+  PLAT_devMunmap(p, 1600 * 1920);
+}
+
+// The pages handed over are copied into reused buffers: a picture a reader still holds is
+// never one of them, and each page shown is the one handed over last.
+TEST_F(PlatFb, AHeldPictureKeepsItsPixelsWhileLaterPagesAreHandedOver) {
+  void* p = PLAT_devMmap(nullptr, 1600 * 1920, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* pPixels = static_cast<uint16_t*>(p);
+  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = static_cast<uint16_t>(i * 3);
+  const std::vector<uint16_t> first(pPixels, pPixels + 800 * 480);
+  fb_var_screeninfo var{};
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOGET_VSCREENINFO, &var), 0);
+  uint32_t arg = 0;
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), 0);
+  ASSERT_EQ(PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg), 0);
+  const std::shared_ptr<const std::vector<uint16_t>> held = PLAT_FB_pShownPage(nullptr);
+  ASSERT_TRUE(held);
+  for (uint16_t k = 1; k <= 12; ++k) {
+    const int page = 1 + k % 3;
+    std::fill(pPixels + page * 800 * 480, pPixels + (page + 1) * 800 * 480, static_cast<uint16_t>(k * 1000));
+    var.yoffset = static_cast<uint32_t>(480 * page);
+    ASSERT_EQ(PLAT_devIoctl(fd, FBIOPAN_DISPLAY, &var), 0);
+    ASSERT_EQ(PLAT_devIoctl(fd, FBIO_WAITFORVSYNC, &arg), 0);
+    const std::vector<uint16_t> shown = PLAT_FB_vecShownPage();
+    ASSERT_TRUE(std::all_of(shown.begin(), shown.end(), [k](uint16_t px) { return px == k * 1000; })) << k;
+  }
+  EXPECT_EQ(*held, first);
   PLAT_devMunmap(p, 1600 * 1920);
 }
 

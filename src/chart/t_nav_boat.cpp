@@ -242,6 +242,48 @@ void s_vCursorLine(NAV_VIEW_INFO* pNVI, COLOR C, POINT to, S32 nSize) {
 
 }  // namespace
 
+namespace {
+
+// The radius of the largest disc round a resting symbol's middle that is opaque throughout,
+// less two pixels for where the middle falls against the boat's pixel. 32-bit pixels with the
+// opacity in the top byte.
+S32 s_nOpaqueRadius(const ICON& icon) {
+  if (icon.eCompression != ICON_PNG_IMAGE32 || icon.pBitmap == nullptr) return 0;
+  const U32* pPixels = static_cast<const U32*>(icon.pBitmap);
+  const S32 w = icon.nWidth, h = icon.nHeight, cx = w / 2, cy = h / 2;
+  auto opaque = [&](S32 x, S32 y) { return x >= 0 && x < w && y >= 0 && y < h && (pPixels[y * w + x] >> 24) == 0xFF; };
+  S32 r = 0;
+  for (;; ++r) {
+    bool bAll = true;
+    for (S32 dy = -r - 1; dy <= r + 1 && bAll; ++dy) {
+      for (S32 dx = -r - 1; dx <= r + 1 && bAll; ++dx) {
+        if (dx * dx + dy * dy <= (r + 1) * (r + 1)) bAll = opaque(cx + dx, cy + dy);
+      }
+    }
+    if (!bAll) break;
+  }
+  return std::max<S32>(0, r - 2);
+}
+
+}  // namespace
+
+S32 T_NAV_nBoatCoverRadius(const NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return 0;
+  if (!bInside(ptRelative(pNVI, pNVI->ptBoatMM), nClipLimit(pNVI))) return 0;
+  // The resting symbol as T_NAV_vRenderBoat chooses it.
+  BOOLEAN bValid = FALSE;
+  float fSpeed = 0.0f;
+  H_DATABASE_bFetchFloat(FCID_ISOG, &fSpeed, &bValid, nullptr);
+  U32 u32GpsType = 0;
+  H_DATABASE_bFetchU32(FCID_GPSC, &u32GpsType, &bValid, nullptr);
+  BOOLEAN bCompassPresent = FALSE;
+  H_DATABASE_bFetchBoolean(FCID_IPCD, &bCompassPresent, &bValid, nullptr);
+  if (!(fSpeed < kMovingSpeed) || u32GpsType == kGpsTypeCompass || bCompassPresent || T_CHART_bGPSNoFix()) return 0;
+  static const S32 s_nBoat = s_nOpaqueRadius(boat_icon_stationary);
+  static const S32 s_nIce = s_nOpaqueRadius(Ice_icon_stationary);
+  return tnav::sTask().bInIceMode ? s_nIce : s_nBoat;
+}
+
 void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   U32 u32Palette = 0;

@@ -17,6 +17,10 @@
 // projection line (SCCP), the heading line and, with the cursor active, the cursor line.
 // Locks nothing.
 void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
+// The radius in pixels of a disc round the boat's pixel that the boat symbol, as
+// T_NAV_vRenderBoat would draw it now, covers with opaque pixels; 0 when it covers none (the
+// moving or no-fix symbol, a compass, the boat outside the pane). Locks nothing.
+S32 T_NAV_nBoatCoverRadius(const NAV_VIEW_INFO* pNVI);
 
 // Every target of the AIS pool near the pane: ship icon by class and state, course line,
 // CPA vectors of a target in alarm, label. The caller holds RES_AIS_DATA (after RES_NAV_DATA).
@@ -60,6 +64,9 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
 // pixels wide; u32Color a kit palette entry, swapped for the palette SPAL. The current
 // track is hidden while SCTV is FALSE and runs on to the boat.
 void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color);
+// Where the last T_NAV_vRenderTrack of a current track began its line to the boat (pixel);
+// FALSE when that draw drew no such line. View task.
+BOOLEAN T_NAV_bCurrentTrackRunStart(POINT* pStart);
 void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
                                    U32 u32Color);
 // Saved track u16Index, flat, as T_NAV_vRenderTrack draws it once loaded; the track is

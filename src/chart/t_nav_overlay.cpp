@@ -64,6 +64,7 @@ constexpr S32 kKitLegsPassed = 7;
 constexpr S32 kKitActiveLeg = 24;
 constexpr S32 kKitActiveLegPalette1 = 0;
 constexpr U16 kNoId = 0xFFFF;
+constexpr S32 kRunHalfWidth = 2;  // the widest track line (the brush of 2) reaches this far from its path
 
 class NavLock {
  public:
@@ -224,6 +225,13 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
   }
 }
 
+// The chart pane of a bird's-eye view shows the perspective's outline when SPVO asks for it.
+bool s_bBirdsEyeOutline() {
+  const LAYER_ID eView = U_VIEW_eCurrentView();
+  return (eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
+         s_bFetchTrue(FCID_SPVO);
+}
+
 bool s_bRouteDrawn(const ROUTE* p) { return p != nullptr && p->nCount != 0 && !p->bHide; }
 
 // ---- The kept overlay layer of the chart pane.
@@ -308,8 +316,10 @@ constexpr FOURCHARID s_aLayerItems[] = {
     FCID_SNGA, FCID_SNWD, FCID_SNWP, FCID_SPAL, FCID_SPVO, FCID_STCL, FCID_SUDS};
 
 // Every input of the chart overlay's layer. The caller holds RES_NAV_DATA.
+// *pBoatPixel (pointing to a POINT) receives the boat's pixel when that is the boat's only
+// input, and becomes null when the exact boat is among the inputs.
 void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& band, BOOLEAN bCursorWaypoint,
-                    BOOLEAN bLeftPane, bool bCursor, bool bHighway) {
+                    BOOLEAN bLeftPane, bool bCursor, bool bHighway, POINT** pBoatPixel) {
   in.Begin();
   in.Add(bHighway);
   in.Add(bCursorWaypoint);
@@ -419,14 +429,15 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
   const S32 L = nClipLimit(pNVI);
   const bool bExact = bHighway || bAlarm || !bInside(boat, L / 2) || s_bFetchTrue(FCID_SNWP) ||
-                      s_bFetchTrue(FCID_CCNC) || s_bFetchTrue(FCID_SPVO);
+                      s_bFetchTrue(FCID_CCNC) || s_bBirdsEyeOutline();
   in.Add(bExact);
   if (bExact) {
     in.Add(pNVI->ptBoatMM);
     in.Add(pNVI->fBoatHeading);
     addItem(FCID_ISOG);
+    *pBoatPixel = nullptr;
   } else {
-    in.Add(ptPixel(pNVI, boat));
+    **pBoatPixel = ptPixel(pNVI, boat);  // compared by the caller (s_bBoatPixelKeeps)
   }
 
   // The background under the layer: the number of its draw when the chart gives one (a pane
@@ -441,7 +452,29 @@ struct KeptLayer {
   LayerInputs inputs;
   std::vector<COLOR> aPixels;  // the pane after the layer, row after row
   bool bValid = false;
+  // The boat's pixel the layer was drawn for, and the current track's line to it.
+  POINT boatPixel{0, 0};
+  bool bRun = false;
+  POINT runStart{0, 0};
 };
+
+S64 s_nSquaredDistance(const POINT& a, const POINT& b) {
+  const S64 dx = static_cast<S64>(a.x) - b.x, dy = static_cast<S64>(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+
+// Whether the kept layer stands for a boat now on pixel P. The boat's pixel is an input of the
+// layer only through the current track's line to it: a layer without that line stands for
+// its own pixel only; with it, also for a boat a few pixels off when the resting symbol drawn
+// over the layer covers that line and the line a fresh draw would give (both start at the
+// same track point), as it does while the boat lies still under GPS jitter.
+bool s_bBoatPixelKeeps(const KeptLayer& kept, const POINT& P, const NAV_VIEW_INFO* pNVI) {
+  if (P.x == kept.boatPixel.x && P.y == kept.boatPixel.y) return true;
+  if (!kept.bRun) return false;
+  const S64 r = T_NAV_nBoatCoverRadius(pNVI) - kRunHalfWidth;
+  if (r <= 0) return false;
+  return s_nSquaredDistance(kept.runStart, P) <= r * r && s_nSquaredDistance(kept.boatPixel, P) <= r * r;
+}
 // One kept layer for the flat chart pane and one for the highway pane (a split view draws both
 // each frame). View task only.
 enum : size_t { KEPT_CHART = 0, KEPT_HIGHWAY = 1, KEPT_COUNT = 2 };
@@ -483,8 +516,11 @@ bool s_bDrawKept(KeptLayer& kept, NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, 
     drawLayer();
     return true;
   }
-  s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor, bHighway);
-  if (kept.inputs.bEnd() && kept.bValid) {
+  POINT boatPixel{0, 0};
+  POINT* pBoatPixel = &boatPixel;
+  s_vLayerInputs(kept.inputs, pNVI, band, bCursorWaypoint, bLeftPane, bCursor, bHighway, &pBoatPixel);
+  const bool bSameInputs = kept.inputs.bEnd();
+  if (bSameInputs && kept.bValid && (pBoatPixel == nullptr || s_bBoatPixelKeeps(kept, boatPixel, pNVI))) {
     s_vCopyPane(kept, band, false);  // the kept pixels hold the background as well
     pNVI->pfnPendingBackground = nullptr;
     return false;
@@ -493,6 +529,8 @@ bool s_bDrawKept(KeptLayer& kept, NAV_VIEW_INFO* pNVI, BOOLEAN bCursorWaypoint, 
   drawLayer();
   s_vCopyPane(kept, band, true);
   kept.bValid = true;
+  kept.boatPixel = boatPixel;
+  kept.bRun = !bHighway && T_NAV_bCurrentTrackRunStart(&kept.runStart);
   return true;
 }
 
@@ -540,11 +578,7 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
       if (p != nullptr && (p->u8Status & 0x3F) != 0) T_NAV_vRenderRangeRings(pNVI, &p->pt);
     }
     T_NAV_vRenderWaypointGrid(pNVI);
-    const LAYER_ID eView = U_VIEW_eCurrentView();
-    if ((eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
-        s_bFetchTrue(FCID_SPVO)) {
-      T_NAV_vRenderBirdsEyeOutline(pNVI);
-    }
+    if (s_bBirdsEyeOutline()) T_NAV_vRenderBirdsEyeOutline(pNVI);
     float fDrift = 0.0f;
     S32 nDriftLat = 0, nDriftLon = 0;
     if (H_DATABASE_bFetchFloat(FCID_CNDA, &fDrift, nullptr, nullptr) && fDrift > 0.0f &&

@@ -375,6 +375,10 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
 
 namespace {
 
+// The line to the boat of the current track's last draw: drawn or not, and its first pixel.
+bool s_bRunDrawn = false;
+POINT s_ptRunStart{0, 0};
+
 // Records the points and lines of a flat track (see T_NAV_vRenderTrack); the kit's style is
 // set by the caller.
 void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec) {
@@ -398,6 +402,7 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
         rec.move(p.x, p.y);
       }
       bPrevDrawable = eType == TRACKPOINT_NORMAL;
+      last = p;
     } else {
       if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) continue;
       rec.move(p.x - 1, p.y - 1);
@@ -410,6 +415,8 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
     if (s_bInRadius(boat, R)) {
       const POINT p = ptPixel(pNVI, boat);
       rec.line(p.x, p.y);
+      s_bRunDrawn = true;
+      s_ptRunStart = last;
     }
   }
 }
@@ -440,6 +447,7 @@ std::array<SavedTrackFigure, NAV_MAX_TRACKS> s_aSavedTrackFigures;
 }  // namespace
 
 void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style, U32 u32Color) {
+  if (bCurrentTrack) s_bRunDrawn = false;
   if (pTrack == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || s_bCurrentTrackHidden(bCurrentTrack)) return;
   thread_local KitOps s_ops;
   const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
@@ -448,6 +456,12 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
   s_vPlay(&pNVI->GrContext, s_ops);
   // The points style changes nothing more and restores nothing.
   if (bLines) s_vRestore(pNVI);
+}
+
+BOOLEAN T_NAV_bCurrentTrackRunStart(POINT* pStart) {
+  if (!s_bRunDrawn) return FALSE;
+  if (pStart != nullptr) *pStart = s_ptRunStart;
+  return TRUE;
 }
 
 void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "chart/t_nav_draw.h"
 #include "chart/t_nav_overlay.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
@@ -269,6 +270,66 @@ TEST_F(KeptOverlay, WhatIsDrawnOverTheLayerOrDoesNotShowKeepsIt) {
     EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "the layer is copied back";
     EXPECT_TRUE(v == Fresh());
   }
+}
+
+// At rest the GPS fix wanders a pixel or two: the current track's line to the boat then stays
+// under the resting symbol, drawn over the layer every frame, and the layer is kept; a moving
+// boat (its symbol covers less) or a step beyond the symbol draws it again. Each frame equals
+// a fresh draw.
+TEST_F(KeptOverlay, ABoatAtRestWanderingUnderItsSymbolKeepsTheLayer) {
+  H_DATABASE_bUpdateValueU32(FCID_IPFI, 2, P_NORMAL);  // a fix: the resting symbol, not the no-fix one
+  H_DATABASE_bUpdateValueS32(FCID_ILAT, nvi.ptBoatMM.y, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID_ILON, nvi.ptBoatMM.x, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_IHDG, 30.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID_ISOG, 0.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_SNCP, 3, P_NORMAL);  // the widest line: the brush of 2
+  // The bird's-eye outline setting (on in a new unit) draws nothing outside the bird's-eye
+  // views, so it does not make the exact boat an input here.
+  BOOLEAN bOutline = FALSE;
+  H_DATABASE_bFetchBoolean(FCID_SPVO, &bOutline, nullptr, nullptr);
+  H_DATABASE_bUpdateValueBoolean(FCID_SPVO, TRUE, P_NORMAL);
+  const POINT rest = nvi.ptBoatMM;
+  U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), At(3, 2), 0, FALSE);
+  const struct {
+    const char* what;
+    S32 dx, dy;
+    float fSpeed;
+    bool bDraws;
+  } steps[] = {
+      {"two pixels east at rest", 2, 0, 0.0f, false},
+      {"a pixel north-west at rest", -1, 1, 0.0f, false},
+      {"three pixels south at rest", 0, -3, 0.0f, false},
+      {"two pixels east, moving", 2, 0, 2.0f, true},
+      {"forty pixels east at rest", 40, 0, 0.0f, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    nvi.ptBoatMM = rest;
+    H_DATABASE_bUpdateValueFloat(FCID_ISOG, step.fSpeed, P_NORMAL);
+    Draw();
+    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+    nvi.ptBoatMM = POINT{rest.x + MM(step.dx), rest.y + MM(step.dy)};
+    const std::vector<COLOR> v = Draw();
+    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + (step.bDraws ? 1 : 0));
+    EXPECT_TRUE(v == Fresh());
+  }
+  // The disc the resting symbol is said to cover is opaque: the same over black and white.
+  nvi.ptBoatMM = rest;
+  H_DATABASE_bUpdateValueFloat(FCID_ISOG, 0.0f, P_NORMAL);
+  const S32 r = T_NAV_nBoatCoverRadius(&nvi);
+  EXPECT_GT(r, 2 + 3) << "room for the wander above";
+  std::vector<COLOR> over[2];
+  for (int k = 0; k < 2; ++k) {
+    G_BMP_vSet(bm.p, k == 0 ? 0x0000 : 0xFFFF);
+    T_NAV_vRenderBoat(&nvi);
+    for (S32 dy = -r; dy <= r; ++dy)
+      for (S32 dx = -r; dx <= r; ++dx)
+        if (dx * dx + dy * dy <= r * r) over[k].push_back(Px(dx, dy));
+  }
+  EXPECT_TRUE(over[0] == over[1]);
+  H_DATABASE_bUpdateValueFloat(FCID_ISOG, 2.0f, P_NORMAL);
+  EXPECT_EQ(T_NAV_nBoatCoverRadius(&nvi), 0) << "the moving symbol is not taken as cover";
+  H_DATABASE_bUpdateValueBoolean(FCID_SPVO, bOutline, P_NORMAL);
 }
 
 TEST_F(KeptOverlay, ADifferentBackgroundDrawsTheLayerAgain) {

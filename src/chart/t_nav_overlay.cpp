@@ -405,7 +405,15 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                              tnav::sRouteFlags().bStartedRouteInMiddle, tnav::sRoute().bRecalculate};
   in.Add(aRouteState);
   in.Add(tnav::sRoute().ptRecalculateOrigin);
-  in.Add(tnav::sTrack().track);
+  // The current track as its scan reads it: the header and the ring's used entries, with the
+  // one after them (a gap marker pair is looked at there); the rest of the 128 KB ring is not read.
+  const TRACK& track = tnav::sTrack().track;
+  in.Add(track.sHeader);
+  const size_t nEntries = std::min<size_t>(track.sHeader.u16Count, TRACK_RING_SIZE);
+  const size_t nFirst = track.sHeader.u16FirstDelta % TRACK_RING_SIZE;
+  const size_t nHead = std::min(nEntries, TRACK_RING_SIZE - nFirst);
+  in.Add(&track.aDelta[nFirst], nHead * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
+  in.Add(&track.aDelta[0], (nEntries - nHead) * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
 
   // The AIS targets with the state their icon shows (stale after some minutes unheard).
   bool bAlarm = false;

@@ -346,6 +346,22 @@ void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Dr
   state.counters["cold_memcpy_us"] = dCopy * 1e6;
 }
 
+// Side imaging's turned copy of both halves with the page and the ring out of the caches, as
+// in the running unit (the history task wrote the ring since the last frame).
+void BM_TurnedCopySideImagingCold(benchmark::State& state) {
+  BITMAP* pHistory = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
+  G_BMP_vSet(pHistory, 0x2945);
+  BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
+  POINT leftDeep{0, 0}, leftShallow{397, 445}, rightDeep{799, 0}, rightShallow{402, 445};
+  s_vColdFrames(state, pFrame, pHistory, [&] {
+    vCopyHistoryToBitmapGeneric(pFrame, pHistory, 300, TRUE, &leftDeep, &leftShallow, DRAW_HISTORY_FULL);
+    vCopyHistoryToBitmapGeneric(pFrame, pHistory, 300, TRUE, &rightDeep, &rightShallow, DRAW_HISTORY_FULL);
+  });
+  G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  G_BUFFERS_vFreeBitmap(pHistory);
+}
+BENCHMARK(BM_TurnedCopySideImagingCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The 2-D view as the view task draws it: the sonar layer, then the readout column.
 void BM_Live2DFrameCold(benchmark::State& state) {
   BITMAP* pHistory = s_pLiveSetUp();

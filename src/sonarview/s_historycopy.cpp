@@ -97,6 +97,7 @@ void s_vTurn8x8(const COLOR* const* ppRows, COLOR* const* ppDest, S32 i) {
 void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallow, S32 yFirst, S32 yLast, S32 xMin,
                    S32 xMax) {
   constexpr S32 kBand = 32;
+  constexpr S32 kAhead = 32;
   const S32 P = pSource->pixels_wide;
   const S32 deepest = s_s32DeepestRow(pSource);
   const COLOR* pBase = reinterpret_cast<const COLOR*>(pSource->pBuffer);
@@ -119,6 +120,13 @@ void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallo
     if (aColumn[n - 1] == aColumn[0] + n - 1) {
       const S32 nTurned = n / 8 * 8;
       for (; i + 8 <= width; i += 8) {
+        // The ring rows a few steps ahead are asked for now: a stride of a whole ring row
+        // defeats the hardware's own prefetch, and the ring is out of the caches at a frame.
+        for (S32 j = kAhead; j < kAhead + 8 && i + j < width; ++j) {
+          const COLOR* p = ringRow(i + j) + aColumn[0];
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + n - 1);
+        }
         const COLOR* apRows[8];
         for (S32 j = 0; j < 8; ++j) apRows[j] = ringRow(i + j) + aColumn[0];
         for (S32 k = 0; k < nTurned; k += 8) {

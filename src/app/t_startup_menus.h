@@ -3,7 +3,6 @@
 #pragma once
 
 #include "system/types.h"
-#include "ui/u_menu.h"
 
 // Registers the four main-menu tabs, the language selector and the sonar on/off selector.
 // The menu task's mailbox item must exist; each registration is skipped while it does not.

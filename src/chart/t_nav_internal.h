@@ -12,7 +12,6 @@
 
 #include "chart/t_nav.h"
 #include "nav/nav_records.h"
-#include "system/fourcharid.h"
 #include "system/layer_id.h"
 #include "system/types.h"
 #include "tasklayer/l_timer.h"

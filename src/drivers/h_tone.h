@@ -2,7 +2,6 @@
 // Used by the tone task only.
 #pragma once
 
-#include "system/types.h"
 
 // Nothing to prepare; kept for the tone task's start.
 void H_TONE_vInit(void);

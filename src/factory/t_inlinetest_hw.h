@@ -7,7 +7,6 @@
 
 #include "drivers/h_inlinetest.h"
 #include "system/types.h"
-#include "screen/u_keyboard.h"
 
 // The test number of the 't' command.
 typedef enum tag_TEST_TYPE : U32 {

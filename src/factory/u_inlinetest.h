@@ -9,7 +9,6 @@
 #include "graphics/g_bitmap.h"
 #include "screen/t_view.h"
 #include "system/h_nvram.h"
-#include "system/message.h"
 #include "system/t_nvram.h"
 #include "system/types.h"
 

@@ -7,7 +7,6 @@
 #include "graphics/g_bitmap.h"
 #include "instruments/t_nmea.h"
 #include "screen/t_view.h"
-#include "system/fourcharid.h"
 #include "system/types.h"
 
 // The receiver's operating mode as it reports it.

@@ -5,7 +5,6 @@
 
 #include "graphics/g_bitmap.h"
 #include "screen/t_view.h"  // MSG_LOAD_BITMAP, the request this task serves
-#include "system/message.h"
 #include "system/types.h"
 
 // Size of the text trailer at the end of an update image.

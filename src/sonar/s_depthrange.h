@@ -4,7 +4,6 @@
 // selection S_DEPTH_u16SelectDepthRange is declared with the bottom detector (s_depth.h).
 #pragma once
 
-#include "sonar/s_depth.h"
 #include "system/types.h"
 
 // Standard lower ranges in display units, ascending.

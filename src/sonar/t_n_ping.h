@@ -6,7 +6,6 @@
 // process with status 25 when ice mode is switched.
 #pragma once
 
-#include "sonar/s_pingdesc.h"
 #include "system/types.h"
 
 // The task body; returns only after CMD_ID_SHUTDOWN.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "graphics/g_bitmap.h"
-#include "sonar/s_beam.h"
 #include "sonarview/s_sonarwindow.h"
 #include "system/data_types.h"
 #include "system/types.h"

@@ -7,7 +7,6 @@
 // RES_S_INFO (28) the view state. The intake never holds two of them at once.
 #pragma once
 
-#include "graphics/g_bitmap.h"
 #include "sonar/s_beam.h"
 #include "sonar/s_fishid.h"
 #include "sonar/s_fishtypes.h"

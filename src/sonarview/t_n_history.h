@@ -2,7 +2,6 @@
 // composition and the sonar engine ask of the sonar views.
 #pragma once
 
-#include "graphics/g_bitmap.h"
 #include "screen/u_viewowner.h"  // T_N_HISTORY_bIsMyCursorView, T_N_HISTORY_bInFlankviewView
 #include "sonarview/s_historystore.h"
 #include "sonarview/s_pvzoom.h"  // T_N_HISTORY_bDrawPvZoomWindow for the cursor layer

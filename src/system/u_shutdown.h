@@ -2,7 +2,6 @@
 #pragma once
 
 #include "system/fourcharid.h"
-#include "system/types.h"
 
 // Sends CMD_ID_SHUTDOWN to the mailbox of every T item of the data store except TKBD and the
 // items of the 0-terminated no-kill list (nullptr for none), waiting at most 500 ms for each

@@ -15,6 +15,10 @@ Prints, per view: CPU % of one core (and without the host platform's own threads
 of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
 waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
 second.
+After the 2-D view of transducer 15 and the ice flasher of transducer 27 it runs
+bench/sonar_frame_bench's cold frame of the same view (BM_Live2DFrameCold, BM_FlasherFrameCold)
+and prints both frames against that run's cold page copy: one measure for both, the frame's
+thread CPU time over a page copy whose pages are out of the caches.
 """
 import argparse
 import json
@@ -260,12 +264,48 @@ def page_copy_us(build):
     return None
 
 
-def sonar_views(unit, label, args, pc_us, results):
+# The benchmark's live frames and the unit's views that draw the same frame: the 2-D view
+# (transducer 15) and the ice flasher (transducer 27).
+BENCH_FRAMES = (('2-D', 'BM_Live2DFrameCold', 't15', 21), ('ice flasher', 'BM_FlasherFrameCold', 't27', 62))
+
+
+def bench_cold_frames(build, names):
+    """{benchmark: (frame us, cold page copy us)} from bench/sonar_frame_bench, medians of 3 runs.
+
+    Both are thread CPU time; the frame is a median over frames drawn with the page (and the
+    history ring) out of the caches, the copy a median of page copies out of the caches."""
+    exe = os.path.join(build, 'bench', 'sonar_frame_bench')
+    if not os.path.exists(exe):
+        return {}
+    out = os.path.join(tempfile.mkdtemp(prefix='unit-cpu-bench-'), 'frames.json')
+    subprocess.run([exe, '--benchmark_filter=' + '|'.join(names),
+                    '--benchmark_repetitions=3', '--benchmark_out=' + out, '--benchmark_out_format=json'],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    runs = {}
+    try:
+        for b in json.load(open(out))['benchmarks']:
+            if b.get('run_type') == 'iteration' and 'x_cold_memcpy' in b:
+                name = b['name'].split('/')[0]
+                runs.setdefault(name, []).append((b['x_cold_memcpy'] * b['cold_memcpy_us'], b['cold_memcpy_us']))
+    except (OSError, ValueError):
+        return {}
+    finally:
+        shutil.rmtree(os.path.dirname(out), ignore_errors=True)
+    median = lambda v: sorted(v)[len(v) // 2]
+    return {name: (median([f for f, _ in v]), median([c for _, c in v])) for name, v in runs.items()}
+
+
+def sonar_views(unit, setup, label, args, pc_us, results, frames):
     seen = []
     view = unit.item('CVEW')
     while view is not None and view not in seen:
         seen.append(view)
         results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us))
+        # The benchmark's frame of this view right after the unit's window: the machine's load
+        # moves both figures by tens of per cent within minutes.
+        for name, bench, bench_setup, bench_view in BENCH_FRAMES:
+            if (bench_setup, bench_view) == (setup, view):
+                frames[name] = (results[-1][4],) + bench_cold_frames(args.build, [bench]).get(bench, (None, None))
         view = unit.next_view()
 
 
@@ -278,10 +318,11 @@ def main():
                     help='busiest threads listed per view (then every other one waking at least once a second)')
     ap.add_argument('--only', default='t15,t9,t27,chart', help='set-ups: t15, t9, t27, chart')
     args = ap.parse_args()
-    build = os.path.abspath(args.build)
+    build = args.build = os.path.abspath(args.build)
     pc_us = page_copy_us(build)
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
     results = []
+    frames = {}  # frame name: (unit us, benchmark us, cold page copy us)
     only = args.only.split(',')
     # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
     # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
@@ -294,7 +335,7 @@ def main():
         unit = Unit(build, name, transducer, settings, gps=nav, store=nav)
         try:
             if not nav:
-                sonar_views(unit, 'xdcr %d' % transducer, args, pc_us, results)
+                sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, results, frames)
                 continue
             if not unit.wait_line('NAV: GPS detected', 90):
                 print('chart: the GPS feed was not detected', file=sys.stderr)
@@ -311,6 +352,18 @@ def main():
                 print('the waypoint manager did not open', file=sys.stderr)
         finally:
             unit.stop()
+    # The benchmark's frames and the unit's, both against the cold page copy of the benchmark's
+    # run: the same frame (thread CPU time of the compose), the same reference.
+    if frames:
+        print('\n| Frame | Unit (view task, whole compose) | Benchmark (sonar_frame_bench, cold) | Unit / benchmark |')
+        print('|---|---|---|---|')
+    for label in (l for l, _, _, _ in BENCH_FRAMES if l in frames):
+        unit_us, frame_us, cold_us = frames[label]
+        if frame_us is None:
+            continue
+        print('| %s | %s | %.0f us = %.1f x cold copy (%.0f us) | %s |' % (
+            label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / cold_us) if unit_us else '-', frame_us,
+            frame_us / cold_us, cold_us, '%.2f' % (unit_us / frame_us) if unit_us else '-'))
     print('\n| View | CPU % of a core | Without the host\'s threads | Frame / page copy |')
     print('|---|---|---|---|')
     for label, view, cpu, product, frame in results:

@@ -19,15 +19,7 @@
 #include "nav/t_nav_twr_group.h"
 #include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_route.h"
-#include "nav/t_nav_twr_track.h"
-#include "nav/t_nav_twr_waypoint.h"
-#include "system/fourcharid.h"
-#include "system/h_database.h"
-#include "system/version.h"
-#include "tasklayer/h_memory.h"
-#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
-#include "util/language.h"
 #include "util/u_wstring.h"
 
 

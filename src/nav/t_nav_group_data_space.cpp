@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "lang_messages.h"
-#include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data_internal.h"
-#include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_group.h"
-#include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_route.h"
-#include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_twr_waypoint.h"
-#include "system/fourcharid.h"
-#include "system/h_database.h"
-#include "system/version.h"
-#include "tasklayer/h_memory.h"
-#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
-#include "util/language.h"
-#include "util/u_wstring.h"
 
 using namespace nav_group_data;
 

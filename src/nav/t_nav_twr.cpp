@@ -24,7 +24,6 @@
 #include "system/data_types.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
-#include "tasklayer/l_mutex.h"
 #include "tasklayer/l_tables.h"
 #include "util/language.h"
 #include "util/u_crc.h"

@@ -10,7 +10,6 @@
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_state.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "system/fourcharid.h"

@@ -24,6 +24,7 @@
 #include "chart/t_nav_internal.h"
 #include "chart/t_nav_scalebar.h"
 #include "graphics/g_box.h"
+#include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_icons.h"
 #include "graphics/g_image32.h"
@@ -182,7 +183,8 @@ LAYER_ID s_eViewSetting() {
   return static_cast<LAYER_ID>(n);
 }
 
-void s_vOrientationText(NAV_VIEW_INFO* pNVI) {
+// The orientation text under the north-up box: its anchor and UI text; FALSE when SCUV shows none.
+bool s_bOrientationText(const NAV_VIEW_INFO* pNVI, POINT* pAt, char acText[16]) {
   const char* pc = nullptr;
   switch (H_DATABASE_u32FetchOr(FCID_SCUV, 0)) {
     case 0: pc = "N-up"; break;
@@ -193,21 +195,19 @@ void s_vOrientationText(NAV_VIEW_INFO* pNVI) {
       break;
     }
     case 2: pc = "C-up"; break;
-    default: return;
+    default: return false;
   }
   const LAYER_ID eView = s_eViewSetting();
   const BITMAP* pBm = pNVI->pBitmap;
   const S32 H = NupBox.nHeight / 2;
-  POINT at;
   if (s_bNupAtWindowEdge(eView)) {
-    at = POINT{pNVI->nWindowWidth - NupBox.nWidth - NupArrow.nWidth / 2 - 4, pBm->s32ClipBottom + 19 + H};
+    *pAt = POINT{pNVI->nWindowWidth - NupBox.nWidth - NupArrow.nWidth / 2 - 4, pBm->s32ClipBottom + 19 + H};
   } else {
     const S32 X = pNVI->nWindowWidth + pBm->s32ClipLeft - 10 - NupBox.nWidth - NupArrow.nWidth / 2;
-    at = POINT{X + 6, pBm->s32ClipBottom + 19 + H + (s_bRaisedNupBox(eView) ? 86 : 0)};
+    *pAt = POINT{X + 6, pBm->s32ClipBottom + 19 + H + (s_bRaisedNupBox(eView) ? 86 : 0)};
   }
-  char acText[16];
-  s_vUiText(pc, acText, sizeof acText);
-  G_STRING_vPut(pNVI->pBitmap, colTable(kTextColor), &at, pFont14(), acText);
+  s_vUiText(pc, acText, 16);
+  return true;
 }
 
 void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
@@ -549,23 +549,36 @@ void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI) {
   s_vSavedTracks(pNVI, nClipLimit(pNVI), false);
 }
 
-void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
-  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+namespace {
+
+// The north-up box's corner and the arrow's anchor in it.
+void s_vNupPlace(const NAV_VIEW_INFO* pNVI, POINT* pBox, POINT* pArrow) {
   const LAYER_ID eView = s_eViewSetting();
   const BITMAP* pBm = pNVI->pBitmap;
   const S32 B = pBm->s32ClipBottom + 25;
   const S32 X = pNVI->nWindowWidth + pBm->s32ClipLeft - 10 - NupBox.nWidth - NupArrow.nWidth / 2;
-  POINT box;
   if (s_bNupAtWindowEdge(eView)) {
-    box = POINT{pNVI->nWindowWidth - 10 - NupBox.nWidth - NupArrow.nWidth / 2, B};
+    *pBox = POINT{pNVI->nWindowWidth - 10 - NupBox.nWidth - NupArrow.nWidth / 2, B};
   } else {
-    box = POINT{X, B + (s_bRaisedNupBox(eView) ? 86 : 0)};
+    *pBox = POINT{X, B + (s_bRaisedNupBox(eView) ? 86 : 0)};
   }
+  *pArrow = POINT{pBox->x + NupBox.nWidth - 4, pBox->y + NupBox.nHeight + 1 - NupArrow.nHeight / 2 +
+                                                   std::abs(NupBox.nHeight - NupArrow.nHeight) / 2};
+}
+
+void s_vNupArrow(NAV_VIEW_INFO* pNVI, const POINT& box, const POINT& arrow) {
   G_ICON_vPut(pNVI->pBitmap, &NupBox, &box);
-  const POINT at{box.x + NupBox.nWidth - 4,
-                 box.y + NupBox.nHeight + 1 - NupArrow.nHeight / 2 + std::abs(NupBox.nHeight - NupArrow.nHeight) / 2};
   const POINT centre{NupArrow.nWidth / 2, NupArrow.nHeight / 2};
-  G_ICON_vPutRotatedAngle(pNVI->pBitmap, &NupArrow, &at, &centre, pNVI->RotContext.AngleRad);
+  G_ICON_vPutRotatedAngle(pNVI->pBitmap, &NupArrow, &arrow, &centre, pNVI->RotContext.AngleRad);
+}
+
+}  // namespace
+
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  POINT box, arrow;
+  s_vNupPlace(pNVI, &box, &arrow);
+  s_vNupArrow(pNVI, box, arrow);
 }
 
 namespace {
@@ -639,8 +652,141 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
 
 }  // namespace
 
+namespace {
+
+// ---- The north-up group kept as a patch.
+//
+// The box, the turned arrow and the orientation text are blended pixel by pixel over the boat
+// every frame; over the same pixels they give the same result. So the patch round them is
+// kept as it was before and after they were drawn, with what they were drawn from, and copied
+// back when both match. The patch reaches two pixels beyond every figure's extent; a draw that
+// changes anything in that margin is not kept (the extents would be wrong).
+constexpr S32 kPatchMargin = 2;
+
+struct KeptPatch {
+  S32 nLeft = 0, nTop = 0, nWidth = 0, nHeight = 0;  // frame columns and rows
+  S32 aMargin[4] = {};                                 // left, right, top, bottom: 0 where the pane ends
+  std::vector<U8> key;
+  std::vector<COLOR> before, after;
+  bool bValid = false;
+};
+KeptPatch s_nupPatch;
+
+void s_vReadPatch(const BITMAP* pBm, const KeptPatch& patch, std::vector<COLOR>* pOut) {
+  const size_t pitch = pBm->__u32PixelWidthOfBuffer;
+  const COLOR* pFrame = reinterpret_cast<const COLOR*>(pBm->pBuffer);
+  pOut->resize(static_cast<size_t>(patch.nWidth) * patch.nHeight);
+  for (S32 r = 0; r < patch.nHeight; ++r) {
+    std::memcpy(&(*pOut)[static_cast<size_t>(r) * patch.nWidth], pFrame + (patch.nTop + r) * pitch + patch.nLeft,
+                static_cast<size_t>(patch.nWidth) * sizeof(COLOR));
+  }
+}
+
+bool s_bPatchEquals(const BITMAP* pBm, const KeptPatch& patch, const std::vector<COLOR>& v) {
+  const size_t pitch = pBm->__u32PixelWidthOfBuffer;
+  const COLOR* pFrame = reinterpret_cast<const COLOR*>(pBm->pBuffer);
+  for (S32 r = 0; r < patch.nHeight; ++r) {
+    if (std::memcmp(&v[static_cast<size_t>(r) * patch.nWidth], pFrame + (patch.nTop + r) * pitch + patch.nLeft,
+                    static_cast<size_t>(patch.nWidth) * sizeof(COLOR)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the draw left the patch's margin as it was.
+bool s_bMarginKept(const KeptPatch& patch) {
+  const S32 nLeft = patch.aMargin[0], nRight = patch.nWidth - patch.aMargin[1];
+  const S32 nTop = patch.aMargin[2], nBottom = patch.nHeight - patch.aMargin[3];
+  for (S32 r = 0; r < patch.nHeight; ++r) {
+    for (S32 c = 0; c < patch.nWidth; ++c) {
+      if (r >= nTop && r < nBottom && c >= nLeft && c < nRight) continue;
+      const size_t i = static_cast<size_t>(r) * patch.nWidth + c;
+      if (patch.before[i] != patch.after[i]) return false;
+    }
+  }
+  return true;
+}
+
+// The north-up box, arrow and (bText) orientation text, from the kept patch when it matches.
+void s_vDrawNupGroup(NAV_VIEW_INFO* pNVI) {
+  POINT box, arrow, textAt{0, 0};
+  s_vNupPlace(pNVI, &box, &arrow);
+  char acText[16] = {};
+  const bool bText = s_bOrientationText(pNVI, &textAt, acText);
+  const FONT_DEF* pFont = pFont14();
+  BITMAP* pBm = pNVI->pBitmap;
+  auto draw = [&] {
+    s_vNupArrow(pNVI, box, arrow);
+    if (bText) G_STRING_vPut(pBm, colTable(kTextColor), &textAt, pFont, acText);
+  };
+  PaneBand band;
+  if (!s_bKeepLayer || !s_bPaneBand(pBm, &band)) {
+    draw();
+    return;
+  }
+  // The extent in the kit's coordinates (y up): the box, the arrow turned about its middle,
+  // the text's advance and a line's height either side of its anchor.
+  const S32 R = static_cast<S32>(std::ceil(std::hypot(NupArrow.nWidth / 2.0 + 1, NupArrow.nHeight / 2.0 + 1))) + 1;
+  S32 x0 = std::min(box.x, arrow.x - R), x1 = std::max(box.x + NupBox.nWidth, arrow.x + R);
+  S32 y0 = std::min(box.y - 1, arrow.y - R), y1 = std::max(box.y + NupBox.nHeight, arrow.y + R);
+  if (bText) {
+    const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont, acText)), h = static_cast<S32>(G_FONTS_u32GetHeight(pFont));
+    x0 = std::min(x0, textAt.x - 4);
+    x1 = std::max(x1, textAt.x + w + 4);
+    y0 = std::min(y0, textAt.y - h - 4);
+    y1 = std::max(y1, textAt.y + h + 4);
+  }
+  // The margin round it, cut (with the patch) where the pane ends: nothing is drawn beyond.
+  KeptPatch& patch = s_nupPatch;
+  const S32 aWanted[4] = {x0 - kPatchMargin, x1 + kPatchMargin, y1 + kPatchMargin, y0 - kPatchMargin};
+  x0 = std::max(aWanted[0], pBm->s32ClipLeft);
+  x1 = std::min(aWanted[1], pBm->s32ClipRight);
+  y1 = std::min(aWanted[2], pBm->s32ClipTop);
+  y0 = std::max(aWanted[3], pBm->s32ClipBottom);
+  if (x1 - x0 < 2 * kPatchMargin || y1 - y0 < 2 * kPatchMargin) {
+    draw();
+    patch.bValid = false;
+    return;
+  }
+  const S32 aMargin[4] = {std::max(0, kPatchMargin - (x0 - aWanted[0])), std::max(0, kPatchMargin - (aWanted[1] - x1)),
+                          std::max(0, kPatchMargin - (aWanted[2] - y1)), std::max(0, kPatchMargin - (y0 - aWanted[3]))};
+  const S32 Hs = pBm->pixels_high_full_screen;
+  const S32 aKey[] = {x0, x1, y0, y1, box.x, box.y, arrow.x, arrow.y, textAt.x, textAt.y, bText, Hs,
+                      static_cast<S32>(pBm->__u32PixelWidthOfBuffer), colTable(kTextColor)};
+  const double dAngle = pNVI->RotContext.AngleRad;
+  std::vector<U8> key(sizeof aKey + sizeof dAngle + sizeof acText + sizeof pFont);
+  std::memcpy(key.data(), aKey, sizeof aKey);
+  std::memcpy(key.data() + sizeof aKey, &dAngle, sizeof dAngle);
+  std::memcpy(key.data() + sizeof aKey + sizeof dAngle, acText, sizeof acText);
+  std::memcpy(key.data() + sizeof aKey + sizeof dAngle + sizeof acText, &pFont, sizeof pFont);
+  const bool bSameKey = patch.bValid && key == patch.key;
+  std::copy(std::begin(aMargin), std::end(aMargin), std::begin(patch.aMargin));
+  patch.nLeft = x0;
+  patch.nTop = Hs - 1 - y1;
+  patch.nWidth = x1 - x0 + 1;
+  patch.nHeight = y1 - y0 + 1;
+  if (bSameKey && s_bPatchEquals(pBm, patch, patch.before)) {
+    const size_t pitch = pBm->__u32PixelWidthOfBuffer;
+    COLOR* pFrame = reinterpret_cast<COLOR*>(pBm->pBuffer);
+    for (S32 r = 0; r < patch.nHeight; ++r) {
+      std::memcpy(pFrame + (patch.nTop + r) * pitch + patch.nLeft, &patch.after[static_cast<size_t>(r) * patch.nWidth],
+                  static_cast<size_t>(patch.nWidth) * sizeof(COLOR));
+    }
+    return;
+  }
+  s_vReadPatch(pBm, patch, &patch.before);
+  draw();
+  s_vReadPatch(pBm, patch, &patch.after);
+  patch.key = std::move(key);
+  patch.bValid = s_bMarginKept(patch);
+}
+
+}  // namespace
+
 void T_NAV_vSetChartOverlayKept(BOOLEAN bKeep) {
   s_bKeepLayer = bKeep != FALSE;
+  s_nupPatch = KeptPatch{};
   for (KeptLayer& kept : s_aKept) {
     kept.inputs.Forget();
     kept.aPixels.clear();
@@ -664,8 +810,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   }
   T_NAV_vRenderBoat(pNVI);
   if (s_bFetchTrue(FCID_SNUP)) {
-    T_NAV_vRenderNupArrow(pNVI);
-    s_vOrientationText(pNVI);
+    s_vDrawNupGroup(pNVI);
   }
 }
 

@@ -332,6 +332,23 @@ TEST_F(KeptOverlay, ABoatAtRestWanderingUnderItsSymbolKeepsTheLayer) {
   H_DATABASE_bUpdateValueBoolean(FCID_SPVO, bOutline, P_NORMAL);
 }
 
+// The north-up box, arrow and orientation text come back from a kept patch over an unchanged
+// pane: in every place and with every text they take, the frame equals a fresh draw.
+TEST_F(KeptOverlay, TheNorthUpGroupKeptEqualsAFreshDraw) {
+  const S32 views[] = {CHART_VIEW_PRIORITY, CHART_PLUS_2D_PLUS_PLUMBVIEW_VIEW_PRIORITY, CHART_INSTRUMENT_VIEW_PRIORITY};
+  for (S32 view : views) {
+    for (U32 orientation : {0u, 1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "view " << view << " orientation " << orientation);
+      H_DATABASE_bUpdateValueS32(FCID_CVEW, view, P_NORMAL);
+      H_DATABASE_bUpdateValueU32(FCID_SCUV, orientation, P_NORMAL);
+      Draw();
+      const std::vector<COLOR> kept = Draw();
+      EXPECT_TRUE(kept == Fresh());
+    }
+  }
+  H_DATABASE_bUpdateValueS32(FCID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+}
+
 TEST_F(KeptOverlay, ADifferentBackgroundDrawsTheLayerAgain) {
   Draw();
   const U32 nDraws = T_NAV_u32ChartOverlayDraws();

@@ -47,4 +47,19 @@ void BM_FlasherBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_FlasherBackground)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The small icons of a full ice flasher frame (gain, palette, range mode, battery, chirp and
+// cone).
+void BM_FlasherSmallIcons(benchmark::State& state) {
+  const ICON* const apIcons[] = {&Ice_Flasher_Gain_10,    &Ice_Flasher_Palette_3,         &Ice_Flasher_Range_Mode_Auto,
+                                 &Ice_Flasher_Battery_60, &Ice_Flasher_CHIRP_Icon_Full_2, &Ice_Flasher_Cone_Angle_Wide};
+  BITMAP* pPage = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+  const POINT at = {300, 200};
+  for (auto _ : state) {
+    for (const ICON* pIcon : apIcons) G_ICON_vPut(pPage, pIcon, &at);
+    benchmark::ClobberMemory();
+  }
+  G_BUFFERS_vFreeBitmap(pPage);
+}
+BENCHMARK(BM_FlasherSmallIcons)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

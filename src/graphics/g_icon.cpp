@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/g_color.h"
@@ -132,6 +133,8 @@ void s_vCapturePixel(BITMAP*, const POINT*, S32 nX, S32 nY, COLOR color, void* v
   d.opaque[i] = 1;
 }
 
+void s_vDecode(DecodedIcon& d, const ICON* pIcon);
+
 // The cache entry of the icon with the current palette, decoding it on a miss.
 const DecodedIcon& s_decoded(const ICON* pIcon) {
   std::array<COLOR, 16> palette;
@@ -151,9 +154,15 @@ const DecodedIcon& s_decoded(const ICON* pIcon) {
   });
   d.pIcon = pIcon;
   d.palette = palette;
+  d.u64LastUse = s_u64UseCount;
+  s_vDecode(d, pIcon);
+  return d;
+}
+
+// Decodes the icon into d's colours and opaque runs with the current icon palette.
+void s_vDecode(DecodedIcon& d, const ICON* pIcon) {
   d.w = pIcon->nWidth;
   d.h = pIcon->nHeight;
-  d.u64LastUse = s_u64UseCount;
   const size_t n = static_cast<size_t>(d.w) * d.h;
   d.colors.assign(n, COLOR{0});
   d.opaque.assign(n, 0);
@@ -174,7 +183,6 @@ const DecodedIcon& s_decoded(const ICON* pIcon) {
   }
   d.opaque.clear();
   d.opaque.shrink_to_fit();
-  return d;
 }
 
 // Reads a nibble stream a row at a time: the run-length code a run per step, the plain code
@@ -183,6 +191,11 @@ class RowSource {
  public:
   RowSource(const void* pv, bool bRle) : m_pu8(static_cast<const U8*>(pv)), m_bRle(bRle) {
     if (m_bRle) U_RLE_NIBBLE_vInit(&m_state, m_pu8);
+  }
+  // How many bytes of the code the values read so far took.
+  size_t nBytesRead() const {
+    if (!m_bRle) return (static_cast<size_t>(m_i) + 1) / 2;
+    return static_cast<size_t>(m_state.pu8Data - m_pu8) + (m_state.bHighNibble ? 0 : 1);
   }
   void vRead(U8* pu8Row, S32 n) {
     if (!m_bRle) {
@@ -237,6 +250,68 @@ void s_vPutUpright(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) 
   }
 }
 
+// Small upright icons are decoded once too, each kept with a copy of the code bytes it was
+// decoded from: an icon built at run time over data that changes (the same ICON, new bytes)
+// is decoded again, as is one drawn with another icon palette. Bounded by the pixels kept.
+struct SmallIcon {
+  ICON icon{};                    // the fields it was decoded from
+  std::vector<U8> code, maskCode; // the bytes its decoding read from pBitmap and pMask
+  DecodedIcon decoded;
+};
+constexpr size_t s_kSmallIconPixels = 2u << 20;
+std::unordered_map<const ICON*, SmallIcon> s_small;
+size_t s_nSmallPixels = 0;
+
+// The bytes a decoding of nValues values reads from the code at pv.
+size_t s_nCodeBytes(const void* pv, bool bRle, S32 w, S32 h) {
+  RowSource source(pv, bRle);
+  std::vector<U8> row(static_cast<size_t>(w));
+  for (S32 y = 0; y < h; ++y) source.vRead(row.data(), w);
+  return source.nBytesRead();
+}
+
+bool s_bSameCode(const SmallIcon& k, const ICON* pIcon, const std::array<COLOR, 16>& palette) {
+  const ICON& i = k.icon;
+  return i.pBitmap == pIcon->pBitmap && i.pMask == pIcon->pMask && i.nWidth == pIcon->nWidth &&
+         i.nHeight == pIcon->nHeight && i.eCompression == pIcon->eCompression && k.decoded.palette == palette &&
+         std::memcmp(k.code.data(), pIcon->pBitmap, k.code.size()) == 0 &&
+         (k.maskCode.empty() || std::memcmp(k.maskCode.data(), pIcon->pMask, k.maskCode.size()) == 0);
+}
+
+// The decoded copy of a small upright icon with the current palette, decoding it when its
+// fields, its code or the palette changed. Under s_cacheMutex.
+const DecodedIcon& s_smallDecoded(const ICON* pIcon) {
+  std::array<COLOR, 16> palette;
+  std::copy(s_pcolorLookup, s_pcolorLookup + 16, palette.begin());
+  auto it = s_small.find(pIcon);
+  if (it != s_small.end() && s_bSameCode(it->second, pIcon, palette)) return it->second.decoded;
+  const size_t nPixels = static_cast<size_t>(pIcon->nWidth) * pIcon->nHeight;
+  if (it == s_small.end()) {
+    if (s_nSmallPixels + nPixels > s_kSmallIconPixels) {
+      s_small.clear();
+      s_nSmallPixels = 0;
+    }
+    it = s_small.emplace(pIcon, SmallIcon{}).first;
+  }
+  SmallIcon& k = it->second;
+  s_nSmallPixels += nPixels - static_cast<size_t>(k.decoded.w) * k.decoded.h;
+  const ICON_COMPRESSION e = pIcon->eCompression;
+  const bool bRle = e == ICON_RLE_BUFFERS || e == ICON_RLE_TRANSPARENT_COLOR;
+  const bool bTransparentIndex = e == ICON_TRANSPARENT_COLOR || e == ICON_RLE_TRANSPARENT_COLOR;
+  const U8* pCode = static_cast<const U8*>(pIcon->pBitmap);
+  k.icon = *pIcon;
+  k.code.assign(pCode, pCode + s_nCodeBytes(pCode, bRle, pIcon->nWidth, pIcon->nHeight));
+  k.maskCode.clear();
+  if (pIcon->pMask != nullptr) {
+    const U8* pMask = static_cast<const U8*>(pIcon->pMask);
+    k.maskCode.assign(pMask, pMask + (bTransparentIndex ? 1 : s_nCodeBytes(pMask, bRle, pIcon->nWidth, pIcon->nHeight)));
+  }
+  k.decoded.pIcon = pIcon;
+  k.decoded.palette = palette;
+  s_vDecode(k.decoded, pIcon);
+  return k.decoded;
+}
+
 // Copies the decoded icon's opaque runs to the destination, clipped as G_PIXEL_vPut clips.
 void s_vPutDecoded(BITMAP* pDest, const DecodedIcon& d, const POINT* pptLowerLeft) {
   for (S32 y = 0; y < d.h; ++y) {
@@ -289,6 +364,13 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   }
   if (pIcon->pBitmap != nullptr && pIcon->eCompression >= ICON_UNPADDED_BUFFERS &&
       pIcon->eCompression <= ICON_RLE_TRANSPARENT_COLOR && pIcon->nWidth > 0) {
+    const bool bTransparentIndex =
+        pIcon->eCompression == ICON_TRANSPARENT_COLOR || pIcon->eCompression == ICON_RLE_TRANSPARENT_COLOR;
+    if (pIcon->nHeight > 0 && !(bTransparentIndex && pIcon->pMask == nullptr)) {
+      std::lock_guard<std::mutex> lock(s_cacheMutex);
+      s_vPutDecoded(pDest, s_smallDecoded(pIcon), pptLowerLeft);
+      return;
+    }
     s_vPutUpright(pDest, pIcon, pptLowerLeft);
     return;
   }

@@ -344,3 +344,49 @@ TEST(Icon, UprightRowsDrawAsThePixelDecoder) {
     }
   }
 }
+
+// Small icons are drawn from a decoded copy kept with the code it came from: the same ICON
+// drawn again over changed code bytes, a changed mask or transparent index, or with another
+// icon palette shows the new pixels, as the put-pixel decoder draws them.
+TEST(Icon, SmallIconsDrawnAgainFollowTheirCodeMaskAndPalette) {
+  constexpr int w = 30, h = 12;
+  std::vector<U8> data(w * h / 2), mask(w * h / 2), rle(w * h), rleMask(w * h);
+  auto fill = [&](int k) {
+    for (size_t i = 0; i < data.size(); ++i) {
+      data[i] = U8(((i / 6 + i / 40 + size_t(k)) % 16) * 0x11);  // runs, so that the code compresses
+      mask[i] = U8(((i / 4 + size_t(k)) % 3 == 0) ? 0xFF : 0x11);
+    }
+    ASSERT_GT(U_RLE_NIBBLE_nCompress(data.data(), rle.data(), int(data.size())), 0);
+    ASSERT_GT(U_RLE_NIBBLE_nCompress(mask.data(), rleMask.data(), int(mask.size())), 0);
+  };
+  U8 u8Transparent = 7;
+  const ICON aIcons[] = {{data.data(), mask.data(), w, h, ICON_UNPADDED_BUFFERS},
+                         {data.data(), &u8Transparent, w, h, ICON_TRANSPARENT_COLOR},
+                         {rle.data(), rleMask.data(), w, h, ICON_RLE_BUFFERS},
+                         {rle.data(), &u8Transparent, w, h, ICON_RLE_TRANSPARENT_COLOR}};
+  const COLOR aOther[16] = {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000,
+                            0x9000, 0xA000, 0xB000, 0xC000, 0xD000, 0xE000, 0xF000, 0x0F00};
+  struct Step {
+    int k;
+    U8 u8Transparent;
+    const COLOR* pPalette;
+  } steps[] = {{0, 7, gCOLOR_pcolColorTable + 80}, {0, 7, gCOLOR_pcolColorTable + 80},  // drawn again
+               {3, 7, gCOLOR_pcolColorTable + 80},                                    // new code and mask
+               {3, 2, gCOLOR_pcolColorTable + 80},                                    // new transparent index
+               {3, 2, aOther}};                                                       // new palette
+  for (const Step& step : steps) {
+    fill(step.k);
+    u8Transparent = step.u8Transparent;
+    G_ICON_vSetIconPalette(step.pPalette);
+    for (const ICON& icon : aIcons) {
+      TestBitmap kept(40, 20, 0x1234), fresh(40, 20, 0x1234);
+      const POINT at{4, 3};
+      G_ICON_vPut(kept.p, &icon, &at);
+      G_ICON_vPutRotated(fresh.p, &icon, &at, G_ICON_ROTATE_0);
+      ASSERT_FALSE(fresh.changed(0x1234).empty());
+      EXPECT_EQ(std::memcmp(kept.p->pBuffer, fresh.p->pBuffer, 40 * 20 * sizeof(COLOR)), 0)
+          << "step k " << step.k << " transparent " << int(step.u8Transparent) << " e" << icon.eCompression;
+    }
+  }
+  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+}

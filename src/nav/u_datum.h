@@ -3,7 +3,6 @@
 // caller's task.
 #pragma once
 
-#include "system/types.h"
 
 // Map datums. Only the first 30 have shift parameters; the others are names only and
 // shift by zero. Values without a name here exist on the unit but have no parameters.

@@ -90,7 +90,11 @@ void BuildStore() {
     T_NAV_GROUP_vSetWaypointVisible(i);
   }
   T_NAV_TWR_vHashWaypoints();
-  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) FullStore::Route(k, T_NAV_pGetRoute(k));
+  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) {
+    ROUTE route;
+    FullStore::Route(k, &route);
+    T_NAV_TWR_vSetRouteEntry(k, &route);
+  }
   // The tracks are saved on flash, as a unit keeps them.
   auto pTrack = std::make_unique<TRACK>();
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {

@@ -230,7 +230,7 @@ void T_NAV_vStopTrack(void);
 // source route), forward or in reverse; "Reverse" and "Reset XTE".
 void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
-BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
+BOOLEAN T_NAV_vTravelMemoryRoute(const ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
 void T_NAV_vRecalculate(void);
 // Replaces the destinations of the current route by pRoute's waypoints when it holds one
 // place more than pRoute (the start point), clearing the temporary waypoints they replace.
@@ -239,7 +239,7 @@ void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute);
 // u16StartNdx, counted from 1; forward to the end, or in reverse down to the first (0 or 1
 // in reverse: the whole route). A non-zero *ptStart starts the first leg there instead of at
 // the boat.
-void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
+void T_NAV_vTravelRoute(const ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
 // Arrival while travelling stored route u16RteNdx: the next destination, or at the end the
 // route again in the other direction.
 void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx);

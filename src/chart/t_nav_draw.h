@@ -81,11 +81,11 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
 // active, a dashed line from the destination to the pane centre.
 void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI);
 // In the highway view, the legs of the travelled saved route that the active route skips.
-void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderPerspectiveSkipedLeg(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 // A saved route with the name of the newest route starting at its first waypoint.
-void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute);
+void T_NAV_vRenderSavedRoute(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute);
 // A route in the chart popup window.
-void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderRouteForPopupWindow(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 
 // ---- Point symbols (t_nav_wpt_render.cpp). The caller holds RES_NAV_DATA.
 

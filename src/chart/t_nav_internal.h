@@ -51,14 +51,14 @@ struct NAV_ROUTE_STATE {
   BOOLEAN bRecalculate = FALSE;  // the present leg starts at ptRecalculateOrigin
   S16 s16UnifiedRouteSave = -1;
   BOOLEAN bCurrentRouteHasChanged = FALSE;
-  ROUTE* pCurrentRoute = nullptr;  // the saved route being travelled, none = nullptr
+  const ROUTE* pCurrentRoute = nullptr;  // the saved route being travelled, none = nullptr
 };
 const NAV_ROUTE_STATE& sRoute(void);
 void vResetRouteState(void);
 // An empty current route.
 void vEmptyCurrentRoute(void);
 // Travel begins: the current route takes the saved route's header with no waypoints yet.
-void vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, ROUTE* pSaved);
+void vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, const ROUTE* pSaved);
 void vSetRoutePointTarget(S32 nTarget);
 void vSetRouteUnchanged(void);
 // "Reverse" puts the route's start point back into the store when it was freed.

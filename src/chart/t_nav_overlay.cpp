@@ -624,13 +624,13 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
     S32 s32Travelled = -1;
     H_DATABASE_bFetchS32(FCID_CCRT, &s32Travelled, nullptr, nullptr);
     for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
-      ROUTE* pRoute = T_NAV_pGetRoute(i);
+      const ROUTE* pRoute = T_NAV_pGetRoute(i);
       if (s_bRouteDrawn(pRoute) && static_cast<S32>(i) != s32Travelled) T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE);
     }
     U32 u32CursorWp = kNoId;
     if (H_DATABASE_bFetchU32(FCID_ICWP, &u32CursorWp, nullptr, nullptr) && u32CursorWp < NAV_MAX_SLOTS) {
       const S32 nRoute = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(static_cast<U16>(u32CursorWp));
-      ROUTE* pRoute = nRoute >= 0 ? T_NAV_pGetRoute(static_cast<U16>(nRoute)) : nullptr;
+      const ROUTE* pRoute = nRoute >= 0 ? T_NAV_pGetRoute(static_cast<U16>(nRoute)) : nullptr;
       if (s_bRouteDrawn(pRoute)) T_NAV_vRenderSavedRoute(pRoute, pNVI, TRUE);
     }
     T_NAV_vRenderRoute(pNVI);
@@ -826,7 +826,7 @@ void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds) {
       // The popup shows every listed waypoint with its whole name: no neighbour limits it.
       if (pWaypoint != nullptr) T_NAV_vRenderWaypoint(id, pWaypoint, pNVI, 0x7FFFFFFF);
     } else if ((id & 0xC800) == ROUTE_ID_BASE && (id & 0x7FF) < NAV_MAX_ROUTES) {
-      ROUTE* pRoute = T_NAV_pGetRoute(id & 0x7FF);
+      const ROUTE* pRoute = T_NAV_pGetRoute(id & 0x7FF);
       if (pRoute != nullptr && pRoute->nCount != 0) T_NAV_vRenderRouteForPopupWindow(pRoute, pNVI);
     } else if ((id & 0xC800) == TRACK_ID_BASE && (id & 0x3F) < NAV_MAX_TRACKS &&
                (id & TRACK_ID_UNIT_MASK) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {

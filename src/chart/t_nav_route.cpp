@@ -64,7 +64,7 @@ void tnav::vEmptyCurrentRoute(void) {
   s_sRoute.route.bRtNotShared = 1;
 }
 
-void tnav::vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, ROUTE* pSaved) {
+void tnav::vBeginTravelCopy(const ROUTE& stored, BOOLEAN bReverse, const ROUTE* pSaved) {
   s_sRoute.route = stored;
   s_sRoute.route.nCount = 0;
   s_sRoute.s16UnifiedRouteSave = -1;
@@ -235,7 +235,7 @@ void s_vDropUnifiedRoute(void) {
   if (s_sRoute.s16UnifiedRouteSave == -1) return;
   if (s_sFlags.bUnifiedTempRoute) {
     NavLock lock;
-    ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(s_sRoute.s16UnifiedRouteSave));
+    const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U16>(s_sRoute.s16UnifiedRouteSave));
     if (pRoute != nullptr) {
       for (U32 i = 0; i < pRoute->nCount && i < NAV_MAX_ROUTE_POINTS; ++i) {
         if (s_bIsTemporary(pRoute->anWaypoint[i])) T_NAV_bDeleteTemporaryWaypoint(pRoute->anWaypoint[i]);

@@ -679,7 +679,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
   }
 }
 
-void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
+void T_NAV_vRenderPerspectiveSkipedLeg(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   if (pRoute == nullptr || pNVI == nullptr) return;
   gr_SetColor(&pNVI->GrContext, kKitPassedLegColor);
   s_vSkippedLegs(pNVI, pRoute, [pNVI](POINT a, POINT b) {
@@ -785,7 +785,7 @@ std::unordered_map<const ROUTE*, SavedRouteFigure> s_mapSavedRouteFigures;
 
 }  // namespace
 
-void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute) {
+void T_NAV_vRenderSavedRoute(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute) {
   static POINT s_aPoints[NAV_MAX_ROUTE_POINTS];  // view task only
   if (pRoute == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || pRoute->nCount == 0) return;
   const S32 n = s_nRouteOffsets(pNVI, pRoute, s_aPoints);
@@ -861,7 +861,7 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighli
   T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &at, pFont, acName);
 }
 
-void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
+void T_NAV_vRenderRouteForPopupWindow(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   if (pRoute == nullptr || pNVI == nullptr) return;
   POINT aPoints[NAV_MAX_ROUTE_POINTS];
   const S32 n = s_nRouteOffsets(pNVI, pRoute, aPoints);

@@ -56,7 +56,7 @@ void s_vNoteRoute(const char* const* pMessage, const ROUTE* pRoute) {
 // Ending navigation may remove a pending "Save Current Route" box, whose answers take
 // RES_NAV_DATA under the message-box resource: so navigation is ended without the store's
 // lock, and the stored route is read under it into a copy.
-BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse) {
+BOOLEAN T_NAV_vTravelMemoryRoute(const ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse) {
   log_me("[%d]%s: start from waypoint %u in list, middle waypoint index = %d, s_bReverse = %d, bReverse = %d, "
          "initial travel backwards = %d\n",
          __LINE__, __func__, u32StartAt, sRouteFlags().s32MiddleWPIndex, s_bReverse, bReverse,
@@ -107,7 +107,7 @@ BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse
 void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
   s_vEndAtOnce();
   BOOLEAN bFailed = TRUE;
-  ROUTE* pRoute = nullptr;
+  const ROUTE* pRoute = nullptr;
   {
     NavLock lock;
     pRoute = nIndex < NAV_MAX_ROUTES ? T_NAV_pGetRoute(static_cast<U16>(nIndex)) : nullptr;
@@ -190,7 +190,7 @@ void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex) {
 
 // u16StartNdx counts the route's waypoints from 1 in stored order; 0 (and in reverse also 1)
 // means the whole route. A start past the end is held at the last waypoint.
-void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart) {
+void T_NAV_vTravelRoute(const ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart) {
   s_vEndAtOnce();
   BOOLEAN bFailed = TRUE;
   {
@@ -238,7 +238,7 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
   }
   if (bLast) {
     // Turn round at the end, leaving out the waypoint just reached.
-    ROUTE* pRoute = nullptr;
+    const ROUTE* pRoute = nullptr;
     U32 nStored = 0;
     {
       NavLock lock;

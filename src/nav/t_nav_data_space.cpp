@@ -156,6 +156,12 @@ BOOLEAN s_bCopyItem(const NAV_DATA_SPACE* pData, U16 u16Id, U16 u16Target) {
   return FALSE;
 }
 
+// A route of the space (not the live store), to change; null unless below 50 and inside it.
+ROUTE* s_pSpaceRoute(const NAV_DATA_SPACE* pData, U16 u16Index) {
+  if (u16Index >= NAV_MAX_ROUTES || u16Index >= pData->u16RouteCount || pData->pRoute == nullptr) return nullptr;
+  return &pData->pRoute[u16Index];
+}
+
 }  // namespace
 
 WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot) {
@@ -164,10 +170,9 @@ WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot) {
   return &pData->pWaypoint[u16Slot];
 }
 
-ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
+const ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
   if (pData == nullptr) return T_NAV_pGetRoute(u16Index);
-  if (u16Index >= NAV_MAX_ROUTES || u16Index >= pData->u16RouteCount || pData->pRoute == nullptr) return nullptr;
-  return &pData->pRoute[u16Index];
+  return s_pSpaceRoute(pData, u16Index);
 }
 
 TRACK_HEADER* T_NAV_pGetTrackHeaderEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
@@ -241,7 +246,7 @@ void T_NAV_vRouteStoreEX(const NAV_DATA_SPACE* pData, U16 u16Index, const ROUTE*
     T_NAV_vRouteStore(u16Index, pRoute, bOverridePointOfSale);
     return;
   }
-  ROUTE* pDest = T_NAV_pGetRouteEX(pData, u16Index);
+  ROUTE* pDest = s_pSpaceRoute(pData, u16Index);
   if (pDest != nullptr && pRoute != nullptr) *pDest = *pRoute;
 }
 
@@ -256,7 +261,7 @@ void T_NAV_vSaveRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index, const ROUTE* 
 
 BOOLEAN T_NAV_bDeleteRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index, BOOLEAN bOverridePointOfSale) {
   if (pData == nullptr) return T_NAV_bDeleteRoute(u16Index, bOverridePointOfSale);
-  ROUTE* pRoute = T_NAV_pGetRouteEX(pData, u16Index);
+  ROUTE* pRoute = s_pSpaceRoute(pData, u16Index);
   if (pRoute == nullptr || s_bRouteFree(*pRoute)) return FALSE;
   std::memset(pRoute, 0, sizeof(ROUTE));
   return TRUE;

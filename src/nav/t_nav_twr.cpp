@@ -32,9 +32,10 @@
 namespace nav_twr {
 
 WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
-ROUTE s_Route[NAV_MAX_ROUTES];
 
 namespace {
+
+ROUTE s_Route[NAV_MAX_ROUTES];
 
 STORE_COUNTS s_sCounts = {0, 0, 0, 0, 0};
 STORE_FLAGS s_sFlags = {FALSE, 0, 0};
@@ -45,6 +46,12 @@ U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
 }  // namespace
+
+const ROUTE& rRoute(U16 u16Index) { return s_Route[u16Index]; }
+
+void vStoreRoute(U16 u16Index, const ROUTE& route) { s_Route[u16Index] = route; }
+
+void vClearRoute(U16 u16Index) { std::memset(&s_Route[u16Index], 0, sizeof(ROUTE)); }
 
 void vKeepRouteBackup(U16 u16Index) { s_RouteBackup[u16Index] = s_Route[u16Index]; }
 
@@ -233,7 +240,11 @@ void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint) {
   *pPoint = s_Waypoint[u16Slot].pt;
 }
 
-ROUTE* T_NAV_pGetRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_Route[u16Index] : nullptr; }
+const ROUTE* T_NAV_pGetRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_Route[u16Index] : nullptr; }
+
+void T_NAV_TWR_vSetRouteEntry(U16 u16Index, const ROUTE* pRoute) {
+  if (u16Index < NAV_MAX_ROUTES && pRoute != nullptr) s_Route[u16Index] = *pRoute;
+}
 
 void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute) {
   if (u16Index >= NAV_MAX_ROUTES || pRoute == nullptr) return;
@@ -304,7 +315,7 @@ BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint) {
   return TRUE;
 }
 
-BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute) {
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, const ROUTE** ppRoute) {
   ++*pnIndex;
   if (*pnIndex < 0 || *pnIndex >= NAV_MAX_ROUTES) return FALSE;
   *ppRoute = &s_Route[*pnIndex];

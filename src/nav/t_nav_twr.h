@@ -22,8 +22,12 @@ U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
 void T_NAV_vCopyWaypointName(U32 u32Index, char* pcDest, U32 u32Limit);
 // The slot's position; nothing for no item.
 void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint);
-// The route entry, or NULL above 49. No lock (as T_NAV_pGetWaypoint).
-ROUTE* T_NAV_pGetRoute(U16 u16Index);
+// The route entry, or NULL above 49, to read. No lock (as T_NAV_pGetWaypoint).
+const ROUTE* T_NAV_pGetRoute(U16 u16Index);
+// Replaces the route's table entry, nothing else (no file, count or backup): the waypoint
+// manager's change of a route in edit, saved through T_NAV_bSaveRoute or given back when
+// the edit ends. Nothing above 49 or for no route. No lock (the caller holds RES_NAV_DATA).
+void T_NAV_TWR_vSetRouteEntry(U16 u16Index, const ROUTE* pRoute);
 // Copies the 128 bytes of a route; nothing above 49.
 void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute);
 // The saved track's header, or NULL above 49. No lock.
@@ -45,7 +49,7 @@ void T_NAV_TWR_vHashWaypoints(void);
 // Iterators (start with -1): TRUE with the next slot below one past the highest waypoint
 // slot, or the next of the 50 routes. No lock.
 BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint);
-BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute);
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, const ROUTE** ppRoute);
 
 // Counters of the store.
 S32 T_NAV_TWR_nGetMaxUsedWaypointIndex(void);

@@ -204,8 +204,8 @@ bool s_bRenumberRoutes(void) {
   for (const MOVE_ENTRY& e : s_aShareRing) note(e);
   if (!bAny) return false;
   for (U16 r = 0; r < NAV_MAX_ROUTES; ++r) {
-    ROUTE& route = s_Route[r];
-    if (route.nCount == 0) continue;
+    if (rRoute(r).nCount == 0) continue;
+    ROUTE route = rRoute(r);
     bool bChanged = false;
     for (U32 n = 0; n < route.nCount && n < NAV_MAX_ROUTE_POINTS; ++n) {
       const U16 u16Point = route.anWaypoint[n];
@@ -215,7 +215,8 @@ bool s_bRenumberRoutes(void) {
       }
     }
     if (bChanged) {
-      T_NAV_NVRAM_vSaveRoute(&route, r, FALSE);
+      vStoreRoute(r, route);
+      T_NAV_NVRAM_vSaveRoute(&rRoute(r), r, FALSE);
       vKeepRouteBackup(r);
     }
   }
@@ -232,7 +233,7 @@ void s_vScanRouteBounds(bool bList, S32* pnRingEnd) {
   s_sBounds.nMinLockRoute = -1;
   S32 nRing = 0;
   for (S16 n = 0; n < NAV_MAX_ROUTES; ++n) {
-    const ROUTE& route = s_Route[n];
+    const ROUTE& route = rRoute(n);
     if (!s_bRouteCounts(route)) continue;
     if (route.bRtNotShared) {
       if (s_sBounds.nMinLockRoute < 0) s_sBounds.nMinLockRoute = n;
@@ -427,9 +428,9 @@ U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
 U16 T_NAV_u16MoveRoute(U16 u16Index) {
   if (u16Index >= NAV_MAX_ROUTES) return NAV_ID_NONE;
   NavLock lock;
-  auto bFree = [](S32 n) { return !bRouteInUse(s_Route[n]); };
+  auto bFree = [](S32 n) { return !bRouteInUse(rRoute(static_cast<U16>(n))); };
   S32 nNew = -1;
-  if (s_Route[u16Index].bRtNotShared) {
+  if (rRoute(u16Index).bRtNotShared) {
     for (S32 n = NAV_MAX_ROUTES - 1; n > s_sBounds.nMaxShareRoute && n >= 0; --n) {
       if (bFree(n)) { nNew = n; break; }
     }
@@ -444,7 +445,7 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
   T_NAV_bProcessRouteWaypoints(u16Index, static_cast<U16>(nNew));
   T_NAV_NVRAM_vDeleteRoute(u16Index, FALSE);
   vClearRouteBackup(u16Index);
-  std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
+  vClearRoute(u16Index);
   // The groups that held the route follow it to its new index.
   const U16 u16OldId = ROUTE_ID_BASE + u16Index;
   const U16 u16NewId = static_cast<U16>(ROUTE_ID_BASE + nNew);
@@ -455,9 +456,9 @@ U16 T_NAV_u16MoveRoute(U16 u16Index) {
 BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16Route, U16 u16NewIndex) {
   if (u16Route >= NAV_MAX_ROUTES) return FALSE;
   NavLock lock;
-  // The points are replaced in the table entry itself: an add may compact the slot table,
-  // which renumbers the points of every route in the table, this one's included.
-  ROUTE& route = s_Route[u16Route];
+  // The points are replaced in the table entry itself, at once: an add may compact the slot
+  // table, which renumbers the points of every route in the table, this one's included.
+  const ROUTE& route = rRoute(u16Route);
   bool bReplaced = false;
   if (route.nCount <= NAV_MAX_ROUTE_POINTS) {
     for (U32 n = 0; n < route.nCount; ++n) {
@@ -478,21 +479,23 @@ BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16Route, U16 u16NewIndex) {
       for (S32 i = 0; i < s_nCheckWptDelCount && !bListed; ++i) bListed = s_nCheckWptDelete[i] == u16Old;
       if (!bListed && s_nCheckWptDelCount < NAV_MAX_SLOTS) s_nCheckWptDelete[s_nCheckWptDelCount++] = u16Old;
       // Every later use of the same waypoint in this route takes the same copy.
-      for (U32 k = n; k < route.nCount; ++k) {
-        if (route.anWaypoint[k] == u16Old) route.anWaypoint[k] = u16New;
+      ROUTE changed = route;
+      for (U32 k = n; k < changed.nCount; ++k) {
+        if (changed.anWaypoint[k] == u16Old) changed.anWaypoint[k] = u16New;
       }
+      vStoreRoute(u16Route, changed);
       bReplaced = true;
     }
   }
   U16 u16Target = NAV_ID_NONE;
   if (u16NewIndex < NAV_MAX_ROUTES) {
-    s_Route[u16NewIndex] = route;
+    vStoreRoute(u16NewIndex, route);
     u16Target = u16NewIndex;
   } else if (bReplaced) {
     u16Target = u16Route;
   }
-  if (u16Target != NAV_ID_NONE && bRouteInUse(s_Route[u16Target])) {
-    T_NAV_NVRAM_vSaveRoute(&s_Route[u16Target], u16Target, FALSE);
+  if (u16Target != NAV_ID_NONE && bRouteInUse(rRoute(u16Target))) {
+    T_NAV_NVRAM_vSaveRoute(&rRoute(u16Target), u16Target, FALSE);
     vKeepRouteBackup(u16Target);
   }
   return TRUE;

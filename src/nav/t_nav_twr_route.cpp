@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t ROUTE_NAME_BYTES = sizeof(ROUTE::sName);
 
-bool s_bFree(S32 n) { return !bRouteInUse(s_Route[n]); }
+bool s_bFree(S32 n) { return !bRouteInUse(rRoute(n)); }
 
 U32 s_nPoints(const ROUTE& route) {
   return route.nCount < NAV_MAX_ROUTE_POINTS ? route.nCount : NAV_MAX_ROUTE_POINTS;
@@ -45,10 +45,10 @@ bool s_bSamePoints(const ROUTE& a, const ROUTE& b, U32 nCount) {
 // Stores the route in the table and its file; FALSE when the file could not be written
 // (the route stays in the table for this run).
 BOOLEAN s_bStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale) {
-  if (!bRouteInUse(s_Route[u16Index])) vCountRoute(true);
-  s_Route[u16Index] = route;
+  if (!bRouteInUse(rRoute(u16Index))) vCountRoute(true);
+  vStoreRoute(u16Index, route);
   if (!bRouteInUse(route)) return TRUE;
-  const BOOLEAN bSaved = T_NAV_NVRAM_bSaveRoute(&s_Route[u16Index], u16Index, bOverridePointOfSale);
+  const BOOLEAN bSaved = T_NAV_NVRAM_bSaveRoute(&rRoute(u16Index), u16Index, bOverridePointOfSale);
   vKeepRouteBackup(u16Index);
   return bSaved;
 }
@@ -98,11 +98,11 @@ U16 T_NAV_u16RouteAdd(const ROUTE* pRoute) {
   NavLock lock;
   const U16 u16Index = T_NAV_u16FindAvailableRoute(pRoute->bRtNotShared);
   if (u16Index == NAV_ID_NONE) return NAV_ID_NONE;
-  ROUTE& route = s_Route[u16Index];
-  route = *pRoute;
+  ROUTE route = *pRoute;
   if (route.u32DateTime == 0) bCurrentTime(&route.u32DateTime, true);
+  vStoreRoute(u16Index, route);
   if (!bRouteInUse(route)) return u16Index;
-  T_NAV_NVRAM_vSaveRoute(&route, u16Index, FALSE);
+  T_NAV_NVRAM_vSaveRoute(&rRoute(u16Index), u16Index, FALSE);
   vKeepRouteBackup(u16Index);
   vCountRoute(true);
   return u16Index;
@@ -136,7 +136,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(u16Index, bOverridePointOfSale);
     vClearRouteBackup(u16Index);
-    std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
+    vClearRoute(u16Index);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
   }
   U32 u32Last = NAV_ID_NONE;
@@ -151,7 +151,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
 U16 T_NAV_u16FindRoute(const ROUTE* pRoute) {
   if (pRoute == nullptr) return NAV_ID_NONE;
   for (U16 n = 0; n < NAV_MAX_ROUTES; ++n) {
-    if (T_NAV_bCompareRoutes(&s_Route[n], pRoute)) return n;
+    if (T_NAV_bCompareRoutes(&rRoute(n), pRoute)) return n;
   }
   return NAV_ID_NONE;
 }
@@ -160,7 +160,7 @@ U16 T_NAV_u16FindRouteByPts(const ROUTE* pRoute) {
   if (pRoute == nullptr) return NAV_ID_NONE;
   NavLock lock;
   for (U16 n = 0; n < NAV_MAX_ROUTES; ++n) {
-    if (s_Route[n].nCount == pRoute->nCount && s_bSamePoints(s_Route[n], *pRoute, s_nPoints(*pRoute))) return n;
+    if (rRoute(n).nCount == pRoute->nCount && s_bSamePoints(rRoute(n), *pRoute, s_nPoints(*pRoute))) return n;
   }
   return NAV_ID_NONE;
 }
@@ -169,7 +169,7 @@ U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, const NAV_DATA_SPACE* pData) {
   if (pRoute == nullptr) return NAV_ID_NONE;
   NavLock lock;
   for (U16 n = 0; n < NAV_MAX_ROUTES; ++n) {
-    if (T_NAV_bCompareRoutesEX(&s_Route[n], pRoute, pData)) return n;
+    if (T_NAV_bCompareRoutesEX(&rRoute(n), pRoute, pData)) return n;
   }
   return NAV_ID_NONE;
 }
@@ -209,7 +209,7 @@ BOOLEAN T_NAV_bCompareRoutesEX(const ROUTE* pRoute1, const ROUTE* pRoute2, const
 
 U16 T_NAV_TWR_u16GetMaxUsedRoute(void) {
   for (S32 n = NAV_MAX_ROUTES - 1; n >= 0; --n) {
-    if (s_Route[n].nCount != 0) return static_cast<U16>(n + 1);
+    if (rRoute(n).nCount != 0) return static_cast<U16>(n + 1);
   }
   return 0;
 }
@@ -222,10 +222,10 @@ U32 T_NAV_vGetRoutesUsingWaypoint(U16 u16Slot, S32 anRoutes[5]) {
   U32 nFound = 0;
   // An entry of -1 is older than any route.
   auto bAtLeastAsNew = [&](int i, U32 u32Time) {
-    return anRoutes[i] >= 0 && s_Route[anRoutes[i]].u32DateTime >= u32Time;
+    return anRoutes[i] >= 0 && rRoute(static_cast<U16>(anRoutes[i])).u32DateTime >= u32Time;
   };
   for (S32 r = 0; r < NAV_MAX_ROUTES; ++r) {
-    const ROUTE& route = s_Route[r];
+    const ROUTE& route = rRoute(r);
     if (route.nCount == 0) continue;
     bool bUses = false;
     for (U32 n = 0; n < s_nPoints(route) && !bUses; ++n) bUses = route.anWaypoint[n] == u16Slot;
@@ -250,10 +250,10 @@ U32 T_NAV_vGetRoutesUsingWaypoint(U16 u16Slot, S32 anRoutes[5]) {
 S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(U16 u16Slot) {
   S32 nBest = -1;
   for (S32 r = 0; r < NAV_MAX_ROUTES; ++r) {
-    const ROUTE& route = s_Route[r];
+    const ROUTE& route = rRoute(r);
     // A free entry (all zero) would otherwise seem to start at slot 0.
     if (route.bHide || route.nCount == 0 || route.anWaypoint[0] != u16Slot) continue;
-    if (nBest < 0 || route.u32DateTime > s_Route[nBest].u32DateTime) nBest = r;
+    if (nBest < 0 || route.u32DateTime > rRoute(nBest).u32DateTime) nBest = r;
   }
   return nBest;
 }
@@ -262,7 +262,7 @@ BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U16 u16Slot, char* pcName) {
   const S32 nIndex = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(u16Slot);
   if (nIndex < 0 || pcName == nullptr) return FALSE;
   char acWork[2 * ROUTE_NAME_BYTES + 2] = {};
-  std::memcpy(acWork, s_Route[nIndex].sName, ROUTE_NAME_BYTES);
+  std::memcpy(acWork, rRoute(nIndex).sName, ROUTE_NAME_BYTES);
   if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vReplaceNarrowWithWide(acWork);
   std::memcpy(pcName, acWork, ROUTE_NAME_BYTES);
   return TRUE;

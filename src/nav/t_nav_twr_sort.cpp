@@ -70,7 +70,7 @@ const ST_POINT_TYPE_INDEX& s_entry(const void* p) { return *static_cast<const ST
 // The route's waypoint at its start, or at its end for an end entry; 0xFFFF when none.
 U16 s_u16RoutePoint(const ST_POINT_TYPE_INDEX& e) {
   if (e.nIndex >= NAV_MAX_ROUTES) return NAV_ID_NONE;
-  const ROUTE& route = s_Route[e.nIndex];
+  const ROUTE& route = rRoute(e.nIndex);
   if (route.nCount == 0 || route.nCount > NAV_MAX_ROUTE_POINTS) return NAV_ID_NONE;
   const U16 u16Slot = route.anWaypoint[e.nRouteStartEnd == ROUTE_END ? route.nCount - 1 : 0];
   return u16Slot < NAV_MAX_SLOTS ? u16Slot : NAV_ID_NONE;
@@ -91,7 +91,7 @@ const char* s_pcStoredName(const ST_POINT_TYPE_INDEX& e, size_t* pnField) {
   }
   if (e.nType == POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES) {
     *pnField = ROUTE_NAME_BYTES;
-    return s_Route[e.nIndex].sName;
+    return rRoute(e.nIndex).sName;
   }
   return nullptr;
 }
@@ -168,7 +168,7 @@ int T_NAV_nCompareWaypointsByDistance(const void* p1, const void* p2) {
 }
 
 int T_NAV_nCompareRouteNames(const void* p1, const void* p2) {
-  return std::strncmp(s_Route[s_u16Slot(p1)].sName, s_Route[s_u16Slot(p2)].sName, ROUTE_NAME_BYTES);
+  return std::strncmp(rRoute(s_u16Slot(p1)).sName, rRoute(s_u16Slot(p2)).sName, ROUTE_NAME_BYTES);
 }
 
 int T_NAV_nCompareTracks(const void* p1, const void* p2) {
@@ -232,7 +232,7 @@ void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pcOut, S32 
   }
   if (pEntry->nType == POINT_TYPE_ROUTE && pEntry->nIndex < NAV_MAX_ROUTES) {
     char acName[DISPLAY_NAME_BYTES] = {};
-    vCopyName(s_Route[pEntry->nIndex].sName, ROUTE_NAME_BYTES, acName, sizeof acName);
+    vCopyName(rRoute(pEntry->nIndex).sName, ROUTE_NAME_BYTES, acName, sizeof acName);
     if (bAddStartEnd && (pEntry->nRouteStartEnd == ROUTE_START || pEntry->nRouteStartEnd == ROUTE_END)) {
       const char* pcText = (pEntry->nRouteStartEnd == ROUTE_START ? to_start : to_end)[nCurrentLanguage()];
       char acSpace[4] = {};
@@ -265,7 +265,7 @@ void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pu32Time
     return;
   }
   if (pEntry->nType == POINT_TYPE_ROUTE && pEntry->nIndex < NAV_MAX_ROUTES) {
-    if (pu32Time != nullptr) *pu32Time = s_Route[pEntry->nIndex].u32DateTime;
+    if (pu32Time != nullptr) *pu32Time = rRoute(pEntry->nIndex).u32DateTime;
     const U16 u16Slot = s_u16RoutePoint(*pEntry);
     if (pPoint != nullptr && u16Slot != NAV_ID_NONE) *pPoint = s_Waypoint[u16Slot].pt;
   }
@@ -325,7 +325,7 @@ void T_NAV_vGetSortedPointsList(U32 u32Order, S32* pnCount, ST_POINT_TYPE_INDEX*
   }
   if (bRoutes) {
     for (U16 r = 0; r < NAV_MAX_ROUTES; ++r) {
-      if (!bRouteInUse(s_Route[r])) continue;
+      if (!bRouteInUse(rRoute(r))) continue;
       ST_POINT_TYPE_INDEX e = {};
       e.nIndex = r;
       e.nType = POINT_TYPE_ROUTE;
@@ -350,7 +350,7 @@ void T_NAV_vGetRoutes(S32* pnCount, U16* pu16List) {
   NavLock lock;
   S32 nCount = 0;
   for (U16 r = 0; r < NAV_MAX_ROUTES; ++r) {
-    if (bRouteInUse(s_Route[r])) pu16List[nCount++] = r;
+    if (bRouteInUse(rRoute(r))) pu16List[nCount++] = r;
   }
   std::qsort(pu16List, static_cast<size_t>(nCount), sizeof(U16), T_NAV_nCompareRouteNames);
   *pnCount = nCount;

@@ -20,7 +20,13 @@ inline constexpr U32 NO_TIME_OUT = 0xFFFFFFFFu;
 inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
 
 extern WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
-extern ROUTE s_Route[NAV_MAX_ROUTES];
+
+// The route table, t_nav_twr.cpp's: the other store files read an entry through rRoute and
+// change one only whole, through vStoreRoute or vClearRoute (the table entry alone: files,
+// counts and backups stay the caller's).
+const ROUTE& rRoute(U16 u16Index);  // u16Index below NAV_MAX_ROUTES
+void vStoreRoute(U16 u16Index, const ROUTE& route);
+void vClearRoute(U16 u16Index);
 
 // The saved tracks' headers, t_nav_twr.cpp's: a header is stored whole or cleared.
 void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header);

@@ -55,7 +55,7 @@ void s_vNetworkCopy(U8* pSlots, U32 n, U8* pRoutes, U32 m) {
     T_NAV_DATA_vGNDHostToBigEndian(NAV_TYPE_SLOT, pSlots + i * SLOT_BYTES);
   }
   for (U32 i = 0; i < m; ++i) {
-    std::memcpy(pRoutes + i * ROUTE_BYTES, &s_Route[i], ROUTE_BYTES);
+    std::memcpy(pRoutes + i * ROUTE_BYTES, &rRoute(static_cast<U16>(i)), ROUTE_BYTES);
     T_NAV_DATA_vGNDHostToBigEndian(NAV_TYPE_ROUTE, pRoutes + i * ROUTE_BYTES);
   }
 }
@@ -73,7 +73,7 @@ void s_vClearSlot(U32 u32Slot) {
 }
 
 void s_vClearRoute(U32 u32Index) {
-  std::memset(&s_Route[u32Index], 0, ROUTE_BYTES);
+  vClearRoute(static_cast<U16>(u32Index));
   vClearRouteBackup(static_cast<U16>(u32Index));
   T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Index), FALSE);
 }
@@ -86,9 +86,10 @@ void s_vStoreSlot(U32 u32Slot, const WAYPOINT& wp) {
 }
 
 void s_vStoreRoute(U32 u32Index, const ROUTE& route) {
-  s_Route[u32Index] = route;
-  T_NAV_NVRAM_vSanitizeRoute(&s_Route[u32Index]);
-  T_NAV_NVRAM_vSaveRoute(&s_Route[u32Index], static_cast<U16>(u32Index), FALSE);
+  ROUTE sanitized = route;
+  T_NAV_NVRAM_vSanitizeRoute(&sanitized);
+  vStoreRoute(static_cast<U16>(u32Index), sanitized);
+  T_NAV_NVRAM_vSaveRoute(&rRoute(static_cast<U16>(u32Index)), static_cast<U16>(u32Index), FALSE);
   vKeepRouteBackup(static_cast<U16>(u32Index));
 }
 
@@ -190,9 +191,9 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
   }
   vSetMaxShareWaypoint(static_cast<S32>(n) - 1);
   for (U32 i = 0; i < m; ++i) {
-    s_Route[i] = pData->pRoute[i];
-    if (bRouteInUse(s_Route[i])) {
-      T_NAV_NVRAM_vSaveRoute(&s_Route[i], static_cast<U16>(i), FALSE);
+    vStoreRoute(static_cast<U16>(i), pData->pRoute[i]);
+    if (bRouteInUse(pData->pRoute[i])) {
+      T_NAV_NVRAM_vSaveRoute(&rRoute(static_cast<U16>(i)), static_cast<U16>(i), FALSE);
       vKeepRouteBackup(static_cast<U16>(i));
     } else {
       T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(i), FALSE);
@@ -215,10 +216,10 @@ void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bOverride
   U32 u32LastRoute = NAV_ID_NONE;
   if (!H_DATABASE_bFetchU32(FCID_CLRT, &u32LastRoute, nullptr, nullptr)) u32LastRoute = NAV_ID_NONE;
   for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
-    if (!bRouteInUse(s_Route[i])) continue;
+    if (!bRouteInUse(rRoute(i))) continue;
     vCountRoute(false);
     T_NAV_NVRAM_vDeleteRoute(i, bOverridePointOfSale);
-    std::memset(&s_Route[i], 0, ROUTE_BYTES);
+    vClearRoute(i);
     vClearRouteBackup(static_cast<U16>(i));
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     if (u32LastRoute == i) T_NAV_NOTICE_vLastSavedRouteGone();
@@ -239,7 +240,7 @@ BOOLEAN T_NAV_bBackupAllWaypointsRoutes(void) {
     return FALSE;
   }
   if (n > 0) std::memcpy(s_pWaypointsBackup.get(), s_Waypoint, n * SLOT_BYTES);
-  if (m > 0) std::memcpy(s_pRoutesBackup.get(), s_Route, m * ROUTE_BYTES);
+  for (U32 i = 0; i < m; ++i) s_pRoutesBackup[i] = rRoute(static_cast<U16>(i));
   s_cntWaypointsBackup = static_cast<U16>(n);
   s_cntRoutesBackup = static_cast<U16>(m);
   s_bWaypointsRoutesBackuped = TRUE;
@@ -249,7 +250,7 @@ BOOLEAN T_NAV_bBackupAllWaypointsRoutes(void) {
 void T_NAV_vSolidStoreAllWaypointsRoutes(void) {
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[i], i, FALSE);
   for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
-    T_NAV_NVRAM_vSaveRoute(&s_Route[i], i, FALSE);
+    T_NAV_NVRAM_vSaveRoute(&rRoute(i), i, FALSE);
     vKeepRouteBackup(static_cast<U16>(i));
   }
 }

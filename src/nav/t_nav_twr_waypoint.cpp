@@ -380,7 +380,8 @@ BOOLEAN T_NAV_bWaypointUsedInRoute(U16 u16Slot, const ROUTE* pRoute) {
 
 BOOLEAN T_NAV_bWaypointUsedInSavedRoute(U16 u16Slot) {
   NavLock lock;
-  for (const ROUTE& route : s_Route) {
+  for (U16 r = 0; r < NAV_MAX_ROUTES; ++r) {
+    const ROUTE& route = rRoute(r);
     if (route.nCount != 0 && T_NAV_bWaypointUsedInRoute(u16Slot, &route)) return TRUE;
   }
   return FALSE;
@@ -416,7 +417,7 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 u16RouteId, U16 u16Item) {
   const U16 u16Route = u16RouteId & 0x7FF;
   if (u16Route >= NAV_MAX_ROUTES || u16Item >= NAV_MAX_SLOTS) return FALSE;
   NavLock lock;
-  const ROUTE& route = s_Route[u16Route];
+  const ROUTE& route = rRoute(u16Route);
   if (route.nCount == 0 || route.nCount > NAV_MAX_ROUTE_POINTS) return FALSE;
   const U16 u16Last = route.anWaypoint[route.nCount - 1];
   if (u16Last >= NAV_MAX_SLOTS) return FALSE;

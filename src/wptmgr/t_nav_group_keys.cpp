@@ -124,7 +124,7 @@ bool s_bIsMob(U16 u16Id) {
   return p != nullptr && p->u8Status == WPT_STATUS_MOB;
 }
 
-ROUTE* s_pRoute(U16 u16Id) { return T_NAV_GROUP_bIsRouteId(u16Id) ? T_NAV_pGetRoute(u16Id & 0x37FF) : nullptr; }
+const ROUTE* s_pRoute(U16 u16Id) { return T_NAV_GROUP_bIsRouteId(u16Id) ? T_NAV_pGetRoute(u16Id & 0x37FF) : nullptr; }
 
 // The kind word of an item for the notes and questions.
 const char* const* s_ppKind(U16 u16Id) {
@@ -241,7 +241,7 @@ void T_NAV_GROUP_vShowItemListSortByOrder(void) {
 }
 
 void T_NAV_GROUP_vReverseRoute(void) {
-  ROUTE* pRoute = s_pRoute(sWindow().u16CurrentGroupID);
+  const ROUTE* pRoute = s_pRoute(sWindow().u16CurrentGroupID);
   if (pRoute == nullptr) {
     s_vBad();
     return;

@@ -421,18 +421,23 @@ void T_NAV_GROUP_vRouteEditReorder(U32) {
 
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16 u16Index, BOOLEAN IsUp) {
   const S32 Index = u16Index;
-  ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(sWindow().u16CurrentGroupID & 0x37FF) : nullptr;
+  const U16 u16Route = sWindow().u16CurrentGroupID & 0x37FF;
+  const ROUTE* pRoute = T_NAV_GROUP_bIsRouteId(sWindow().u16CurrentGroupID) ? T_NAV_pGetRoute(u16Route) : nullptr;
   if (pRoute == nullptr) {
     s_vRefreshRoute(sWindow().u16FirstShowItemIndexInList, sWindow().u16HighlightIndex);
     return;
   }
   const S32 n = static_cast<S32>(s_u32Points(pRoute));
   if (n < 2) return;
+  // The order changes in the table entry alone: the edit's end saves it or gives the stored
+  // route back.
+  ROUTE route = *pRoute;
   if (IsUp && Index >= 1 && Index < n) {
-    std::swap(pRoute->anWaypoint[Index - 1], pRoute->anWaypoint[Index]);
+    std::swap(route.anWaypoint[Index - 1], route.anWaypoint[Index]);
   } else if (!IsUp && Index >= 0 && Index < n - 1) {
-    std::swap(pRoute->anWaypoint[Index], pRoute->anWaypoint[Index + 1]);
+    std::swap(route.anWaypoint[Index], route.anWaypoint[Index + 1]);
   }
+  T_NAV_TWR_vSetRouteEntry(u16Route, &route);
   s_vRefreshRoute(sWindow().u16FirstShowItemIndexInList, sWindow().u16HighlightIndex);
 }
 

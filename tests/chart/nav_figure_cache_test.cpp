@@ -142,9 +142,11 @@ TEST_F(FigureCache, SavedTrackFollowsItsFileTheCentreTheScaleAndTheRotation) {
 TEST_F(FigureCache, SavedRouteFollowsItsWaypointsAndThePane) {
   SetScale(15);
   for (U16 i = 0; i < 4; ++i) Waypoint(i, -120 + 80 * i, (i % 2) ? 60 : -50, 1, "");
-  ROUTE* r = T_NAV_pGetRoute(0);
-  r->nCount = 4;
-  for (U16 i = 0; i < 4; ++i) r->anWaypoint[i] = i;
+  ROUTE stored = *T_NAV_pGetRoute(0);
+  stored.nCount = 4;
+  for (U16 i = 0; i < 4; ++i) stored.anWaypoint[i] = i;
+  T_NAV_TWR_vSetRouteEntry(0, &stored);
+  const ROUTE* r = T_NAV_pGetRoute(0);
   // A copy of the record has no kept figure: it is drawn fresh.
   auto fresh = [&] {
     Clear();
@@ -179,9 +181,11 @@ TEST_F(FigureCache, SavedRouteFilledFromItsRunsEqualsItsLegsDrawnThroughTheKit) 
   std::uniform_int_distribution<S32> far(-1500, 1500), near(-150, 150);
   constexpr U16 kPoints = 14;
   for (U16 i = 0; i < kPoints; ++i) Waypoint(i, i % 3 ? far(rng) : near(rng), i % 3 ? far(rng) : near(rng));
-  ROUTE* r = T_NAV_pGetRoute(0);
-  r->nCount = kPoints;
-  for (U16 i = 0; i < kPoints; ++i) r->anWaypoint[i] = i;
+  ROUTE stored = *T_NAV_pGetRoute(0);
+  stored.nCount = kPoints;
+  for (U16 i = 0; i < kPoints; ++i) stored.anWaypoint[i] = i;
+  T_NAV_TWR_vSetRouteEntry(0, &stored);
+  const ROUTE* r = T_NAV_pGetRoute(0);
   GR_CONTEXT* gc = &nvi.GrContext;
   auto background = [&] {
     for (PIXEL y = 0; y < kH; ++y)

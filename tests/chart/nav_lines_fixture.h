@@ -66,7 +66,8 @@ class LinePane : public ::testing::Test {
     nvi.nWindowHeight = kH;
     SetScale(15);
     for (U16 i = 0; i < 16; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
-    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) std::memset(T_NAV_pGetRoute(i), 0, sizeof(ROUTE));
+    const ROUTE none{};
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) T_NAV_TWR_vSetRouteEntry(i, &none);
     std::memset(&tnav::rRouteStateForTests().route, 0, sizeof tnav::rRouteStateForTests().route);
     tnav::rRouteStateForTests().pCurrentRoute = nullptr;
     tnav::rRouteStateForTests().nRoutePointUsed = 0;

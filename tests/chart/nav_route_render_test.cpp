@@ -226,11 +226,12 @@ TEST_F(ActiveRoute, ContinuousEndDrawsOnlyTheDirectLineUnlessAManOverboardIsSet)
 TEST_F(ActiveRoute, SkippedLegsOfTheTravelledRouteAndTheCursorLine) {
   // The saved route runs 0, 5, 1, 2, ...; the active route leaves out slot 5.
   Waypoint(5, -160, 40);
-  ROUTE* saved = T_NAV_pGetRoute(0);
+  ROUTE stored = *T_NAV_pGetRoute(0);
   const U16 ids[] = {0, 5, 1, 2, 3, 4};
-  saved->nCount = 6;
-  std::copy(ids, ids + 6, saved->anWaypoint);
-  tnav::rRouteStateForTests().pCurrentRoute = saved;
+  stored.nCount = 6;
+  std::copy(ids, ids + 6, stored.anWaypoint);
+  T_NAV_TWR_vSetRouteEntry(0, &stored);
+  tnav::rRouteStateForTests().pCurrentRoute = T_NAV_pGetRoute(0);
   nvi.bCursorActive = TRUE;
   T_NAV_vRenderRoute(&nvi);
   EXPECT_EQ(Mid(-160, -110, -160, 40), kKit7);
@@ -241,13 +242,15 @@ TEST_F(ActiveRoute, SkippedLegsOfTheTravelledRouteAndTheCursorLine) {
 }
 
 TEST_F(ActiveRoute, SavedRoutesWithLabels) {
-  ROUTE* r = T_NAV_pGetRoute(1);
-  r->nCount = 3;
-  r->u32DateTime = 5;
-  r->anWaypoint[0] = 1;
-  r->anWaypoint[1] = 2;
-  r->anWaypoint[2] = 3;
-  std::strcpy(r->sName, "HARBOUR");
+  ROUTE stored = *T_NAV_pGetRoute(1);
+  stored.nCount = 3;
+  stored.u32DateTime = 5;
+  stored.anWaypoint[0] = 1;
+  stored.anWaypoint[1] = 2;
+  stored.anWaypoint[2] = 3;
+  std::strcpy(stored.sName, "HARBOUR");
+  T_NAV_TWR_vSetRouteEntry(1, &stored);
+  const ROUTE* r = T_NAV_pGetRoute(1);
   tnav::rRouteStateForTests().route.nCount = 0;
   T_NAV_vRenderSavedRoute(r, &nvi, FALSE);
   CompareWithReference(bm, "saved_route_label", "chart");
@@ -261,7 +264,8 @@ TEST_F(ActiveRoute, SavedRoutesWithLabels) {
   // A route whose first waypoint starts no named route (hidden) gets no label.
   Clear();
   H_DATABASE_bUpdateValueU32(FCID_ICWP, NAV_ID_NONE, P_NORMAL);
-  r->bHide = 1;
+  stored.bHide = 1;
+  T_NAV_TWR_vSetRouteEntry(1, &stored);
   T_NAV_vRenderSavedRoute(r, &nvi, FALSE);
   EXPECT_EQ(Count(kCol101) + Count(kCol35), 0u);
   EXPECT_GT(Count(0xBDD7), 20u);

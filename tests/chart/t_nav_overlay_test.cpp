@@ -57,13 +57,14 @@ class Overlay : public LinePane {
     T_NAV_GROUP_vSetWaypointVisible(slot);
     return p;
   }
-  ROUTE* Route(U16 index, std::initializer_list<U16> points, const char* name) {
-    ROUTE* r = T_NAV_pGetRoute(index);
-    std::memset(r, 0, sizeof *r);
-    r->u32DateTime = kNow;
-    std::strncpy(r->sName, name, sizeof r->sName);
-    for (U16 p : points) r->anWaypoint[r->nCount++] = p;
-    return r;
+  // Stores the route; change (if any) alters the record before it is stored.
+  void Route(U16 index, std::initializer_list<U16> points, const char* name, void (*change)(ROUTE&) = nullptr) {
+    ROUTE r{};
+    r.u32DateTime = kNow;
+    std::strncpy(r.sName, name, sizeof r.sName);
+    for (U16 p : points) r.anWaypoint[r.nCount++] = p;
+    if (change != nullptr) change(r);
+    T_NAV_TWR_vSetRouteEntry(index, &r);
   }
   ais_DeviceInfo& Ais(U32 mmsi, U8 type, POINT mm) {
     AISPOOL* pPool = T_NMEA_pGetAisPool();
@@ -136,12 +137,13 @@ TEST_F(Overlay, ChartPictureAndItemsThatAreNotDrawn) {
          Route(3, {2, 5}, "TRAVEL");
          H_DATABASE_bUpdateValueS32(FCID_CCRT, 3, P_NORMAL);
        }},
-      {"a hidden saved route", [this] { Route(4, {5, 1}, "HIDDENRT")->bHide = 1; }},
+      {"a hidden saved route", [this] { Route(4, {5, 1}, "HIDDENRT", [](ROUTE& r) { r.bHide = 1; }); }},
       {"an empty saved route",
        [this] {
-         ROUTE* r = Route(5, {}, "EMPTY");
-         r->anWaypoint[0] = 0;
-         r->anWaypoint[1] = 5;
+         Route(5, {}, "EMPTY", [](ROUTE& r) {
+           r.anWaypoint[0] = 0;
+           r.anWaypoint[1] = 5;
+         });
        }},
   };
   for (const Case& c : cases) {

@@ -227,7 +227,7 @@ TEST_F(NavTravel, ADismissalRacingAnUpdateAdvancesOnce) {
 // The travel of a given route from a waypoint counted from 1: the current route holds the
 // start point and then the waypoints in travel order.
 TEST_F(NavTravel, TravelRouteAppendsFromTheAskedWaypoint) {
-  ROUTE* pStored = T_NAV_pGetRoute(route);
+  const ROUTE* pStored = T_NAV_pGetRoute(route);
   const struct {
     U16 start;
     BOOLEAN reverse;

@@ -749,7 +749,9 @@ TEST_F(Groups, MembershipThroughGroupsAndRoutes) {
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(b));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(c));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(c));
-  T_NAV_pGetRoute(r - 0x8800)->bHide = 1;
+  ROUTE hiddenRoute = *T_NAV_pGetRoute(r - 0x8800);
+  hiddenRoute.bHide = 1;
+  T_NAV_TWR_vSetRouteEntry(r - 0x8800, &hiddenRoute);
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(c));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(g, a));
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(a));

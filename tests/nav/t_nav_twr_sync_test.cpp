@@ -15,9 +15,13 @@ class NavSync : public NavOps {
   // An empty slot table, then n shared waypoints in slots 0..n-1 and m shared routes.
   void fill(U16 n, U16 m) {
     for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
-    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) std::memset(T_NAV_pGetRoute(i), 0, sizeof(ROUTE));
+    const ROUTE none{};
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) T_NAV_TWR_vSetRouteEntry(i, &none);
     for (U16 i = 0; i < n; ++i) place(i, waypoint(("W" + std::to_string(i)).c_str(), 100 * i, -50 * i));
-    for (U16 i = 0; i < m; ++i) *T_NAV_pGetRoute(i) = route(("R" + std::to_string(i)).c_str(), {0, static_cast<U16>(n - 1)});
+    for (U16 i = 0; i < m; ++i) {
+      const ROUTE r = route(("R" + std::to_string(i)).c_str(), {0, static_cast<U16>(n - 1)});
+      T_NAV_TWR_vSetRouteEntry(i, &r);
+    }
     settle();
   }
 

@@ -65,7 +65,11 @@ class Visibility : public ::testing::Test {
     const U16 u16Index = T_NAV_nAddRoute(&r);
     const U16 u16Id = 0x8800 + u16Index;
     for (U16 p : points) T_NAV_GROUP_DATA_bRouteAddLink(u16Id, p);
-    if (bHide) T_NAV_pGetRoute(u16Index)->bHide = 1;
+    if (bHide) {
+      ROUTE hidden = *T_NAV_pGetRoute(u16Index);
+      hidden.bHide = 1;
+      T_NAV_TWR_vSetRouteEntry(u16Index, &hidden);
+    }
     if (u16Group != NONE) {
       EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
     }

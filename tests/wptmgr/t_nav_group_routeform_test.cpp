@@ -123,7 +123,9 @@ TEST_F(RouteForm, ARouteInUseIsEditedFromTheChartOnly) {
 TEST_F(RouteForm, SaveAsRouteRefusesTheOldNameAndCopiesTheRest) {
   const U16 a = wp("a", NONE), b = wp("b", NONE);
   const U16 r = route("Src", {a, b}, root, 1600000000);
-  T_NAV_pGetRoute(r & 0x37FF)->bHide = 1;
+  ROUTE hidden = *T_NAV_pGetRoute(r & 0x37FF);
+  hidden.bHide = 1;
+  T_NAV_TWR_vSetRouteEntry(r & 0x37FF, &hidden);
   T_NAV_GROUP_bEnterGroup(root, r);
   T_NAV_GROUP_vSaveAsRoute(0);
   ASSERT_NE(form(), nullptr);

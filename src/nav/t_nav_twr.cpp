@@ -31,10 +31,9 @@
 
 namespace nav_twr {
 
-WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
-
 namespace {
 
+WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
 ROUTE s_Route[NAV_MAX_ROUTES];
 
 STORE_COUNTS s_sCounts = {0, 0, 0, 0, 0};
@@ -46,6 +45,14 @@ U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
 }  // namespace
+
+const WAYPOINT& rWaypoint(U16 u16Slot) { return s_Waypoint[u16Slot]; }
+
+void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp) { s_Waypoint[u16Slot] = wp; }
+
+void vClearWaypoint(U16 u16Slot) { std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT)); }
+
+void vSetWaypointStatus(U16 u16Slot, U8 u8Status) { s_Waypoint[u16Slot].u8Status = u8Status; }
 
 const ROUTE& rRoute(U16 u16Index) { return s_Route[u16Index]; }
 

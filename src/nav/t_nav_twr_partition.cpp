@@ -91,7 +91,7 @@ void s_vReportError(S32 nLine) {
   T_NAV_GROUP_DATA_vDisplayGroupNavDataError(ERROR_SOURCE, nLine);
 }
 
-bool s_bSlotFree(S32 n) { return s_Waypoint[n].u8Status == WPT_STATUS_FREE; }
+bool s_bSlotFree(S32 n) { return rWaypoint(n).u8Status == WPT_STATUS_FREE; }
 
 // Plain scan of the slot table's bounds (steps common to both forms).
 void s_vScanWaypointBounds(bool bList) {
@@ -99,7 +99,7 @@ void s_vScanWaypointBounds(bool bList) {
   s_sBounds.nMinLockWaypoint = -1;
   S32 nRing = 0;
   for (S32 n = 0; n < NAV_MAX_SLOTS; ++n) {
-    const WAYPOINT& wp = s_Waypoint[n];
+    const WAYPOINT& wp = rWaypoint(n);
     if (wp.u8Status == WPT_STATUS_FREE) continue;
     const bool bListed = bList && bIsWaypointStatus(wp.u8Status);
     if (wp.bWpNotShared) {
@@ -156,7 +156,7 @@ void s_vCompactWaypoints(S32 nRingEnd) {
 template <typename MAP>
 void s_vRenumberGroupCells(MAP map) {
   for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
-    WAYPOINT& slot = s_Waypoint[n];
+    const WAYPOINT& slot = rWaypoint(n);
     if (slot.u8Status != WPT_STATUS_GROUP_BODY) continue;
     GROUP_BODY body;
     std::memcpy(&body, &slot, sizeof body);
@@ -169,7 +169,9 @@ void s_vRenumberGroupCells(MAP map) {
       }
     }
     if (bChanged) {
-      std::memcpy(&slot, &body, sizeof body);
+      WAYPOINT changed = slot;
+      std::memcpy(&changed, &body, sizeof body);
+      vStoreWaypoint(n, changed);
       T_NAV_NVRAM_vSaveWaypoint(&slot, n, FALSE);
     }
   }
@@ -177,7 +179,8 @@ void s_vRenumberGroupCells(MAP map) {
 
 // TRUE when a group body cell names the waypoint slot.
 bool s_bLinkedByGroup(U16 u16Slot) {
-  for (const WAYPOINT& slot : s_Waypoint) {
+  for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
+    const WAYPOINT& slot = rWaypoint(n);
     if (slot.u8Status != WPT_STATUS_GROUP_BODY) continue;
     GROUP_BODY body;
     std::memcpy(&body, &slot, sizeof body);
@@ -290,10 +293,9 @@ void s_vDeleteReplacedWaypoints(void) {
     const U16 u16Slot = s_nCheckWptDelete[i];
     // A waypoint that a group still holds stays: only the route was given a copy.
     if (T_NAV_bWaypointUsedInSavedRoute(u16Slot) || s_bLinkedByGroup(u16Slot)) continue;
-    WAYPOINT& wp = s_Waypoint[u16Slot];
-    if (bIsWaypointStatus(wp.u8Status)) vCountWaypoint(false);
+    if (bIsWaypointStatus(rWaypoint(u16Slot).u8Status)) vCountWaypoint(false);
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
-    std::memset(&wp, 0, sizeof wp);
+    vClearWaypoint(u16Slot);
     vClearHash(u16Slot);
   }
   s_nCheckWptDelCount = 0;
@@ -390,7 +392,7 @@ void T_NAV_TWR_vGetRouteBounds(S16* pnMaxShare, S16* pnMinLock, S16* pnSeparator
 U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return NAV_ID_NONE;
   NavLock lock;
-  const WAYPOINT wp = s_Waypoint[u16Slot];
+  const WAYPOINT wp = rWaypoint(u16Slot);
   S32 nNew = -1;
   if (wp.bWpNotShared) {
     for (S32 n = NAV_MAX_SLOTS - 2; n >= s_sBounds.nMaxShareWaypoint + 2 && n >= 0; --n) {
@@ -405,9 +407,10 @@ U16 T_NAV_u16MoveWaypoint(U16 u16Slot) {
   if (nNew < 0) return NAV_ID_NONE;
 
   const U16 u16New = static_cast<U16>(nNew);
-  WAYPOINT& moved = s_Waypoint[u16New];
-  moved = wp;
-  if (moved.u32DateTime == 0) bCurrentTime(&moved.u32DateTime, false);
+  WAYPOINT copy = wp;
+  if (copy.u32DateTime == 0) bCurrentTime(&copy.u32DateTime, false);
+  vStoreWaypoint(u16New, copy);
+  const WAYPOINT& moved = rWaypoint(u16New);
   vRaiseMaxUsedWaypoint(nNew + 1);
   if (bIsStoredStatus(moved.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&moved, u16New, FALSE);
@@ -463,7 +466,7 @@ BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16Route, U16 u16NewIndex) {
   if (route.nCount <= NAV_MAX_ROUTE_POINTS) {
     for (U32 n = 0; n < route.nCount; ++n) {
       if (route.anWaypoint[n] >= NAV_MAX_SLOTS) continue;
-      const WAYPOINT& old = s_Waypoint[route.anWaypoint[n]];
+      const WAYPOINT& old = rWaypoint(route.anWaypoint[n]);
       if (!bIsWaypointStatus(old.u8Status) || old.bWpNotShared == route.bRtNotShared) continue;
       WAYPOINT fresh = old;
       fresh.u8Status = WPT_STATUS_WAYPOINT;

@@ -55,7 +55,7 @@ BOOLEAN s_bStore(U16 u16Index, const ROUTE& route, BOOLEAN bOverridePointOfSale)
 
 // The waypoint record a point names, from the live store or the space; null when none.
 const WAYPOINT* s_pPoint(U16 u16Slot, const NAV_DATA_SPACE* pData) {
-  if (pData == nullptr) return u16Slot < NAV_MAX_SLOTS ? &s_Waypoint[u16Slot] : nullptr;
+  if (pData == nullptr) return u16Slot < NAV_MAX_SLOTS ? &rWaypoint(u16Slot) : nullptr;
   if (pData->pWaypoint == nullptr || u16Slot >= pData->u16WaypointCount) return nullptr;
   return &pData->pWaypoint[u16Slot];
 }

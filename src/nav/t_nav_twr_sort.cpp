@@ -57,7 +57,7 @@ double s_dDistanceTo(const POINT& pt) {
 
 double s_dSlotDistance(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return -1.0;
-  if (s_adDistance[u16Slot] < 0) s_adDistance[u16Slot] = s_dDistanceTo(s_Waypoint[u16Slot].pt);
+  if (s_adDistance[u16Slot] < 0) s_adDistance[u16Slot] = s_dDistanceTo(rWaypoint(u16Slot).pt);
   return s_adDistance[u16Slot];
 }
 
@@ -87,7 +87,7 @@ int s_nSameRoute(const ST_POINT_TYPE_INDEX& a, const ST_POINT_TYPE_INDEX& b) {
 const char* s_pcStoredName(const ST_POINT_TYPE_INDEX& e, size_t* pnField) {
   if (e.nType == POINT_TYPE_WAYPOINT && e.nIndex < NAV_MAX_SLOTS) {
     *pnField = NAME_BYTES;
-    return s_Waypoint[e.nIndex].sName;
+    return rWaypoint(e.nIndex).sName;
   }
   if (e.nType == POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES) {
     *pnField = ROUTE_NAME_BYTES;
@@ -156,11 +156,11 @@ ST_POINT_TYPE_INDEX s_waypointEntry(U16 u16Slot) {
 // ---- Comparisons.
 
 int T_NAV_nCompareWaypointsByName(const void* p1, const void* p2) {
-  return std::strncmp(s_Waypoint[s_u16Slot(p1)].sName, s_Waypoint[s_u16Slot(p2)].sName, NAME_BYTES);
+  return std::strncmp(rWaypoint(s_u16Slot(p1)).sName, rWaypoint(s_u16Slot(p2)).sName, NAME_BYTES);
 }
 
 int T_NAV_nCompareWaypointsByTime(const void* p1, const void* p2) {
-  return s_nSign(static_cast<S64>(s_Waypoint[s_u16Slot(p2)].u32DateTime) - s_Waypoint[s_u16Slot(p1)].u32DateTime);
+  return s_nSign(static_cast<S64>(rWaypoint(s_u16Slot(p2)).u32DateTime) - rWaypoint(s_u16Slot(p1)).u32DateTime);
 }
 
 int T_NAV_nCompareWaypointsByDistance(const void* p1, const void* p2) {
@@ -220,14 +220,14 @@ double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry) {
   if (pEntry->nType == POINT_TYPE_WAYPOINT) return s_dSlotDistance(static_cast<U16>(pEntry->nIndex));
   if (pEntry->nType != POINT_TYPE_ROUTE) return -1.0;
   const U16 u16Slot = s_u16RoutePoint(*pEntry);
-  return u16Slot == NAV_ID_NONE ? -1.0 : s_dDistanceTo(s_Waypoint[u16Slot].pt);
+  return u16Slot == NAV_ID_NONE ? -1.0 : s_dDistanceTo(rWaypoint(u16Slot).pt);
 }
 
 void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pcOut, S32 nLength, BOOLEAN bAddStartEnd) {
   if (pEntry == nullptr || pcOut == nullptr || nLength <= 0) return;
   const U32 u32Limit = static_cast<U32>(nLength);
   if (pEntry->nType == POINT_TYPE_WAYPOINT && pEntry->nIndex < NAV_MAX_SLOTS) {
-    vCopyName(s_Waypoint[pEntry->nIndex].sName, NAME_BYTES, pcOut, u32Limit);
+    vCopyName(rWaypoint(pEntry->nIndex).sName, NAME_BYTES, pcOut, u32Limit);
     return;
   }
   if (pEntry->nType == POINT_TYPE_ROUTE && pEntry->nIndex < NAV_MAX_ROUTES) {
@@ -259,7 +259,7 @@ void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pcOut, S32 
 void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pu32Time, POINT* pPoint) {
   if (pEntry == nullptr) return;
   if (pEntry->nType == POINT_TYPE_WAYPOINT && pEntry->nIndex < NAV_MAX_SLOTS) {
-    const WAYPOINT& wp = s_Waypoint[pEntry->nIndex];
+    const WAYPOINT& wp = rWaypoint(pEntry->nIndex);
     if (pu32Time != nullptr) *pu32Time = wp.u32DateTime;
     if (pPoint != nullptr) *pPoint = wp.pt;
     return;
@@ -267,7 +267,7 @@ void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pu32Time
   if (pEntry->nType == POINT_TYPE_ROUTE && pEntry->nIndex < NAV_MAX_ROUTES) {
     if (pu32Time != nullptr) *pu32Time = rRoute(pEntry->nIndex).u32DateTime;
     const U16 u16Slot = s_u16RoutePoint(*pEntry);
-    if (pPoint != nullptr && u16Slot != NAV_ID_NONE) *pPoint = s_Waypoint[u16Slot].pt;
+    if (pPoint != nullptr && u16Slot != NAV_ID_NONE) *pPoint = rWaypoint(u16Slot).pt;
   }
 }
 
@@ -278,11 +278,11 @@ void T_NAV_vGetSortedWaypoints(U32 u32Order, S32* pnCount, U16* pu16List, BOOLEA
   NavLock lock;
   S32 nMob = 0;
   for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
-    if (s_Waypoint[n].u8Status == WPT_STATUS_MOB) pu16List[nMob++] = n;
+    if (rWaypoint(n).u8Status == WPT_STATUS_MOB) pu16List[nMob++] = n;
   }
   S32 nCount = nMob;
   for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
-    const U8 u8Status = s_Waypoint[n].u8Status;
+    const U8 u8Status = rWaypoint(n).u8Status;
     if (u8Status == WPT_STATUS_WAYPOINT || (bIncludeTemporary && u8Status == WPT_STATUS_TEMPORARY)) pu16List[nCount++] = n;
   }
   if (nCount > 0) {
@@ -313,14 +313,14 @@ void T_NAV_vGetSortedPointsList(U32 u32Order, S32* pnCount, ST_POINT_TYPE_INDEX*
   S32 nCount = 0;
   if (bWaypoints) {
     for (U16 n = 0; n < NAV_MAX_SLOTS && bMob; ++n) {
-      const WAYPOINT& wp = s_Waypoint[n];
+      const WAYPOINT& wp = rWaypoint(n);
       if (wp.u8Status != WPT_STATUS_MOB) continue;
       if (u32Order == NAV_WPT_SORT_BY_WAYPOINTS && wp.u8Icon == TROVIK_STAYFIX_ICON) continue;
       pList[nMob++] = s_waypointEntry(n);
     }
     nCount = nMob;
     for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) {
-      if (bListed(s_Waypoint[n])) pList[nCount++] = s_waypointEntry(n);
+      if (bListed(rWaypoint(n))) pList[nCount++] = s_waypointEntry(n);
     }
   }
   if (bRoutes) {
@@ -375,7 +375,7 @@ template <typename PREDICATE>
 S32 s_nCountSlots(PREDICATE bCounts) {
   NavLock lock;
   S32 nCount = 0;
-  for (const WAYPOINT& wp : s_Waypoint) nCount += bCounts(wp.u8Status) ? 1 : 0;
+  for (U16 n = 0; n < NAV_MAX_SLOTS; ++n) nCount += bCounts(rWaypoint(n).u8Status) ? 1 : 0;
   return nCount;
 }
 

@@ -19,7 +19,13 @@ inline constexpr U32 NAV_WRITER_PRIORITY = 2;
 inline constexpr U32 NO_TIME_OUT = 0xFFFFFFFFu;
 inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
 
-extern WAYPOINT s_Waypoint[NAV_MAX_SLOTS];
+// The slot table, t_nav_twr.cpp's: the other store files read a slot through rWaypoint and
+// change one through vStoreWaypoint (the record whole), vClearWaypoint (all zero) or
+// vSetWaypointStatus (the status alone) -- the table entry only, as vStoreRoute.
+const WAYPOINT& rWaypoint(U16 u16Slot);  // u16Slot below NAV_MAX_SLOTS
+void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp);
+void vClearWaypoint(U16 u16Slot);
+void vSetWaypointStatus(U16 u16Slot, U8 u8Status);
 
 // The route table, t_nav_twr.cpp's: the other store files read an entry through rRoute and
 // change one only whole, through vStoreRoute or vClearRoute (the table entry alone: files,

@@ -51,7 +51,7 @@ void s_vPutU16(U8* p, U32 v) {
 // Copies the first n slots and m routes in network order to pSlots and pRoutes.
 void s_vNetworkCopy(U8* pSlots, U32 n, U8* pRoutes, U32 m) {
   for (U32 i = 0; i < n; ++i) {
-    std::memcpy(pSlots + i * SLOT_BYTES, &s_Waypoint[i], SLOT_BYTES);
+    std::memcpy(pSlots + i * SLOT_BYTES, &rWaypoint(static_cast<U16>(i)), SLOT_BYTES);
     T_NAV_DATA_vGNDHostToBigEndian(NAV_TYPE_SLOT, pSlots + i * SLOT_BYTES);
   }
   for (U32 i = 0; i < m; ++i) {
@@ -68,7 +68,7 @@ U32 s_u32Crc(const U8* pSlots, U32 nSlotBytes, const U8* pRoutes, U32 nRouteByte
 }
 
 void s_vClearSlot(U32 u32Slot) {
-  std::memset(&s_Waypoint[u32Slot], 0, SLOT_BYTES);
+  vClearWaypoint(static_cast<U16>(u32Slot));
   T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(u32Slot), FALSE);
 }
 
@@ -80,9 +80,10 @@ void s_vClearRoute(U32 u32Index) {
 
 // Stores a host-order slot or route as the live one and writes its file.
 void s_vStoreSlot(U32 u32Slot, const WAYPOINT& wp) {
-  s_Waypoint[u32Slot] = wp;
-  if (!T_NAV_NVRAM_bSlotAccepted(&wp)) std::memset(&s_Waypoint[u32Slot], 0, SLOT_BYTES);
-  T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u32Slot], static_cast<U16>(u32Slot), FALSE);
+  const U16 u16Slot = static_cast<U16>(u32Slot);
+  vStoreWaypoint(u16Slot, wp);
+  if (!T_NAV_NVRAM_bSlotAccepted(&wp)) vClearWaypoint(u16Slot);
+  T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(u16Slot), u16Slot, FALSE);
 }
 
 void s_vStoreRoute(U32 u32Index, const ROUTE& route) {
@@ -181,10 +182,10 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const NAV_DATA_SPACE* pData) {
   // No not-shared item may be overwritten.
   if (static_cast<S32>(n) >= sBounds().nMinLockWaypoint || static_cast<S32>(m) >= sBounds().nMinLockRoute) return FALSE;
   for (U32 i = 0; i < n; ++i) {
-    s_Waypoint[i] = pData->pWaypoint[i];
+    vStoreWaypoint(static_cast<U16>(i), pData->pWaypoint[i]);
     // A free entry drops its old file too, or the next start would bring the old item back.
-    if (s_Waypoint[i].u8Status != WPT_STATUS_FREE) {
-      T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[i], static_cast<U16>(i), FALSE);
+    if (pData->pWaypoint[i].u8Status != WPT_STATUS_FREE) {
+      T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(static_cast<U16>(i)), static_cast<U16>(i), FALSE);
     } else {
       T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
     }
@@ -239,7 +240,7 @@ BOOLEAN T_NAV_bBackupAllWaypointsRoutes(void) {
     s_pRoutesBackup.reset();
     return FALSE;
   }
-  if (n > 0) std::memcpy(s_pWaypointsBackup.get(), s_Waypoint, n * SLOT_BYTES);
+  for (U32 i = 0; i < n; ++i) s_pWaypointsBackup[i] = rWaypoint(static_cast<U16>(i));
   for (U32 i = 0; i < m; ++i) s_pRoutesBackup[i] = rRoute(static_cast<U16>(i));
   s_cntWaypointsBackup = static_cast<U16>(n);
   s_cntRoutesBackup = static_cast<U16>(m);
@@ -248,7 +249,7 @@ BOOLEAN T_NAV_bBackupAllWaypointsRoutes(void) {
 }
 
 void T_NAV_vSolidStoreAllWaypointsRoutes(void) {
-  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[i], i, FALSE);
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(i), i, FALSE);
   for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
     T_NAV_NVRAM_vSaveRoute(&rRoute(i), i, FALSE);
     vKeepRouteBackup(static_cast<U16>(i));

@@ -36,7 +36,7 @@ bool s_bItemIs(FOURCHARID id, U16 u16Slot) {
   return H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr) && u32 == u16Slot;
 }
 
-bool s_bSlotFree(S32 nSlot) { return s_Waypoint[nSlot].u8Status == WPT_STATUS_FREE; }
+bool s_bSlotFree(S32 nSlot) { return rWaypoint(nSlot).u8Status == WPT_STATUS_FREE; }
 
 // The bounds check of the add: FALSE when the partition has no room for this margin.
 bool s_bPartitionHasRoom(S32 nMargin) {
@@ -169,13 +169,15 @@ U16 T_NAV_u16WaypointAdd(const WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN) {
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS) return NAV_ID_NONE;
 
   const U16 u16Slot = static_cast<U16>(nSlot);
-  WAYPOINT& wp = s_Waypoint[u16Slot];
-  wp = *pWaypoint;
+  // The record is in its slot while its default name is chosen.
+  vStoreWaypoint(u16Slot, *pWaypoint);
+  WAYPOINT wp = *pWaypoint;
   if (!bImport) s_vPrepareName(&wp);
   if (wp.u32DateTime == 0) bCurrentTime(&wp.u32DateTime, false);
+  vStoreWaypoint(u16Slot, wp);
   vRaiseMaxUsedWaypoint(nSlot + 1);
   if (bIsStoredStatus(wp.u8Status)) {
-    T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, FALSE);
+    T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(u16Slot), u16Slot, FALSE);
     s_vPublishLastWaypoint(u16Slot);
   }
   vCountWaypoint(true);
@@ -187,19 +189,19 @@ U16 T_NAV_u16WaypointAdd(const WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN) {
 void T_NAV_vSaveWaypoint(U16 u16Slot, const WAYPOINT* pWaypoint, BOOLEAN bOverridePointOfSale, BOOLEAN) {
   if (u16Slot >= NAV_MAX_SLOTS || pWaypoint == nullptr) return;
   NavLock lock;
-  WAYPOINT& wp = s_Waypoint[u16Slot];
-  if (wp.u8Status == WPT_STATUS_FREE) vCountWaypoint(true);
-  wp = *pWaypoint;
+  if (rWaypoint(u16Slot).u8Status == WPT_STATUS_FREE) vCountWaypoint(true);
+  WAYPOINT wp = *pWaypoint;
   if (wp.u8Status != WPT_STATUS_MOB) wp.u8Status = WPT_STATUS_WAYPOINT;
+  vStoreWaypoint(u16Slot, wp);
   vRaiseMaxUsedWaypoint(u16Slot + 1);
-  T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, bOverridePointOfSale);
+  T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(u16Slot), u16Slot, bOverridePointOfSale);
   vSetHash(u16Slot);
 }
 
 BOOLEAN T_NAV_bDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
-  if (u16Slot >= NAV_MAX_SLOTS || s_Waypoint[u16Slot].u8Status == WPT_STATUS_FREE) return FALSE;
+  if (u16Slot >= NAV_MAX_SLOTS || rWaypoint(u16Slot).u8Status == WPT_STATUS_FREE) return FALSE;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  if (bIsStoredStatus(s_Waypoint[u16Slot].u8Status)) {
+  if (bIsStoredStatus(rWaypoint(u16Slot).u8Status)) {
     vClearHash(u16Slot);
     T_NAV_NVRAM_vDeleteWaypoint(u16Slot, bOverridePointOfSale);
     T_NAV_vProcessWaypointDeletion(u16Slot, TRUE);
@@ -211,7 +213,7 @@ BOOLEAN T_NAV_bDeleteWaypoint(U16 u16Slot, BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_vProcessWaypointDeletion(U16 u16Slot, BOOLEAN bUnlock) {
   if (u16Slot < NAV_MAX_SLOTS) {
-    s_Waypoint[u16Slot].u8Status = WPT_STATUS_FREE;
+    vSetWaypointStatus(u16Slot, WPT_STATUS_FREE);
     vCountWaypoint(false);
     vLowerMaxUsedWaypoint(u16Slot);
     if (s_bItemIs(FCID_ICWP, u16Slot)) T_NAV_NOTICE_vCursorWaypointGone();
@@ -232,18 +234,17 @@ void T_NAV_vProcessWaypointDeletion(U16 u16Slot, BOOLEAN bUnlock) {
 void T_NAV_vMakeWaypointPermanent(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return;
   NavLock lock;
-  WAYPOINT& wp = s_Waypoint[u16Slot];
-  if (wp.u8Status != WPT_STATUS_TEMPORARY) return;
-  wp.u8Status = WPT_STATUS_WAYPOINT;
-  T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, FALSE);
+  if (rWaypoint(u16Slot).u8Status != WPT_STATUS_TEMPORARY) return;
+  vSetWaypointStatus(u16Slot, WPT_STATUS_WAYPOINT);
+  T_NAV_NVRAM_vSaveWaypoint(&rWaypoint(u16Slot), u16Slot, FALSE);
   vSetHash(u16Slot);
 }
 
 BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return FALSE;
   NavLock lock;
-  if (s_Waypoint[u16Slot].u8Status != WPT_STATUS_TEMPORARY) return FALSE;
-  std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT));
+  if (rWaypoint(u16Slot).u8Status != WPT_STATUS_TEMPORARY) return FALSE;
+  vClearWaypoint(u16Slot);
   vCountWaypoint(false);
   return TRUE;
 }
@@ -263,11 +264,11 @@ BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
   for (U32 n = 1; n < pCurrent->nCount && n <= NAV_MAX_ROUTE_POINTS && n - 1 < NAV_MAX_ROUTE_POINTS; ++n) {
     const U16 u16Current = pCurrent->anWaypoint[n];
     const U16 u16Given = pRoute->anWaypoint[n - 1];
-    if (u16Current >= NAV_MAX_SLOTS || s_Waypoint[u16Current].u8Status != WPT_STATUS_TEMPORARY) continue;
+    if (u16Current >= NAV_MAX_SLOTS || rWaypoint(u16Current).u8Status != WPT_STATUS_TEMPORARY) continue;
     if (u16Given >= NAV_MAX_SLOTS) return FALSE;
-    WAYPOINT point = s_Waypoint[u16Current];
+    WAYPOINT point = rWaypoint(u16Current);
     point.u8Status = WPT_STATUS_WAYPOINT;
-    if (std::memcmp(&point, &s_Waypoint[u16Given], sizeof(WAYPOINT)) != 0) return FALSE;
+    if (std::memcmp(&point, &rWaypoint(u16Given), sizeof(WAYPOINT)) != 0) return FALSE;
   }
   return TRUE;
 }
@@ -281,9 +282,9 @@ U16 T_NAV_nFindNearbyWaypoint(POINT pt, S32 nWidth, S32 nLength) {
   S64 nBest = 2 * nReach + 1;
   U16 u16Best = NAV_ID_NONE;
   for (S32 n = 0; n < sCounts().nMaxUsedWaypoint && n < NAV_MAX_SLOTS; ++n) {
-    if (s_Waypoint[n].u8Status == WPT_STATUS_FREE) continue;
-    const S64 dx = std::llabs(nWrapDx(s_Waypoint[n].pt.x - pt.x));
-    const S64 dy = std::llabs(static_cast<S64>(s_Waypoint[n].pt.y) - pt.y);
+    if (rWaypoint(n).u8Status == WPT_STATUS_FREE) continue;
+    const S64 dx = std::llabs(nWrapDx(rWaypoint(n).pt.x - pt.x));
+    const S64 dy = std::llabs(static_cast<S64>(rWaypoint(n).pt.y) - pt.y);
     if (dx > nReach || dy > nReach) continue;
     if (dx + dy < nBest) {
       nBest = dx + dy;
@@ -296,7 +297,7 @@ U16 T_NAV_nFindNearbyWaypoint(POINT pt, S32 nWidth, S32 nLength) {
 U16 T_NAV_nFindWaypointAtPosition(S32 nX, S32 nY, BOOLEAN) {
   NavLock lock;
   for (S32 n = 0; n < sCounts().nMaxUsedWaypoint && n < NAV_MAX_SLOTS; ++n) {
-    const WAYPOINT& wp = s_Waypoint[n];
+    const WAYPOINT& wp = rWaypoint(n);
     if (wp.u8Status != WPT_STATUS_FREE && wp.pt.x == nX && wp.pt.y == nY) return static_cast<U16>(n);
   }
   return NAV_ID_NONE;
@@ -322,7 +323,8 @@ void T_NAV_TWR_vEvalWP(U16 u16Slot, double* pdLatitude, double* pdLongitude, flo
 
 BOOLEAN T_NAV_bWaypointsExist(void) {
   NavLock lock;
-  for (const WAYPOINT& wp : s_Waypoint) {
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
+    const WAYPOINT& wp = rWaypoint(u16Slot);
     if (bIsWaypointStatus(wp.u8Status)) return TRUE;
   }
   return FALSE;
@@ -392,7 +394,7 @@ BOOLEAN T_NAV_bWaypointUsedInSavedRoute(U16 u16Slot) {
 void T_NAV_vUpdateWaypointCounter(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return;
   NavLock lock;
-  if (!bIsStoredStatus(s_Waypoint[u16Slot].u8Status)) return;
+  if (!bIsStoredStatus(rWaypoint(u16Slot).u8Status)) return;
   const S32 nNumber = s_nNameNumber(u16Slot);
   if (nNumber == 0) return;
   S32 nCounter = 0;
@@ -421,5 +423,5 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 u16RouteId, U16 u16Item) {
   if (route.nCount == 0 || route.nCount > NAV_MAX_ROUTE_POINTS) return FALSE;
   const U16 u16Last = route.anWaypoint[route.nCount - 1];
   if (u16Last >= NAV_MAX_SLOTS) return FALSE;
-  return T_NAV_bWaypointCompare(&s_Waypoint[u16Last], &s_Waypoint[u16Item]);
+  return T_NAV_bWaypointCompare(&rWaypoint(u16Last), &rWaypoint(u16Item));
 }

@@ -86,7 +86,9 @@ void BuildStore() {
 
   FullStore store(s_ptCentre);
   for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) {
-    store.Waypoint(i, T_NAV_pGetWaypoint(i));
+    WAYPOINT wp;
+    store.Waypoint(i, &wp);
+    T_NAV_TWR_vSetWaypointEntry(i, &wp);
     T_NAV_GROUP_vSetWaypointVisible(i);
   }
   T_NAV_TWR_vHashWaypoints();
@@ -146,14 +148,15 @@ void BM_ChartOverlay(benchmark::State& state) {
   nvi.nPixelsPerMMM = static_cast<S32>(1u << (32 - nScale));
   COLOR* pPixels = reinterpret_cast<COLOR*>(pFrame->pBuffer);
   std::vector<COLOR> background(800 * 480, gCOLOR_pcolColorTable[100]);
-  WAYPOINT* pMoved = T_NAV_pGetWaypoint(0);
+  WAYPOINT moved = *T_NAV_pGetWaypoint(0);
   double dSeconds = 0.0;
   const U32 u32Draws = T_NAV_u32ChartOverlayDraws();
   S32 nStep = 1;
   for (auto _ : state) {
     std::memcpy(pPixels, background.data(), kPageBytes);
     if (bChanged) {
-      pMoved->pt.x += nStep;
+      moved.pt.x += nStep;
+      T_NAV_TWR_vSetWaypointEntry(0, &moved);
       nStep = -nStep;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -201,14 +204,15 @@ void BM_HighwayOverlay(benchmark::State& state) {
   T_CHART_vCalculateHighwayParameters(&nvi, 0, 799, BIRDS_EYE_VIEW_PRIORITY);
   COLOR* pPixels = reinterpret_cast<COLOR*>(pFrame->pBuffer);
   std::vector<COLOR> background(800 * 480, gCOLOR_pcolColorTable[96]);
-  WAYPOINT* pMoved = T_NAV_pGetWaypoint(0);
+  WAYPOINT moved = *T_NAV_pGetWaypoint(0);
   double dSeconds = 0.0;
   const U32 u32Draws = T_NAV_u32HighwayOverlayDraws();
   S32 nStep = 1;
   for (auto _ : state) {
     std::memcpy(pPixels, background.data(), kPageBytes);
     if (bChanged) {
-      pMoved->pt.x += nStep;
+      moved.pt.x += nStep;
+      T_NAV_TWR_vSetWaypointEntry(0, &moved);
       nStep = -nStep;
     }
     const auto t0 = std::chrono::steady_clock::now();

@@ -43,14 +43,14 @@ void s_vStart() {
 }
 
 void s_vRandomWaypoint(U16 u16Slot, bool bOneIcon) {
-  WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
-  *pWp = {};
-  pWp->u8Status = WPT_STATUS_WAYPOINT;
-  pWp->u8Icon = bOneIcon ? 7 : static_cast<U8>(std::rand() % 83);
-  pWp->u32DateTime = 1600000000 + static_cast<U32>(std::rand());
-  std::snprintf(pWp->sName, sizeof pWp->sName, "WP%05d", std::rand() % 100000);
+  WAYPOINT wp{};
+  wp.u8Status = WPT_STATUS_WAYPOINT;
+  wp.u8Icon = bOneIcon ? 7 : static_cast<U8>(std::rand() % 83);
+  wp.u32DateTime = 1600000000 + static_cast<U32>(std::rand());
+  std::snprintf(wp.sName, sizeof wp.sName, "WP%05d", std::rand() % 100000);
   // Within about 100 km of the boat.
-  pWp->pt = {250000 + std::rand() % 200000 - 100000, 6000000 + std::rand() % 200000 - 100000};
+  wp.pt = {250000 + std::rand() % 200000 - 100000, 6000000 + std::rand() % 200000 - 100000};
+  T_NAV_TWR_vSetWaypointEntry(u16Slot, &wp);
 }
 
 // A waypoint whose name is stored as wide text: six full-width units filling the field.
@@ -59,44 +59,50 @@ void s_vRandomWideWaypoint(U16 u16Slot) {
   char acDigits[8];
   std::snprintf(acDigits, sizeof acDigits, "%04d", std::rand() % 10000);
   const char acUnits[6] = {'W', 'P', acDigits[0], acDigits[1], acDigits[2], acDigits[3]};
-  WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
+  WAYPOINT wp = *T_NAV_pGetWaypoint(u16Slot);
   for (int i = 0; i < 6; ++i) {
     const U16 u = static_cast<U16>(0xFF00 + acUnits[i] - 0x20);  // the full-width form
-    pWp->sName[2 * i] = static_cast<char>(u >> 8);
-    pWp->sName[2 * i + 1] = static_cast<char>(u & 0xFF);
+    wp.sName[2 * i] = static_cast<char>(u >> 8);
+    wp.sName[2 * i + 1] = static_cast<char>(u & 0xFF);
   }
+  T_NAV_TWR_vSetWaypointEntry(u16Slot, &wp);
 }
 
-GROUP_SLOT* s_pSlot(U16 u16Slot) { return reinterpret_cast<GROUP_SLOT*>(T_NAV_pGetWaypoint(u16Slot)); }
+void s_vPutSlot(U16 u16Slot, const GROUP_SLOT& slot) {
+  WAYPOINT wp;
+  std::memcpy(&wp, &slot, sizeof wp);
+  T_NAV_TWR_vSetWaypointEntry(u16Slot, &wp);
+}
 
 // A group header in a slot, its members in a chain of bodies in the slots that follow;
 // returns the next free slot.
 U16 s_u16WriteGroup(U16 u16Slot, U16 u16Parent, const std::vector<U16>& members) {
   const U16 u16Id = static_cast<U16>(GROUP_ID_BASE | u16Slot);
-  GROUP_SLOT* pHeader = s_pSlot(u16Slot);
-  *pHeader = {};
-  pHeader->header.u8Status = WPT_STATUS_GROUP_HEADER;
-  pHeader->header.u32DateTime = 1600000000;
-  pHeader->header.u16ParentIndex = u16Parent;
-  pHeader->header.u16FirstBodyIndex = members.empty() ? NAV_ID_NONE : static_cast<U16>(u16Id + 1);
-  std::snprintf(pHeader->header.sName, sizeof pHeader->header.sName, "G%04d", u16Slot);
+  GROUP_SLOT header = {};
+  header.header.u8Status = WPT_STATUS_GROUP_HEADER;
+  header.header.u32DateTime = 1600000000;
+  header.header.u16ParentIndex = u16Parent;
+  header.header.u16FirstBodyIndex = members.empty() ? NAV_ID_NONE : static_cast<U16>(u16Id + 1);
+  std::snprintf(header.header.sName, sizeof header.header.sName, "G%04d", u16Slot);
+  s_vPutSlot(u16Slot, header);
   U16 u16Next = static_cast<U16>(u16Slot + 1);
   for (size_t i = 0; i < members.size(); i += GROUP_BODY_CELLS) {
-    GROUP_SLOT* pBody = s_pSlot(u16Next);
-    *pBody = {};
-    pBody->body.u8Status = WPT_STATUS_GROUP_BODY;
+    GROUP_SLOT body = {};
+    body.body.u8Status = WPT_STATUS_GROUP_BODY;
     for (int c = 0; c < GROUP_BODY_CELLS; ++c) {
-      pBody->body.u16Item[c] = i + c < members.size() ? members[i + c] : NAV_ID_NONE;
+      body.body.u16Item[c] = i + c < members.size() ? members[i + c] : NAV_ID_NONE;
     }
     const bool bLast = i + GROUP_BODY_CELLS >= members.size();
-    pBody->body.u16NextIndex = bLast ? NAV_ID_NONE : static_cast<U16>(GROUP_ID_BASE | (u16Next + 1));
+    body.body.u16NextIndex = bLast ? NAV_ID_NONE : static_cast<U16>(GROUP_ID_BASE | (u16Next + 1));
+    s_vPutSlot(u16Next, body);
     ++u16Next;
   }
   return u16Next;
 }
 
 void s_vClearTable() {
-  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) *T_NAV_pGetWaypoint(u16Slot) = {};
+  const WAYPOINT none{};
+  for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) T_NAV_TWR_vSetWaypointEntry(u16Slot, &none);
 }
 
 // The group the window enters: its header's slot follows the waypoints.

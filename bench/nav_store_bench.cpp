@@ -27,10 +27,11 @@ void s_vFillStore(S32 nCount) {
   const S32 nSide = static_cast<S32>(40000 * std::sqrt(nCount / 3000.0));
   std::srand(7);
   for (U16 u16Slot = 0; u16Slot < NAV_MAX_SLOTS; ++u16Slot) {
-    WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
-    pWp->u8Status = u16Slot < nCount ? WPT_STATUS_WAYPOINT : WPT_STATUS_FREE;
-    pWp->u32DateTime = 1;
-    pWp->pt = {std::rand() % nSide, std::rand() % nSide};
+    WAYPOINT wp = *T_NAV_pGetWaypoint(u16Slot);
+    wp.u8Status = u16Slot < nCount ? WPT_STATUS_WAYPOINT : WPT_STATUS_FREE;
+    wp.u32DateTime = 1;
+    wp.pt = {std::rand() % nSide, std::rand() % nSide};
+    T_NAV_TWR_vSetWaypointEntry(u16Slot, &wp);
   }
   T_NAV_TWR_vHashWaypoints();
 }

@@ -94,7 +94,7 @@ void T_NAV_vRenderRouteForPopupWindow(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 // symbol for the first waypoint of the active route), casting rings and name, shortened to
 // the room s32DeclutterWaypoint leaves (Mercator metres; 0 or 0x7FFFFFFF no limit). With
 // proximity flags on, adds it to the proximity list at scale 16 or finer and 15 m/s or less.
-void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint);
+void T_NAV_vRenderWaypoint(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint);
 // The label of a waypoint name (its shown bytes, ended) for a room of W pixels (0 no
 // limit) beside an icon nIconWidth wide, in the size-14 face: the whole name, the longest
 // start that fits followed by "...", or nothing (empty) when not even "..." fits.

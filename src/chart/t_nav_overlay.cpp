@@ -636,7 +636,7 @@ void s_vChartLayer(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN b
     T_NAV_vRenderRoute(pNVI);
 
     S32 nIndex = -1;
-    WAYPOINT* pWaypoint = nullptr;
+    const WAYPOINT* pWaypoint = nullptr;
     while (T_NAV_bScanWaypoints(&nIndex, &pWaypoint)) {
       if (pWaypoint == nullptr || pWaypoint->bHide) continue;
       if ((pWaypoint->u8Status & 0x3F) != WPT_STATUS_TEMPORARY &&
@@ -822,7 +822,7 @@ void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pIds) {
   for (const U16* p = pIds; *p != kNoId; ++p) {
     const U16 id = *p;
     if (id < NAV_MAX_SLOTS) {
-      WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(id);
+      const WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(id);
       // The popup shows every listed waypoint with its whole name: no neighbour limits it.
       if (pWaypoint != nullptr) T_NAV_vRenderWaypoint(id, pWaypoint, pNVI, 0x7FFFFFFF);
     } else if ((id & 0xC800) == ROUTE_ID_BASE && (id & 0x7FF) < NAV_MAX_ROUTES) {
@@ -1056,7 +1056,7 @@ void s_vHighwayWaypoints(NAV_VIEW_INFO* pNVI) {
   const U32 nPoints = std::min<U32>(route.nCount, NAV_MAX_ROUTE_POINTS);
   const bool bPal1 = H_DATABASE_u32FetchOr(FCID_SPAL, 0) == 1;
   S32 nIndex = -1;
-  WAYPOINT* pWaypoint = nullptr;
+  const WAYPOINT* pWaypoint = nullptr;
   while (T_NAV_bScanWaypoints(&nIndex, &pWaypoint)) {
     if (pWaypoint == nullptr || !s_bStatusDrawn(pWaypoint)) continue;
     const bool bTemporary = (pWaypoint->u8Status & 0x3F) == WPT_STATUS_TEMPORARY;

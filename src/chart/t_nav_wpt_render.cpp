@@ -141,7 +141,7 @@ void T_NAV_vWaypointLabel(const char* pNameIn, S32 W, S32 nIconWidth, char* pOut
   std::memcpy(pOut + i, acSuffix, nSuffixBytes);
 }
 
-void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint) {
+void T_NAV_vRenderWaypoint(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint) {
   if (pWaypoint == nullptr || pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const U8 u8Kind = pWaypoint->u8Status & 0x3F;
   if (u8Kind != WPT_STATUS_WAYPOINT && u8Kind != WPT_STATUS_TEMPORARY && u8Kind != WPT_STATUS_MOB) return;

@@ -156,6 +156,12 @@ BOOLEAN s_bCopyItem(const NAV_DATA_SPACE* pData, U16 u16Id, U16 u16Target) {
   return FALSE;
 }
 
+// A slot of the space (not the live store), to change; null for 0xFFFF or outside it.
+WAYPOINT* s_pSpaceWaypoint(const NAV_DATA_SPACE* pData, U16 u16Slot) {
+  if (u16Slot == NAV_ID_NONE || u16Slot >= pData->u16WaypointCount || pData->pWaypoint == nullptr) return nullptr;
+  return &pData->pWaypoint[u16Slot];
+}
+
 // A route of the space (not the live store), to change; null unless below 50 and inside it.
 ROUTE* s_pSpaceRoute(const NAV_DATA_SPACE* pData, U16 u16Index) {
   if (u16Index >= NAV_MAX_ROUTES || u16Index >= pData->u16RouteCount || pData->pRoute == nullptr) return nullptr;
@@ -164,10 +170,9 @@ ROUTE* s_pSpaceRoute(const NAV_DATA_SPACE* pData, U16 u16Index) {
 
 }  // namespace
 
-WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot) {
+const WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot) {
   if (pData == nullptr) return T_NAV_pGetWaypoint(u16Slot);
-  if (u16Slot == NAV_ID_NONE || u16Slot >= pData->u16WaypointCount || pData->pWaypoint == nullptr) return nullptr;
-  return &pData->pWaypoint[u16Slot];
+  return s_pSpaceWaypoint(pData, u16Slot);
 }
 
 const ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
@@ -200,7 +205,7 @@ U16 T_NAV_nAddWaypointEX(const NAV_DATA_SPACE* pData, const WAYPOINT* pWaypoint,
 
 BOOLEAN T_NAV_bDeleteWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot, BOOLEAN bOverridePointOfSale) {
   if (pData == nullptr) return T_NAV_bDeleteWaypoint(u16Slot, bOverridePointOfSale);
-  WAYPOINT* pWaypoint = T_NAV_pGetWaypointEX(pData, u16Slot);
+  WAYPOINT* pWaypoint = s_pSpaceWaypoint(pData, u16Slot);
   if (pWaypoint != nullptr && pWaypoint->u8Status != WPT_STATUS_FREE) std::memset(pWaypoint, 0, sizeof(WAYPOINT));
   return FALSE;
 }

@@ -11,7 +11,7 @@
 #include "system/types.h"
 
 // The slot, or NULL for 0xFFFF or a slot outside the space (live: T_NAV_pGetWaypoint).
-WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot);
+const WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot);
 // The route, to read, or NULL unless below 50 and inside the space (live: T_NAV_pGetRoute).
 const ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index);
 // The track header, or NULL unless below 50 and inside the space.

@@ -303,10 +303,10 @@ BOOLEAN T_NAV_GROUP_DATA_bIsGroupId(U16 u16Id) {
              : FALSE;
 }
 
-GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Id) {
+const GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Id) {
   const S32 nSlot = s_nGroupSlot(u16Id);
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS || !s_bIsGroupStatus(s_u8Status(nSlot))) return nullptr;
-  return reinterpret_cast<GROUP_SLOT*>(T_NAV_pGetWaypoint(static_cast<U16>(nSlot)));
+  return reinterpret_cast<const GROUP_SLOT*>(T_NAV_pGetWaypoint(static_cast<U16>(nSlot)));
 }
 
 BOOLEAN T_NAV_bSetGroupSlot(U16 u16Id, const GROUP_SLOT* pSlot) {
@@ -328,10 +328,11 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Id, const GROUP_SLOT* pSlot) {
     T_NAV_NOTICE_vNote(s_acSetSlotNote, 2);
     return FALSE;
   }
-  WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(nSlot));
-  std::memcpy(pWp, pSlot, sizeof *pWp);
+  WAYPOINT wp;
+  std::memcpy(&wp, pSlot, sizeof wp);
+  T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &wp);
   T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
-  T_NAV_NVRAM_vSaveWaypoint(pWp, static_cast<U16>(nSlot), FALSE);
+  T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(nSlot), FALSE);
   return TRUE;
 }
 
@@ -373,9 +374,9 @@ U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared) {
     nSlot = s_nFreeSlot(NAV_MAX_SLOTS - 1, 0, false);
     if (nSlot <= 0 || nSlot == NAV_MAX_SLOTS - 1) return NONE;
   }
-  WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(nSlot));
-  std::memset(pWp, 0, sizeof *pWp);
-  pWp->u8Status = WPT_STATUS_GROUP_CLAIMED;
+  WAYPOINT claimed{};
+  claimed.u8Status = WPT_STATUS_GROUP_CLAIMED;
+  T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &claimed);
   T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
   if (!bNotShared) {
     if (nMaxShare < nSlot) nMaxShare = nSlot;
@@ -391,7 +392,8 @@ U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared) {
 void T_NAV_vFreeGroupSlot(U16 u16Id) {
   const S32 nSlot = s_nGroupSlot(u16Id);
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS || !s_bIsGroupStatus(s_u8Status(nSlot))) return;
-  std::memset(T_NAV_pGetWaypoint(static_cast<U16>(nSlot)), 0, sizeof(WAYPOINT));
+  const WAYPOINT none{};
+  T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &none);
   T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
   T_NAV_TWR_vCountGroupSlot(static_cast<U16>(nSlot), FALSE);
   T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(nSlot), TRUE);
@@ -445,10 +447,11 @@ BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Id) {
 
 void T_NAV_vSaveGpWpSlot(U16 u16Slot, const void* pRecord) {
   if (u16Slot >= NAV_MAX_SLOTS || pRecord == nullptr) return;
-  WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Slot);
-  std::memcpy(pWp, pRecord, sizeof *pWp);
-  T_NAV_DATA_vGNDBigEndianToHost(NAV_RECORD_VERSION, NAV_TYPE_SLOT, pWp);
-  T_NAV_NVRAM_vSaveWaypoint(pWp, u16Slot, FALSE);
+  WAYPOINT wp;
+  std::memcpy(&wp, pRecord, sizeof wp);
+  T_NAV_DATA_vGNDBigEndianToHost(NAV_RECORD_VERSION, NAV_TYPE_SLOT, &wp);
+  T_NAV_TWR_vSetWaypointEntry(u16Slot, &wp);
+  T_NAV_NVRAM_vSaveWaypoint(&wp, u16Slot, FALSE);
 }
 
 void T_NAV_vSaveRouteSlot(U16 u16Index, const void* pRecord) {
@@ -462,7 +465,8 @@ void T_NAV_vSaveRouteSlot(U16 u16Index, const void* pRecord) {
 void T_NAV_vDeleteGpWpSlot(U16 u16Slot) {
   if (u16Slot >= NAV_MAX_SLOTS) return;
   T_NAV_NOTICE_vWaypointLeavesCurrentRoute(u16Slot);
-  std::memset(T_NAV_pGetWaypoint(u16Slot), 0, sizeof(WAYPOINT));
+  const WAYPOINT none{};
+  T_NAV_TWR_vSetWaypointEntry(u16Slot, &none);
   T_NAV_TWR_pu16GetWaypointsHash()[u16Slot] = 0;
   T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
 }

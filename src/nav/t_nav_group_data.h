@@ -71,7 +71,7 @@ typedef enum tag_COMPARE_STYLE {
 BOOLEAN T_NAV_GROUP_DATA_bIsGroupId(U16 u16Id);
 // The slot of a group id or 0xCFFF (slot 2999) when it has status 16, 17 or 63; else NULL.
 // No lock: the caller holds RES_NAV_DATA while it uses the pointer.
-GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Id);
+const GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Id);
 // Writes a header or body (status 16 or 17) into its slot and saves the slot file (not in
 // the shop demo). FALSE for a bad id (noted "Set Group Slot ERR: SLOT INDEX INVALID !!!"
 // to the user), another status, or a body linked to itself ("SLOT LINK ITSELF !!!").
@@ -215,7 +215,7 @@ BOOLEAN T_NAV_bGroupCompare(const GROUP_HEADER* pHeader1, const GROUP_HEADER* pH
 
 // Group slots of a space: the slot of a group id (0xCFFF: slot 2999) with status 16, 17 or
 // 63 inside the space's table, else NULL.
-GROUP_SLOT* T_NAV_pGetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id);
+const GROUP_SLOT* T_NAV_pGetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id);
 // Copies a header or body (status 16 or 17) into the space; FALSE for another id or status.
 BOOLEAN T_NAV_bSetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id, const GROUP_SLOT* pSlot);
 // Claims the space's lowest free slot (bNotShared unused there); when none is free the

@@ -285,7 +285,9 @@ bool s_bRewriteUnitId(U16 u16Group, U16 u16NewUnit, U32* pu32Steps) {
         return false;
       }
     }
-    std::memcpy(T_NAV_pGetWaypoint(static_cast<U16>(nSlot)), &body, sizeof body);
+    WAYPOINT rewritten = *T_NAV_pGetWaypoint(static_cast<U16>(nSlot));
+    std::memcpy(&rewritten, &body, sizeof body);
+    T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &rewritten);
     u16Link = body.u16NextIndex;
   }
   return true;

@@ -23,6 +23,13 @@ WAYPOINT* s_pSpaceSlot(const NAV_DATA_SPACE* pData, S32 nSlot) {
   return nSlot >= 0 && nSlot < pData->u16WaypointCount ? &pData->pWaypoint[nSlot] : nullptr;
 }
 
+// A group slot (status 16, 17 or 63) of the space named by a group id, to change; else null.
+GROUP_SLOT* s_pSpaceGroupSlot(const NAV_DATA_SPACE* pData, U16 u16Id) {
+  WAYPOINT* pWp = s_pSpaceSlot(pData, s_nGroupSlot(u16Id));
+  if (pWp == nullptr || !s_bIsGroupStatus(pWp->u8Status)) return nullptr;
+  return reinterpret_cast<GROUP_SLOT*>(pWp);
+}
+
 ROUTE* s_pSpaceRoute(const NAV_DATA_SPACE* pData, U16 u16Id) {
   if (!s_bIsRouteId(u16Id) || u16Id - ROUTE_ID_BASE >= pData->u16RouteCount) return nullptr;
   return &pData->pRoute[u16Id - ROUTE_ID_BASE];
@@ -174,11 +181,9 @@ void s_vDeleteGroupTreeEX(const NAV_DATA_SPACE* pData, U16 u16Group, std::bitset
 
 }  // namespace
 
-GROUP_SLOT* T_NAV_pGetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id) {
+const GROUP_SLOT* T_NAV_pGetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id) {
   if (pData == nullptr) return T_NAV_pGetGroupSlot(u16Id);
-  WAYPOINT* pWp = s_pSpaceSlot(pData, s_nGroupSlot(u16Id));
-  if (pWp == nullptr || !s_bIsGroupStatus(pWp->u8Status)) return nullptr;
-  return reinterpret_cast<GROUP_SLOT*>(pWp);
+  return s_pSpaceGroupSlot(pData, u16Id);
 }
 
 BOOLEAN T_NAV_bSetGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id, const GROUP_SLOT* pSlot) {
@@ -208,12 +213,12 @@ void T_NAV_vFreeGroupSlotEX(const NAV_DATA_SPACE* pData, U16 u16Id) {
     T_NAV_vFreeGroupSlot(u16Id);
     return;
   }
-  if (GROUP_SLOT* pSlot = T_NAV_pGetGroupSlotEX(pData, u16Id)) std::memset(pSlot, 0, sizeof *pSlot);
+  if (GROUP_SLOT* pSlot = s_pSpaceGroupSlot(pData, u16Id)) std::memset(pSlot, 0, sizeof *pSlot);
 }
 
 GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(const NAV_DATA_SPACE* pData) {
   const U16 u16Root = T_NAV_vGetRootGroupIDEx(pData);
-  return u16Root == NONE ? nullptr : T_NAV_pGetGroupSlotEX(pData, u16Root);
+  return u16Root == NONE ? nullptr : s_pSpaceGroupSlot(pData, u16Root);
 }
 
 U16 T_NAV_vGetRootGroupIDEx(const NAV_DATA_SPACE* pData) {

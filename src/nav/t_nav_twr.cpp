@@ -217,7 +217,7 @@ bool s_bWideDigits(const char* pcName, int nFirst, int nLast) {
 
 // ---- Accessors.
 
-WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot) { return u16Slot < NAV_MAX_SLOTS ? &s_Waypoint[u16Slot] : nullptr; }
+const WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot) { return u16Slot < NAV_MAX_SLOTS ? &s_Waypoint[u16Slot] : nullptr; }
 
 void T_NAV_vCopyWaypoint(U16 u16Slot, WAYPOINT* pWaypoint) {
   if (u16Slot >= NAV_MAX_SLOTS || pWaypoint == nullptr) return;
@@ -248,6 +248,10 @@ void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint) {
 }
 
 const ROUTE* T_NAV_pGetRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_Route[u16Index] : nullptr; }
+
+void T_NAV_TWR_vSetWaypointEntry(U16 u16Slot, const WAYPOINT* pWaypoint) {
+  if (u16Slot < NAV_MAX_SLOTS && pWaypoint != nullptr) s_Waypoint[u16Slot] = *pWaypoint;
+}
 
 void T_NAV_TWR_vSetRouteEntry(U16 u16Index, const ROUTE* pRoute) {
   if (u16Index < NAV_MAX_ROUTES && pRoute != nullptr) s_Route[u16Index] = *pRoute;
@@ -315,7 +319,7 @@ void T_NAV_TWR_vHashWaypoints(void) {
   ++s_sCounts.nMaxUsedWaypoint;
 }
 
-BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint) {
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, const WAYPOINT** ppWaypoint) {
   ++*pnIndex;
   if (*pnIndex < 0 || *pnIndex >= s_sCounts.nMaxUsedWaypoint || *pnIndex >= NAV_MAX_SLOTS) return FALSE;
   *ppWaypoint = &s_Waypoint[*pnIndex];

@@ -9,9 +9,14 @@
 
 // ---- Accessors. Indexes outside the tables (0xFFFF included) mean no item.
 
-// The slot's record, or NULL. No lock and no widening: the caller holds RES_NAV_DATA while
-// it uses the pointer and widens names on copy (T_NAV_vCopyWaypointName).
-WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot);
+// The slot's record, to read, or NULL. No lock and no widening: the caller holds
+// RES_NAV_DATA while it uses the pointer and widens names on copy (T_NAV_vCopyWaypointName).
+const WAYPOINT* T_NAV_pGetWaypoint(U16 u16Slot);
+// Replaces the slot's table entry, nothing else (no file, hash, count or notice): the group
+// engine's slot writes, which write the file and clear the hash themselves, and a waypoint
+// changed in place by its editor. Nothing for no slot or no record. No lock (the caller
+// holds RES_NAV_DATA).
+void T_NAV_TWR_vSetWaypointEntry(U16 u16Slot, const WAYPOINT* pWaypoint);
 // Copies the slot's 28 bytes; nothing for no item.
 void T_NAV_vCopyWaypoint(U16 u16Slot, WAYPOINT* pWaypoint);
 // The slot's icon; 0 for no item.
@@ -48,7 +53,7 @@ void T_NAV_TWR_vHashWaypoints(void);
 
 // Iterators (start with -1): TRUE with the next slot below one past the highest waypoint
 // slot, or the next of the 50 routes. No lock.
-BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint);
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, const WAYPOINT** ppWaypoint);
 BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, const ROUTE** ppRoute);
 
 // Counters of the store.

@@ -236,7 +236,7 @@ void T_NAV_GROUP_vDeleteGroup(void) {
     T_NAV_GROUP_vSwitchToBrowseMode();
   }
   T_NAV_GROUP_DATA_bRemoveLink(sWindow().u16CurrentGroupID, u16Group);
-  if (GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Group);
+  if (const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Group);
       pSlot != nullptr && pSlot->header.u8Status == WPT_STATUS_GROUP_HEADER) {
     GROUP_HEADER header = pSlot->header;
     header.u16ParentIndex = NAV_ID_NONE;
@@ -291,7 +291,7 @@ void s_vDeleteEntries(bool bCollect) {
     if (u16Id != NAV_ID_NONE && u16Parent != NAV_ID_NONE) {
       T_NAV_GROUP_DATA_bRemoveLink(u16Parent, u16Id);
       // A removed group no longer hangs below its old parent.
-      if (GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Id);
+      if (const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Id);
           T_NAV_GROUP_bIsGroupId(u16Id) && pSlot != nullptr && pSlot->header.u8Status == WPT_STATUS_GROUP_HEADER &&
           pSlot->header.u16ParentIndex == u16Parent) {
         GROUP_HEADER header = pSlot->header;

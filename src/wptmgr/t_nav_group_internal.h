@@ -218,7 +218,7 @@ U16 u16WalkBodyChain(U16 u16First, Fn fn) {
   std::vector<bool> abMet(0x4000, false);
   U16 u16Body = u16First;
   while (u16Body != NAV_ID_NONE) {
-    GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Body);
+    const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Body);
     if (pSlot == nullptr) break;
     abMet[u16Body & 0x3FFF] = true;
     if (!fn(u16Body, pSlot->body)) break;

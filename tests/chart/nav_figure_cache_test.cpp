@@ -8,6 +8,7 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav_lines_fixture.h"
 #include "platform/host_root.h"
+#include "nav/nav_store_edit.h"
 
 using namespace navlines;
 
@@ -161,7 +162,7 @@ TEST_F(FigureCache, SavedRouteFollowsItsWaypointsAndThePane) {
   };
   const std::vector<COLOR> before = kept();
   EXPECT_EQ(before, fresh());
-  T_NAV_pGetWaypoint(2)->pt = At(30, -100);
+  EditWaypoint(2, [&](WAYPOINT& w) { w.pt = At(30, -100); });
   const std::vector<COLOR> moved = kept();
   EXPECT_NE(moved, before);
   EXPECT_EQ(moved, fresh());
@@ -225,7 +226,7 @@ TEST_F(FigureCache, SavedRouteFilledFromItsRunsEqualsItsLegsDrawnThroughTheKit) 
     EXPECT_TRUE(kept(TRUE) == bright) << what;
   };
   expectSame("first");
-  T_NAV_pGetWaypoint(4)->pt = At(20, -30);
+  EditWaypoint(4, [&](WAYPOINT& w) { w.pt = At(20, -30); });
   expectSame("waypoint moved");
   nvi.ptCenterMM.x += MM(33);
   expectSame("centre moved");

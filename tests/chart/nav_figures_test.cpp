@@ -26,6 +26,7 @@
 #include "tasklayer/l_tables.h"
 #include "ui/reference_picture.h"
 #include "util/u_wstring.h"
+#include "nav/nav_store_edit.h"
 
 namespace {
 
@@ -374,13 +375,12 @@ class FigureLeg : public FigurePane {
     FigurePane::SetUp();
     SetScale(14);
     for (U16 i = 0; i < 2; ++i) {
-      WAYPOINT* p = T_NAV_pGetWaypoint(i);
-      std::memset(p, 0, sizeof *p);
-      p->u8Status = WPT_STATUS_WAYPOINT;
-      p->u32DateTime = 1;
+      WAYPOINT w{};
+      w.u8Status = WPT_STATUS_WAYPOINT;
+      w.u32DateTime = 1;
+      w.pt = i == 0 ? At(-120, -80) : At(100, 70);
+      T_NAV_TWR_vSetWaypointEntry(i, &w);
     }
-    T_NAV_pGetWaypoint(0)->pt = At(-120, -80);
-    T_NAV_pGetWaypoint(1)->pt = At(100, 70);
     std::memset(&tnav::rRouteStateForTests().route, 0, sizeof tnav::rRouteStateForTests().route);
     tnav::rRouteStateForTests().route.nCount = 2;
     tnav::rRouteStateForTests().route.anWaypoint[0] = 0;
@@ -410,15 +410,15 @@ TEST_F(FigureLeg, NothingWhileContinuousOrWithoutALeg) {
   T_NAV_vRenderArrivalAndOffCourse(&nvi, 0.0f, Metres(40), 0);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
   // A destination slot that is free has no circle.
-  T_NAV_pGetWaypoint(1)->u8Status = WPT_STATUS_FREE;
+  EditWaypoint(1, [](WAYPOINT& w) { w.u8Status = WPT_STATUS_FREE; });
   T_NAV_vRenderArrivalAndOffCourse(&nvi, Metres(25), Metres(40), 1);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
 }
 
 TEST_F(FigureLeg, CorridorSideThatMissesThePaneIsNotDrawnAlongItsEdge) {
   // A leg far north of the pane, running east-west: its sides never cross the clip square.
-  T_NAV_pGetWaypoint(0)->pt = At(-600, 2000);
-  T_NAV_pGetWaypoint(1)->pt = At(600, 2000);
+  EditWaypoint(0, [&](WAYPOINT& w) { w.pt = At(-600, 2000); });
+  EditWaypoint(1, [&](WAYPOINT& w) { w.pt = At(600, 2000); });
   H_DATABASE_bUpdateValueFloat(FCID_ITRK, 90.0f, P_NORMAL);
   T_NAV_vRenderArrivalAndOffCourse(&nvi, 0.0f, Metres(40), 1);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);

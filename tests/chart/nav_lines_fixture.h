@@ -22,6 +22,7 @@
 #include "system/task_layer_env.h"
 #include "ui/reference_picture.h"
 #include "util/u_wstring.h"
+#include "nav/nav_store_edit.h"
 
 namespace navlines {
 
@@ -65,7 +66,7 @@ class LinePane : public ::testing::Test {
     nvi.nWindowWidth = kW;
     nvi.nWindowHeight = kH;
     SetScale(15);
-    for (U16 i = 0; i < 16; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    for (U16 i = 0; i < 16; ++i) ClearWaypointEntry(i);
     const ROUTE none{};
     for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) T_NAV_TWR_vSetRouteEntry(i, &none);
     std::memset(&tnav::rRouteStateForTests().route, 0, sizeof tnav::rRouteStateForTests().route);
@@ -91,15 +92,16 @@ class LinePane : public ::testing::Test {
       for (PIXEL x = 0; x < kW; ++x) n += bm.at(x, y) == c;
     return n;
   }
-  WAYPOINT* Waypoint(U16 slot, S32 px, S32 py, U8 icon = 1, const char* name = "") {
-    WAYPOINT* p = T_NAV_pGetWaypoint(slot);
-    std::memset(p, 0, sizeof *p);
-    p->u8Status = WPT_STATUS_WAYPOINT;
-    p->u8Icon = icon;
-    p->u32DateTime = 1;
-    p->pt = At(px, py);
-    std::strncpy(p->sName, name, sizeof p->sName);
-    return p;
+  const WAYPOINT* Waypoint(U16 slot, S32 px, S32 py, U8 icon = 1, const char* name = "",
+                           U8 status = WPT_STATUS_WAYPOINT) {
+    WAYPOINT w{};
+    w.u8Status = status;
+    w.u8Icon = icon;
+    w.u32DateTime = 1;
+    w.pt = At(px, py);
+    std::strncpy(w.sName, name, sizeof w.sName);
+    T_NAV_TWR_vSetWaypointEntry(slot, &w);
+    return T_NAV_pGetWaypoint(slot);
   }
   void Clear() { G_BMP_vSet(bm.p, kGround); }
 

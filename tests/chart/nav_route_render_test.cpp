@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nav_lines_fixture.h"
+#include "nav/nav_store_edit.h"
 
 using namespace navlines;
 
@@ -144,9 +145,10 @@ TEST_F(HighwayLines, PolylineBehindTheEyeIsDroppedAndTheBrushIsLeftSet) {
 TEST_F(HighwayLines, SkippedLegsOfTheTravelledRouteInPerspective) {
   const S32 xy[3][2] = {{0, 40}, {-60, 120}, {60, 200}};
   for (U16 i = 0; i < 3; ++i) {
-    WAYPOINT* p = T_NAV_pGetWaypoint(i);
-    p->u8Status = WPT_STATUS_WAYPOINT;
-    p->pt = Ahead(xy[i][0], xy[i][1]);
+    EditWaypoint(i, [&](WAYPOINT& w) {
+      w.u8Status = WPT_STATUS_WAYPOINT;
+      w.pt = Ahead(xy[i][0], xy[i][1]);
+    });
   }
   ROUTE saved{};
   saved.nCount = 3;

@@ -64,13 +64,13 @@ TEST_F(Waypoints, IconNumberBeyondTheTableDrawsIconZero) {
 
 TEST_F(Waypoints, OnlyWaypointTemporaryAndManOverboardKindsInsideTheReachAreDrawn) {
   for (U8 kind : {0, 16, 17, 63}) {
-    Waypoint(0, 0, 0)->u8Status = kind;
+    Waypoint(0, 0, 0, 1, "", kind);
     T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &nvi, 0);
   }
   Waypoint(1, 900, 0);
   T_NAV_vRenderWaypoint(1, T_NAV_pGetWaypoint(1), &nvi, 0);
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
-  Waypoint(2, 0, 0)->u8Status = WPT_STATUS_TEMPORARY;
+  Waypoint(2, 0, 0, 1, "", WPT_STATUS_TEMPORARY);
   T_NAV_vRenderWaypoint(2, T_NAV_pGetWaypoint(2), &nvi, 0);
   EXPECT_GT(bm.changed(kGround).size(), 100u);
 }

@@ -33,7 +33,7 @@ class Overlay : public LinePane {
   void SetUp() override {
     LinePane::SetUp();
     T_NMEA_vAisInit();
-    for (U16 i = 0; i < 40; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    for (U16 i = 0; i < 40; ++i) ClearWaypointEntry(i);
     for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) std::memset(T_NAV_pGetTrackHeader(i), 0, sizeof(TRACK_HEADER));
     tnav::vResetTrackState();
     H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow, P_NORMAL);
@@ -52,8 +52,8 @@ class Overlay : public LinePane {
     nvi.nWindowWidth = kW;
   }
   // A waypoint in a visible group (the table is set directly), at a pixel offset.
-  WAYPOINT* Visible(U16 slot, S32 px, S32 py, U8 icon, const char* name) {
-    WAYPOINT* p = Waypoint(slot, px, py, icon, name);
+  const WAYPOINT* Visible(U16 slot, S32 px, S32 py, U8 icon, const char* name) {
+    const WAYPOINT* p = Waypoint(slot, px, py, icon, name);
     T_NAV_GROUP_vSetWaypointVisible(slot);
     return p;
   }
@@ -91,12 +91,12 @@ class Overlay : public LinePane {
   // The store fixture of the chart pictures.
   void Fixture() {
     // A name of all 12 bytes: the cursor label shows 10.
-    std::memcpy(Visible(0, -120, 80, 3, "")->sName, "NORTHPOINTXY", 12);
+    Visible(0, -120, 80, 3, "");
+    EditWaypoint(0, [](WAYPOINT& w) { std::memcpy(w.sName, "NORTHPOINTXY", 12); });
     Visible(1, -60, -40, 7, "REEF");
     Visible(2, 90, 60, 12, "BUOY");
     Visible(5, 150, -90, 5, "DOCK");
-    WAYPOINT* t = Waypoint(6, 40, 110, 9, "TEMP");  // temporary: drawn without a group
-    t->u8Status = WPT_STATUS_TEMPORARY;
+    Waypoint(6, 40, 110, 9, "TEMP", WPT_STATUS_TEMPORARY);  // temporary: drawn without a group
     Route(0, {1, 2, 5}, "HARBOUR");
     ais_DeviceInfo& a = Ais(366123456, 70, At(-150, -100));
     a.aisInfo.validityFlag[COG_FLAG_INDEX] = TRUE;
@@ -124,12 +124,14 @@ TEST_F(Overlay, ChartPictureAndItemsThatAreNotDrawn) {
     std::function<void()> add;
   } const cases[] = {
       {"a hidden waypoint in a visible group",
-       [this] { Visible(10, 0, -100, 4, "HIDDEN")->bHide = 1; }},
+       [this] {
+         Visible(10, 0, -100, 4, "HIDDEN");
+         EditWaypoint(10, [](WAYPOINT& w) { w.bHide = 1; });
+       }},
       {"a hidden temporary waypoint",
        [this] {
-         WAYPOINT* p = Waypoint(11, 100, -20, 4, "HTEMP");
-         p->u8Status = WPT_STATUS_TEMPORARY;
-         p->bHide = 1;
+         Waypoint(11, 100, -20, 4, "HTEMP", WPT_STATUS_TEMPORARY);
+         EditWaypoint(11, [](WAYPOINT& w) { w.bHide = 1; });
        }},
       {"a waypoint in no visible group", [this] { Waypoint(12, -20, 20, 4, "NOGROUP"); }},
       {"the saved route being travelled",
@@ -207,9 +209,9 @@ class KeptOverlay : public Overlay {
 
 TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
   const Case cases[] = {
-      {"a waypoint moved", [this] { T_NAV_pGetWaypoint(1)->pt = At(-70, -20); }},
-      {"a waypoint renamed", [] { std::memcpy(T_NAV_pGetWaypoint(2)->sName, "WRECK", 6); }},
-      {"a waypoint hidden", [] { T_NAV_pGetWaypoint(5)->bHide = 1; }},
+      {"a waypoint moved", [this] { EditWaypoint(1, [&](WAYPOINT& w) { w.pt = At(-70, -20); }); }},
+      {"a waypoint renamed", [] { EditWaypoint(2, [](WAYPOINT& w) { std::memcpy(w.sName, "WRECK", 6); }); }},
+      {"a waypoint hidden", [] { EditWaypoint(5, [](WAYPOINT& w) { w.bHide = 1; }); }},
       {"a waypoint in a group made visible",
        [this] {
          // Slot 20: no other test of the program draws it without a group (the flag stays).
@@ -380,10 +382,10 @@ class HighwayOverlay : public Overlay {
     gr_ResetRotationContext(&nvi.RotContext);
     T_CHART_vCalculateHighwayParameters(&nvi, 0, 799, BIRDS_EYE_VIEW_PRIORITY);
   }
-  WAYPOINT* Ahead(U16 slot, S32 dx, S32 dy, const char* name) {
-    WAYPOINT* p = Visible(slot, 0, 0, 1, name);
-    p->pt = POINT{nvi.ptCenterMM.x + dx, nvi.ptCenterMM.y + dy};
-    return p;
+  const WAYPOINT* Ahead(U16 slot, S32 dx, S32 dy, const char* name) {
+    Visible(slot, 0, 0, 1, name);
+    EditWaypoint(slot, [&](WAYPOINT& w) { w.pt = POINT{nvi.ptCenterMM.x + dx, nvi.ptCenterMM.y + dy}; });
+    return T_NAV_pGetWaypoint(slot);
   }
   void DrawHighway() {
     T_NAV_TWR_vHashWaypoints();
@@ -476,7 +478,7 @@ TEST_F(HighwayOverlay, KeptLayerFollowsChangesOfItsInputs) {
     const char* what;
     std::function<void()> change;
   } const cases[] = {
-      {"a waypoint moved", [&] { T_NAV_pGetWaypoint(1)->pt.x -= E; }},
+      {"a waypoint moved", [&] { EditWaypoint(1, [&](WAYPOINT& w) { w.pt.x -= E; }); }},
       {"an AIS target moved", [] { T_NMEA_pGetAisPool()->TargetStruct[0].aisInfo.Latitude += 0.0005; }},
       {"the heading", [this] {
          nvi.fHeading = 20.0f;

@@ -41,7 +41,7 @@ class NmeaOutput : public NmeaModule {
     wp.u8Status = WPT_STATUS_WAYPOINT;
     wp.pt = {x, y};
     std::memcpy(wp.sName, pcName, std::min(std::strlen(pcName), sizeof wp.sName));
-    *T_NAV_pGetWaypoint(slot) = wp;
+    T_NAV_TWR_vSetWaypointEntry(slot, &wp);
   }
 
   // A boat on the equator at 0 deg 15' W with a fix, heading, speed, depth, temperature, and a

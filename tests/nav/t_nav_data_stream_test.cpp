@@ -19,6 +19,7 @@
 #include "tasklayer/l_tables.h"
 #include "system/version.h"
 #include "util/u_safefile.h"
+#include "nav/nav_store_edit.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ class NavStream : public NavOps {
 TEST_F(NavStream, EmptyStoreExportsNothingAndReleasesTheLock) {
   T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
   // Delete-all may leave a root group; clear the slots for a truly empty store.
-  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) ClearWaypointEntry(i);
   size_t nCalls = 0;
   EXPECT_TRUE(exportAll(false, &nCalls).empty());
   EXPECT_EQ(nCalls, 1u);
@@ -145,7 +146,7 @@ TEST_F(NavStream, EmptyStoreExportsNothingAndReleasesTheLock) {
 }
 
 TEST_F(NavStream, FlatExportOfOneWaypointIsItsExactRecord) {
-  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) ClearWaypointEntry(i);
   WAYPOINT wp = waypoint("ABC", 0x01020304, -2);
   wp.bHide = 1;
   wp.u8Icon = 31;
@@ -221,7 +222,7 @@ TEST_F(NavStream, ImportRoundTripsInAnyBlockSizeAndRestoresTheCounters) {
 }
 
 TEST_F(NavStream, ImportFramingAcrossBlocksKeepsLaterDuplicates) {
-  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) ClearWaypointEntry(i);
   // Block 1: 17 slots (the same index twice keeps the later record) and 3 routes fill 1,020
   // bytes; the first 4 header bytes of slot 9 follow and are completed from block 2.
   Stream s = Cat({SlotRecord(1, "FIRST"), SlotRecord(1, "SECOND")});

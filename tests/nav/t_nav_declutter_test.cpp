@@ -7,6 +7,7 @@
 #include "nav/nv_math.h"
 #include "nav/t_nav_twr.h"
 #include "nav_store_fixture.h"
+#include "nav/nav_store_edit.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(NavStore, DenseGridGivesEveryLabelTheRoomToItsNeighbourAndAddsUpdateIt) {
   for (U16 r = 0; r < ROWS; ++r) {
     for (U16 c = 0; c < COLUMNS; ++c) {
       WAYPOINT wp = waypoint("G", c * 3200, r * 6400);
-      *T_NAV_pGetWaypoint(static_cast<U16>(r * COLUMNS + c)) = wp;
+      PutWaypoint(static_cast<U16>(r * COLUMNS + c), wp);
     }
   }
   T_NAV_TWR_vHashWaypoints();
@@ -94,8 +95,9 @@ TEST_F(NavStore, DeclutterOfPositionsAtTheEndsOfTheirRangeDoesNotOverflow) {
   H_DATABASE_bUpdateValueS32(FCID_SNCS, 17, 2);
   const POINT extremes[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {0, 0}};
   for (U16 i = 0; i < std::size(extremes); ++i) {
-    *T_NAV_pGetWaypoint(i) = waypoint("X", 0, 0);
-    T_NAV_pGetWaypoint(i)->pt = extremes[i];
+    WAYPOINT wp = waypoint("X", 0, 0);
+    wp.pt = extremes[i];
+    PutWaypoint(i, wp);
   }
   T_NAV_TWR_vHashWaypoints();
   T_NAV_TWR_vInitialScan();
@@ -122,7 +124,7 @@ TEST_F(NavStore, DeclutterBoxIsTheFirstIconsBox) {
       waypoint("E", 0, 2000000), waypoint("F", 3 * 32, 2000000 + 65 * 32),  // overlap upward
       waypoint("G", 0, 3000000), waypoint("H", 3 * 32, 3000000 + 67 * 32),  // rows apart
   };
-  for (U16 i = 0; i < std::size(slots); ++i) *T_NAV_pGetWaypoint(i) = slots[i];
+  for (U16 i = 0; i < std::size(slots); ++i) PutWaypoint(i, slots[i]);
   T_NAV_TWR_vHashWaypoints();
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_TWR_vInitialScan();
@@ -201,7 +203,7 @@ TEST_F(NavStore, DeclutterRebuildEqualsComparingEveryPair) {
           case 3: wp.u8Status = WPT_STATUS_TEMPORARY; break;
           default: break;
         }
-        *T_NAV_pGetWaypoint(n) = wp;
+        PutWaypoint(n, wp);
       }
       T_NAV_TWR_vHashWaypoints();
       s_vPairwiseRebuild(nScale);
@@ -224,9 +226,9 @@ TEST_F(NavStore, DeclutterRebuildEqualsComparingEveryPair) {
 TEST_F(NavStore, DeclutterComparesTheLastUsedSlot) {
   T_NAV_vInitTracksWaypointsRoutes();
   H_DATABASE_bUpdateValueS32(FCID_SNCS, 17, 2);
-  *T_NAV_pGetWaypoint(0) = waypoint("A", 0, 0);
-  *T_NAV_pGetWaypoint(1) = waypoint("B", 5000000, 0);
-  *T_NAV_pGetWaypoint(2) = waypoint("C", 3200, 0);  // the last: 100 pixels right of A
+  PutWaypoint(0, waypoint("A", 0, 0));
+  PutWaypoint(1, waypoint("B", 5000000, 0));
+  PutWaypoint(2, waypoint("C", 3200, 0));  // the last: 100 pixels right of A
   T_NAV_TWR_vHashWaypoints();
   ASSERT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(), 3);
   T_NAV_TWR_vInitialScan();

@@ -16,6 +16,7 @@
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_track.h"
+#include "nav/nav_store_edit.h"
 #include "nav_store_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -148,7 +149,7 @@ class EmptySlots : public NavStore {
     empty();
   }
   static void empty() {
-    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) ClearWaypointEntry(i);
     T_NAV_TWR_vHashWaypoints();
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
   }
@@ -191,7 +192,7 @@ TEST_F(EmptySlots, SlotWriterRefusesBadIdsAndSelfLinks) {
   EXPECT_TRUE(T_NAV_bSetGroupSlot(u16Id, &s));
   EXPECT_TRUE(exists("/usr/tessil/wpts/0"));
   // Freeing: a waypoint slot stays, a group slot goes with its file.
-  *T_NAV_pGetWaypoint(7) = waypoint("KEEP", 1, 1);
+  PutWaypoint(7, waypoint("KEEP", 1, 1));
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_vFreeGroupSlot(7);
   T_NAV_vFreeGroupSlot(u16Id);
@@ -207,15 +208,15 @@ TEST_F(EmptySlots, AllocatorAndRoomTestStopAtTheSeparator) {
   S32 nMaxShare, nMinLock, nSeparator;
   T_NAV_TWR_vGetWaypointBounds(&nMaxShare, &nMinLock, &nSeparator);
   ASSERT_EQ(nSeparator, 1499);
-  for (U16 i = 0; i < nSeparator; ++i) *T_NAV_pGetWaypoint(i) = waypoint("W", i, 0);
+  for (U16 i = 0; i < nSeparator; ++i) PutWaypoint(i, waypoint("W", i, 0));
   T_NAV_TWR_vSetWaypointBounds(nSeparator - 1, nMinLock, nSeparator);
   L_MUTEX_LockWait(RES_NAV_DATA);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), NONE);
   L_MUTEX_Unlock(RES_NAV_DATA);
   // Room for a shared waypoint: none when the lowest free slot is six below the separator.
-  std::memset(T_NAV_pGetWaypoint(static_cast<U16>(nSeparator - 6)), 0, sizeof(WAYPOINT));
+  ClearWaypointEntry(static_cast<U16>(nSeparator - 6));
   EXPECT_FALSE(T_NAV_vRoomForWptOrGroup(FALSE));
-  std::memset(T_NAV_pGetWaypoint(static_cast<U16>(nSeparator - 7)), 0, sizeof(WAYPOINT));
+  ClearWaypointEntry(static_cast<U16>(nSeparator - 7));
   EXPECT_TRUE(T_NAV_vRoomForWptOrGroup(FALSE));
   EXPECT_TRUE(T_NAV_vRoomForWptOrGroup(TRUE));
   // A locked claim still finds room.
@@ -223,7 +224,7 @@ TEST_F(EmptySlots, AllocatorAndRoomTestStopAtTheSeparator) {
   EXPECT_EQ(T_NAV_nAllocGroupSlot(TRUE), 0xCBB7);
   L_MUTEX_Unlock(RES_NAV_DATA);
   // With the separator off a shared claim never takes slot 0.
-  std::memset(T_NAV_pGetWaypoint(0), 0, sizeof(WAYPOINT));
+  ClearWaypointEntry(0);
   T_NAV_TWR_bDisableShareLockSeperator(TRUE);
   L_MUTEX_LockWait(RES_NAV_DATA);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), NONE);
@@ -401,11 +402,11 @@ TEST_F(Groups, CompactionCarriesGroupMembersToTheirNewPlaces) {
   // A not-shared waypoint and route in G, with the shared sides grown right up to them.
   WAYPOINT wp = waypoint("L", 110, 0);
   wp.bWpNotShared = 1;
-  *T_NAV_pGetWaypoint(110) = wp;
+  PutWaypoint(110, wp);
   T_NAV_NVRAM_vSaveWaypoint(&wp, 110, FALSE);
   for (U16 n = 2; n <= 101; ++n) {
     if (status(n) != WPT_STATUS_FREE) continue;
-    *T_NAV_pGetWaypoint(n) = waypoint("S", n, 0);
+    PutWaypoint(n, waypoint("S", n, 0));
     T_NAV_NVRAM_vSaveWaypoint(T_NAV_pGetWaypoint(n), n, FALSE);
   }
   for (U16 r = 0; r <= 2; ++r) {
@@ -523,8 +524,7 @@ TEST_F(Groups, CollectionCutsAChainLoopAndKeepsWhatItHeld) {
   const std::vector<U16> bodies = chain(header(g).u16FirstBodyIndex);
   ASSERT_EQ(bodies.size(), 3u);
   // The last body links back to the first (written past the slot writer's checks).
-  GROUP_BODY* pLast = &T_NAV_pGetGroupSlot(bodies[2])->body;
-  pLast->u16NextIndex = bodies[0];
+  EditGroupSlot(bodies[2], [&](GROUP_SLOT& s) { s.body.u16NextIndex = bodies[0]; });
   collect();
   EXPECT_EQ(body(bodies[2]).u16NextIndex, NONE);
   EXPECT_EQ(members(chain(header(g).u16FirstBodyIndex)), wps);
@@ -535,17 +535,16 @@ TEST_F(Groups, CollectionCutsAChainLoopAndKeepsWhatItHeld) {
 TEST_F(Groups, NoSweepWithoutAUsableRoot) {
   const U16 a = addWaypoint("A");  // in no group
   // The root's shared body linked to itself: the collection stops without sweeping.
-  GROUP_BODY* pBody = &T_NAV_pGetGroupSlot(0xC001)->body;
-  pBody->u16NextIndex = 0xC001;
+  EditGroupSlot(0xC001, [](GROUP_SLOT& s) { s.body.u16NextIndex = 0xC001; });
   collect();
   EXPECT_EQ(status(a), WPT_STATUS_WAYPOINT);
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegral(root));
-  pBody->u16NextIndex = 0xCFFF;
+  EditGroupSlot(0xC001, [](GROUP_SLOT& s) { s.body.u16NextIndex = 0xCFFF; });
   // A root id that names a header with a parent (as after an import overwrote the slot).
-  T_NAV_pGetGroupSlot(root)->header.u16ParentIndex = 0xC005;
+  EditGroupSlot(root, [](GROUP_SLOT& s) { s.header.u16ParentIndex = 0xC005; });
   collect();
   EXPECT_EQ(status(a), WPT_STATUS_WAYPOINT);
-  T_NAV_pGetGroupSlot(root)->header.u16ParentIndex = NONE;
+  EditGroupSlot(root, [](GROUP_SLOT& s) { s.header.u16ParentIndex = NONE; });
   collect();
   EXPECT_EQ(status(a), WPT_STATUS_FREE);
 }
@@ -841,7 +840,7 @@ TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
   h = sp.groupHeader("TRIP", NONE);
   const U16 trip = T_NAV_GROUP_DATA_nNewGroupEX(p, &h);
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, u16SpaceRoot, trip));
-  EXPECT_EQ(reinterpret_cast<GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, trip))->u16ParentIndex, u16SpaceRoot);
+  EXPECT_EQ(reinterpret_cast<const GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, trip))->u16ParentIndex, u16SpaceRoot);
   const U16 a = sp.waypointAt(100, "SA"), b = sp.waypointAt(101, "SB"), lone = sp.waypointAt(102, "LONE");
   sp.waypointAt(103, "JUNK");
   for (int i = 0; i < 13; ++i) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinkEX(p, trip, static_cast<U16>(200 + i)));
@@ -870,7 +869,7 @@ TEST_F(Groups, DataSpaceTreesAreBuiltCheckedCollectedAndMerged) {
   std::strcpy(sp.routes[5].sName, "LONER");
 
   // Merged twice into the live root: the second merge finds everything already there.
-  const GROUP_HEADER* pRootHeader = reinterpret_cast<GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, u16SpaceRoot));
+  const GROUP_HEADER* pRootHeader = reinterpret_cast<const GROUP_HEADER*>(T_NAV_pGetGroupSlotEX(p, u16SpaceRoot));
   for (int nPass = 0; nPass < 2; ++nPass) {
     ASSERT_TRUE(T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(p, pRootHeader, root));
     std::vector<U16> top = membersOf(root);
@@ -976,9 +975,8 @@ TEST_F(Groups, ARandomStoreSurvivesCollectionAndRestart) {
   {
     std::vector<U16> bodies = chain(header(looped.second).u16FirstBodyIndex);
     ASSERT_GE(bodies.size(), 2u);
-    WAYPOINT* pLast = T_NAV_pGetWaypoint(bodies.back() & 0x3FFF);
-    reinterpret_cast<GROUP_BODY*>(pLast)->u16NextIndex = bodies.front();
-    T_NAV_NVRAM_vSaveWaypoint(pLast, bodies.back() & 0x3FFF, TRUE);
+    EditGroupSlot(bodies.back(), [&](GROUP_SLOT& s) { s.body.u16NextIndex = bodies.front(); });
+    T_NAV_NVRAM_vSaveWaypoint(T_NAV_pGetWaypoint(bodies.back() & 0x3FFF), bodies.back() & 0x3FFF, TRUE);
   }
   // Last, so that no later waypoint takes the freed slot.
   const U16 dead = addWaypoint("DEAD", false, 9000);

@@ -7,6 +7,7 @@
 
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
+#include "nav/nav_store_edit.h"
 #include "nav_store_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -19,7 +20,7 @@ class NavOps : public NavStore {
     // These tests work on the tables alone: the root group that start-up builds (slots 0, 1
     // and 2999) is taken out again.
     for (U16 u16Slot : {0, 1, 2999}) {
-      std::memset(T_NAV_pGetWaypoint(u16Slot), 0, sizeof(WAYPOINT));
+      ClearWaypointEntry(u16Slot);
       T_NAV_NVRAM_vDeleteWaypoint(u16Slot, TRUE);
     }
     settle();
@@ -29,7 +30,7 @@ class NavOps : public NavStore {
   static void setNow() { H_DATABASE_bUpdateValueU32(FCID_IDTM, NOW, 2); }
 
   // Puts a record straight into a slot (no file), as a start-up load would leave it.
-  static void place(U16 u16Slot, const WAYPOINT& wp) { *T_NAV_pGetWaypoint(u16Slot) = wp; }
+  static void place(U16 u16Slot, const WAYPOINT& wp) { PutWaypoint(u16Slot, wp); }
 
   static WAYPOINT locked(const char* pcName, S32 x, S32 y, U8 u8Status = WPT_STATUS_WAYPOINT) {
     WAYPOINT wp = waypoint(pcName, x, y, u8Status);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nav/t_nav_twr_sync.h"
+#include "nav/nav_store_edit.h"
 #include "t_nav_ops_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ class NavSync : public NavOps {
  protected:
   // An empty slot table, then n shared waypoints in slots 0..n-1 and m shared routes.
   void fill(U16 n, U16 m) {
-    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) std::memset(T_NAV_pGetWaypoint(i), 0, sizeof(WAYPOINT));
+    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) ClearWaypointEntry(i);
     const ROUTE none{};
     for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) T_NAV_TWR_vSetRouteEntry(i, &none);
     for (U16 i = 0; i < n; ++i) place(i, waypoint(("W" + std::to_string(i)).c_str(), 100 * i, -50 * i));
@@ -109,7 +110,7 @@ TEST_F(NavSync, BackupAndRestore) {
   fill(3, 1);
   ASSERT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
   EXPECT_FALSE(T_NAV_bBackupAllWaypointsRoutes());
-  std::strcpy(T_NAV_pGetWaypoint(0)->sName, "CHANGED");
+  EditWaypoint(0, [](WAYPOINT& w) { std::strcpy(w.sName, "CHANGED"); });
   place(3, waypoint("EXTRA", 1, 1));
   settle();
   ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes());

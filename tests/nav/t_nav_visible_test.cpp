@@ -16,6 +16,7 @@
 #include "system/h_database.h"
 #include "system/task_layer_env.h"
 #include "nav/t_nav_visible.h"
+#include "nav/nav_store_edit.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class Visibility : public ::testing::Test {
     if (u16Parent != NONE) {
       EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Parent, u16Id));
     }
-    if (bHide) T_NAV_pGetGroupSlot(u16Id)->header.bHide = 1;
+    if (bHide) EditGroupSlot(u16Id, [](GROUP_SLOT& s) { s.header.bHide = 1; });
     return u16Id;
   }
   static U16 route(std::vector<U16> points, U16 u16Group, bool bHide = false) {
@@ -116,7 +117,7 @@ TEST_F(Visibility, PathsThroughHiddenGroupsWaypointsAndRoutes) {
   for (const Case& c : cases) EXPECT_EQ(visible(c.id), c.bVisible) << c.what;
 
   // Showing the group again shows its waypoints after the next rebuild, not before.
-  T_NAV_pGetGroupSlot(hidden)->header.bHide = 0;
+  EditGroupSlot(hidden, [](GROUP_SLOT& s) { s.header.bHide = 0; });
   EXPECT_FALSE(visible(onlyHidden));
   T_NAV_GROUP_vCheckWaypointInVisibleGroup();
   EXPECT_TRUE(visible(onlyHidden));
@@ -132,17 +133,17 @@ TEST_F(Visibility, AGroupThatContainsItselfIsWalkedOnce) {
   const U16 u16InnerBody = T_NAV_pGetGroupSlot(inner)->header.u16FirstBodyIndex;
   ASSERT_NE(u16Body, NONE);
   ASSERT_NE(u16InnerBody, NONE);
-  GROUP_BODY& body = T_NAV_pGetGroupSlot(u16Body)->body;
-  GROUP_BODY& innerBody = T_NAV_pGetGroupSlot(u16InnerBody)->body;
   auto free = [](GROUP_BODY& g) {
     for (U16& cell : g.u16Item)
       if (cell == NONE) return &cell;
     return static_cast<U16*>(nullptr);
   };
-  *free(body) = outer;
-  *free(innerBody) = outer;
-  // A body chain that runs back into itself ends too.
-  innerBody.u16NextIndex = u16InnerBody;
+  EditGroupSlot(u16Body, [&](GROUP_SLOT& s) { *free(s.body) = outer; });
+  EditGroupSlot(u16InnerBody, [&](GROUP_SLOT& s) {
+    *free(s.body) = outer;
+    // A body chain that runs back into itself ends too.
+    s.body.u16NextIndex = u16InnerBody;
+  });
   T_NAV_GROUP_vCheckWaypointInVisibleGroup();
   EXPECT_TRUE(visible(a));
   EXPECT_TRUE(visible(b));

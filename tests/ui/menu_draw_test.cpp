@@ -294,12 +294,12 @@ TEST_F(MenuDraw, ReferenceHotMenuWithASlider) {
 
 // A row naming the last waypoint made shows that waypoint's own icon and name.
 TEST_F(MenuDraw, ReferenceHotMenuRowWithAWaypointIcon) {
-  WAYPOINT* pW = T_NAV_pGetWaypoint(5);
-  *pW = WAYPOINT{};
-  pW->u8Status = WPT_STATUS_WAYPOINT;
-  pW->u8Icon = 32;
-  pW->u32DateTime = 1;
-  std::memcpy(pW->sName, "BASS HOLE", 10);
+  WAYPOINT w{};
+  w.u8Status = WPT_STATUS_WAYPOINT;
+  w.u8Icon = 32;
+  w.u32DateTime = 1;
+  std::memcpy(w.sName, "BASS HOLE", 10);
+  T_NAV_TWR_vSetWaypointEntry(5, &w);
   SetU32(FCID_CLWC, 5);
   static const MENU_TEXT choices[] = {kGoTo, kEdit};
   static MENU_ACTION* const actions[] = {nullptr, nullptr};

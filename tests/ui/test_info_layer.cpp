@@ -457,12 +457,12 @@ namespace {
 TEST_F(InfoLayer, WaypointBarShowsTheWaypointIcon) {
   H_DATABASE_bUpdateValueU32(FCID_SDBO, DATA_BOXES_ON, P_NORMAL);
   Start();
-  WAYPOINT* pW = T_NAV_pGetWaypoint(3);
-  *pW = WAYPOINT{};
-  pW->u8Status = WPT_STATUS_WAYPOINT;
-  pW->u8Icon = 41;
-  pW->u32DateTime = 1;
-  std::memcpy(pW->sName, "DOCK 7", 7);
+  WAYPOINT w{};
+  w.u8Status = WPT_STATUS_WAYPOINT;
+  w.u8Icon = 41;
+  w.u32DateTime = 1;
+  std::memcpy(w.sName, "DOCK 7", 7);
+  T_NAV_TWR_vSetWaypointEntry(3, &w);
   H_DATABASE_bUpdateEverythingU32(FCID_INIP, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(FCID_IDWP, 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   View(54);

@@ -18,6 +18,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_partition.h"
 #include "nav/t_nav_twr_route.h"
+#include "nav/nav_store_edit.h"
 #include "platform/host_root.h"
 #include "screen/t_view.h"
 #include "system/fourcharid.h"
@@ -66,7 +67,7 @@ class NavEditTest : public ::testing::Test {
     T_NAV_vInitTracksWaypointsRoutes();
     // The pages work on the tables alone: the root group of start-up is taken out again.
     for (U16 u16Slot : {0, 1, 2999}) {
-      std::memset(T_NAV_pGetWaypoint(u16Slot), 0, sizeof(WAYPOINT));
+      ClearWaypointEntry(u16Slot);
       T_NAV_NVRAM_vDeleteWaypoint(u16Slot, TRUE);
     }
     Settle();
@@ -103,7 +104,7 @@ class NavEditTest : public ::testing::Test {
     wp.u32DateTime = u32Time;
     wp.pt = {x, y};
     std::memcpy(wp.sName, pcName, std::min(std::strlen(pcName), sizeof wp.sName));
-    *T_NAV_pGetWaypoint(u16Slot) = wp;
+    PutWaypoint(u16Slot, wp);
   }
 
   // n waypoints "WP00".."WPnn" in slots 10.., named so that name order is slot order.

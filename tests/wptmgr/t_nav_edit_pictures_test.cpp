@@ -194,7 +194,7 @@ TEST_F(NavEditPictures, AisListScrolledToTheLastOfNine) {
 TEST_F(NavEditPictures, EditWaypointEditingTheLatitude) {
   H_DATABASE_bUpdateValueU32(FCID_SIPF, 6, P_NORMAL);
   Place(12, "HOME", 1700000000, 7, -8905559, 5621521);
-  T_NAV_pGetWaypoint(12)->u16Depth = 1234;
+  EditWaypoint(12, [](WAYPOINT& w) { w.u16Depth = 1234; });
   Settle();
   T_NAV_EDIT_vEditWaypointSetup(12, nullptr, nullptr, Edit_Waypoint_Title);
   Down();

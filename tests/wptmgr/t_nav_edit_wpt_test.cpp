@@ -32,7 +32,7 @@ class EditWaypoint : public NavEditTest {
     POINT pt{0, 0};
     nv_DegrToMeter(&pos, &pt);
     Place(kSlot, pcName, 1700000000, 7, pt.x, pt.y);
-    T_NAV_pGetWaypoint(kSlot)->u8Status = u8Status;
+    ::EditWaypoint(kSlot, [&](WAYPOINT& w) { w.u8Status = u8Status; });
     Settle();
   }
   static void Open() { T_NAV_EDIT_vEditWaypointSetup(kSlot, OnSave, OnCancel, Edit_Waypoint_Title); }
@@ -112,7 +112,7 @@ TEST_F(EditWaypoint, LongitudeHundredsAndTheCheckWhenLeavingIt) {
 
 TEST_F(EditWaypoint, IconCycleSkipsTheManOverboardIcon) {
   PlaceAt(45.0, -80.0);
-  T_NAV_pGetWaypoint(kSlot)->u8Icon = 0;
+  ::EditWaypoint(kSlot, [](WAYPOINT& w) { w.u8Icon = 0; });
   Open();
   Times(Down, 3);
   Right();

@@ -12,6 +12,7 @@
 #include "nav/t_nav_name.h"
 #include "nav/t_nav_twr_waypoint.h"
 #include "nav/u_nav_format.h"
+#include "nav/nav_store_edit.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
 #include "wptmgr/t_nav_group_handlers.h"
@@ -425,8 +426,10 @@ TEST_F(Forms, EditKeepsAnUntouchedPositionAndFromTheChartParsesIt) {
 
 TEST_F(Forms, ManOverboardEditsItsNameOnlyAndSaveAsNeedsANewName) {
   const U16 u16Mob = wp("MOB", 45.0, -93.0, home);
-  T_NAV_pGetWaypoint(u16Mob)->u8Status = WPT_STATUS_MOB;
-  T_NAV_pGetWaypoint(u16Mob)->u8Icon = 30;
+  EditWaypoint(u16Mob, [](WAYPOINT& w) {
+    w.u8Status = WPT_STATUS_MOB;
+    w.u8Icon = 30;
+  });
   Browse(home, u16Mob);
   T_NAV_GROUP_vEditWaypoint(0);
   for (int i = 1; i <= 5; ++i) EXPECT_TRUE(Row(i).bDisabled) << i;
@@ -437,7 +440,7 @@ TEST_F(Forms, ManOverboardEditsItsNameOnlyAndSaveAsNeedsANewName) {
   EXPECT_EQ(T_NAV_pGetWaypoint(u16Mob)->u8Status, WPT_STATUS_MOB);
   // Save as with the same name is refused; a new one adds a copy.
   const U16 u16Dock = wp("Dock", 46.0, -94.0, home);
-  T_NAV_pGetWaypoint(u16Dock)->bHide = 1;
+  EditWaypoint(u16Dock, [](WAYPOINT& w) { w.bHide = 1; });
   T_NAV_GROUP_bEnterGroup(home, u16Dock);
   T_NAV_GROUP_vSaveAsWaypoint(0);
   ASSERT_TRUE(Open());
@@ -540,7 +543,7 @@ TEST_F(Forms, EditGroupChangesTheHiddenBitOnlyAndBlankNamesStoreNothing) {
   T_NAV_GROUP_vNewGroup(0);
   Save();
   const U16 u16Group = sWindow().u16CurrentEditGroupID;
-  T_NAV_pGetGroupSlot(u16Group)->header.bHide = 1;
+  EditGroupSlot(u16Group, [](GROUP_SLOT& s) { s.header.bHide = 1; });
   T_NAV_GROUP_vSwitchToBrowseMode();
   T_NAV_GROUP_bEnterGroup(home, u16Group);
   T_NAV_GROUP_vEditGroup(0);

@@ -20,6 +20,7 @@
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
 #include "nav/t_nav_twr_waypoint.h"
+#include "nav/nav_store_edit.h"
 #include "platform/host_root.h"
 #include "services/t_alarm.h"
 #include "system/fourcharid.h"
@@ -283,8 +284,8 @@ TEST_F(WptOps, AGroupLinkedIntoItselfIsCopiedOnce) {
   const U16 inner = group("IN", g);
   wp("C", false, inner);
   // The group holds itself and its child holds it too.
-  T_NAV_pGetGroupSlot(T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex)->body.u16Item[5] = g;
-  T_NAV_pGetGroupSlot(T_NAV_pGetGroupSlot(inner)->header.u16FirstBodyIndex)->body.u16Item[5] = g;
+  EditGroupSlot(T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex, [&](GROUP_SLOT& s) { s.body.u16Item[5] = g; });
+  EditGroupSlot(T_NAV_pGetGroupSlot(inner)->header.u16FirstBodyIndex, [&](GROUP_SLOT& s) { s.body.u16Item[5] = g; });
   const U16 lockedGroup = group("L", root, true);
   const U16 copy = T_NAV_GROUP_u16CopySelectedGroupContent(g, lockedGroup, TRUE);
   ASSERT_NE(copy, NONE);
@@ -545,7 +546,7 @@ TEST_F(WptOps, DeletingOneLinkKeepsTheOthersAndAllInstancesRemovesEveryOne) {
 TEST_F(WptOps, AllInstancesEndsInAGroupLinkedIntoItself) {
   const U16 g = group("LOOP", root);
   const U16 a = wp("A", false, g);
-  T_NAV_pGetGroupSlot(T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex)->body.u16Item[5] = g;
+  EditGroupSlot(T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex, [&](GROUP_SLOT& s) { s.body.u16Item[5] = g; });
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, a));
   T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, a);
   EXPECT_FALSE(has(g, a));

@@ -6,6 +6,7 @@
 #include "system/data_types.h"
 #include "util/u_wstring.h"
 #include "wptmgr_fixture.h"
+#include "nav/nav_store_edit.h"
 
 using namespace nav_group;
 
@@ -125,8 +126,7 @@ TEST_F(Search, AGroupHoldingItsAncestorIsWalkedOnce) {
   const U16 w = wp("w", sub);
   // Sub's own body links back to G: a loop the store refuses to make, written as it stands.
   T_NAV_GROUP_DATA_bAddLink(sub, wp("y", NONE));
-  GROUP_SLOT* pBody = T_NAV_pGetGroupSlot(T_NAV_pGetGroupSlot(sub)->header.u16FirstBodyIndex);
-  pBody->body.u16Item[1] = g;
+  EditGroupSlot(T_NAV_pGetGroupSlot(sub)->header.u16FirstBodyIndex, [&](GROUP_SLOT& s) { s.body.u16Item[1] = g; });
   EXPECT_EQ(run(SEARCHBY_NAME, "G"), (std::vector<U16>{g, g}));
   EXPECT_EQ(run(SEARCHBY_NAME, "w"), (std::vector<U16>{w}));
 }

@@ -19,6 +19,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_waypoint.h"
+#include "nav/nav_store_edit.h"
 #include "platform/host_root.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
@@ -47,7 +48,7 @@ class WptMgr : public WptMgrTree {
   // refuse to make).
   static void pokeCell(U16 u16Group, int nCell, U16 u16Item) {
     const U16 u16Body = T_NAV_pGetGroupSlot(u16Group)->header.u16FirstBodyIndex;
-    T_NAV_pGetGroupSlot(u16Body)->body.u16Item[nCell] = u16Item;
+    EditGroupSlot(u16Body, [&](GROUP_SLOT& s) { s.body.u16Item[nCell] = u16Item; });
   }
 
   static U32 scale() {
@@ -92,14 +93,14 @@ TEST_F(WptMgr, AGroupThatHoldsItselfOrLoopsItsBodiesIsListedOnceAndEnds) {
   const U16 a = wp("A", g);
   pokeCell(g, 3, g);  // the group inside itself
   const U16 u16Body = T_NAV_pGetGroupSlot(g)->header.u16FirstBodyIndex;
-  T_NAV_pGetGroupSlot(u16Body)->body.u16NextIndex = u16Body;  // a chain that comes back
+  EditGroupSlot(u16Body, [&](GROUP_SLOT& s) { s.body.u16NextIndex = u16Body; });  // a chain that comes back
   for (int order = 0; order < SORTBY_ORDER_COUNT; ++order) {
     T_NAV_GROUP_vSetSortByOrder(static_cast<SORTBY_ORDER>(order));
     T_NAV_GROUP_bEnterGroup(g, NONE);
     EXPECT_EQ(list().size(), 2u) << "order " << order;
   }
   // The preview walks it once too and cuts the chain.
-  T_NAV_pGetGroupSlot(u16Body)->body.u16NextIndex = u16Body;
+  EditGroupSlot(u16Body, [&](GROUP_SLOT& s) { s.body.u16NextIndex = u16Body; });
   vResetDrawState();
   T_NAV_GROUP_vShowGroupList(g);
   EXPECT_EQ(std::vector<U16>(sDrawState().au16ShowGroupListIDs.begin(),
@@ -158,7 +159,7 @@ TEST_F(WptMgr, TheSixOrders) {
   const U16 B = wp("B", g, 7, {1000, 0}, 100);
   const U16 a = wp("a", g, 7, {2000, 0}, 200);
   const U16 a2 = wp("x", g, 7, {2000, 0}, 200);
-  std::memcpy(T_NAV_pGetWaypoint(a2)->sName, "a", 2);  // the same name, time, icon and place as a
+  EditWaypoint(a2, [](WAYPOINT& w) { std::memcpy(w.sName, "a", 2); });  // the same name, time, icon and place as a
   const U16 sub = group("sub", g, 400);           // empty: distance 0
   const U16 r = route("rt", {}, g, 500);          // no points: the farthest
   const U16 t = track(0, "trk", g, 50);           // distance 0

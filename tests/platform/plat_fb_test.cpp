@@ -269,6 +269,16 @@ TEST(PlatFbOutput, UnitctlScreenshotWritesAtOnce) {
   EXPECT_TRUE(s_pngShowsPageZero(root + "/now.png", pPixels));
 }
 
+// The exiting process of ScreenshotAtExit: run by it in a program of its own.
+TEST(PlatFbOutput, DISABLED_ExitAfterHandingOverPageZero) {
+  if (getenv("UNIT_SCREENSHOT") == nullptr) GTEST_SKIP() << "run by ScreenshotAtExit";
+  int fd;
+  std::exit(s_fillPageZero(fd) != nullptr ? 0 : 1);
+}
+
+// The child runs this program afresh rather than going on after fork(): earlier tests of a
+// whole run leave threads behind, and a forked copy of a threaded process can wait for ever
+// on a lock one of them held (the sanitizer's leak check at exit did).
 TEST(PlatFbOutput, ScreenshotAtExit) {
   std::string root = TEST_sUseFreshRoot();
   std::string file = root + "/exit.png";
@@ -276,8 +286,9 @@ TEST(PlatFbOutput, ScreenshotAtExit) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("UNIT_SCREENSHOT", file.c_str(), 1);
-    int fd;
-    std::exit(s_fillPageZero(fd) != nullptr ? 0 : 1);
+    execl("/proc/self/exe", "test_platform", "--gtest_filter=PlatFbOutput.DISABLED_ExitAfterHandingOverPageZero",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -2,7 +2,6 @@
 // Shared by the data store, unit conversion, the menus and the readouts.
 #pragma once
 
-#include "system/types.h"
 
 // The kind of a data-store value; selects its display format and unit setting.
 typedef enum tag_DATA_TYPE {

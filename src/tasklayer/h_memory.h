@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "system/types.h"
 
 // Largest request any partition serves.
 inline constexpr size_t H_MEMORY_MAX_REQUEST = 409696;

@@ -331,7 +331,7 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Id, const GROUP_SLOT* pSlot) {
   WAYPOINT wp;
   std::memcpy(&wp, pSlot, sizeof wp);
   T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &wp);
-  T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
+  T_NAV_TWR_vForgetWaypointHash(static_cast<U16>(nSlot));
   T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(nSlot), FALSE);
   return TRUE;
 }
@@ -377,7 +377,7 @@ U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared) {
   WAYPOINT claimed{};
   claimed.u8Status = WPT_STATUS_GROUP_CLAIMED;
   T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &claimed);
-  T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
+  T_NAV_TWR_vForgetWaypointHash(static_cast<U16>(nSlot));
   if (!bNotShared) {
     if (nMaxShare < nSlot) nMaxShare = nSlot;
     T_NAV_TWR_vCountGroupSlot(static_cast<U16>(nSlot), TRUE);
@@ -394,7 +394,7 @@ void T_NAV_vFreeGroupSlot(U16 u16Id) {
   if (nSlot < 0 || nSlot >= NAV_MAX_SLOTS || !s_bIsGroupStatus(s_u8Status(nSlot))) return;
   const WAYPOINT none{};
   T_NAV_TWR_vSetWaypointEntry(static_cast<U16>(nSlot), &none);
-  T_NAV_TWR_pu16GetWaypointsHash()[nSlot] = 0;
+  T_NAV_TWR_vForgetWaypointHash(static_cast<U16>(nSlot));
   T_NAV_TWR_vCountGroupSlot(static_cast<U16>(nSlot), FALSE);
   T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(nSlot), TRUE);
 }
@@ -467,7 +467,7 @@ void T_NAV_vDeleteGpWpSlot(U16 u16Slot) {
   T_NAV_NOTICE_vWaypointLeavesCurrentRoute(u16Slot);
   const WAYPOINT none{};
   T_NAV_TWR_vSetWaypointEntry(u16Slot, &none);
-  T_NAV_TWR_pu16GetWaypointsHash()[u16Slot] = 0;
+  T_NAV_TWR_vForgetWaypointHash(static_cast<U16>(u16Slot));
   T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
 }
 

@@ -276,7 +276,11 @@ void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Cou
   if (pu32DateTime != nullptr) *pu32DateTime = h.u32DateTime;
 }
 
-U16* T_NAV_TWR_pu16GetWaypointsHash(void) { return s_WaypointHashTable; }
+const U16* T_NAV_TWR_pu16GetWaypointsHash(void) { return s_WaypointHashTable; }
+
+void T_NAV_TWR_vForgetWaypointHash(U16 u16Slot) {
+  if (u16Slot < NAV_MAX_SLOTS) vClearHash(u16Slot);
+}
 
 U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint) {
   U16 u16Crc = 0;

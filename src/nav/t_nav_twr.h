@@ -41,7 +41,9 @@ TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index);
 void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Count, U32* pu32DateTime);
 
 // The per-slot hash table (CRC-16 of a waypoint's record, 0 for free and group slots).
-U16* T_NAV_TWR_pu16GetWaypointsHash(void);
+const U16* T_NAV_TWR_pu16GetWaypointsHash(void);
+// Marks slot u16Slot's hash as that of a free or group slot (0). The caller holds RES_NAV_DATA.
+void T_NAV_TWR_vForgetWaypointHash(U16 u16Slot);
 // CRC-16 of a slot record.
 U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint);
 // Recomputes one slot's hash entry.

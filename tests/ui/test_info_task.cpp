@@ -174,6 +174,9 @@ TEST_F(InfoTask, PaletteAndOptionsFollowTheirSettings) {
 }
 
 TEST_F(InfoTask, SecondMailboxOwnerIsFatal) {
+  // The child runs the program afresh: a fork of a process with task threads running can
+  // wait for ever on a lock one of them held.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   H_DATABASE_bUpdateEverythingU32(FCID_TINF, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
   EXPECT_EXIT(
       {

@@ -42,6 +42,7 @@ TEST_F(TextTest, OneCharacterInBothModes) {
 }
 
 TEST_F(TextTest, NullFontForOneCharacterResetsTheUnit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   const auto dir = std::filesystem::temp_directory_path() /
                    ("text-fatal-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -41,6 +41,7 @@ TEST(TxCycles, TablesAndRules) {
 }
 
 TEST(TxCyclesDeath, CyclesOfAnImagingBeamAboveThreeAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   const TXCYCLES_INPUTS in{83000, FALSE};
   EXPECT_DEATH(S_TXCYCLES_u8CyclesFor(4, 10.0f, 15, &in), "");
 }

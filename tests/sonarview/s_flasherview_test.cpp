@@ -375,6 +375,7 @@ TEST_F(FlasherDraw, HeldCursorKeyMovesTheCursorOncePerFrame) {
 }
 
 TEST_F(FlasherDraw, BadTickLayoutIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   struct Case {
     U8 style, justification;
   } cases[] = {{3, 5}, {0, 9}};

@@ -47,6 +47,7 @@ TEST_F(HistoryCopy, CopyTouchesOnlyItsColumns) {
 }
 
 TEST_F(HistoryCopy, InvalidWidthOrOffsetIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   struct Case {
     U32 W, X;
   } cases[] = {{0, 10}, {11, 9}, {821, 820}, {10, 800}};

@@ -482,6 +482,7 @@ TEST(DatabaseFormatTest, DataTypeFormatsAndUnitTexts) {
 }
 
 TEST(DatabaseFormatDeathTest, KindsAndUnitsWithoutEntryAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   EXPECT_EXIT(H_DATABASE_DataType(D_POSITION), ::testing::ExitedWithCode(10), "");
   EXPECT_EXIT(H_DATABASE_DataType(static_cast<DATA_TYPE>(38)), ::testing::ExitedWithCode(10), "");
   EXPECT_EXIT(H_DATABASE_pcUnitsString(U_MINUTES, 0), ::testing::ExitedWithCode(10), "");
@@ -489,6 +490,7 @@ TEST(DatabaseFormatDeathTest, KindsAndUnitsWithoutEntryAreFatal) {
 }
 
 TEST_F(DatabaseTest, RelinquishingAnAbsentIdIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   EXPECT_EXIT(H_DATABASE_vRelinquishOwnership(ID_TEST), ::testing::ExitedWithCode(10), "");
 }
 

@@ -146,6 +146,7 @@ TEST(LogMe, LimitedLinesTheFirstThenOneAMinuteWithTheCountLeftOut) {
 }
 
 TEST(LogMe, ExitLineThenStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   EXPECT_EXIT(lm_exit("dd_power", 88, 10), testing::ExitedWithCode(10), "");
   EXPECT_EXIT(bail_out("invalid argument %s", "x"), testing::ExitedWithCode(1), "");
 }

@@ -96,6 +96,7 @@ TEST_F(Options, ValuesAndFlags) {
 }
 
 TEST_F(Options, BadArgumentsEndWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   EXPECT_EXIT(parse({"--help"}), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(parse({"notone", "quit_sec"}), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(parse({"task_add", "72"}), testing::ExitedWithCode(1), "");
@@ -138,6 +139,7 @@ TEST(DataDirectory, DefaultsToTheUnitDirectory) {
 }
 
 TEST(Reset, EndsWithStatusTen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   EXPECT_EXIT(U_RESET_vReset(1, 0), testing::ExitedWithCode(10),
               "");
 }

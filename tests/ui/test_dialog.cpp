@@ -210,6 +210,7 @@ TEST_F(DialogTest, MessageBlocks) {
 }
 
 TEST_F(DialogTest, InvalidBoxJustificationIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a whole run may have task threads up
   const auto dir = std::filesystem::temp_directory_path() / ("dialog-fatal-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   setenv("TESSIL_CWD", dir.c_str(), 1);

@@ -222,6 +222,8 @@ void vHandleMessage(GENERIC_MESSAGE* pMsg) {
       if (!s_bRunning) {
         vRegisterRunMenus();
         T_INFO_vUpdateInfoboxChoices();
+        // Its notices before now were dropped, and no unchanged write repeats them.
+        s_bChirpLabelOn = T_INFO_bFCIDNonZero(FCID_CCLO);
         s_bRunning = TRUE;
       }
       if (s_pBlinkTimer == nullptr) {
@@ -245,8 +247,10 @@ void vStart() {
   H_DATABASE_bRegisterForDataWithConditions(FCID_SLNG, M_INFO, TRUE, FALSE, FALSE);
   U32 u32 = 0;
   if (bFetchU32(FCID_SLNG, &u32, false)) U_FONTS_vSelectFontSet(u32);
+  // Changes only: the sonar view writes the flag every frame, mostly unchanged. Subscribed
+  // before the read, so a change between the two is not lost.
+  H_DATABASE_bRegisterForDataWithConditions(FCID_CCLO, M_INFO, TRUE, FALSE, FALSE);
   s_bChirpLabelOn = T_INFO_bFCIDNonZero(FCID_CCLO);
-  H_DATABASE_bRegisterForDataWithConditions(FCID_CCLO, M_INFO, TRUE, FALSE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(FCID_SDBO, M_INFO, TRUE, FALSE, FALSE);
   vReadDataBoxOption();
   H_DATABASE_bRegisterForDataWithConditions(FCID_SPAL, M_INFO, TRUE, FALSE, FALSE);

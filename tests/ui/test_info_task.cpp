@@ -152,11 +152,17 @@ TEST_F(InfoTask, PaletteAndOptionsFollowTheirSettings) {
   EXPECT_EQ(gCOLOR_pcolColorTable[131], 0xFFFF);
   EXPECT_TRUE(T_INFO_bUseInvertedXTEBoatIcon());
   EXPECT_TRUE(T_INFO_bChirpLabelOn());
-  // notices before the system runs are dropped
+  // notices before the system runs are dropped; the chirp label flag is read again then
   H_DATABASE_bUpdateValueU32(FCID_SDBO, DATA_BOXES_ON, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID_CCLO, 0, P_NORMAL);
   Sync();
   EXPECT_EQ(T_INFO_eDataBoxOption(), DATA_BOXES_OVERLAY);
+  EXPECT_TRUE(T_INFO_bChirpLabelOn());
   Command(CMD_ID_RUN_SYSTEM);
+  EXPECT_FALSE(T_INFO_bChirpLabelOn());
+  H_DATABASE_bUpdateValueU32(FCID_CCLO, 1, P_NORMAL);
+  Sync();
+  EXPECT_TRUE(T_INFO_bChirpLabelOn());
   H_DATABASE_bUpdateValueU32(FCID_SPAL, 3, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID_SDBO, DATA_BOXES_OFF, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID_CCLO, 0, P_NORMAL);

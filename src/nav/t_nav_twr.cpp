@@ -48,6 +48,8 @@ S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
 const WAYPOINT& rWaypoint(U16 u16Slot) { return s_Waypoint[u16Slot]; }
 
+const WAYPOINT* pWaypointTable() { return s_Waypoint; }
+
 void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp) { s_Waypoint[u16Slot] = wp; }
 
 void vClearWaypoint(U16 u16Slot) { std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT)); }

@@ -19,6 +19,8 @@ using namespace nav_twr;
 namespace {
 
 double s_adDistance[NAV_MAX_SLOTS];  // nautical miles from the boat, -1 not computed
+// The slot table read directly by the comparisons (two slots a call, thousands a sort).
+const WAYPOINT* const s_pWaypoints = pWaypointTable();
 
 constexpr size_t NAME_BYTES = sizeof(WAYPOINT::sName);
 constexpr size_t ROUTE_NAME_BYTES = sizeof(ROUTE::sName);
@@ -87,7 +89,7 @@ int s_nSameRoute(const ST_POINT_TYPE_INDEX& a, const ST_POINT_TYPE_INDEX& b) {
 const char* s_pcStoredName(const ST_POINT_TYPE_INDEX& e, size_t* pnField) {
   if (e.nType == POINT_TYPE_WAYPOINT && e.nIndex < NAV_MAX_SLOTS) {
     *pnField = NAME_BYTES;
-    return rWaypoint(e.nIndex).sName;
+    return s_pWaypoints[e.nIndex].sName;
   }
   if (e.nType == POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES) {
     *pnField = ROUTE_NAME_BYTES;
@@ -156,11 +158,11 @@ ST_POINT_TYPE_INDEX s_waypointEntry(U16 u16Slot) {
 // ---- Comparisons.
 
 int T_NAV_nCompareWaypointsByName(const void* p1, const void* p2) {
-  return std::strncmp(rWaypoint(s_u16Slot(p1)).sName, rWaypoint(s_u16Slot(p2)).sName, NAME_BYTES);
+  return std::strncmp(s_pWaypoints[s_u16Slot(p1)].sName, s_pWaypoints[s_u16Slot(p2)].sName, NAME_BYTES);
 }
 
 int T_NAV_nCompareWaypointsByTime(const void* p1, const void* p2) {
-  return s_nSign(static_cast<S64>(rWaypoint(s_u16Slot(p2)).u32DateTime) - rWaypoint(s_u16Slot(p1)).u32DateTime);
+  return s_nSign(static_cast<S64>(s_pWaypoints[s_u16Slot(p2)].u32DateTime) - s_pWaypoints[s_u16Slot(p1)].u32DateTime);
 }
 
 int T_NAV_nCompareWaypointsByDistance(const void* p1, const void* p2) {

@@ -23,6 +23,9 @@ inline constexpr S32 DECLUTTER_FAR = 0x7FFFFFFF;
 // change one through vStoreWaypoint (the record whole), vClearWaypoint (all zero) or
 // vSetWaypointStatus (the status alone) -- the table entry only, as vStoreRoute.
 const WAYPOINT& rWaypoint(U16 u16Slot);  // u16Slot below NAV_MAX_SLOTS
+// The whole table (NAV_MAX_SLOTS entries) read-only, for the sorts' comparisons, which read
+// two slots per call many thousand times a sort.
+const WAYPOINT* pWaypointTable();
 void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp);
 void vClearWaypoint(U16 u16Slot);
 void vSetWaypointStatus(U16 u16Slot, U8 u8Status);

@@ -1,10 +1,11 @@
 // Text engine speed under the non-domestic cache limits (3 faces, 1 size, 32 KB): measuring
 // and drawing a readout in sizes 14, 32 and 62 with a warm cache, the first draw of a size
 // that is not in the cache, a frame that alternates the three sizes, and the big-digits
-// readout column with values that change every frame.
+// readout column with values that change every frame, and the chart's outlined data boxes.
 #include <benchmark/benchmark.h>
 
 #include "graphics/g_bitmap.h"
+#include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
 #include "system/task_layer_env.h"
 
@@ -98,5 +99,29 @@ void BM_BigDigitsFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BigDigitsFrame);
+
+// The chart's data boxes: clock, heading, speed and depth lines, each part drawn with a
+// one-pixel outline over the picture, in the sizes the overlay uses; values as at rest.
+void BM_OutlinedDataBoxes(benchmark::State& state) {
+  s_vStart();
+  Screen s;
+  struct Part {
+    const char* pText;
+    int nSize;
+    S32 x, y;
+  };
+  static const Part s_aParts[] = {
+      {"10:42", 32, 10, 13},  {"AM", 21, 80, 13},    {"123", 44, 10, 53},  {"\xB0T", 21, 90, 53},
+      {"5", 44, 10, 105},     {".2", 32, 35, 105},   {"kts", 21, 60, 105}, {"13", 62, 10, 157},
+      {".5", 32, 60, 157},    {"m", 21, 85, 157},
+  };
+  for (auto _ : state) {
+    for (const Part& part : s_aParts) {
+      POINT a{part.x, part.y};
+      G_STRING_vPutWithOutline(s.p, 0xFFFF, &a, &myriad_pro_fonts[0][part.nSize], part.pText, 0x0000);
+    }
+  }
+}
+BENCHMARK(BM_OutlinedDataBoxes);
 
 }  // namespace

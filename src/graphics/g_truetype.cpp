@@ -179,6 +179,7 @@ int s_nCharmap = 0;
 BOOLEAN s_bASCII = FALSE;
 BOOLEAN s_bMove = TRUE;
 bool s_bStarted = false;
+U32 s_u32Starts = 0;  // engine starts so far (part of the layout key)
 
 // FreeType's allocator, handing out zeroed blocks only. The library leaves some blocks it
 // takes uninitialised: the cache manager's running weight among them (FreeType 2.12), and a
@@ -375,6 +376,7 @@ BOOLEAN G_TRUETYPE_bInit(void) {
     if (!bDomestic) G_TRUETYPE_vSetMetrics(&arialuni_fonts[n]);
   }
   s_bStarted = true;
+  ++s_u32Starts;
   return TRUE;
 }
 
@@ -743,6 +745,65 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   if (bNoSize) return;
   if (s_bMove) pAnchor->x = x0 + xEnd;
   s_vKeepString(pText, pFontPtr);
+}
+
+BOOLEAN G_TRUETYPE_bGetMask(const char* pText, const FONT_DEF* pFontPtr, G_TRUETYPE_MASK* pMask) {
+  if (pText == nullptr || pFontPtr == nullptr || pMask == nullptr) return FALSE;
+  TrueTypeLock lock;
+  G_TRUETYPE_MASK& m = *pMask;
+  m = G_TRUETYPE_MASK{0, 0, 0, 0, 0, 0, 0, false, {}};
+  // The glyphs' spans placed from the anchor, copied as the walk goes (a glyph look-up may
+  // empty the glyph cache).
+  std::vector<StringSpan> spans;
+  std::vector<U8> coverage;
+  bool bGlyph = false;
+  bool bNoSize = false;
+  m.s32Width = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 x) {
+    const S32 s32Low = glyph.nTop - glyph.nRows;
+    m.s32GlyphLow = bGlyph ? std::min(m.s32GlyphLow, s32Low) : s32Low;
+    m.s32GlyphTop = bGlyph ? std::max(m.s32GlyphTop, s32Low + glyph.nRows) : s32Low + glyph.nRows;
+    bGlyph = true;
+    const U32 u32Base = static_cast<U32>(coverage.size());
+    for (const GlyphSpan& span : glyph.spans) {
+      spans.push_back(StringSpan{x + span.s16Column, s32Low + span.s16Row, span.u16Length, span.bSolid,
+                                 u32Base + span.u32Coverage});
+    }
+    coverage.insert(coverage.end(), glyph.coverage.begin(), glyph.coverage.end());
+    return true;
+  });
+  if (bNoSize || s_bWalkLeftOut) return FALSE;
+  if (spans.empty()) return TRUE;
+  S32 left = spans[0].s32Column, right = left, low = spans[0].s32Row, top = low;
+  for (const StringSpan& span : spans) {
+    left = std::min(left, span.s32Column);
+    right = std::max(right, span.s32Column + S32{span.u16Length});
+    low = std::min(low, span.s32Row);
+    top = std::max(top, span.s32Row + 1);
+  }
+  m.s32Left = left;
+  m.s32Low = low;
+  m.s32Columns = right - left;
+  m.s32Rows = top - low;
+  m.coverage.assign(static_cast<size_t>(m.s32Columns) * static_cast<size_t>(m.s32Rows), 0);
+  for (const StringSpan& span : spans) {
+    U8* pCell = m.coverage.data() + static_cast<size_t>(span.s32Row - low) * static_cast<size_t>(m.s32Columns) +
+                (span.s32Column - left);
+    for (S32 k = 0; k < span.u16Length; ++k) {
+      if (pCell[k] != 0) m.bOverlap = true;
+      pCell[k] = span.bSolid ? 255 : coverage[span.u32Coverage + static_cast<U32>(k)];
+    }
+  }
+  return TRUE;
+}
+
+U32 G_TRUETYPE_u32LayoutKey(void) {
+  TrueTypeLock lock;
+  const U32 u32Map = U_WSTRING_bIsUnicodeLanguage() ? 0x100u : s_bASCII ? 0x200u : static_cast<U32>(s_nCharmap);
+  return s_u32Starts << 12 | u32Map;
+}
+
+COLOR G_TRUETYPE_colBlend(COLOR background, COLOR colorText, U32 a) {
+  return G_TRUETYPE_GetBlendedColor(background, s_u64Spread(colorText), a);
 }
 
 // ---- Size-based wrappers ----------------------------------------------------------------

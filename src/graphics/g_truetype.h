@@ -9,6 +9,8 @@
 #include "graphics/g_bitmap.h"
 #include "system/types.h"
 
+#include <vector>
+
 struct CHAR_DESC;
 struct tag_FontInfo;
 
@@ -118,6 +120,34 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr);
 // size-based wrappers are running, the anchor's x moves to the x reached.
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr);
+
+// A string's coverage as G_TRUETYPE_M_vPut lays it out from an anchor at (0, 0) when no
+// glyph is cut: one byte a pixel (0 uncovered, 255 fully covered), s32Rows rows of
+// s32Columns from the lowest row up.
+struct G_TRUETYPE_MASK {
+  S32 s32Left;       // column of the first mask column, counted from the anchor
+  S32 s32Low;        // row of the lowest mask row, counted upwards from the anchor's row
+  S32 s32Columns;
+  S32 s32Rows;
+  S32 s32GlyphLow;   // lowest row of any glyph box (a glyph whose box leaves the bitmap ends
+  S32 s32GlyphTop;   // the string), and the highest glyph box's lowest row + rows; 0 and 0
+                     // when the string has no glyph
+  S32 s32Width;      // the x the whole string reaches
+  bool bOverlap;     // two glyphs cover one pixel (the mask holds the later one's coverage)
+  std::vector<U8> coverage;
+};
+
+// Fills the mask of the string in the current character mapping. FALSE (mask unspecified)
+// when the size cannot be set up or a glyph could not be loaded.
+BOOLEAN G_TRUETYPE_bGetMask(const char* pText, const FONT_DEF* pFontPtr, G_TRUETYPE_MASK* pMask);
+
+// A number that changes whenever one text in one size handle may lay out differently: the
+// character mapping (wide mode, ASCII mode, code page) and every start of the engine.
+U32 G_TRUETYPE_u32LayoutKey(void);
+
+// The text engine's blend of a text colour into a pixel with coverage a (1..254): each
+// channel (a * text + (255 - a) * background) / 255, rounded down.
+COLOR G_TRUETYPE_colBlend(COLOR background, COLOR colorText, U32 a);
 
 // Size-based measure: arialuni_fonts[size] in wide mode, else myriad_pro_fonts[1][size] for
 // style 1 and myriad_pro_fonts[0][size] otherwise; sizes outside 1..161 give 0.

@@ -102,7 +102,7 @@ void BuildStore() {
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
     store.Track(k, pTrack.get());
     T_NAV_NVRAM_bSaveTrack(pTrack.get(), k, TRUE);
-    *T_NAV_pGetTrackHeader(k) = pTrack->sHeader;
+    T_NAV_TWR_vSetTrackHeaderEntry(k, &pTrack->sHeader);
     T_NAV_vSetTrackVisibility(k, TRUE);
   }
   T_NMEA_vAisInit();

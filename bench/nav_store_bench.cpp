@@ -48,9 +48,9 @@ BENCHMARK(BM_DeclutterRebuild)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::
 void BM_DeclutterRebuildPairwiseReference(benchmark::State& state) {
   const S32 nCount = static_cast<S32>(state.range(0));
   s_vFillStore(nCount);
-  S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
   for (auto _ : state) {
-    for (S32 n = 0; n < NAV_MAX_SLOTS; ++n) pTable[n] = 0x7FFFFFFF;
+    T_NAV_TWR_vClearDeclutterTable();
     for (S32 k = 0; k < nCount; ++k) T_NAV_TWR_vSetDeclutterFlag(static_cast<U16>(k), static_cast<U16>(k + 1), 17);
     benchmark::DoNotOptimize(pTable[0]);
   }

@@ -213,7 +213,7 @@ bool s_bOrientationText(const NAV_VIEW_INFO* pNVI, POINT* pAt, char acText[16]) 
 void s_vSavedTracks(NAV_VIEW_INFO* pNVI, S32 nClip, bool bPerspective) {
   NavLock lock(RES_NAV_DATA);
   S32 nIndex = -1;
-  TRACK_HEADER* pHeader = nullptr;
+  const TRACK_HEADER* pHeader = nullptr;
   while (T_NAV_bScanVisibleTracks(&pNVI->ptCenterMM, nClip, &nIndex, &pHeader)) {
     const U16 u16Index = static_cast<U16>(nIndex);
     const U32 u32Style = T_NAV_nGetTrackStyle(u16Index), u32Color = T_NAV_nGetTrackColor(u16Index);
@@ -368,31 +368,13 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   const bool bNavigating = H_DATABASE_u32FetchOr(FCID_INIP, 0) != 0;
   if (bNavigating) addItem(FCID_ITRK);
 
-  // The store: waypoint slots, their visibility by group and the declutter table, routes,
-  // saved tracks, and the route and track of the navigation task.
-  const WAYPOINT* pFirst = T_NAV_pGetWaypoint(0);
-  if (pFirst != nullptr && T_NAV_pGetWaypoint(NAV_MAX_SLOTS - 1) == pFirst + (NAV_MAX_SLOTS - 1)) {
-    in.Add(pFirst, NAV_MAX_SLOTS * sizeof(WAYPOINT));
-  } else {
-    for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) {
-      const WAYPOINT* p = T_NAV_pGetWaypoint(i);
-      if (p != nullptr) in.Add(*p);
-    }
-  }
-  in.Add(T_NAV_TWR_u16GetMaxUsedWaypoint());
-  std::array<U8, NAV_MAX_SLOTS> aVisible;
-  for (U16 i = 0; i < NAV_MAX_SLOTS; ++i) aVisible[i] = T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(i) ? 1 : 0;
-  in.Add(aVisible);
-  const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
-  in.Add(pDeclutter != nullptr);
-  if (pDeclutter != nullptr) in.Add(pDeclutter, NAV_MAX_SLOTS * sizeof(S32));
-  for (U16 k = 0; k < NAV_MAX_ROUTES; ++k) {
-    const ROUTE* p = T_NAV_pGetRoute(k);
-    if (p != nullptr) in.Add(*p);
-  }
+  // The store: waypoint slots, the used range, routes, saved tracks' headers and the declutter
+  // table by the store's change count (they change only through its functions), the
+  // waypoints' visibility by group by its own; the saved tracks' settings and points, and the
+  // route and track of the navigation task.
+  const U32 aStore[] = {T_NAV_TWR_u32Changes(), T_NAV_GROUP_u32VisibilityChanges()};
+  in.Add(aStore);
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
-    const TRACK_HEADER* p = T_NAV_pGetTrackHeader(k);
-    if (p != nullptr) in.Add(*p);
     const U32 aTrack[] = {T_NAV_bGetTrackVisibility(k) ? 1u : 0u, T_NAV_nGetTrackStyle(k), T_NAV_nGetTrackColor(k),
                           T_NAV_NVRAM_u32TrackGeneration(k)};
     in.Add(aTrack);

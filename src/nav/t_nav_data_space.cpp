@@ -168,6 +168,12 @@ ROUTE* s_pSpaceRoute(const NAV_DATA_SPACE* pData, U16 u16Index) {
   return &pData->pRoute[u16Index];
 }
 
+// A track header of the space (not the live store), to change; null unless below 50 and inside it.
+TRACK_HEADER* s_pSpaceTrackHeader(const NAV_DATA_SPACE* pData, U16 u16Index) {
+  if (u16Index >= NAV_MAX_TRACKS || u16Index >= pData->u16TrackCount || pData->pTrackHeader == nullptr) return nullptr;
+  return &pData->pTrackHeader[u16Index];
+}
+
 }  // namespace
 
 const WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot) {
@@ -180,10 +186,9 @@ const ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
   return s_pSpaceRoute(pData, u16Index);
 }
 
-TRACK_HEADER* T_NAV_pGetTrackHeaderEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
+const TRACK_HEADER* T_NAV_pGetTrackHeaderEX(const NAV_DATA_SPACE* pData, U16 u16Index) {
   if (pData == nullptr) return T_NAV_pGetTrackHeader(u16Index);
-  if (u16Index >= NAV_MAX_TRACKS || u16Index >= pData->u16TrackCount || pData->pTrackHeader == nullptr) return nullptr;
-  return &pData->pTrackHeader[u16Index];
+  return s_pSpaceTrackHeader(pData, u16Index);
 }
 
 U16 T_NAV_u16WaypointAddEX(const NAV_DATA_SPACE* pData, const WAYPOINT* pWaypoint, BOOLEAN bImport) {
@@ -297,7 +302,7 @@ void T_NAV_vDeleteTrackEX(const NAV_DATA_SPACE* pData, U16 u16Index, BOOLEAN bOv
     T_NAV_vDeleteTrack(u16Index, bOverridePointOfSale);
     return;
   }
-  TRACK_HEADER* pHeader = T_NAV_pGetTrackHeaderEX(pData, u16Index);
+  TRACK_HEADER* pHeader = s_pSpaceTrackHeader(pData, u16Index);
   if (pHeader != nullptr) std::memset(pHeader, 0, sizeof(TRACK_HEADER));
 }
 

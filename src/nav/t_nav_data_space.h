@@ -15,7 +15,7 @@ const WAYPOINT* T_NAV_pGetWaypointEX(const NAV_DATA_SPACE* pData, U16 u16Slot);
 // The route, to read, or NULL unless below 50 and inside the space (live: T_NAV_pGetRoute).
 const ROUTE* T_NAV_pGetRouteEX(const NAV_DATA_SPACE* pData, U16 u16Index);
 // The track header, or NULL unless below 50 and inside the space.
-TRACK_HEADER* T_NAV_pGetTrackHeaderEX(const NAV_DATA_SPACE* pData, U16 u16Index);
+const TRACK_HEADER* T_NAV_pGetTrackHeaderEX(const NAV_DATA_SPACE* pData, U16 u16Index);
 
 // Adds a waypoint (status 1, 2 or 3 only) in the lowest free slot of the space; when none
 // is free the space's garbage is collected and the result is 0xFFFF.

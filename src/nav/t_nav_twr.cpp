@@ -7,6 +7,7 @@
 #include "nav/t_nav_twr_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,23 +45,44 @@ TRACK_HEADER s_TrackHeader[NAV_MAX_TRACKS];
 U16 s_WaypointHashTable[NAV_MAX_SLOTS];
 S32 s_bDeclutterWaypoints[NAV_MAX_SLOTS];
 
+// Bumped after every change of what the chart draws from the store (slots, routes, track
+// headers, the used range, the declutter table), once the change is complete.
+std::atomic<U32> s_u32Changes{0};
+
 }  // namespace
+
+void vNoteChange() { s_u32Changes.fetch_add(1, std::memory_order_release); }
 
 const WAYPOINT& rWaypoint(U16 u16Slot) { return s_Waypoint[u16Slot]; }
 
 const WAYPOINT* pWaypointTable() { return s_Waypoint; }
 
-void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp) { s_Waypoint[u16Slot] = wp; }
+void vStoreWaypoint(U16 u16Slot, const WAYPOINT& wp) {
+  s_Waypoint[u16Slot] = wp;
+  vNoteChange();
+}
 
-void vClearWaypoint(U16 u16Slot) { std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT)); }
+void vClearWaypoint(U16 u16Slot) {
+  std::memset(&s_Waypoint[u16Slot], 0, sizeof(WAYPOINT));
+  vNoteChange();
+}
 
-void vSetWaypointStatus(U16 u16Slot, U8 u8Status) { s_Waypoint[u16Slot].u8Status = u8Status; }
+void vSetWaypointStatus(U16 u16Slot, U8 u8Status) {
+  s_Waypoint[u16Slot].u8Status = u8Status;
+  vNoteChange();
+}
 
 const ROUTE& rRoute(U16 u16Index) { return s_Route[u16Index]; }
 
-void vStoreRoute(U16 u16Index, const ROUTE& route) { s_Route[u16Index] = route; }
+void vStoreRoute(U16 u16Index, const ROUTE& route) {
+  s_Route[u16Index] = route;
+  vNoteChange();
+}
 
-void vClearRoute(U16 u16Index) { std::memset(&s_Route[u16Index], 0, sizeof(ROUTE)); }
+void vClearRoute(U16 u16Index) {
+  std::memset(&s_Route[u16Index], 0, sizeof(ROUTE));
+  vNoteChange();
+}
 
 void vKeepRouteBackup(U16 u16Index) { s_RouteBackup[u16Index] = s_Route[u16Index]; }
 
@@ -70,9 +92,15 @@ const ROUTE* pRouteBackup(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_
 
 void vClearHash(U16 u16Slot) { s_WaypointHashTable[u16Slot] = 0; }
 
-void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header) { s_TrackHeader[u16Index] = header; }
+void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header) {
+  s_TrackHeader[u16Index] = header;
+  vNoteChange();
+}
 
-void vClearTrackHeader(U16 u16Index) { std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER)); }
+void vClearTrackHeader(U16 u16Index) {
+  std::memset(&s_TrackHeader[u16Index], 0, sizeof(TRACK_HEADER));
+  vNoteChange();
+}
 
 const TRACK_HEADER& rTrackHeader(U16 u16Index) { return s_TrackHeader[u16Index]; }
 
@@ -80,11 +108,15 @@ const STORE_COUNTS& sCounts(void) { return s_sCounts; }
 const STORE_FLAGS& sFlags(void) { return s_sFlags; }
 
 void vRaiseMaxUsedWaypoint(S32 nEnd) {
-  if (s_sCounts.nMaxUsedWaypoint < nEnd) s_sCounts.nMaxUsedWaypoint = nEnd;
+  if (s_sCounts.nMaxUsedWaypoint >= nEnd) return;
+  s_sCounts.nMaxUsedWaypoint = nEnd;
+  vNoteChange();
 }
 
 void vLowerMaxUsedWaypoint(U16 u16Slot) {
-  if (s_sCounts.nMaxUsedWaypoint == u16Slot + 1) s_sCounts.nMaxUsedWaypoint = u16Slot;
+  if (s_sCounts.nMaxUsedWaypoint != u16Slot + 1) return;
+  s_sCounts.nMaxUsedWaypoint = u16Slot;
+  vNoteChange();
 }
 
 void vCountWaypoint(bool bAdded) {
@@ -183,6 +215,7 @@ void s_vImportSlot(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   if (!T_NAV_NVRAM_bSlotAccepted(&record)) return;
   s_Waypoint[u16Slot] = record;
   if (s_sCounts.nMaxUsedWaypoint < u16Slot + 1) s_sCounts.nMaxUsedWaypoint = u16Slot + 1;
+  vNoteChange();
   T_NAV_NVRAM_vSaveWaypoint(&s_Waypoint[u16Slot], u16Slot, TRUE);
   s_vSetHash(u16Slot);
 }
@@ -190,6 +223,7 @@ void s_vImportSlot(const NAV_DATA_STRUCTURE_HEADER* pSource) {
 void s_vImportRoute(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   const U16 u16Index = pSource->u16Index;
   T_NAV_DATA_nConvertRecord(nullptr, &s_Route[u16Index], pSource);
+  vNoteChange();
   T_NAV_NVRAM_vSaveRoute(&s_Route[u16Index], u16Index, TRUE);
   s_RouteBackup[u16Index] = s_Route[u16Index];
 }
@@ -199,7 +233,7 @@ void s_vImportTrack(const NAV_DATA_STRUCTURE_HEADER* pSource) {
   TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
   T_NAV_DATA_nConvertRecord(nullptr, pTrack, pSource);
   T_NAV_NVRAM_vSaveTrack(pTrack, u16Index, TRUE);
-  s_TrackHeader[u16Index] = pTrack->sHeader;
+  vStoreTrackHeader(u16Index, pTrack->sHeader);
   T_NAV_vSetTrackVisibility(u16Index, TRUE);
   T_NAV_NVRAM_vReleaseTrack();
 }
@@ -252,11 +286,11 @@ void T_NAV_vCopyWaypointPoint(U16 u16Slot, POINT* pPoint) {
 const ROUTE* T_NAV_pGetRoute(U16 u16Index) { return u16Index < NAV_MAX_ROUTES ? &s_Route[u16Index] : nullptr; }
 
 void T_NAV_TWR_vSetWaypointEntry(U16 u16Slot, const WAYPOINT* pWaypoint) {
-  if (u16Slot < NAV_MAX_SLOTS && pWaypoint != nullptr) s_Waypoint[u16Slot] = *pWaypoint;
+  if (u16Slot < NAV_MAX_SLOTS && pWaypoint != nullptr) vStoreWaypoint(u16Slot, *pWaypoint);
 }
 
 void T_NAV_TWR_vSetRouteEntry(U16 u16Index, const ROUTE* pRoute) {
-  if (u16Index < NAV_MAX_ROUTES && pRoute != nullptr) s_Route[u16Index] = *pRoute;
+  if (u16Index < NAV_MAX_ROUTES && pRoute != nullptr) vStoreRoute(u16Index, *pRoute);
 }
 
 void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute) {
@@ -265,9 +299,15 @@ void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute) {
   *pRoute = s_Route[u16Index];
 }
 
-TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index) {
+const TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index) {
   return u16Index < NAV_MAX_TRACKS ? &s_TrackHeader[u16Index] : nullptr;
 }
+
+void T_NAV_TWR_vSetTrackHeaderEntry(U16 u16Index, const TRACK_HEADER* pHeader) {
+  if (u16Index < NAV_MAX_TRACKS && pHeader != nullptr) vStoreTrackHeader(u16Index, *pHeader);
+}
+
+U32 T_NAV_TWR_u32Changes(void) { return s_u32Changes.load(std::memory_order_acquire); }
 
 void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Count, U32* pu32DateTime) {
   if (u16Index >= NAV_MAX_TRACKS) return;
@@ -302,6 +342,7 @@ U16 T_NAV_TWR_u16GetMaxUsedWaypoint(void) {
 
 void T_NAV_TWR_vHashWaypoints(void) {
   NavLock lock;
+  const S32 nMaxUsedBefore = s_sCounts.nMaxUsedWaypoint;
   s_sCounts.nMaxUsedWaypoint = 0;
   s_sCounts.nLockedWaypoints = 0;
   s_sCounts.nSharedWaypoints = 0;
@@ -323,6 +364,8 @@ void T_NAV_TWR_vHashWaypoints(void) {
     s_WaypointHashTable[u16Slot] = T_NAV_TWR_u16HashWaypoint(&wp);
   }
   ++s_sCounts.nMaxUsedWaypoint;
+  // The used range is counted again (the hashes and counts are not drawn).
+  if (s_sCounts.nMaxUsedWaypoint != nMaxUsedBefore) vNoteChange();
 }
 
 BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, const WAYPOINT** ppWaypoint) {
@@ -474,6 +517,7 @@ S64 s_nFloorDiv(S64 a, S64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b <
 // adjacent rows until it is past both the box and its room. Each pair in reach has the same
 // dx as its distance along the circle, since the reach is far below half the circumference.
 void s_vDeclutterRebuild(void) {
+  const ChangeNote note;
   for (S32& n : s_bDeclutterWaypoints) n = DECLUTTER_FAR;
   const DeclutterScale sc = s_declutterScale(s_nDeclutterScale());
   // Pixels are (metres * F + 2^19) >> 20: |p| < N pixels needs |metres| <= (N + 1) * 2^20 / F.
@@ -525,6 +569,7 @@ void s_vDeclutterRebuild(void) {
 
 void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   if (u16Source >= NAV_MAX_SLOTS) return;
+  const ChangeNote note;
   const DeclutterScale sc = s_declutterScale(nScale);
   for (S32 i = u16First; i < s_sCounts.nMaxUsedWaypoint && i < NAV_MAX_SLOTS; ++i) {
     if (i == u16Source || !s_bComparable(s_Waypoint[i])) continue;
@@ -532,7 +577,12 @@ void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale) {
   }
 }
 
-S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN) { return s_bDeclutterWaypoints; }
+const S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN) { return s_bDeclutterWaypoints; }
+
+void T_NAV_TWR_vClearDeclutterTable(void) {
+  for (S32& n : s_bDeclutterWaypoints) n = DECLUTTER_FAR;
+  vNoteChange();
+}
 
 void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot) {
   T_NAV_TWR_vSetDeclutterFlag(u16Slot, 0, s_nDeclutterScale());
@@ -564,6 +614,7 @@ void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) {
 
 void T_NAV_vInitTracksWaypointsRoutes(void) {
   NavLock lock;
+  const ChangeNote note;
   // The group start-up may free group slots and write them again, often several times: the
   // files change only where the final tables differ from them.
   T_NAV_NVRAM_vDeferChanges(TRUE);
@@ -616,6 +667,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
   bool bCursor = false, bLast = false, bTarget = false, bGrid = false;
   {
     NavLock lock;
+    const ChangeNote note;
     s_sFlags.bMultiAddDelete = TRUE;
     for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) {
       if (s_TrackHeader[u16Index].u16Count != 0) T_NAV_NVRAM_vDeleteTrack(u16Index, bOverridePointOfSale);
@@ -724,6 +776,7 @@ void T_NAV_TWR_vKeepSnapshot(void) {
 void T_NAV_TWR_vRestoreSnapshot(void) {
   if (!s_pSnapshot) return;
   NavLock lock;
+  const ChangeNote note;
   const StoreSnapshot& k = *s_pSnapshot;
   std::memcpy(s_Waypoint, k.aWaypoint, sizeof s_Waypoint);
   std::memcpy(s_Route, k.aRoute, sizeof s_Route);

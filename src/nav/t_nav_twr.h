@@ -35,8 +35,15 @@ const ROUTE* T_NAV_pGetRoute(U16 u16Index);
 void T_NAV_TWR_vSetRouteEntry(U16 u16Index, const ROUTE* pRoute);
 // Copies the 128 bytes of a route; nothing above 49.
 void T_NAV_vCopyRoute(U16 u16Index, ROUTE* pRoute);
-// The saved track's header, or NULL above 49. No lock.
-TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index);
+// The saved track's header, or NULL above 49, to read. No lock.
+const TRACK_HEADER* T_NAV_pGetTrackHeader(U16 u16Index);
+// Replaces the track's header entry, nothing else (no file, points or visibility): test and
+// benchmark set-ups. Nothing above 49 or for no header. No lock (the caller holds RES_NAV_DATA).
+void T_NAV_TWR_vSetTrackHeaderEntry(U16 u16Index, const TRACK_HEADER* pHeader);
+// A number that changes after every change of a waypoint or group slot, a route, a saved
+// track's header, the used slot range or the declutter table (and not otherwise, so a reader
+// that kept what it drew from these may keep it while the number stays). Any task.
+U32 T_NAV_TWR_u32Changes(void);
 // The track's name (as T_NAV_vCopyWaypointName), point count and time; nothing above 49.
 void T_NAV_vCopyTrackInfo(U16 u16Index, char* pcName, U32 u32Limit, U16* pu16Count, U32* pu32DateTime);
 
@@ -87,7 +94,9 @@ S32 T_NAV_s32GetMaxWayPointCounter(void);
 void T_NAV_TWR_vSetDeclutterFlag(U16 u16Source, U16 u16First, S32 nScale);
 // The table (the same for both panes): per slot the room right of its label in Mercator
 // metres, -1 when its icon overlaps another's, 0x7FFFFFFF when nothing is within reach.
-S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
+const S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
+// Sets every entry to 0x7FFFFFFF (nothing within reach): the start of a rebuild pair by pair.
+void T_NAV_TWR_vClearDeclutterTable(void);
 // One slot against all others at 'SNCS'.
 void T_NAV_TWR_vDeclutterWaypointsAdd(U16 u16Slot);
 // Full rebuild of the declutter table unless rebuilds are suppressed.

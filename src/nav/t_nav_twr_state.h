@@ -37,6 +37,18 @@ const ROUTE& rRoute(U16 u16Index);  // u16Index below NAV_MAX_ROUTES
 void vStoreRoute(U16 u16Index, const ROUTE& route);
 void vClearRoute(U16 u16Index);
 
+// Every change of the slot table, the route table, the track headers, the used range or the
+// declutter table is followed by vNoteChange (the named functions above and below do it
+// themselves), so that T_NAV_TWR_u32Changes tells a reader that something it drew from may
+// have changed. A function that writes the tables directly holds a ChangeNote for its scope.
+void vNoteChange();
+struct ChangeNote {
+  ChangeNote() = default;
+  ChangeNote(const ChangeNote&) = delete;
+  ChangeNote& operator=(const ChangeNote&) = delete;
+  ~ChangeNote() { vNoteChange(); }
+};
+
 // The saved tracks' headers, t_nav_twr.cpp's: a header is stored whole or cleared.
 void vStoreTrackHeader(U16 u16Index, const TRACK_HEADER& header);
 void vClearTrackHeader(U16 u16Index);

@@ -136,7 +136,7 @@ U32 T_NAV_nGetTrackColor(U16 u16Index) { return s_u32GetNibble(s_aColorKeys, u16
 
 void T_NAV_bSetTrackColor(U16 u16Index, U32 u32Color) { s_vSetNibble(s_aColorKeys, u16Index, u32Color); }
 
-BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nClip, S32* pnIndex, TRACK_HEADER** ppHeader) {
+BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nClip, S32* pnIndex, const TRACK_HEADER** ppHeader) {
   if (pCentre == nullptr || pnIndex == nullptr || ppHeader == nullptr) return FALSE;
   for (++*pnIndex; *pnIndex >= 0 && *pnIndex < NAV_MAX_TRACKS; ++*pnIndex) {
     const U16 u16Index = static_cast<U16>(*pnIndex);

@@ -44,4 +44,4 @@ void T_NAV_bSetTrackColor(U16 u16Index, U32 u32Color);
 // Iterator over visible tracks whose bounding box meets the square of half-width nClip
 // around the centre (x wrapped across the meridian); start with *pnIndex = -1. No lock: the
 // caller holds RES_NAV_DATA. A free entry is not skipped.
-BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nClip, S32* pnIndex, TRACK_HEADER** ppHeader);
+BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nClip, S32* pnIndex, const TRACK_HEADER** ppHeader);

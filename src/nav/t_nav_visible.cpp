@@ -16,6 +16,8 @@ namespace {
 std::array<std::atomic<U32>, NAV_MAX_SLOTS> s_bWaypointInVisibleGroup = {};
 // A rebuild asked for and not yet made; set at load so the first tick builds the flags.
 std::atomic<bool> s_bUpdateHideStatus{true};
+// Bumped after every change of the flags (a rebuild done, a waypoint newly marked).
+std::atomic<U32> s_u32Changes{0};
 // Group header and body slots walked during the current rebuild.
 std::array<U32, 3050> s_u8GroupScanFlag = {};
 
@@ -84,11 +86,14 @@ void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
   for (std::atomic<U32>& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
   s_u8GroupScanFlag.fill(FALSE);
   T_NAV_GROUP_vCheckWPVisible(T_NAV_GROUP_DATA_nGetRootGroup());
+  s_u32Changes.fetch_add(1, std::memory_order_release);
 }
 
 void T_NAV_GROUP_vSetWaypointVisible(int nIndex) {
   if (nIndex >= 0 && nIndex < NAV_MAX_SLOTS) {
-    s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)].store(TRUE, std::memory_order_relaxed);
+    if (s_bWaypointInVisibleGroup[static_cast<size_t>(nIndex)].exchange(TRUE, std::memory_order_relaxed) != TRUE) {
+      s_u32Changes.fetch_add(1, std::memory_order_release);
+    }
   }
 }
 
@@ -96,3 +101,5 @@ BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index) {
   return u16Index < NAV_MAX_SLOTS && s_bWaypointInVisibleGroup[u16Index].load(std::memory_order_relaxed) ? TRUE
                                                                                                       : FALSE;
 }
+
+U32 T_NAV_GROUP_u32VisibilityChanges(void) { return s_u32Changes.load(std::memory_order_acquire); }

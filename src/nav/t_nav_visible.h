@@ -24,3 +24,6 @@ void T_NAV_GROUP_vCheckWPVisible(U16 u16Group);
 void T_NAV_GROUP_vSetWaypointVisible(int nIndex);
 // The flag of a waypoint slot; FALSE for 3000 and above.
 BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U16 u16Index);
+// A number that changes after every change of the flags (a finished rebuild, a slot newly
+// marked) and not otherwise. Any task.
+U32 T_NAV_GROUP_u32VisibilityChanges(void);

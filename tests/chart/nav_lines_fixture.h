@@ -99,7 +99,7 @@ class LinePane : public ::testing::Test {
     w.u8Icon = icon;
     w.u32DateTime = 1;
     w.pt = At(px, py);
-    std::strncpy(w.sName, name, sizeof w.sName);
+    std::memcpy(w.sName, name, strnlen(name, sizeof w.sName));  // the field needs no terminator
     T_NAV_TWR_vSetWaypointEntry(slot, &w);
     return T_NAV_pGetWaypoint(slot);
   }

@@ -12,11 +12,15 @@
 #include "chart/t_nav_overlay.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr_route.h"
 #include "nav/t_nav_twr_track.h"
+#include "nav/t_nav_twr_waypoint.h"
 #include "nav/t_nav_visible.h"
 #include "nav/t_nmea_ais.h"
 #include "nav/u_nav_track.h"
 #include "nav_lines_fixture.h"
+#include "platform/host_root.h"
 #include "system/data_types.h"
 #include "system/layer_id.h"
 #include "wptmgr/t_nav_group.h"
@@ -34,7 +38,8 @@ class Overlay : public LinePane {
     LinePane::SetUp();
     T_NMEA_vAisInit();
     for (U16 i = 0; i < 40; ++i) ClearWaypointEntry(i);
-    for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) std::memset(T_NAV_pGetTrackHeader(i), 0, sizeof(TRACK_HEADER));
+    const TRACK_HEADER none{};
+    for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) T_NAV_TWR_vSetTrackHeaderEntry(i, &none);
     tnav::vResetTrackState();
     H_DATABASE_bUpdateValueU32(FCID_IDTM, kNow, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID_SNWD, FALSE, P_NORMAL);
@@ -367,6 +372,97 @@ TEST_F(KeptOverlay, ADifferentBackgroundDrawsTheLayerAgain) {
   T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
   for (PIXEL y = 0; y < kH; ++y)
     for (PIXEL x = 0; x < kW; ++x) ASSERT_EQ(bm.at(x, y), v[static_cast<size_t>(y) * kW + x]) << x << "," << y;
+}
+
+// The store's tables are not compared with the kept ones: the layer follows the store's change
+// counts. Every kind of change, made through the store's own operations (files written in a
+// fresh root), draws the layer again, and the frame equals a fresh draw.
+class KeptOverlayStore : public KeptOverlay {
+ protected:
+  void SetUp() override {
+    TEST_sUseFreshRoot();
+    KeptOverlay::SetUp();
+    T_NAV_NVRAM_vErase();
+    T_NAV_NVRAM_vInit();  // the store's folders
+  }
+  static WAYPOINT Mark(POINT pt, const char* name) {
+    WAYPOINT w{};
+    w.u8Status = WPT_STATUS_WAYPOINT;
+    w.u8Icon = 2;
+    w.u32DateTime = kNow;
+    w.pt = pt;
+    std::strncpy(w.sName, name, sizeof w.sName);
+    return w;
+  }
+  static ROUTE Legs(std::initializer_list<U16> points, const char* name) {
+    ROUTE r{};
+    r.u32DateTime = kNow;
+    std::strncpy(r.sName, name, sizeof r.sName);
+    for (U16 p : points) r.anWaypoint[r.nCount++] = p;
+    return r;
+  }
+};
+
+TEST_F(KeptOverlayStore, EveryChangeThroughTheStoreDrawsTheLayerAgain) {
+  U16 u16Added = NAV_ID_NONE, u16Route = NAV_ID_NONE, u16Track = NAV_ID_NONE;
+  T_NAV_TWR_vKeepSnapshot();  // undone by the last case
+  const Case cases[] = {
+      {"a waypoint added",
+       [&] {
+         const WAYPOINT w = Mark(At(60, -30), "ADDED");
+         u16Added = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+         ASSERT_NE(u16Added, NAV_ID_NONE);
+       }},
+      {"the groups' visibility rebuilt (the added one shows)", [] { T_NAV_GROUP_vCheckWaypointInVisibleGroup(); }},
+      {"a waypoint saved at a new place",
+       [&] {
+         const WAYPOINT w = Mark(At(-100, 30), "ADDED");
+         T_NAV_vSaveWaypoint(u16Added, &w, TRUE, FALSE);
+       }},
+      {"a temporary waypoint made permanent", [] { T_NAV_vMakeWaypointPermanent(6); }},
+      {"a route saved",
+       [&] {
+         const ROUTE r = Legs({0, 6}, "SAVED");
+         u16Route = T_NAV_u16RouteAdd(&r);
+         ASSERT_NE(u16Route, NAV_ID_NONE);
+       }},
+      {"a route changed",
+       [&] {
+         const ROUTE r = Legs({0, 1, 6}, "SAVED");
+         ASSERT_TRUE(T_NAV_bSaveRoute(u16Route, &r, TRUE));
+       }},
+      {"a route deleted", [&] { ASSERT_TRUE(T_NAV_bDeleteRoute(u16Route, TRUE)); }},
+      {"a waypoint deleted", [&] { ASSERT_TRUE(T_NAV_bDeleteWaypoint(u16Added, TRUE)); }},
+      {"a track saved",
+       [&] {
+         auto pTrack = MakeTrack({{At(-150, 100), false}, {At(-20, 130), false}, {At(100, 100), false}});
+         u16Track = T_NAV_nAddTrack(pTrack.get(), kNow, "TRK", TRUE);
+         ASSERT_NE(u16Track, NAV_ID_NONE);
+       }},
+      {"a track's colour", [&] { T_NAV_bSetTrackColor(u16Track, (T_NAV_nGetTrackColor(u16Track) + 5) % 15); }},
+      {"a track hidden", [&] { T_NAV_vSetTrackVisibility(u16Track, FALSE); }},
+      {"a track shown", [&] { T_NAV_vSetTrackVisibility(u16Track, TRUE); }},
+      {"a track deleted", [&] { T_NAV_vDeleteTrack(u16Track, TRUE); }},
+      {"the declutter table at another scale",
+       [] {
+         H_DATABASE_bUpdateValueS32(FCID_SNCS, 9, P_NORMAL);
+         T_NAV_TWR_vInitialScan();
+       }},
+      {"the store loaded from its files", [] { T_NAV_vInitTracksWaypointsRoutes(); }},
+      {"everything deleted", [] { T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE); }},
+      {"an import undone", [] { T_NAV_TWR_vRestoreSnapshot(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Draw();
+    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+    Draw();
+    ASSERT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
+    c.change();
+    const std::vector<COLOR> v = Draw();
+    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "the change draws the layer";
+    EXPECT_TRUE(v == Fresh());
+  }
 }
 
 // ---- Highway overlay.

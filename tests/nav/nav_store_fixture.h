@@ -31,7 +31,8 @@ class NavStore : public ::testing::Test {
     T_NAV_NVRAM_vErase();  // the current-track log's writer starts a new file
     // A store load keeps the time and name of a track header that has no file: headers an
     // earlier test wrote by hand go, as on a fresh unit.
-    for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) *T_NAV_pGetTrackHeader(u16Index) = TRACK_HEADER{};
+    const TRACK_HEADER none{};
+    for (U16 u16Index = 0; u16Index < NAV_MAX_TRACKS; ++u16Index) T_NAV_TWR_vSetTrackHeaderEntry(u16Index, &none);
   }
 
   static void setRunState(U32 u32State) { H_DATABASE_bUpdateValueU32(FCID_CCST, u32State, 1); }

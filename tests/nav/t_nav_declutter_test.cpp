@@ -139,8 +139,7 @@ namespace {
 
 // The pairwise rebuild: every comparable slot against every later slot, one pair at a time.
 void s_vPairwiseRebuild(S32 nScale) {
-  S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
-  std::fill(pTable, pTable + NAV_MAX_SLOTS, 0x7FFFFFFF);
+  T_NAV_TWR_vClearDeclutterTable();
   const S32 nMax = T_NAV_TWR_nGetMaxUsedWaypointIndex();
   for (S32 k = 0; k < nMax; ++k) {
     const WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(k));

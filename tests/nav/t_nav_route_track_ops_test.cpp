@@ -225,19 +225,20 @@ TEST_F(NavTracks, VisibleTrackScanSkipsHiddenOnesAndWrapsTheMeridian) {
   // free (all zero) and their box holds (0, 0), which is outside the square.
   for (int n = 0; n < 4; ++n) T_NAV_nAddTrack(pTrack.get(), 5, nullptr, FALSE);
   T_NAV_vSetTrackVisibility(1, FALSE);
-  TRACK_HEADER* pFar = T_NAV_pGetTrackHeader(2);
-  pFar->ptLowerLeft = {5000000, 5000000};
-  pFar->ptUpperRight = {5001000, 5001000};
+  const auto setBox = [](U16 u16Index, POINT lowerLeft, POINT upperRight) {
+    TRACK_HEADER h = *T_NAV_pGetTrackHeader(u16Index);
+    h.ptLowerLeft = lowerLeft;
+    h.ptUpperRight = upperRight;
+    T_NAV_TWR_vSetTrackHeaderEntry(u16Index, &h);
+  };
+  setBox(2, {5000000, 5000000}, {5001000, 5001000});
   const POINT centre = {NV_MM_MAX_X - 100, 200};
-  TRACK_HEADER* pAcross = T_NAV_pGetTrackHeader(3);
-  pAcross->ptLowerLeft = {-NV_MM_MAX_X + 100, 150};
-  pAcross->ptUpperRight = {-NV_MM_MAX_X + 400, 300};
-  T_NAV_pGetTrackHeader(0)->ptLowerLeft = {NV_MM_MAX_X - 300, 100};
-  T_NAV_pGetTrackHeader(0)->ptUpperRight = {NV_MM_MAX_X - 200, 300};
+  setBox(3, {-NV_MM_MAX_X + 100, 150}, {-NV_MM_MAX_X + 400, 300});
+  setBox(0, {NV_MM_MAX_X - 300, 100}, {NV_MM_MAX_X - 200, 300});
 
   std::vector<S32> found;
   S32 nIndex = -1;
-  TRACK_HEADER* pHeader = nullptr;
+  const TRACK_HEADER* pHeader = nullptr;
   while (T_NAV_bScanVisibleTracks(&centre, 1000, &nIndex, &pHeader)) {
     EXPECT_EQ(pHeader, T_NAV_pGetTrackHeader(static_cast<U16>(nIndex)));
     found.push_back(nIndex);

@@ -115,12 +115,13 @@ class WptOps : public ::testing::Test {
     return u16Id;
   }
   static U16 track(U16 u16Index, const char* pcName, U16 u16Group) {
-    TRACK_HEADER* p = T_NAV_pGetTrackHeader(u16Index);
-    *p = {};
+    TRACK_HEADER header{};
+    TRACK_HEADER* p = &header;
     p->u16Count = 2;
     p->u32DateTime = 1700000000;
     p->ptFirst = {1000, 2000};
     std::memcpy(p->sName, pcName, strnlen(pcName, sizeof p->sName));
+    T_NAV_TWR_vSetTrackHeaderEntry(u16Index, &header);
     const U16 u16Id = static_cast<U16>(TRACK_ID_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Index);
     EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
     return u16Id;

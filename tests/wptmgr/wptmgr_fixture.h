@@ -102,12 +102,13 @@ class WptMgrTree : public ::testing::Test {
 
   // A saved track of this unit written straight into its header.
   static U16 track(U16 u16Index, const char* pcName, U16 u16Group, U32 u32Time = 1700000000) {
-    TRACK_HEADER* p = T_NAV_pGetTrackHeader(u16Index);
-    *p = {};
+    TRACK_HEADER header{};
+    TRACK_HEADER* p = &header;
     p->u16Count = 2;
     p->u32DateTime = u32Time;
     p->ptFirst = {1000, 2000};
     std::memcpy(p->sName, pcName, std::min(std::strlen(pcName), sizeof p->sName));
+    T_NAV_TWR_vSetTrackHeaderEntry(u16Index, &header);
     const U16 u16Id = static_cast<U16>(TRACK_ID_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Index);
     EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, u16Id));
     return u16Id;

@@ -189,7 +189,10 @@ bool s_bCompose(const Parts& parts, const FONT_DEF* pFont, COLOR colorFont, COLO
       }
       COLOR colour = nLastFull == PASSES - 1 ? colorFont : colorOutline;
       for (int k = nLastFull + 1; k < PASSES; ++k) {
-        if (a[k] != 0) colour = G_TRUETYPE_colBlend(colour, k == PASSES - 1 ? colorFont : colorOutline, a[k]);
+        if (a[k] != 0) {
+          colour = G_TRUETYPE_colBlendSpread(colour, G_TRUETYPE_u64Spread(k == PASSES - 1 ? colorFont : colorOutline),
+                                             a[k]);
+        }
       }
       out.colours.push_back(colour);
     }
@@ -218,6 +221,7 @@ bool s_bDrawsWhole(const BITMAP* pDest, const Composed& c, POINT anchor) {
 
 void s_vDrawComposed(BITMAP* pDest, const Composed& c, POINT anchor, COLOR colorFont, COLOR colorOutline) {
   const S32 s32Columns = pDest->pixels_wide;
+  const U64 u64Font = G_TRUETYPE_u64Spread(colorFont), u64Outline = G_TRUETYPE_u64Spread(colorOutline);
   for (const ComposedRun& run : c.runs) {
     const S32 first = anchor.x + run.s32Column;
     const S32 from = std::max<S32>(first, 0);
@@ -233,9 +237,10 @@ void s_vDrawComposed(BITMAP* pDest, const Composed& c, POINT anchor, COLOR color
     for (S32 x = from; x < to; ++x) {
       COLOR colour = pRow[x];
       const std::array<U8, PASSES>& a = pCoverage[x - first];
-      for (int k = 0; k < PASSES; ++k) {
-        if (a[k] != 0) colour = G_TRUETYPE_colBlend(colour, k == PASSES - 1 ? colorFont : colorOutline, a[k]);
+      for (int k = 0; k < PASSES - 1; ++k) {
+        if (a[k] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Outline, a[k]);
       }
+      if (a[PASSES - 1] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Font, a[PASSES - 1]);
       pRow[x] = colour;
     }
   }

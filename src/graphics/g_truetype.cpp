@@ -644,20 +644,10 @@ static_assert([] {
   return true;
 }());
 
-// An RGB565 colour with its channels 16 bits apart (red at 32, green at 16, blue at 0), so
-// that one multiplication scales all three and no product reaches the next channel.
-constexpr U64 s_u64Spread(COLOR c) {
-  return (U64{c} >> 11) << 32 | ((U64{c} >> 5) & 0x3F) << 16 | (c & 0x1F);
-}
+constexpr U64 s_u64Spread(COLOR c) { return G_TRUETYPE_u64Spread(c); }
 
-// Blends the spread text colour into a pixel with coverage a (1..254): each channel
-// (a * text + (255 - a) * background) / 255, rounded down.
 static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U64 u64Text, U32 a) {
-  constexpr U64 kLow = 0x0000000100010001ULL;    // 1 in each channel
-  constexpr U64 kByte = 0x000000FF00FF00FFULL;   // the low byte of each channel
-  const U64 x = u64Text * a + s_u64Spread(background) * (255 - a);  // each channel <= 65025
-  const U64 q = ((x + kLow + ((x >> 8) & kByte)) >> 8) & kByte;     // s_u32Div255 per channel
-  return static_cast<COLOR>((q >> 32) << 11 | ((q >> 16) & 0x3F) << 5 | (q & 0x1F));
+  return G_TRUETYPE_colBlendSpread(background, u64Text, a);
 }
 
 // Draws a kept string with its anchor at (x0, y) as the glyph walk below draws it: the
@@ -800,10 +790,6 @@ U32 G_TRUETYPE_u32LayoutKey(void) {
   TrueTypeLock lock;
   const U32 u32Map = U_WSTRING_bIsUnicodeLanguage() ? 0x100u : s_bASCII ? 0x200u : static_cast<U32>(s_nCharmap);
   return s_u32Starts << 12 | u32Map;
-}
-
-COLOR G_TRUETYPE_colBlend(COLOR background, COLOR colorText, U32 a) {
-  return G_TRUETYPE_GetBlendedColor(background, s_u64Spread(colorText), a);
 }
 
 // ---- Size-based wrappers ----------------------------------------------------------------

@@ -39,4 +39,7 @@ class TextTest : public ::testing::Test {
     G_TRUETYPE_vSelectFontSet(0);
     TextSetLanguage(LANGUAGE_ENGLISH);
   }
+  // A test that switched the language leaves English behind: the text helpers' current
+  // language is the process's, read by tests that run later in the same program.
+  void TearDown() override { TextSetLanguage(LANGUAGE_ENGLISH); }
 };

@@ -138,6 +138,9 @@ std::array<uint8_t, 3> s_aChannelBeams(uint16_t u16FrequencykHz, uint8_t u8RxEna
   return bSide ? std::array<uint8_t, 3>{4, 2, 3} : all(4);
 }
 
+// One beam's rendered samples, kept between pings (under s_mutex).
+std::vector<uint8_t> s_raw;
+
 // The simulated water column of one ping into its frames (under s_mutex).
 void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16Noise, uint16_t u16Samples) {
   const size_t nFrames = static_cast<size_t>(u16Noise) + u16Samples;
@@ -150,7 +153,8 @@ void s_vSimulatedColumn(const uint8_t* pSequence, uint8_t* pFrames, uint16_t u16
   if (s_dSceneCount >= s_kSceneCounts) s_dSceneCount -= s_kSceneCounts;
   if (!s_bTransducer || u16Samples == 0) return;
   const std::array<uint8_t, 3> aBeams = s_aChannelBeams(u16kHz, pSequence[s_kRxEnableAt]);
-  std::vector<uint8_t> raw(u16Samples);
+  std::vector<uint8_t>& raw = s_raw;
+  raw.resize(u16Samples);
   for (size_t c = 0; c < 3; ++c) {
     if (aBeams[c] == 255) continue;
     // Receivers that hear the beam of the receiver before take its samples: one rendering
@@ -191,8 +195,8 @@ class CoprocDevice : public PlatDevice {
     m_next = (m_next + 1) % count;
     uint16_t noise = s_u16At(pSequence + s_kNoiseAt);
     uint16_t samples = s_u16At(pSequence + s_kSamplesAt);
-    std::vector<uint8_t> block(PLAT_COPROC_HEADER_BYTES + PLAT_COPROC_SEQUENCE_BYTES +
-                               3 * (static_cast<size_t>(noise) + samples));
+    std::vector<uint8_t>& block = m_block;
+    block.assign(PLAT_COPROC_HEADER_BYTES + PLAT_COPROC_SEQUENCE_BYTES + 3 * (static_cast<size_t>(noise) + samples), 0);
     uint32_t u32Block = m_u32Blocks++;
     for (size_t i = 0; i < PLAT_COPROC_HEADER_BYTES; ++i) block[i] = (u32Block >> (8 * i)) & 0xff;
     uint8_t* pEcho = &block[PLAT_COPROC_HEADER_BYTES];
@@ -232,6 +236,7 @@ class CoprocDevice : public PlatDevice {
   size_t m_next = 0;  // sequence answered by the next read
   uint32_t m_u32Blocks = 0;
   std::chrono::steady_clock::time_point m_lastReturn{};
+  std::vector<uint8_t> m_block;  // the block answered, kept between reads (under m_mutex)
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Mailboxes: priority-ordered lists of messages linked through their headers, never copied.
 // Any thread sends; one task receives from each mailbox. Each list is guarded by the mailbox's
 // recursive lock; the wake-up semaphore is signalled under it (mailbox lock, then semaphore
-// lock, then task slot lock).
+// lock, then task slot lock). A receiver waiting in the box is woken after the lock is let go.
 #include "tasklayer/l_mbox.h"
 
 #include <errno.h>
@@ -22,6 +22,7 @@ typedef struct tag_MBOX_INFO {
   pthread_mutex_t MboxMutex;
   pthread_condattr_t MboxCondAttr;
   pthread_cond_t MboxCond;  // monotonic clock; signalled when a message arrives in an empty box
+  int MboxWaiters;          // receivers waiting on MboxCond
 } MBOX_INFO;
 
 MBOX_INFO s_mboxes[nmboxes + 1];
@@ -35,24 +36,26 @@ bool s_valid(MBOX mbox) { return s_bInit.load() && mbox >= 1 && mbox <= nmboxes;
 bool s_validSema(SEMA sema) { return sema >= 0 && sema <= nsemas; }
 
 // Inserts in priority order (equal priorities keep sending order); the mailbox lock is held.
-void s_insertLocked(MBOX_INFO &box, MSGHEADER *msg) {
+// True when a receiver waits in the box for this message: the caller wakes it once the lock
+// is let go (woken under it, the receiver would only sleep again on the lock).
+bool s_insertLocked(MBOX_INFO &box, MSGHEADER *msg) {
   MSGHEADER *head = box.MboxHeadPtr;
   if (head == nullptr) {
     msg->MsgNext = nullptr;
     box.MboxHeadPtr = msg;
     if (box.MboxSemaphore != 0) L_SEMA_Signal(box.MboxSemaphore);
-    pthread_cond_broadcast(&box.MboxCond);
-    return;
+    return box.MboxWaiters > 0;
   }
   if (msg->MsgPriority < head->MsgPriority) {
     msg->MsgNext = head;
     box.MboxHeadPtr = msg;
-    return;
+    return false;
   }
   MSGHEADER *after = head;
   while (after->MsgNext != nullptr && after->MsgNext->MsgPriority <= msg->MsgPriority) after = after->MsgNext;
   msg->MsgNext = after->MsgNext;
   after->MsgNext = msg;
+  return false;
 }
 
 MSGHEADER *s_popLocked(MBOX_INFO &box) {
@@ -72,11 +75,13 @@ void *s_receiveWait(MBOX mbox, const struct timespec *deadline) {
   bool stop = false;
   if (box.MboxHeadPtr == nullptr) {
     L_TASK_Deactivate();
+    ++box.MboxWaiters;
     while (box.MboxHeadPtr == nullptr) {
       const int rc = L_TASK_iWaitCondition(&box.MboxCond, &box.MboxMutex, deadline);
       stop = rc == ECANCELED;
       if (rc != 0) break;
     }
+    --box.MboxWaiters;
     L_TASK_Activate();
   }
   MSGHEADER *msg = stop ? nullptr : s_popLocked(box);
@@ -103,6 +108,7 @@ ERC MBOX_Init(void) {
     MBOX_INFO &box = s_mboxes[mbox];
     box.MboxHeadPtr = nullptr;
     box.MboxSemaphore = 0;
+    box.MboxWaiters = 0;
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -125,8 +131,12 @@ ERC L_MBOX_Send(MBOX mbox, void *msg, PRIORITY priority, SEMA ack) {
   header->task = L_TASK_GetID(0);
   MBOX_INFO &box = s_mboxes[mbox];
   pthread_mutex_lock(&box.MboxMutex);
-  s_insertLocked(box, header);
+  const bool wake = s_insertLocked(box, header);
   pthread_mutex_unlock(&box.MboxMutex);
+  // The message is in the list and the waiter counted under the lock: a receiver that
+  // counted itself waits on the condition by now (the wait lets the lock go only once it is
+  // registered), so this wake-up reaches it; one that came later found the message.
+  if (wake) pthread_cond_broadcast(&box.MboxCond);
   return lsSUCCESS;
 }
 

@@ -1,6 +1,8 @@
 // Queues: bounded rings of fixed-width elements that signal semaphores on their changes between
 // empty, not empty, full and not full. Any thread puts and gets; each queue's state is guarded by
 // its own recursive lock, and one condition serves both waits for space and for an element.
+// The semaphores of a change are signalled once the queue's lock is let go, so a task woken
+// by one finds the queue free to take from.
 #include "tasklayer/l_queue.h"
 
 #include <errno.h>
@@ -39,9 +41,18 @@ std::atomic<bool> s_bInit{false};
 
 bool s_valid(QUEUE q) { return s_bInit.load() && q >= 1 && q <= nqueues; }
 
-void s_signal(const QUEUE_INFO &queue, QUEUE_CONDITION condition) {
-  if (queue.QueueSemas[condition] != 0) L_SEMA_Signal(queue.QueueSemas[condition]);
-}
+// The semaphores one change signals (at most two: not empty and full, or not full and
+// empty), noted under the queue's lock and signalled after it in the order noted.
+struct Signals {
+  SEMA asSema[2] = {0, 0};
+  int n = 0;
+  void note(const QUEUE_INFO &queue, QUEUE_CONDITION condition) {
+    if (queue.QueueSemas[condition] != 0 && n < 2) asSema[n++] = queue.QueueSemas[condition];
+  }
+  void send() const {
+    for (int i = 0; i < n; ++i) L_SEMA_Signal(asSema[i]);
+  }
+};
 
 // Makes the queue's own buffer on first use; the queue lock is held.
 bool s_ensureBuffer(QUEUE_INFO &queue) {
@@ -62,27 +73,27 @@ U8 *s_advance(const QUEUE_INFO &queue, U8 *position) {
   return position >= queue.ptrQueueEnd ? queue.ptrQueueBase : position;
 }
 
-ERC s_putLocked(QUEUE_INFO &queue, const void *element) {
+ERC s_putLocked(QUEUE_INFO &queue, const void *element, Signals &signals) {
   if (!s_ensureBuffer(queue)) return -lsQUEUE_INVALID;
   if (queue.QueueCount >= queue.QueueParam.QParamDepth) return -lsQUEUE_FULL;
   memcpy(queue.ptrQueuePut, element, queue.QueueParam.QParamWidth);
   queue.ptrQueuePut = s_advance(queue, queue.ptrQueuePut);
   ++queue.QueueCount;
-  s_signal(queue, QNE);
-  if (queue.QueueCount == queue.QueueParam.QParamDepth) s_signal(queue, QF);
+  signals.note(queue, QNE);
+  if (queue.QueueCount == queue.QueueParam.QParamDepth) signals.note(queue, QF);
   pthread_cond_broadcast(&queue.QueueCond);
   return lsSUCCESS;
 }
 
-ERC s_getLocked(QUEUE_INFO &queue, void *element) {
+ERC s_getLocked(QUEUE_INFO &queue, void *element, Signals &signals) {
   if (!s_ensureBuffer(queue)) return -lsQUEUE_INVALID;
   if (queue.QueueCount == 0) return -lsQUEUE_EMPTY;
   const bool wasFull = queue.QueueCount == queue.QueueParam.QParamDepth;
   memcpy(element, queue.ptrQueueGet, queue.QueueParam.QParamWidth);
   queue.ptrQueueGet = s_advance(queue, queue.ptrQueueGet);
   --queue.QueueCount;
-  if (wasFull) s_signal(queue, QNF);
-  if (queue.QueueCount == 0) s_signal(queue, QE);
+  if (wasFull) signals.note(queue, QNF);
+  if (queue.QueueCount == 0) signals.note(queue, QE);
   pthread_cond_broadcast(&queue.QueueCond);
   return lsSUCCESS;
 }
@@ -93,27 +104,33 @@ template <typename Op>
 ERC s_retry(QUEUE q, Op op, ERC busy, const struct timespec *deadline) {
   if (!s_valid(q)) return -lsQUEUE_INVALID;
   QUEUE_INFO &queue = s_queues[q];
+  Signals signals;
   pthread_mutex_lock(&queue.QueueMutex);
-  ERC rc = op(queue);
+  ERC rc = op(queue, signals);
   bool stop = false;
   while (rc == busy) {
     const int waited = L_TASK_iWaitCondition(&queue.QueueCond, &queue.QueueMutex, deadline);
     stop = waited == ECANCELED;
     if (stop) break;
-    rc = op(queue);
+    rc = op(queue, signals);
     if (waited != 0) break;
   }
   pthread_mutex_unlock(&queue.QueueMutex);
+  signals.send();
   if (stop) L_TASK_Terminate(0);  // a task asked to stop ends here, the queue's lock let go
   return rc;
 }
 
 ERC s_putWait(QUEUE q, const void *element, const struct timespec *deadline) {
-  return s_retry(q, [element](QUEUE_INFO &queue) { return s_putLocked(queue, element); }, -lsQUEUE_FULL, deadline);
+  return s_retry(
+      q, [element](QUEUE_INFO &queue, Signals &signals) { return s_putLocked(queue, element, signals); },
+      -lsQUEUE_FULL, deadline);
 }
 
 ERC s_getWait(QUEUE q, void *element, const struct timespec *deadline) {
-  return s_retry(q, [element](QUEUE_INFO &queue) { return s_getLocked(queue, element); }, -lsQUEUE_EMPTY, deadline);
+  return s_retry(
+      q, [element](QUEUE_INFO &queue, Signals &signals) { return s_getLocked(queue, element, signals); },
+      -lsQUEUE_EMPTY, deadline);
 }
 
 }  // namespace
@@ -157,18 +174,22 @@ ERC QUEUE_Init(void) {
 ERC L_QUEUE_Put(QUEUE q, const void *element) {
   if (!s_valid(q)) return -lsQUEUE_INVALID;
   QUEUE_INFO &queue = s_queues[q];
+  Signals signals;
   pthread_mutex_lock(&queue.QueueMutex);
-  const ERC rc = s_putLocked(queue, element);
+  const ERC rc = s_putLocked(queue, element, signals);
   pthread_mutex_unlock(&queue.QueueMutex);
+  signals.send();
   return rc;
 }
 
 ERC L_QUEUE_Get(QUEUE q, void *element) {
   if (!s_valid(q)) return -lsQUEUE_INVALID;
   QUEUE_INFO &queue = s_queues[q];
+  Signals signals;
   pthread_mutex_lock(&queue.QueueMutex);
-  const ERC rc = s_getLocked(queue, element);
+  const ERC rc = s_getLocked(queue, element, signals);
   pthread_mutex_unlock(&queue.QueueMutex);
+  signals.send();
   return rc;
 }
 
@@ -203,16 +224,18 @@ ERC L_QUEUE_GetWaitSeconds(QUEUE q, void *element, U32 seconds) {
 ERC L_QUEUE_Purge(QUEUE q) {
   if (!s_valid(q)) return -lsQUEUE_INVALID;
   QUEUE_INFO &queue = s_queues[q];
+  Signals signals;
   pthread_mutex_lock(&queue.QueueMutex);
   if (queue.QueueCount > 0) {
     const bool wasFull = queue.QueueCount == queue.QueueParam.QParamDepth;
     queue.QueueCount = 0;
     queue.ptrQueueGet = queue.ptrQueuePut;
-    if (wasFull) s_signal(queue, QNF);
-    s_signal(queue, QE);
+    if (wasFull) signals.note(queue, QNF);
+    signals.note(queue, QE);
     pthread_cond_broadcast(&queue.QueueCond);
   }
   pthread_mutex_unlock(&queue.QueueMutex);
+  signals.send();
   return lsSUCCESS;
 }
 

@@ -1,6 +1,7 @@
 // Semaphores as event flags: signalled or not, at most one waiter, with the multiple wait that
 // every task loop sleeps in. Any thread signals; the waiter sleeps on its own task slot's
-// condition. Lock order: the semaphores' locks in list order, then the task slot's lock.
+// condition and is woken once the semaphore's lock is let go. Lock order: the semaphores'
+// locks in list order, then the task slot's lock.
 #include "tasklayer/l_sema.h"
 
 #include <pthread.h>
@@ -58,14 +59,16 @@ bool s_anySignalled(const SEMA *members, int count) {
   return false;
 }
 
-// Caller holds the semaphore's lock.
-ERC s_signalLocked(SEMA s) {
+// Caller holds the semaphore's lock. Sets the signal; *pWaiter is the task to wake (0 none),
+// woken by the caller once the lock is let go.
+ERC s_signalLocked(SEMA s, TASK *pWaiter) {
   SEMA_INFO &sema = s_semas[s];
   const U8 state = sema.u8SemaState.load();
+  *pWaiter = 0;
   if (state & SEMA_SIGNALLED) return -lsSEMA_OVERRUN;
   sema.u64FireTimestamp = L_CLOCK_qwGetTimeInNans();
   sema.u8SemaState.store(state | SEMA_SIGNALLED);
-  if (sema.WaitingTaskID != 0) L_TASK_SignalConditional(sema.WaitingTaskID);
+  *pWaiter = sema.WaitingTaskID;
   return lsSUCCESS;
 }
 
@@ -164,9 +167,16 @@ ERC SEMA_Init(void) {
 
 ERC L_SEMA_Signal(SEMA s) {
   if (!s_valid(s)) return -lsSEMA_INVALID;
+  TASK waiter = 0;
   pthread_mutex_lock(&s_semas[s].SemaMutex);
-  const ERC rc = s_signalLocked(s);
+  const ERC rc = s_signalLocked(s, &waiter);
   pthread_mutex_unlock(&s_semas[s].SemaMutex);
+  // The waiter is woken after the semaphore's lock is let go, or it would wake only to sleep
+  // on that lock (the wait takes it again to collect the signal). Nothing is missed: a
+  // registered waiter holds its slot lock from before it let the semaphore's lock go until it
+  // sleeps, and the wake-up passes through that lock. A waiter that has left meanwhile gets
+  // one wake-up too many, which every wait on the slot looks past.
+  if (waiter != 0) L_TASK_SignalConditional(waiter);
   return rc;
 }
 

@@ -8,6 +8,7 @@
 #include "tasklayer/h_memory.h"
 #include "tasklayer/l_clock.h"
 #include "tasklayer/l_mbox.h"
+#include "tasklayer/l_queue.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tl_fixture.h"
@@ -158,4 +159,54 @@ TEST_F(Mbox, DumpFormat) {
   EXPECT_EQ(lines[17], "  17 M_STARTUP: sema #52 (SEMA_MBOX_STARTUP) mutex.lock 0");
   EXPECT_EQ(lines[18], "    msg #1: sema 76 (SEMA_TIMER_STARTUP) priority 1 task 72 (MAINTHREAD)");
   EXPECT_EQ(lines[19], "    msg #2: sema 0 () priority 3 task 72 (MAINTHREAD)");
+}
+
+// The sonar's hand-over between two tasks: one takes a free element when the queue's
+// not-empty semaphore wakes it and mails it on; the other receives it, waiting in the
+// mailbox, and puts it back. With one element every round needs both wake-ups (each given
+// after the sender let its lock go), so a lost wake-up stops the exchange: the limited waits
+// then time out and the rounds fall short. Each element arrives once and in order.
+TEST_F(Mbox, HandOverThroughQueueSemaphoreAndMailboxLosesNoWakeUp) {
+  constexpr int ROUNDS = 3000;
+  constexpr SEMA FREE = 202;
+  ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(int), 4, nullptr, 0), 0);
+  ASSERT_EQ(L_QUEUE_DefineSema(Q_PING, FREE, QNE), 0);
+  while (void *stale = L_MBOX_Receive(M_PROCESS)) H_MEMORY_vDumpMail(stale);
+  std::atomic<int> sent{0}, received{0}, timeouts{0}, misordered{0};
+  tl_setTaskBody(3, [&] {
+    while (sent.load() < ROUNDS) {
+      if (L_SEMA_WaitTicks(FREE, 5000) != lsSUCCESS) {
+        ++timeouts;
+        return;
+      }
+      int element = 0;
+      if (L_QUEUE_Get(Q_PING, &element) != lsSUCCESS) continue;
+      MSG_TEST *msg = newMessage(sent.load());
+      ++sent;
+      if (L_MBOX_Send(M_PROCESS, msg, 3, 0) != lsSUCCESS) return;
+    }
+  });
+  tl_setTaskBody(23, [&] {
+    while (received.load() < ROUNDS) {
+      MSG_TEST *msg = static_cast<MSG_TEST *>(L_MBOX_ReceiveWaitTicks(M_PROCESS, 5000));
+      if (msg == nullptr) {
+        ++timeouts;
+        return;
+      }
+      if (msg->tag != received.load()) ++misordered;
+      ++received;
+      H_MEMORY_vDumpMail(msg);
+      const int element = 1;
+      L_QUEUE_Put(Q_PING, &element);
+    }
+  });
+  ASSERT_EQ(L_TASK_Start(23), 0);
+  ASSERT_EQ(L_TASK_Start(3), 0);
+  const int element = 1;
+  ASSERT_EQ(L_QUEUE_Put(Q_PING, &element), 0);
+  EXPECT_TRUE(tl_waitFor([&] { return received.load() == ROUNDS || timeouts.load() > 0; }, std::chrono::seconds(60)));
+  EXPECT_EQ(received.load(), ROUNDS);
+  EXPECT_EQ(timeouts.load(), 0);
+  EXPECT_EQ(misordered.load(), 0);
+  EXPECT_EQ(L_MBOX_Receive(M_PROCESS), nullptr);
 }

@@ -10,7 +10,9 @@
 // pages are evicted in the same way. The counter x_cold_memcpy is the median frame over the
 // median cold page copy measured in the same run, both in the thread's processor time
 // (goals: the 2-D frame under 4, the flasher frame under 3); x_memcpy gives the flasher's
-// warm frame over a warm page copy.
+// warm frame over a warm page copy. live:0 draws them back to back over one fixed return;
+// live:1 as the running unit does: 100 ms apart, with the sonar simulator's returns placed
+// in between (bench/unit_cpu.py sets this one beside the unit's own frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "graphics/g_bitmap.h"
@@ -26,6 +29,7 @@
 #include "info/t_info_hooks.h"
 #include "screen/t_view.h"
 #include "services/t_speed.h"
+#include "sonar/s_synthsim.h"
 #include "sonar/s_water.h"
 #include "sonar/t_n_accumulator.h"
 #include "sonarview/flasher_scene.h"
@@ -245,6 +249,33 @@ void s_vPlaceReturn() {
   vPlaceInAccumulator(BEAM_HIGH_FREQUENCY, &p, nullptr, data.data(), FALSE);
 }
 
+// Live returns as the running unit's accumulator receives them: the sonar simulator's scene
+// (the one the coprocessor stand-in renders) as display levels, 1400 samples of the 200 kHz
+// beam a ping, seeded so every run sees the same sequence. The unit draws a frame every
+// 100 ms while the ice 2-D ping comes about 70 times a second: seven returns between frames,
+// the scene a tenth of a second on.
+constexpr int kLivePingsPerFrame = 7;
+
+void s_vPlaceLiveReturns() {
+  static std::vector<U8> s_data(1400);
+  static SYNTH_RANDOM s_random{0x2545F491u};
+  static U32 s_u32SceneCount = 0;
+  static U32 s_u32StampMs = 1000;
+  const U32 u32Prev = s_u32SceneCount++;
+  for (int k = 0; k < kLivePingsPerFrame; ++k) {
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_HIGH_FREQUENCY;
+    p.u32NumberOfSamples = static_cast<U32>(s_data.size());
+    p.pu8RawSonarData = s_data.data();
+    p.pu8TvgdData = s_data.data();
+    p.u32SamplePeriodMicroSeconds = 26;
+    S_SYNTHSIM_fRenderScene(&p, u32Prev, s_u32SceneCount, &s_random);
+    s_u32StampMs += 100 / kLivePingsPerFrame;
+    p.u32TimeStampMilliSeconds = s_u32StampMs;
+    vPlaceInAccumulator(BEAM_HIGH_FREQUENCY, &p, &p.SimulatedFishList, s_data.data(), FALSE);
+  }
+}
+
 // The history ring: a water column with a wavy bottom in palette colours.
 void s_vPaintHistory(BITMAP* pHistory) {
   COLOR* px = reinterpret_cast<COLOR*>(pHistory->pBuffer);
@@ -324,14 +355,31 @@ WINDOW_SPECIFICATION s_spec(LAYER_ID layer, U32 u32User) {
   return spec;
 }
 
+// The running unit's view task draws a frame every 100 ms and sleeps in between, while the
+// other tasks and programs take the core: its frame starts with the code, tables, glyphs and
+// icons it uses out of the nearer caches. Frames drawn back to back find them all warm, and
+// take less than half the time (flasher 130 vs 333 us, 2-D 177 vs 260 us in one run).
+constexpr auto kLiveFramePeriod = std::chrono::milliseconds(100);
+
 // Runs a frame per iteration with the page and the ring evicted first (the eviction not
-// timed); sets the counters from the medians of the thread's processor time.
+// timed); sets the counters from the medians of the thread's processor time. With bLive
+// frames come as in the running unit: the accumulator takes the live returns of a frame's
+// time before each frame, and frames start 100 ms apart (neither timed).
 template <typename Draw>
-void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Draw draw) {
+void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Draw draw, bool bLive = false) {
+  // The fixed return again: a live run before may have left its returns in the accumulator.
+  if (bLive) s_vPlaceLiveReturns();
+  else s_vPlaceReturn();
   draw();  // the first frame fills the caches of fonts and icons
   const double dCopy = ColdPageMemcpySeconds();
   std::vector<double> samples;
+  auto next = std::chrono::steady_clock::now() + kLiveFramePeriod;
   for (auto _ : state) {
+    if (bLive) {
+      s_vPlaceLiveReturns();
+      std::this_thread::sleep_until(next);
+      next += kLiveFramePeriod;
+    }
     s_vEvict(pFrame->pBuffer, kPageBytes);
     if (pHistory != nullptr) s_vEvict(pHistory->pBuffer, 820u * 480u * 2u);
     const double t0 = s_dThreadSeconds();
@@ -362,7 +410,9 @@ void BM_TurnedCopySideImagingCold(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedCopySideImagingCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The 2-D view as the view task draws it: the sonar layer, then the readout column.
+// The 2-D view as the view task draws it: the sonar layer, then the readout column; with
+// range(0) frames come as in the running unit (live returns, 100 ms apart), else back to
+// back over one fixed return.
 void BM_Live2DFrameCold(benchmark::State& state) {
   BITMAP* pHistory = s_pLiveSetUp();
   T_INFO_HOOKS_vRegister();  // the cursor bar and overlays, as at start-up
@@ -392,14 +442,18 @@ void BM_Live2DFrameCold(benchmark::State& state) {
   WINDOW_SPECIFICATION info = s_spec(SONAR_VIEW_PRIORITY, 0x333333);
   T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);
   if (T_INFO_u32XOrigin() == 0) state.SkipWithError("the readout column is not drawn");
-  s_vColdFrames(state, pFrame, pHistory, [&] {
-    T_N_HISTORY_vDrawFullScreenSonar(pFrame, &sonar);
-    T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);
-  });
+  s_vColdFrames(
+      state, pFrame, pHistory,
+      [&] {
+        T_N_HISTORY_vDrawFullScreenSonar(pFrame, &sonar);
+        T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);
+      },
+      state.range(0) != 0);
   SonarViewInfo.Window[0].ScreenHistory.pBmp = nullptr;
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
 }
-BENCHMARK(BM_Live2DFrameCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Live2DFrameCold)->ArgName("live")->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Live2DFrameCold)->ArgName("live")->Arg(1)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The full ice flasher dial with its ring, ticks, read-outs and icons.
 void s_vFlasherSetUp(BITMAP** ppFrame, WINDOW_SPECIFICATION* pSpec) {
@@ -411,14 +465,16 @@ void s_vFlasherSetUp(BITMAP** ppFrame, WINDOW_SPECIFICATION* pSpec) {
   *pSpec = s_spec(SONAR_FLASHER_ICE_PRIORITY, 0);
 }
 
+// range(0): frames as in the running unit (1) or back to back over one fixed return (0).
 void BM_FlasherFrameCold(benchmark::State& state) {
   BITMAP* pFrame = nullptr;
   WINDOW_SPECIFICATION spec{};
   s_vFlasherSetUp(&pFrame, &spec);
-  s_vColdFrames(state, pFrame, nullptr, [&] { T_N_HISTORY_vDrawCircularFlasher(pFrame, &spec); });
+  s_vColdFrames(state, pFrame, nullptr, [&] { T_N_HISTORY_vDrawCircularFlasher(pFrame, &spec); }, state.range(0) != 0);
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
 }
-BENCHMARK(BM_FlasherFrameCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlasherFrameCold)->ArgName("live")->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlasherFrameCold)->ArgName("live")->Arg(1)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same frame with the page in the caches, against a page copy in the caches; medians of
 // the thread's processor time.

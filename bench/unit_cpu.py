@@ -16,9 +16,10 @@ of the page copy ("-" when the view composed fewer than 5 frames in the window, 
 waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
 second.
 After the 2-D view of transducer 15 and the ice flasher of transducer 27 it runs
-bench/sonar_frame_bench's cold frame of the same view (BM_Live2DFrameCold, BM_FlasherFrameCold)
-and prints both frames against that run's cold page copy: one measure for both, the frame's
-thread CPU time over a page copy whose pages are out of the caches.
+bench/sonar_frame_bench's cold frame of the same view (BM_Live2DFrameCold, BM_FlasherFrameCold),
+both back to back over a fixed return (live:0) and as the unit draws (live:1: 100 ms apart,
+live returns in between), and prints the frames against that run's cold page copy: one
+measure for all, the frame's thread CPU time over a page copy whose pages are out of the caches.
 """
 import argparse
 import json
@@ -270,7 +271,7 @@ BENCH_FRAMES = (('2-D', 'BM_Live2DFrameCold', 't15', 21), ('ice flasher', 'BM_Fl
 
 
 def bench_cold_frames(build, names):
-    """{benchmark: (frame us, cold page copy us)} from bench/sonar_frame_bench, medians of 3 runs.
+    """{'benchmark/live:N': (frame us, cold page copy us)} from bench/sonar_frame_bench, medians of 3 runs.
 
     Both are thread CPU time; the frame is a median over frames drawn with the page (and the
     history ring) out of the caches, the copy a median of page copies out of the caches."""
@@ -285,7 +286,7 @@ def bench_cold_frames(build, names):
     try:
         for b in json.load(open(out))['benchmarks']:
             if b.get('run_type') == 'iteration' and 'x_cold_memcpy' in b:
-                name = b['name'].split('/')[0]
+                name = '/'.join(b['name'].split('/')[:2])
                 runs.setdefault(name, []).append((b['x_cold_memcpy'] * b['cold_memcpy_us'], b['cold_memcpy_us']))
     except (OSError, ValueError):
         return {}
@@ -305,7 +306,9 @@ def sonar_views(unit, setup, label, args, pc_us, results, frames):
         # moves both figures by tens of per cent within minutes.
         for name, bench, bench_setup, bench_view in BENCH_FRAMES:
             if (bench_setup, bench_view) == (setup, view):
-                frames[name] = (results[-1][4],) + bench_cold_frames(args.build, [bench]).get(bench, (None, None))
+                runs = bench_cold_frames(args.build, [bench])
+                frames[name] = (results[-1][4], runs.get(bench + '/live:0', (None, None)),
+                                runs.get(bench + '/live:1', (None, None)))
         view = unit.next_view()
 
 
@@ -322,7 +325,7 @@ def main():
     pc_us = page_copy_us(build)
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
     results = []
-    frames = {}  # frame name: (unit us, benchmark us, cold page copy us)
+    frames = {}  # frame name: (unit us, (back-to-back us, cold copy us), (as the unit us, cold copy us))
     only = args.only.split(',')
     # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
     # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
@@ -354,16 +357,20 @@ def main():
             unit.stop()
     # The benchmark's frames and the unit's, both against the cold page copy of the benchmark's
     # run: the same frame (thread CPU time of the compose), the same reference.
+    # The paced benchmark (frames 100 ms apart over live returns) is the one that measures
+    # what the unit draws; the back-to-back one shows what warm code and tables save.
     if frames:
-        print('\n| Frame | Unit (view task, whole compose) | Benchmark (sonar_frame_bench, cold) | Unit / benchmark |')
-        print('|---|---|---|---|')
+        print('\n| Frame | Unit (view task, whole compose) | Benchmark as the unit draws (live:1) '
+              '| Unit / benchmark | Benchmark back to back (live:0) |')
+        print('|---|---|---|---|---|')
     for label in (l for l, _, _, _ in BENCH_FRAMES if l in frames):
-        unit_us, frame_us, cold_us = frames[label]
-        if frame_us is None:
+        unit_us, (fixed_us, fixed_cold), (live_us, live_cold) = frames[label]
+        if live_us is None:
             continue
-        print('| %s | %s | %.0f us = %.1f x cold copy (%.0f us) | %s |' % (
-            label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / cold_us) if unit_us else '-', frame_us,
-            frame_us / cold_us, cold_us, '%.2f' % (unit_us / frame_us) if unit_us else '-'))
+        print('| %s | %s | %.0f us = %.1f x cold copy (%.0f us) | %s | %s |' % (
+            label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / live_cold) if unit_us else '-', live_us,
+            live_us / live_cold, live_cold, '%.2f' % (unit_us / live_us) if unit_us else '-',
+            '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-'))
     print('\n| View | CPU % of a core | Without the host\'s threads | Frame / page copy |')
     print('|---|---|---|---|')
     for label, view, cpu, product, frame in results:

@@ -210,6 +210,22 @@ class KeptOverlay : public Overlay {
     const char* what;
     std::function<void()> change;
   };
+  // Each case, made after two draws that keep the layer, draws it once more, and the picture
+  // equals a fresh draw.
+  template <size_t N>
+  void ExpectEachChangeDrawsTheLayerAgain(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Draw();
+      const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+      Draw();
+      ASSERT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
+      c.change();
+      const std::vector<COLOR> v = Draw();
+      EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "the change draws the layer";
+      EXPECT_TRUE(v == Fresh());
+    }
+  }
 };
 
 TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
@@ -249,17 +265,7 @@ TEST_F(KeptOverlay, EveryChangeOfAnInputDrawsTheLayerAgain) {
   Draw();
   const std::vector<COLOR> kept = Draw();
   EXPECT_TRUE(kept == Fresh()) << "the kept layer is the picture";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Draw();
-    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
-    Draw();
-    ASSERT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
-    c.change();
-    const std::vector<COLOR> v = Draw();
-    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "the change draws the layer";
-    EXPECT_TRUE(v == Fresh());
-  }
+  ExpectEachChangeDrawsTheLayerAgain(cases);
 }
 
 TEST_F(KeptOverlay, WhatIsDrawnOverTheLayerOrDoesNotShowKeepsIt) {
@@ -452,17 +458,7 @@ TEST_F(KeptOverlayStore, EveryChangeThroughTheStoreDrawsTheLayerAgain) {
       {"everything deleted", [] { T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE); }},
       {"an import undone", [] { T_NAV_TWR_vRestoreSnapshot(); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Draw();
-    const U32 nDraws = T_NAV_u32ChartOverlayDraws();
-    Draw();
-    ASSERT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws) << "nothing changed: the kept layer is copied back";
-    c.change();
-    const std::vector<COLOR> v = Draw();
-    EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + 1) << "the change draws the layer";
-    EXPECT_TRUE(v == Fresh());
-  }
+  ExpectEachChangeDrawsTheLayerAgain(cases);
 }
 
 // ---- Highway overlay.

@@ -51,6 +51,7 @@ constexpr COLOR kSky = 0x3B51;
 
 class Highway : public ::testing::Test {
  protected:
+  static constexpr COLOR kUnset = 0xF81F;  // in no palette's last kit entry
   void SetUp() override {
     InitTaskLayerAndDatabase();
     // The colour table as loaded, and the chart kit without a palette (its lines in its own
@@ -71,9 +72,14 @@ class Highway : public ::testing::Test {
     PutS32(FCID_CVAS, SPLIT_FULL_WINDOW);
     Boat(Mm(45.1234, -93.4567), 0.0f);
     L_MBOX_DefineSema(M_CHART, SEMA_MBOX_CHART);
+    // The task resets its view state, then installs the chart's section and the kit's: the
+    // kit's last entry, marked here, shows that all of it is done before anything is drawn
+    // (entry 100 is white in the loaded table already, so it alone shows nothing).
+    gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT + 47] = kUnset;
     ASSERT_EQ(L_TASK_Start(CHARTTASK), 0);
-    ASSERT_TRUE(TEST_bWaitFor([] { return gCOLOR_pcolColorTable[100] == 0xFFFF; }))
-        << "the chart task never installed its palettes";
+    ASSERT_TRUE(TEST_bWaitFor([] {
+      return gCOLOR_pcolColorTable[100] == 0xFFFF && gCOLOR_pcolColorTable[COLOR_INDEX_CHART_KIT + 47] != kUnset;
+    })) << "the chart task never installed its palettes";
   }
   void TearDown() override { EXPECT_EQ(TEST_nEndTasks(), 0) << "the chart task did not end"; }
   static void Boat(POINT pt, float fHeading, U32 u32Fix = 2) {

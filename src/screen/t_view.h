@@ -157,6 +157,11 @@ void T_VIEW_vMarkViewChanged(void);
 
 // Asks for an immediate frame and abandons the one under way. Any thread, never blocks.
 void T_VIEW_vRequestExpeditedViewUpdate(void);
+// Asks for a paced frame, as signalling SEMA_VIEW_UPDATE does, but leaves the view task
+// asleep while a paced frame is already due (its timer runs): that frame begins after this
+// call and draws what the caller wrote before it. For requests that come with every ping or
+// column. Any thread, never blocks.
+void T_VIEW_vRequestPacedUpdate(void);
 // TRUE once the frame being drawn has been abandoned.
 BOOLEAN T_VIEW_bViewUpdateCancelled(void);
 // TRUE once the view changed while the frame was being drawn.

@@ -535,7 +535,7 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
     vSetupZoomRange(FALSE, 0);
     L_MUTEX_Unlock(RES_S_INFO);
   }
-  if (s_bRedrawView(view)) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  if (s_bRedrawView(view)) T_VIEW_vRequestPacedUpdate();
 }
 
 U32 T_N_HISTORY_u32ColumnsTaken(BEAM Beam, float* pfDepthMetres, FISH_TARGET_LIST* pFishList) {

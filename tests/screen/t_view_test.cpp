@@ -2,7 +2,11 @@
 // view by name, pacing and expedited frames, pane geometry and the split divider on screen.
 #include "screen/t_view.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 #include "graphics/g_color.h"
 #include "lang_messages.h"
@@ -225,6 +229,56 @@ TEST_F(ViewTask, RequestsArePacedToOneFramePer100ms) {
   EXPECT_FALSE(calls[before + 1].bExpedited);
   EXPECT_EQ(T_VIEW_s32RefreshesSinceLastRequest(), static_cast<S32>(before + 2));
   EXPECT_EQ(T_VIEW_s32RefreshesSinceLastRequest(), 0);
+}
+
+// The times the view task's thread has gone to sleep (voluntary context switches), -1 when
+// it is not found.
+long s_nViewTaskSleeps() {
+  DIR* pDir = opendir("/proc/self/task");
+  if (pDir == nullptr) return -1;
+  long n = -1;
+  while (dirent* pEntry = readdir(pDir)) {
+    const std::string base = std::string("/proc/self/task/") + pEntry->d_name;
+    std::string name;
+    std::getline(std::ifstream(base + "/comm"), name);
+    if (name != "VIEWTASK") continue;
+    std::ifstream status(base + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n = std::stol(line.substr(24));
+    }
+  }
+  closedir(pDir);
+  return n;
+}
+
+// Requests that come with every ping: while a paced frame is due they leave the task asleep,
+// that one frame covers them, and after it a request wakes the task again.
+TEST_F(ViewTask, PacedRequestsWhileAFrameIsDueLeaveTheTaskAsleep) {
+  Register(21, USED_BY_NONE, 0x001F);
+  SetView(21);
+  ASSERT_TRUE(TEST_bWaitFor([] { return TEST_drawCount() >= 1; }));
+  L_CLOCK_Sleep(150);
+  const size_t before = TEST_drawCount();
+  T_VIEW_vRequestPacedUpdate();  // the last frame is 150 ms old: drawn at once
+  ASSERT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 1; }));
+  const TICKS first = TEST_ticksNow();
+  T_VIEW_vRequestPacedUpdate();  // the pacing timer starts
+  L_CLOCK_Sleep(10);
+  const long sleeps = s_nViewTaskSleeps();
+  ASSERT_GE(sleeps, 0) << "no VIEWTASK thread";
+  for (int i = 0; i < 10; ++i) {
+    T_VIEW_vRequestPacedUpdate();
+    L_CLOCK_Sleep(3);
+  }
+  const long woken = s_nViewTaskSleeps() - sleeps;
+  if (TEST_ticksNow() - first > 70) GTEST_SKIP() << "the machine was too busy to ask within the pacing time";
+  EXPECT_LE(woken, 1) << "the task woke for requests a due frame covers";
+  ASSERT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 2; }));
+  L_CLOCK_Sleep(300);  // generous: no further frame for those requests
+  ASSERT_EQ(TEST_drawCount(), before + 2);
+  EXPECT_GE(TEST_drawCalls()[before + 1].at - first, 80u) << "the pacing timer drew the frame";
+  T_VIEW_vRequestPacedUpdate();
+  EXPECT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 3; })) << "a request after the frame was lost";
 }
 
 std::atomic<int> g_blockedFrames{0};

@@ -4,10 +4,10 @@
 Starts build/sonarplot headless on a fresh UNIT_ROOT for each set-up (transducers 15, 9 and
 27 for the sonar views; transducer 15 with a GPS feed on port 2 and a full navigation store
 for the chart, chart/sonar, highway and waypoint-manager views), steps VIEW to each view
-(tools/unitctl), lets it settle and samples /proc/PID/stat and /proc/PID/task/*/stat and
-status over the window. The unit runs with UNIT_FRAME_STATS so the view task logs its median
-compose time; the page-copy reference is bench/host_screen_bench's BM_PageCopy, run in the
-same invocation.
+(tools/unitctl), lets it settle and samples each thread's run time (/proc/PID/task/*/schedstat,
+in nanoseconds) and its stat and status over the window. The unit runs with UNIT_FRAME_STATS
+so the view task logs its median compose time; the page-copy reference is
+bench/host_screen_bench's BM_PageCopy, run in the same invocation.
 
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
@@ -191,7 +191,11 @@ class Unit:
 
 
 def read_threads(pid):
-    """{tid: (name, cpu ticks, voluntary switches, involuntary switches)} and the process's ticks."""
+    """{tid: (name, cpu seconds, voluntary switches, involuntary switches)} and the process's cpu seconds.
+
+    A thread's CPU is its run time from /proc/.../schedstat (nanoseconds) where the kernel has
+    it, else utime + stime from its stat (clock ticks, 10 ms: a 15 s window then resolves only
+    0.07 % of a core). The process's figure is the sum over its threads."""
     out = {}
     base = '/proc/%d/task' % pid
     for tid in os.listdir(base):
@@ -202,13 +206,15 @@ def read_threads(pid):
             continue
         name = stat[stat.index('(') + 1:stat.rindex(')')]
         fields = stat[stat.rindex(')') + 2:].split()
-        ticks = int(fields[11]) + int(fields[12])
+        seconds = (int(fields[11]) + int(fields[12])) / HZ
+        try:
+            seconds = int(open('%s/%s/schedstat' % (base, tid)).read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
+            pass
         vol = int(re.search(r'^voluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
         invol = int(re.search(r'^nonvoluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
-        out[tid] = (name, ticks, vol, invol)
-    stat = open('/proc/%d/stat' % pid).read()
-    fields = stat[stat.rindex(')') + 2:].split()
-    return out, int(fields[11]) + int(fields[12])
+        out[tid] = (name, seconds, vol, invol)
+    return out, sum(t[1] for t in out.values())
 
 
 def frame_median(text, start, view):
@@ -226,18 +232,19 @@ def sample(unit, label, args, page_copy_us):
     time.sleep(args.settle)
     start_text = len(unit.text())
     t0 = time.time()
-    threads0, total0 = read_threads(unit.proc.pid)
+    threads0, _ = read_threads(unit.proc.pid)
     time.sleep(args.seconds)
-    threads1, total1 = read_threads(unit.proc.pid)
+    threads1, _ = read_threads(unit.proc.pid)
     dt = time.time() - t0
-    cpu = 100.0 * (total1 - total0) / HZ / dt
+    # The threads alive at both ends of the window (the unit's threads live as long as it does).
+    cpu = 100.0 * sum(threads1[t][1] - threads0[t][1] for t in threads1 if t in threads0) / dt
     frame = frame_median(unit.text(), start_text, view)
     rows = []
-    for tid, (name, ticks, vol, invol) in threads1.items():
+    for tid, (name, seconds, vol, invol) in threads1.items():
         if tid not in threads0:
             continue
-        _, t0ticks, vol0, invol0 = threads0[tid]
-        rows.append((100.0 * (ticks - t0ticks) / HZ / dt, (vol - vol0) / dt, (invol - invol0) / dt, name, tid))
+        _, seconds0, vol0, invol0 = threads0[tid]
+        rows.append((100.0 * (seconds - seconds0) / dt, (vol - vol0) / dt, (invol - invol0) / dt, name, tid))
     host = sum(r[0] for r in rows if r[3] in HOST_THREADS)
     ratio = '%.1f' % (frame / page_copy_us) if frame is not None and page_copy_us else '-'
     print('%-28s view %3s  CPU %5.2f %% of a core (%.2f %% without the host\'s own threads)  frame %s us '

@@ -82,10 +82,9 @@ static std::atomic<S32> s_eExpeditedViewUpdateState{EVU_DONE};
 static TICKS LastUpdateTime = 0;
 static std::atomic<S32> s_s32RefreshesSinceLastRequest{0};
 static TIMER_INFO* s_pRefreshTimer = nullptr;
-static BOOLEAN s_bRefreshTimerRunning = FALSE;
-// The refresh timer runs and its frame has not begun: a paced request needs no wake-up (view
-// task writes it; T_VIEW_vRequestPacedUpdate reads it on any thread).
-static std::atomic<bool> s_bPacedFrameDue{false};
+// The refresh timer runs and its frame has not begun: a paced request needs no wake-up (the
+// view task writes it; T_VIEW_vRequestPacedUpdate reads it on any thread).
+static std::atomic<bool> s_bRefreshTimerRunning{false};
 static std::atomic<U16> s_priorityNormal{kPriorityUnknown};
 static std::atomic<U16> s_priorityHigh{kPriorityUnknown};
 static std::atomic<U32> s_u32LatestRequestID{0};
@@ -386,7 +385,7 @@ void T_VIEW_vRequestExpeditedViewUpdate(void) {
 void T_VIEW_vRequestPacedUpdate(void) {
   // The caller's writes come before the look (the frame that clears the flag reads them).
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!s_bPacedFrameDue.load()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  if (!s_bRefreshTimerRunning.load()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 BOOLEAN T_VIEW_bViewUpdateCancelled(void) { return s_bViewUpdateCancelled ? TRUE : FALSE; }
@@ -980,8 +979,7 @@ static void s_vRedrawRequest() {
   if (s_eExpeditedViewUpdateState.compare_exchange_strong(s32Requested, EVU_IN_PROGRESS)) {
     LastUpdateTime = s_ticksNow();
     if (s_bRefreshTimerRunning) L_TIMER_Stop(s_pRefreshTimer);
-    s_bRefreshTimerRunning = FALSE;
-    s_bPacedFrameDue = false;
+    s_bRefreshTimerRunning = false;
     s_windowSpec.bExpedited = TRUE;
     T_VIEW_vHandleRefreshDisplay();
     s_windowSpec.bExpedited = FALSE;
@@ -997,7 +995,6 @@ static void s_vRedrawRequest() {
   if (elapsed < kRefreshPeriod) {
     s_pRefreshTimer = L_TIMER_Start(s_pRefreshTimer, kRefreshPeriod - elapsed, 0, SEMA_TIMER_VIEW_UPDATE);
     s_bRefreshTimerRunning = s_pRefreshTimer != nullptr;
-    s_bPacedFrameDue = s_bRefreshTimerRunning != FALSE;
     return;
   }
   s_vDrawPaced();
@@ -1047,8 +1044,7 @@ static void s_vResetTaskState() {
   LastUpdateTime = 0;
   s_s32RefreshesSinceLastRequest = 0;
   s_pRefreshTimer = nullptr;
-  s_bRefreshTimerRunning = FALSE;
-  s_bPacedFrameDue = false;
+  s_bRefreshTimerRunning = false;
   s_priorityNormal = kPriorityUnknown;
   s_priorityHigh = kPriorityUnknown;
 }
@@ -1066,9 +1062,8 @@ void T_VIEW_vMain(void) {
       case SEMA_MBOX_VIEW: s_vDrainMailbox(); break;
       case SEMA_TIMER_SIM_MSG: s_vBannerTick(); break;
       case SEMA_TIMER_VIEW_UPDATE:
-        s_bRefreshTimerRunning = FALSE;
         // Requests from here on wake the task again; this frame reads what came before.
-        s_bPacedFrameDue = false;
+        s_bRefreshTimerRunning = false;
         std::atomic_thread_fence(std::memory_order_seq_cst);
         L_SEMA_SetPending(SEMA_VIEW_UPDATE);  // requests made while the timer ran are covered
         s_vDrawPaced();

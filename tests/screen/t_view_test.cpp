@@ -272,11 +272,14 @@ TEST_F(ViewTask, PacedRequestsWhileAFrameIsDueLeaveTheTaskAsleep) {
   }
   const long woken = s_nViewTaskSleeps() - sleeps;
   if (TEST_ticksNow() - first > 70) GTEST_SKIP() << "the machine was too busy to ask within the pacing time";
-  EXPECT_LE(woken, 1) << "the task woke for requests a due frame covers";
+  // At most the sleep after the request that started the timer, and one for a request that
+  // came while a busy machine kept the task from starting it (a wake-up per request: 10).
+  EXPECT_LE(woken, 2) << "the task woke for requests a due frame covers";
   ASSERT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 2; }));
   L_CLOCK_Sleep(300);  // generous: no further frame for those requests
   ASSERT_EQ(TEST_drawCount(), before + 2);
-  EXPECT_GE(TEST_drawCalls()[before + 1].at - first, 80u) << "the pacing timer drew the frame";
+  const std::vector<DrawCall> calls = TEST_drawCalls();
+  EXPECT_GE(calls[before + 1].at - calls[before].at, 80u) << "the pacing timer drew the frame";
   T_VIEW_vRequestPacedUpdate();
   EXPECT_TRUE(TEST_bWaitFor([&] { return TEST_drawCount() >= before + 3; })) << "a request after the frame was lost";
 }

@@ -296,6 +296,9 @@ void BlockFirstFrame(const WINDOW_SPECIFICATION* pSpec) {
 }
 
 TEST_F(ViewTask, ExpeditedRequestAbandonsTheFrameInProgress) {
+  g_blockedFrames = 0;  // the hook's state, as a repeated run of this test finds it
+  g_release = false;
+  g_sawCancel = false;
   Register(21, USED_BY_NONE, 0x07E0);
   SetView(21);
   ASSERT_TRUE(TEST_bWaitFor([] { return TEST_drawCount() >= 1; }));

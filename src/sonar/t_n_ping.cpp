@@ -111,6 +111,15 @@ class SonarShareLock {
   SonarShareLock& operator=(const SonarShareLock&) = delete;
 };
 
+// RAII hold of the plan settings for one ping: its paths read them once.
+class PlanSettingsHold {
+ public:
+  PlanSettingsHold() { T_N_PING_vHoldPlanSettings(); }
+  ~PlanSettingsHold() { T_N_PING_vReleasePlanSettings(); }
+  PlanSettingsHold(const PlanSettingsHold&) = delete;
+  PlanSettingsHold& operator=(const PlanSettingsHold&) = delete;
+};
+
 // The frequency (kHz) of an imaging choice item, which holds the key of a frequency item.
 U32 s_u32ImagingFrequency(FOURCHARID idChoice) {
   const FOURCHARID idKey = H_DATABASE_u32FetchOr(idChoice, FCID_SSF4);
@@ -842,8 +851,12 @@ void s_vOnFreeDescriptor() {
   const SYSTEM_STATE eState = U_PING_eGetSystemState();
   const BOOLEAN bPing = (s_bTransducerDetected() && eState == STATE_NORMAL_RUN) || eState == STATE_SIMULATION ||
                         eState == STATE_POINT_OF_SALE || eState == STATE_BURN_IN;
-  if (bPing) s_vDispatch();
-  else s_vIdleStep();
+  if (bPing) {
+    PlanSettingsHold hold;
+    s_vDispatch();
+  } else {
+    s_vIdleStep();
+  }
 }
 
 // Drains the mailbox; FALSE once the task is to end.

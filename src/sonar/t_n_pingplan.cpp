@@ -188,7 +188,13 @@ U32 T_N_PING_u32SampleCountForBeam(BEAM beam, float fListenDepthMetres, U32 u32S
   return T_N_PING_u32SampleCount(fListenDepthMetres, u32SpeedOfSound);
 }
 
-void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* p) {
+namespace {
+
+// The settings a ping task holds, and how deep its holds go (per thread).
+thread_local PING_PLAN_SETTINGS t_HeldSettings;
+thread_local U32 t_u32Holds = 0;
+
+void s_vReadPlanSettingsFromStore(PING_PLAN_SETTINGS* p) {
   *p = PING_PLAN_SETTINGS{};
   BOOLEAN bValid = FALSE;
   p->bDepthValid = H_DATABASE_bFetchFloat(FCID_IDEP, &p->fDepthMetres, &bValid, nullptr) && bValid;
@@ -218,6 +224,24 @@ void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* p) {
   U32 u32Power = 0;
   H_DATABASE_bFetchU32(FCID_SSTP, &u32Power, nullptr, nullptr);
   p->eFixedPower = static_cast<TXPOWER>(u32Power);
+}
+
+}  // namespace
+
+void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* p) {
+  if (t_u32Holds != 0) {
+    *p = t_HeldSettings;
+    return;
+  }
+  s_vReadPlanSettingsFromStore(p);
+}
+
+void T_N_PING_vHoldPlanSettings(void) {
+  if (t_u32Holds++ == 0) s_vReadPlanSettingsFromStore(&t_HeldSettings);
+}
+
+void T_N_PING_vReleasePlanSettings(void) {
+  if (t_u32Holds != 0) --t_u32Holds;
 }
 
 void T_N_PING_vResetPlanState(void) { s_PlanState = PING_PLAN_STATE{}; }

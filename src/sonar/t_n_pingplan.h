@@ -91,7 +91,14 @@ U32 T_N_PING_u32SampleCountForBeam(BEAM beam, float fListenDepthMetres, U32 u32S
 
 // Fills the snapshot from the data store, the shared ping state and the transducer table.
 // fLowerRangeForDisplay is left 0: the history task's lower range is read by the caller.
+// While the calling thread holds the settings (below), it gets the ones read at the hold.
 void T_N_PING_vReadPlanSettings(PING_PLAN_SETTINGS* pSettings);
+
+// One ping asks for its settings several times (its bandwidths, its depths); holding them
+// reads them once for the whole ping. The hold belongs to the calling thread; a hold within a
+// hold keeps the outer one's settings, and the release ends the outermost.
+void T_N_PING_vHoldPlanSettings(void);
+void T_N_PING_vReleasePlanSettings(void);
 
 // The ping depth of the next ping; writes its listen depth. Keeps the planner's counters for
 // the whole run and the shared depth-known count, deep-water mode and current depth.

@@ -1,6 +1,8 @@
 // Classification, cycles and planning on the live data-store items.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_txcycles.h"
@@ -100,4 +102,24 @@ TEST_F(SonarItems, PlanningKeepsTheSharedDepthState) {
   H_DATABASE_bUpdateValueU32(FCID_SSW2, 2, 2);
   EXPECT_EQ(u8FetchBandwidth(1), 2);
   EXPECT_EQ(u8FetchPVBandwidth(3, 800000), 3);
+}
+
+TEST_F(SonarItems, HeldPlanSettingsStayAsReadUntilTheLastRelease) {
+  H_DATABASE_bUpdateValueU32(FCID_SSW2, 2, 2);
+  T_N_PING_vHoldPlanSettings();
+  H_DATABASE_bUpdateValueU32(FCID_SSW2, 4, 2);
+  EXPECT_EQ(u8FetchBandwidth(1), 2);  // the settings of the hold
+  T_N_PING_vHoldPlanSettings();       // a hold within it keeps them
+  EXPECT_EQ(u8FetchBandwidth(1), 2);
+  T_N_PING_vReleasePlanSettings();
+  EXPECT_EQ(u8FetchBandwidth(1), 2);
+  // Another thread reads the store, held or not.
+  U8 u8Other = 0;
+  std::thread([&] { u8Other = u8FetchBandwidth(1); }).join();
+  EXPECT_EQ(u8Other, 4);
+  T_N_PING_vReleasePlanSettings();
+  EXPECT_EQ(u8FetchBandwidth(1), 4);  // released: the store again
+  T_N_PING_vReleasePlanSettings();    // one release too many changes nothing
+  H_DATABASE_bUpdateValueU32(FCID_SSW2, 3, 2);
+  EXPECT_EQ(u8FetchBandwidth(1), 3);
 }

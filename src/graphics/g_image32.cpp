@@ -14,6 +14,11 @@ const U8* s_pu8Pixels(const void* pv) { return static_cast<const U8*>(pv); }
 void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptLowerLeft) {
   if (h <= 0 || w <= 0) return;
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
+  // An image wholly outside the clip rectangle writes nothing: its data is not decoded. (A
+  // perspective track puts most of its points' icons beyond the pane.)
+  if (static_cast<S64>(x0) > pDest->s32ClipRight || static_cast<S64>(x0) + w - 1 < pDest->s32ClipLeft ||
+      static_cast<S64>(y0) > pDest->s32ClipTop || static_cast<S64>(y0) + h - 1 < pDest->s32ClipBottom)
+    return;
   G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
     if (p.a == 0) return;
     // A span is clipped once: the pixels outside the clip rectangle are neither read nor

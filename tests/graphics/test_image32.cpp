@@ -97,6 +97,29 @@ TEST(Image32, FastBlitterDrawsOnlyImagesWhollyInsideTheClip) {
   EXPECT_TRUE(none.changed().empty());
 }
 
+TEST(Image32, OldBlitterDrawsAnImageTouchingTheClipByOnePixelAndNothingOfOneBeyondIt) {
+  std::vector<U8> data;
+  for (int i = 0; i < 9; ++i) data.insert(data.end(), {255, 255, 255, 255});
+  const ICON icon = s_icon(data, 3, 3);
+  // Clip rectangle x 2..5, y 2..5 of an 8 x 8 bitmap; the 3 x 3 image's lower-left corner at.
+  struct Case { POINT at; size_t changed; };
+  const Case aCases[] = {
+      {{5, 2}, 3}, {{6, 2}, 0},    // right edge
+      {{0, 2}, 3}, {{-1, 2}, 0},   // left edge
+      {{2, 5}, 3}, {{2, 6}, 0},    // top edge
+      {{2, 0}, 3}, {{2, -1}, 0},   // bottom edge
+      {{5, 5}, 1}, {{-1, -1}, 0},  // corners
+  };
+  for (const Case& c : aCases) {
+    TestBitmap bmp(8, 8);
+    BITMAP pane = *bmp.p;
+    pane.s32ClipLeft = pane.s32ClipBottom = 2;
+    pane.s32ClipRight = pane.s32ClipTop = 5;
+    G_IMAGE32_vPutOld(&pane, &icon, &c.at);
+    EXPECT_EQ(bmp.changed().size(), c.changed) << c.at.x << "," << c.at.y;
+  }
+}
+
 std::vector<U8> s_gradientImage(int w, int h) {
   std::vector<U8> v;
   for (int y = 0; y < h; ++y)

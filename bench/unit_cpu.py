@@ -191,11 +191,11 @@ class Unit:
 
 
 def read_threads(pid):
-    """{tid: (name, cpu seconds, voluntary switches, involuntary switches)} and the process's cpu seconds.
+    """{tid: (name, cpu seconds, voluntary switches, involuntary switches)}.
 
     A thread's CPU is its run time from /proc/.../schedstat (nanoseconds) where the kernel has
     it, else utime + stime from its stat (clock ticks, 10 ms: a 15 s window then resolves only
-    0.07 % of a core). The process's figure is the sum over its threads."""
+    0.07 % of a core)."""
     out = {}
     base = '/proc/%d/task' % pid
     for tid in os.listdir(base):
@@ -214,7 +214,7 @@ def read_threads(pid):
         vol = int(re.search(r'^voluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
         invol = int(re.search(r'^nonvoluntary_ctxt_switches:\s*(\d+)', status, re.M).group(1))
         out[tid] = (name, seconds, vol, invol)
-    return out, sum(t[1] for t in out.values())
+    return out
 
 
 def frame_median(text, start, view):
@@ -232,9 +232,9 @@ def sample(unit, label, args, page_copy_us):
     time.sleep(args.settle)
     start_text = len(unit.text())
     t0 = time.time()
-    threads0, _ = read_threads(unit.proc.pid)
+    threads0 = read_threads(unit.proc.pid)
     time.sleep(args.seconds)
-    threads1, _ = read_threads(unit.proc.pid)
+    threads1 = read_threads(unit.proc.pid)
     dt = time.time() - t0
     # The threads alive at both ends of the window (the unit's threads live as long as it does).
     cpu = 100.0 * sum(threads1[t][1] - threads0[t][1] for t in threads1 if t in threads0) / dt

@@ -1,5 +1,6 @@
 // The host's headless screen writer: one 800x480 page written as PNG every second, with the
-// fast setting it uses and with the default setting, beside one page copy as the reference.
+// fast setting, the default setting and the kept bands the headless writer uses, beside one
+// page copy as the reference.
 // The page is a sonar picture's worth of detail: a smooth background, a noisy water column
 // and text-like edges. BM_PanHandOver: one pan of the host framebuffer to a freshly drawn page
 // (the program's page flip), which hands the page over to the display model.
@@ -66,9 +67,32 @@ void BM_ScreenPng(benchmark::State& state) {
       break;
     }
   }
-  state.SetLabel(bFast ? "fast (the headless writer)" : "default");
+  state.SetLabel(bFast ? "fast" : "default");
 }
 BENCHMARK(BM_ScreenPng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The headless writer's kept bands: each write after the first finds the given share of the
+// page's rows changed (a band of 24 rows in every 72, moving down by 8 rows each write), as
+// a sonar page a second later changes about a third to a half of its rows.
+void BM_ScreenPngKept(benchmark::State& state) {
+  std::vector<uint16_t> page = s_sonarPage();
+  const int changedOf72 = static_cast<int>(state.range(0));
+  int write = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      if ((y + 8 * write) % 72 >= changedOf72) continue;
+      uint16_t* pRow = &page[static_cast<size_t>(y) * kWidth];
+      for (int x = 0; x < kWidth; x += 97) pRow[x] = static_cast<uint16_t>(pRow[x] + 0x0841);
+    }
+    ++write;
+    if (!PLAT_PNG_bWriteRgb565Kept(s_path(), page.data(), kWidth, kHeight, kWidth)) {
+      state.SkipWithError("PNG not written");
+      break;
+    }
+  }
+  state.SetLabel(std::to_string(changedOf72) + " of 72 rows changed");
+}
+BENCHMARK(BM_ScreenPngKept)->Arg(72)->Arg(24)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Pans between two pages, each changed in one pixel before its pan as a frame would change it,
 // on a headless host framebuffer in a temporary root.

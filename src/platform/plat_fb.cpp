@@ -321,7 +321,7 @@ void s_headlessLoop() {
       path = PLAT_sRoot() + "/screen.png";  // the root of the device's picture
     }
     if (!shown || (written && *shown == *written)) continue;
-    if (PLAT_PNG_bWriteRgb565(path, shown->data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH, true)) {
+    if (PLAT_PNG_bWriteRgb565Kept(path, shown->data(), PLAT_FB_WIDTH, PLAT_FB_HEIGHT, PLAT_FB_WIDTH)) {
       written = shown;
       lastWrite = Clock::now();
     }

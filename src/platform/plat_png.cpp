@@ -3,14 +3,18 @@
 // Runs on the caller's thread; keeps no state but a count of writes for temporary names.
 #include "platform/plat_png.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 #ifdef UNIT_HAVE_PNG
 #include <png.h>
+#include <zlib.h>
 #endif
 
 void PLAT_PNG_vRgb565ToRgb888(const uint16_t* pPixels, size_t count, uint8_t* pRgb) {
@@ -54,8 +58,152 @@ bool s_bWriteFast(const std::string& file, std::vector<uint8_t>& rgb, int width,
   return std::fclose(pFile) == 0 && bWritten;
 }
 
+// Writes bytes under a temporary name of its own (two threads of one process, the headless
+// writer and a screenshot request, may write the same file at once) and renames it.
+std::atomic<unsigned> s_writes{0};
+
+std::string s_tempName(const std::string& path) {
+  return path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(s_writes++);
+}
+
+// The kept writer's state (under s_keptMutex): the picture last written, and for each band of
+// s_kKeptRows rows its deflated rows and their Adler-32. Each band is its own run of deflate
+// blocks, ended on a byte boundary and sharing no history with the others, so a band whose
+// pixels did not change is copied into the stream as it was.
+constexpr int s_kKeptRows = 8;
+struct KeptBand {
+  std::vector<uint8_t> deflated;
+  uLong adler = 0;
+  size_t raw = 0;  // bytes before deflating: a filter byte and three per pixel, per row
+};
+std::mutex s_keptMutex;
+int s_keptWidth = 0, s_keptHeight = 0;
+std::vector<uint16_t> s_keptPixels;
+std::vector<KeptBand> s_keptBands;
+z_stream s_keptStream{};
+bool s_bKeptStream = false;
+
+void s_vPut32(std::vector<uint8_t>& out, uint32_t u32) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(u32 >> shift));
+}
+
+void s_vChunk(std::vector<uint8_t>& out, const char* pcType, const uint8_t* pData, size_t n) {
+  s_vPut32(out, static_cast<uint32_t>(n));
+  const size_t at = out.size();
+  out.insert(out.end(), pcType, pcType + 4);
+  out.insert(out.end(), pData, pData + n);
+  s_vPut32(out, static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
+}
+
+// One band's rows (a filter byte of none, then RGB) deflated at level 1 and flushed to a byte
+// boundary without ending the stream.
+bool s_bDeflateBand(const uint16_t* pRows, int width, int rows, int stride, KeptBand& band) {
+  const size_t rowBytes = 1 + static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(rows));
+  for (int y = 0; y < rows; ++y) {
+    raw[y * rowBytes] = 0;
+    PLAT_PNG_vRgb565ToRgb888(pRows + static_cast<size_t>(y) * stride, static_cast<size_t>(width), &raw[y * rowBytes + 1]);
+  }
+  if (!s_bKeptStream) {
+    if (deflateInit2(&s_keptStream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    s_bKeptStream = true;
+  } else if (deflateReset(&s_keptStream) != Z_OK) {
+    return false;
+  }
+  band.deflated.resize(deflateBound(&s_keptStream, static_cast<uLong>(raw.size())) + 16);
+  s_keptStream.next_in = raw.data();
+  s_keptStream.avail_in = static_cast<uInt>(raw.size());
+  s_keptStream.next_out = band.deflated.data();
+  s_keptStream.avail_out = static_cast<uInt>(band.deflated.size());
+  if (deflate(&s_keptStream, Z_SYNC_FLUSH) != Z_OK || s_keptStream.avail_in != 0 || s_keptStream.avail_out == 0) {
+    return false;
+  }
+  band.deflated.resize(band.deflated.size() - s_keptStream.avail_out);
+  band.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
+  band.raw = raw.size();
+  return true;
+}
+
+// The PNG of the picture from the kept bands, deflating again only the bands that changed.
+bool s_bEncodeKept(const uint16_t* pPixels, int width, int height, int stride, std::vector<uint8_t>& out) {
+  const int bands = (height + s_kKeptRows - 1) / s_kKeptRows;
+  if (width != s_keptWidth || height != s_keptHeight) {
+    s_keptWidth = width;
+    s_keptHeight = height;
+    s_keptPixels.assign(static_cast<size_t>(width) * height, 0);
+    s_keptBands.assign(static_cast<size_t>(bands), KeptBand{});
+  }
+  uLong adler = adler32(0, nullptr, 0);
+  std::vector<uint8_t> idat = {0x78, 0x01};  // deflate, 32 KB window, fastest
+  for (int b = 0; b < bands; ++b) {
+    const int y0 = b * s_kKeptRows, rows = std::min(s_kKeptRows, height - y0);
+    KeptBand& band = s_keptBands[static_cast<size_t>(b)];
+    uint16_t* pKept = &s_keptPixels[static_cast<size_t>(y0) * width];
+    bool bSame = band.raw != 0;
+    for (int y = 0; y < rows && bSame; ++y) {
+      bSame = std::memcmp(pKept + static_cast<size_t>(y) * width, pPixels + static_cast<size_t>(y0 + y) * stride,
+                          static_cast<size_t>(width) * sizeof(uint16_t)) == 0;
+    }
+    if (!bSame) {
+      band.raw = 0;  // not valid until deflated whole
+      if (!s_bDeflateBand(pPixels + static_cast<size_t>(y0) * stride, width, rows, stride, band)) return false;
+      for (int y = 0; y < rows; ++y) {
+        std::memcpy(pKept + static_cast<size_t>(y) * width, pPixels + static_cast<size_t>(y0 + y) * stride,
+                    static_cast<size_t>(width) * sizeof(uint16_t));
+      }
+    }
+    idat.insert(idat.end(), band.deflated.begin(), band.deflated.end());
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.raw));
+  }
+  // An empty last block with fixed codes ends the stream, then its Adler-32.
+  idat.push_back(0x03);
+  idat.push_back(0x00);
+  s_vPut32(idat, static_cast<uint32_t>(adler));
+
+  static const uint8_t s_aSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.assign(s_aSignature, s_aSignature + 8);
+  std::vector<uint8_t> header;
+  s_vPut32(header, static_cast<uint32_t>(width));
+  s_vPut32(header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
+  s_vChunk(out, "IHDR", header.data(), header.size());
+  s_vChunk(out, "IDAT", idat.data(), idat.size());
+  s_vChunk(out, "IEND", nullptr, 0);
+  return true;
+}
+
+bool s_bWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string tmp = s_tempName(path);
+  FILE* pFile = std::fopen(tmp.c_str(), "wb");
+  bool bWritten = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
+  if (pFile != nullptr) bWritten = std::fclose(pFile) == 0 && bWritten;
+  if (!bWritten || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 #endif
+
+bool PLAT_PNG_bWriteRgb565Kept(const std::string& path, const uint16_t* pPixels, int width, int height, int stride) {
+#ifdef UNIT_HAVE_PNG
+  if (pPixels == nullptr || width <= 0 || height <= 0 || stride < width) return false;
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard<std::mutex> lock(s_keptMutex);
+    if (!s_bEncodeKept(pPixels, width, height, stride, bytes)) {
+      s_keptWidth = s_keptHeight = 0;  // the bands start again at the next write
+      return false;
+    }
+  }
+  return s_bWriteFile(path, bytes);
+#else
+  (void)path, (void)pPixels, (void)width, (void)height, (void)stride;
+  return false;
+#endif
+}
 
 bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int width,
                            int height, int stride, bool bFast) {
@@ -71,10 +219,7 @@ bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  // A temporary name of its own for each write: two threads of one process (the headless
-  // writer and a screenshot request) may write the same file at once.
-  static std::atomic<unsigned> s_writes{0};
-  std::string tmp = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(s_writes++);
+  const std::string tmp = s_tempName(path);
   const bool bWritten = bFast ? s_bWriteFast(tmp, rgb, width, height)
                               : png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
   if (!bWritten) {

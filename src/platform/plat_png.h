@@ -19,6 +19,12 @@ void PLAT_PNG_vRgb565ToRgb888(const uint16_t* pPixels, size_t count, uint8_t* pR
 bool PLAT_PNG_bWriteRgb565(const std::string& path, const uint16_t* pPixels, int width,
                            int height, int stride, bool bFast = false);
 
+// As PLAT_PNG_bWriteRgb565 with bFast, for a picture written again and again (the headless
+// screen): the rows are deflated in bands of eight that are kept between calls, and a band
+// whose pixels equal those of the last call's is not deflated again. The file holds the same
+// pixels; its bytes differ from bWriteRgb565's.
+bool PLAT_PNG_bWriteRgb565Kept(const std::string& path, const uint16_t* pPixels, int width, int height, int stride);
+
 // Reads an 8-bit RGB or RGBA PNG back as RGB565 pixels (for tests and tools).
 // FALSE when the file is missing or not such a PNG.
 bool PLAT_PNG_bReadRgb565(const std::string& path, std::vector<uint16_t>& pixels,

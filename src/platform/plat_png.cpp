@@ -1,6 +1,7 @@
 // PNG output and input of RGB565 pictures, for the host's screenshots and their tests, and
 // the RGB565 widening the window shares with them.
-// Runs on the caller's thread; keeps no state but a count of writes for temporary names.
+// Runs on the caller's thread; keeps a count of writes for temporary names and, under its own
+// mutex, the kept writer's last picture and deflated bands.
 #include "platform/plat_png.h"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ bool s_bWriteFast(const std::string& file, std::vector<uint8_t>& rgb, int width,
   return std::fclose(pFile) == 0 && bWritten;
 }
 
-// Writes bytes under a temporary name of its own (two threads of one process, the headless
-// writer and a screenshot request, may write the same file at once) and renames it.
+// A temporary name of its own for each write: two threads of one process (the headless writer
+// and a screenshot request) may write the same file at once.
 std::atomic<unsigned> s_writes{0};
 
 std::string s_tempName(const std::string& path) {
@@ -172,6 +173,7 @@ bool s_bEncodeKept(const uint16_t* pPixels, int width, int height, int stride, s
   return true;
 }
 
+// The bytes under a temporary name, then renamed, so a reader never sees half a file.
 bool s_bWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string tmp = s_tempName(path);
   FILE* pFile = std::fopen(tmp.c_str(), "wb");

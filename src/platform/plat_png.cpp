@@ -67,22 +67,31 @@ std::string s_tempName(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(s_writes++);
 }
 
-// The kept writer's state (under s_keptMutex): the picture last written, and for each band of
-// s_kKeptRows rows its deflated rows and their Adler-32. Each band is its own run of deflate
-// blocks, ended on a byte boundary and sharing no history with the others, so a band whose
-// pixels did not change is copied into the stream as it was.
-constexpr int s_kKeptRows = 8;
+// The kept writer's state (under its mutex): the picture last written, and for each band of
+// kRows rows its deflated rows and their Adler-32. Each band is its own run of deflate blocks,
+// ended on a byte boundary and sharing no history with the others, so a band whose pixels did
+// not change is copied into the stream as it was.
 struct KeptBand {
   std::vector<uint8_t> deflated;
   uLong adler = 0;
   size_t raw = 0;  // bytes before deflating: a filter byte and three per pixel, per row
 };
-std::mutex s_keptMutex;
-int s_keptWidth = 0, s_keptHeight = 0;
-std::vector<uint16_t> s_keptPixels;
-std::vector<KeptBand> s_keptBands;
-z_stream s_keptStream{};
-bool s_bKeptStream = false;
+struct KeptState {
+  static constexpr int kRows = 8;
+  std::mutex mutex;
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  std::vector<KeptBand> bands;
+  z_stream stream{};
+  bool bStream = false;
+};
+
+// Made at the first write and never destroyed: the headless writer may still be writing while
+// the process exits and its static objects go.
+KeptState& s_kept() {
+  static KeptState* const s_pKept = new KeptState;
+  return *s_pKept;
+}
 
 void s_vPut32(std::vector<uint8_t>& out, uint32_t u32) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(u32 >> shift));
@@ -105,21 +114,20 @@ bool s_bDeflateBand(const uint16_t* pRows, int width, int rows, int stride, Kept
     raw[y * rowBytes] = 0;
     PLAT_PNG_vRgb565ToRgb888(pRows + static_cast<size_t>(y) * stride, static_cast<size_t>(width), &raw[y * rowBytes + 1]);
   }
-  if (!s_bKeptStream) {
-    if (deflateInit2(&s_keptStream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    s_bKeptStream = true;
-  } else if (deflateReset(&s_keptStream) != Z_OK) {
+  KeptState& k = s_kept();
+  if (!k.bStream) {
+    if (deflateInit2(&k.stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    k.bStream = true;
+  } else if (deflateReset(&k.stream) != Z_OK) {
     return false;
   }
-  band.deflated.resize(deflateBound(&s_keptStream, static_cast<uLong>(raw.size())) + 16);
-  s_keptStream.next_in = raw.data();
-  s_keptStream.avail_in = static_cast<uInt>(raw.size());
-  s_keptStream.next_out = band.deflated.data();
-  s_keptStream.avail_out = static_cast<uInt>(band.deflated.size());
-  if (deflate(&s_keptStream, Z_SYNC_FLUSH) != Z_OK || s_keptStream.avail_in != 0 || s_keptStream.avail_out == 0) {
-    return false;
-  }
-  band.deflated.resize(band.deflated.size() - s_keptStream.avail_out);
+  band.deflated.resize(deflateBound(&k.stream, static_cast<uLong>(raw.size())) + 16);
+  k.stream.next_in = raw.data();
+  k.stream.avail_in = static_cast<uInt>(raw.size());
+  k.stream.next_out = band.deflated.data();
+  k.stream.avail_out = static_cast<uInt>(band.deflated.size());
+  if (deflate(&k.stream, Z_SYNC_FLUSH) != Z_OK || k.stream.avail_in != 0 || k.stream.avail_out == 0) return false;
+  band.deflated.resize(band.deflated.size() - k.stream.avail_out);
   band.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
   band.raw = raw.size();
   return true;
@@ -127,19 +135,20 @@ bool s_bDeflateBand(const uint16_t* pRows, int width, int rows, int stride, Kept
 
 // The PNG of the picture from the kept bands, deflating again only the bands that changed.
 bool s_bEncodeKept(const uint16_t* pPixels, int width, int height, int stride, std::vector<uint8_t>& out) {
-  const int bands = (height + s_kKeptRows - 1) / s_kKeptRows;
-  if (width != s_keptWidth || height != s_keptHeight) {
-    s_keptWidth = width;
-    s_keptHeight = height;
-    s_keptPixels.assign(static_cast<size_t>(width) * height, 0);
-    s_keptBands.assign(static_cast<size_t>(bands), KeptBand{});
+  KeptState& k = s_kept();
+  const int bands = (height + KeptState::kRows - 1) / KeptState::kRows;
+  if (width != k.width || height != k.height) {
+    k.width = width;
+    k.height = height;
+    k.pixels.assign(static_cast<size_t>(width) * height, 0);
+    k.bands.assign(static_cast<size_t>(bands), KeptBand{});
   }
   uLong adler = adler32(0, nullptr, 0);
   std::vector<uint8_t> idat = {0x78, 0x01};  // deflate, 32 KB window, fastest
   for (int b = 0; b < bands; ++b) {
-    const int y0 = b * s_kKeptRows, rows = std::min(s_kKeptRows, height - y0);
-    KeptBand& band = s_keptBands[static_cast<size_t>(b)];
-    uint16_t* pKept = &s_keptPixels[static_cast<size_t>(y0) * width];
+    const int y0 = b * KeptState::kRows, rows = std::min(KeptState::kRows, height - y0);
+    KeptBand& band = k.bands[static_cast<size_t>(b)];
+    uint16_t* pKept = &k.pixels[static_cast<size_t>(y0) * width];
     bool bSame = band.raw != 0;
     for (int y = 0; y < rows && bSame; ++y) {
       bSame = std::memcmp(pKept + static_cast<size_t>(y) * width, pPixels + static_cast<size_t>(y0 + y) * stride,
@@ -194,9 +203,10 @@ bool PLAT_PNG_bWriteRgb565Kept(const std::string& path, const uint16_t* pPixels,
   if (pPixels == nullptr || width <= 0 || height <= 0 || stride < width) return false;
   std::vector<uint8_t> bytes;
   {
-    std::lock_guard<std::mutex> lock(s_keptMutex);
+    KeptState& k = s_kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
     if (!s_bEncodeKept(pPixels, width, height, stride, bytes)) {
-      s_keptWidth = s_keptHeight = 0;  // the bands start again at the next write
+      k.width = k.height = 0;  // the bands start again at the next write
       return false;
     }
   }

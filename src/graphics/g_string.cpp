@@ -3,8 +3,9 @@
 // type's localized name. Outlined strings are kept composed between frames: each pixel the
 // five passes touch is either a colour (some pass covers it fully, so the background no
 // longer shows) or the five coverages to blend over the background in pass order, so a
-// string drawn before is one walk over its pixels. Runs on the caller's thread; drawing
-// inside draw callbacks.
+// string drawn before is one walk over its pixels; each blended pixel keeps its last
+// background and result, so over an unchanged background the walk blends nothing. Runs on
+// the caller's thread; drawing inside draw callbacks.
 #include "graphics/g_string.h"
 
 #include <algorithm>
@@ -93,6 +94,10 @@ struct Composed {
   std::vector<ComposedRun> runs;
   std::vector<COLOR> colours;
   std::vector<std::array<U8, PASSES>> coverages;
+  // For each blended pixel the background it was last blended over and the result: the
+  // pixels under a readout mostly stay as they were from one frame to the next. Written while
+  // drawing, under the text lock.
+  mutable std::vector<COLOR> lastUnder, lastOver;
 };
 
 constexpr size_t MAX_COMPOSED_BYTES = 256u << 10;
@@ -110,6 +115,17 @@ class TextLock {
   TextLock(const TextLock&) = delete;
   TextLock& operator=(const TextLock&) = delete;
 };
+
+// A pixel's five coverages blended over its background in pass order.
+COLOR s_colBlend(COLOR background, const std::array<U8, PASSES>& a, COLOR colorFont, COLOR colorOutline) {
+  const U64 u64Font = G_TRUETYPE_u64Spread(colorFont), u64Outline = G_TRUETYPE_u64Spread(colorOutline);
+  COLOR colour = background;
+  for (int k = 0; k < PASSES - 1; ++k) {
+    if (a[k] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Outline, a[k]);
+  }
+  if (a[PASSES - 1] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Font, a[PASSES - 1]);
+  return colour;
+}
 
 // Composes the parts' masks: the union coverage (at most one glyph a pixel), then every
 // pixel of the box grown by one that some pass covers.
@@ -197,6 +213,10 @@ bool s_bCompose(const Parts& parts, const FONT_DEF* pFont, COLOR colorFont, COLO
       out.colours.push_back(colour);
     }
   }
+  // The memo starts as the blend over black.
+  out.lastUnder.assign(out.coverages.size(), 0);
+  out.lastOver.resize(out.coverages.size());
+  for (size_t i = 0; i < out.coverages.size(); ++i) out.lastOver[i] = s_colBlend(0, out.coverages[i], colorFont, colorOutline);
   return true;
 }
 
@@ -221,7 +241,6 @@ bool s_bDrawsWhole(const BITMAP* pDest, const Composed& c, POINT anchor) {
 
 void s_vDrawComposed(BITMAP* pDest, const Composed& c, POINT anchor, COLOR colorFont, COLOR colorOutline) {
   const S32 s32Columns = pDest->pixels_wide;
-  const U64 u64Font = G_TRUETYPE_u64Spread(colorFont), u64Outline = G_TRUETYPE_u64Spread(colorOutline);
   for (const ComposedRun& run : c.runs) {
     const S32 first = anchor.x + run.s32Column;
     const S32 from = std::max<S32>(first, 0);
@@ -233,15 +252,17 @@ void s_vDrawComposed(BITMAP* pDest, const Composed& c, POINT anchor, COLOR color
                   static_cast<size_t>(to - from) * sizeof(COLOR));
       continue;
     }
-    const std::array<U8, PASSES>* pCoverage = c.coverages.data() + run.u32First;
-    for (S32 x = from; x < to; ++x) {
-      COLOR colour = pRow[x];
-      const std::array<U8, PASSES>& a = pCoverage[x - first];
-      for (int k = 0; k < PASSES - 1; ++k) {
-        if (a[k] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Outline, a[k]);
+    const size_t i0 = run.u32First + static_cast<size_t>(from - first);
+    const std::array<U8, PASSES>* pCoverage = c.coverages.data() + i0;
+    COLOR* pUnder = c.lastUnder.data() + i0;
+    COLOR* pOver = c.lastOver.data() + i0;
+    for (S32 i = 0; i < to - from; ++i) {
+      const COLOR under = pRow[from + i];
+      if (under != pUnder[i]) {
+        pUnder[i] = under;
+        pOver[i] = s_colBlend(under, pCoverage[i], colorFont, colorOutline);
       }
-      if (a[PASSES - 1] != 0) colour = G_TRUETYPE_colBlendSpread(colour, u64Font, a[PASSES - 1]);
-      pRow[x] = colour;
+      pRow[from + i] = pOver[i];
     }
   }
 }
@@ -264,7 +285,7 @@ const Composed* s_pComposed(const Parts& parts, const FONT_DEF* pFont, COLOR col
   Composed composed;
   if (!s_bCompose(parts, pFont, colorFont, colorOutline, &composed)) return nullptr;
   const size_t bytes = s_key.size() + sizeof(Composed) + 64 + composed.runs.size() * sizeof(ComposedRun) +
-                       composed.colours.size() * sizeof(COLOR) + composed.coverages.size() * PASSES;
+                       composed.colours.size() * sizeof(COLOR) + composed.coverages.size() * (PASSES + 2 * sizeof(COLOR));
   if (s_composedBytes + bytes > MAX_COMPOSED_BYTES) {
     s_composed.clear();
     s_composedBytes = 0;

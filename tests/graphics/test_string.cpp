@@ -155,6 +155,18 @@ void ExpectOutlineAsFivePasses(const FONT_DEF* f, const char* s, COLOR text, COL
 
 }  // namespace
 
+// A kept string drawn again at one place over backgrounds that change between draws (and
+// back), as a readout over a scrolling picture is.
+TEST_F(TextTest, OutlinedTextOverChangingBackgroundsEqualsItsFivePasses) {
+  const FONT_DEF* f = myriad_pro_bold_size44_font_def_ptr;
+  for (POINT a : {POINT{20, 40}, POINT{1, 40}})
+    for (unsigned seed : {7u, 9u, 7u, 0u, 9u}) {
+      ExpectOutlineAsFivePasses(f, "12.5", 0xFFFF, 0x0000, a, seed, 0, 179,
+                                "seed " + std::to_string(seed) + " at " + std::to_string(a.x));
+      if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(TextTest, OutlinedTextEqualsItsFivePassesEverywhere) {
   struct Text {
     const FONT_DEF* f;

@@ -499,21 +499,112 @@ struct IconOp {
   S32 nIcon;
 };
 
-// The highway view's track through the sink: lines (a style other than 0) as pen moves and
-// lines, points as icons. Returns whether the lines style is to be set (the track has
-// enough points for a line).
-template <typename Sink, typename Icons>
-bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, Sink& sink,
-                         Icons icon) {
+// A run of a saved track's points as its scan meets them: the scan's iterator before the
+// run and after it, the box of the run's points and of the point before it (absolute
+// Mercator metres), and the scan's point, depth and kind after it. A run that lies wholly far
+// from the pane's centre draws nothing in the highway view, whatever its style, and is
+// stepped over without its points being read.
+struct TrackRun {
+  U16 u16Start = 0, u16End = 0;
+  POINT lo{0, 0}, hi{0, 0};
+  POINT ptEnd{0, 0};
+  U16 u16DepthEnd = 0;
+  TRACKPOINT_TYPE eEnd = TRACKPOINT_NORMAL;
+};
+constexpr U16 kTrackRunPoints = 128;
+
+std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
+  std::vector<TrackRun> runs;
   U16 it = 0, u16Depth = 0;
   POINT pt{0, 0};
   TRACKPOINT_TYPE eType;
+  TrackRun run;
+  U16 nInRun = 0;
+  bool bBefore = false;  // a point before the run (its box holds it)
+  POINT before{0, 0};
+  for (;;) {
+    const U16 u16Start = it;
+    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
+    if (nInRun == 0) {
+      run = TrackRun{};
+      run.u16Start = u16Start;
+      run.lo = run.hi = bBefore ? before : pt;
+    }
+    run.lo = POINT{std::min(run.lo.x, pt.x), std::min(run.lo.y, pt.y)};
+    run.hi = POINT{std::max(run.hi.x, pt.x), std::max(run.hi.y, pt.y)};
+    run.u16End = it;
+    run.ptEnd = pt;
+    run.u16DepthEnd = u16Depth;
+    run.eEnd = eType;
+    if (++nInRun == kTrackRunPoints) {
+      runs.push_back(run);
+      nInRun = 0;
+    }
+    bBefore = true;
+    before = pt;
+  }
+  if (nInRun > 0) runs.push_back(run);
+  return runs;
+}
+
+// Whether every point in the box lies more than twice the visible figure's reach (4E) from
+// the pane's centre on one axis: such points are outside the disc of radius 4E, and lines
+// between them miss the visible pentagon (which lies within that disc) by far more than its
+// clipping rounds.
+bool s_bRunFar(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
+  const S64 R = 8 * s_nEye(pNVI);
+  if (R <= 0 || R >= (S64{1} << 30)) return false;
+  // ptRelative wraps each x apart: the box's x range shifts whole only when no wrap falls inside it.
+  S64 x0 = S64{run.lo.x} - pNVI->ptCenterMM.x, x1 = S64{run.hi.x} - pNVI->ptCenterMM.x;
+  if (x0 > NV_MM_MAX_X) {
+    x0 -= NV_MM_CIRCUMFERENCE;
+    x1 -= NV_MM_CIRCUMFERENCE;
+  } else if (x1 < -NV_MM_MAX_X) {
+    x0 += NV_MM_CIRCUMFERENCE;
+    x1 += NV_MM_CIRCUMFERENCE;
+  } else if (x0 < -NV_MM_MAX_X || x1 > NV_MM_MAX_X) {
+    return false;
+  }
+  const S64 y0 = S64{run.lo.y} - pNVI->ptCenterMM.y, y1 = S64{run.hi.y} - pNVI->ptCenterMM.y;
+  return x1 < -R || x0 > R || y1 < -R || y0 > R;
+}
+
+// The highway view's track through the sink: lines (a style other than 0) as pen moves and
+// lines, points as icons. Returns whether the lines style is to be set (the track has
+// enough points for a line). With the track's runs, runs far from the pane are stepped over.
+template <typename Sink, typename Icons>
+bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, Sink& sink,
+                         Icons icon, const std::vector<TrackRun>* pRuns = nullptr) {
+  U16 it = 0, u16Depth = 0;
+  POINT pt{0, 0};
+  TRACKPOINT_TYPE eType;
+  size_t nRun = 0;
+  // Steps over the run starting at the scan's position when it is far; TRUE when it did.
+  auto skipFarRun = [&] {
+    if (pRuns == nullptr || nRun >= pRuns->size() || (*pRuns)[nRun].u16Start != it) return false;
+    const TrackRun& run = (*pRuns)[nRun++];
+    if (!s_bRunFar(pNVI, run)) return false;
+    it = run.u16End;
+    pt = run.ptEnd;
+    u16Depth = run.u16DepthEnd;
+    return true;
+  };
   if (bLines) {
     if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return false;
     bool bPen = false, bFirst = true;
     POINT prev{0, 0};
     TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
-    while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+    for (;;) {
+      if (skipFarRun()) {
+        // Its points were all outside and its lines all missed the view: the pen is up, at
+        // its last point.
+        bFirst = false;
+        bPen = false;
+        prev = ptRelative(pNVI, pt);
+        ePrev = (*pRuns)[nRun - 1].eEnd;
+        continue;
+      }
+      if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
       const POINT rel = ptRelative(pNVI, pt);
       if (bFirst) {
         bFirst = false;
@@ -535,7 +626,9 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     return true;
   }
   POINT last{-1000, -1000};
-  while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+  for (;;) {
+    if (skipFarRun()) continue;  // its points are all outside
+    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
     if (s_u32HighwayCode(pNVI, rel) != 0) continue;
     const POINT p = s_ptProject(pNVI, rel);
@@ -562,6 +655,11 @@ struct SavedPerspectiveFigure {
   S32 nEye = 0;
   KitOps ops;
   std::vector<IconOp> icons;
+  // The track's runs and point count, for the file generation they were read from.
+  bool bRunsValid = false;
+  U32 u32RunsGeneration = 0;
+  U16 u16Count = 0;
+  std::vector<TrackRun> runs;
 };
 std::array<SavedPerspectiveFigure, NAV_MAX_TRACKS> s_aSavedPerspectiveFigures;
 
@@ -592,13 +690,29 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
     fig.ops.clear();
     fig.icons.clear();
     fig.bLineStyle = false;
-    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
-    if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
-      KitRecorder rec(&fig.ops, &pNVI->GrContext, false);
-      fig.bLineStyle = s_bPerspectiveTrack(pTrack, pNVI, false, u32Style != 0, rec,
-                                           [&](const IconOp& op) { fig.icons.push_back(op); });
+    const bool bLines = u32Style != 0;
+    // With every run far from the pane (the boat away from the track) the figure is known
+    // without reading the track: nothing drawn, the lines style set when it has a line.
+    const bool bAllFar = fig.bRunsValid && fig.u32RunsGeneration == u32Generation &&
+                         std::all_of(fig.runs.begin(), fig.runs.end(),
+                                     [pNVI](const TrackRun& run) { return s_bRunFar(pNVI, run); });
+    if (bAllFar) {
+      fig.bLineStyle = bLines && fig.u16Count >= 2;
+    } else {
+      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+      if (!fig.bRunsValid || fig.u32RunsGeneration != u32Generation) {
+        fig.runs = pTrack != nullptr ? s_vecTrackRuns(pTrack) : std::vector<TrackRun>{};
+        fig.u16Count = pTrack != nullptr ? pTrack->sHeader.u16Count : 0;
+        fig.u32RunsGeneration = u32Generation;
+        fig.bRunsValid = true;
+      }
+      if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
+        KitRecorder rec(&fig.ops, &pNVI->GrContext, false);
+        fig.bLineStyle = s_bPerspectiveTrack(
+            pTrack, pNVI, false, bLines, rec, [&](const IconOp& op) { fig.icons.push_back(op); }, &fig.runs);
+      }
+      T_NAV_NVRAM_vReleaseTrack();
     }
-    T_NAV_NVRAM_vReleaseTrack();
     fig.bValid = true;
     fig.u32Generation = u32Generation;
     fig.u32Style = u32Style;

@@ -280,4 +280,97 @@ TEST_F(FigureCache, SavedHighwayTrackEqualsTheLoadedTrackDrawnAndFollowsEveryCha
   EXPECT_EQ(bm.changed(kGround).size(), 0u);
 }
 
+// A long saved track that leaves the view far behind and comes back (with gaps, and a long
+// line across the view between two far points): the highway figure steps over the stretches
+// far from the boat and still equals the track drawn point by point, in every style, at
+// every heading and wherever the boat is, also with the whole track far away.
+TEST_F(FigureCache, SavedHighwayTrackFarFromTheBoatEqualsTheTrackDrawnPointByPoint) {
+  SetScale(15);
+  nvi.nEyeOffsetMM = MM(120);
+  nvi.CenterOffset = POINT{kW / 2, kH - 20};
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<S32> jitter(-4, 4);
+  S32 x = 0, y = 40;
+  auto walk = [&](S32 n, S32 dx, S32 dy, S32 nGapEvery) {
+    for (S32 i = 0; i < n; ++i) {
+      x += dx + jitter(rng);
+      y += dy + jitter(rng);
+      U_NAV_vAddTrackPoint(t.get(), At(x, y), 0, nGapEvery > 0 && i % nGapEvery == nGapEvery - 1 ? TRUE : FALSE);
+    }
+  };
+  walk(1, 0, 0, 0);
+  walk(300, 12, 0, 0);     // out of the view to the right, far beyond it
+  walk(400, 0, 9, 170);    // far away, with gaps
+  walk(600, -12, -6, 0);   // back across the view and far out to the left
+  x = -1500, y = 200;
+  walk(1, 0, 0, 0);
+  x = 1500, y = 250;       // one line from far left to far right, across the view
+  walk(1, 0, 0, 0);
+  walk(300, 2, 10, 0);     // out far ahead
+  walk(500, -3, -1, 250);  // and slowly back, with a gap
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+  const POINT home = nvi.ptCenterMM;
+  auto expectSame = [&](const char* what, bool bDrawn) {
+    bool bAnyDrawn = false;
+    for (U32 style = 0; style < 4; ++style) {
+      SCOPED_TRACE(testing::Message() << what << " style " << style);
+      for (int pass = 0; pass < 2; ++pass) {
+        Clear();
+        T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
+        const std::vector<COLOR> kept = Picture();
+        Clear();
+        T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, FALSE, style, 12);
+        ASSERT_EQ(kept, Picture());
+        bAnyDrawn = bAnyDrawn || !bm.changed(kGround).empty();
+      }
+    }
+    EXPECT_EQ(bAnyDrawn, bDrawn) << what;
+  };
+  expectSame("boat at the start", true);
+  for (double dHeading : {35.0, 90.0, 200.0, 300.0}) {
+    gr_SetRotationAngle(&nvi.RotContext, dHeading);
+    expectSame("heading", true);
+  }
+  gr_SetRotationAngle(&nvi.RotContext, 0.0);
+  auto fromHome = [&](S32 px, S32 py) { return POINT{home.x + MM(px), home.y + MM(py)}; };
+  nvi.ptCenterMM = fromHome(3600, 1800);  // on the far stretch
+  expectSame("boat on the far stretch", true);
+  nvi.ptCenterMM = fromHome(0, 250);  // on the long line
+  expectSame("boat on the long line", true);
+  nvi.ptCenterMM = POINT{home.x + MM(40000), home.y - MM(30000)};
+  expectSame("track far away", false);
+  nvi.ptCenterMM = home;
+  expectSame("boat back", true);
+}
+
+// Where a far stretch begins or ends matters to the line that joins it to the rest: a line
+// from its first point back across the view, and no line from a gap point at its end. The
+// far stretch starts after k points for every k of a range, so that such a line meets every
+// place in the track where the figure may start stepping over points.
+TEST_F(FigureCache, SavedHighwayTrackKeepsTheLinesThatJoinAFarStretch) {
+  SetScale(15);
+  nvi.nEyeOffsetMM = MM(120);
+  nvi.CenterOffset = POINT{kW / 2, kH - 20};
+  for (S32 k = 100; k <= 300; ++k) {
+    SCOPED_TRACE(k);
+    auto t = std::make_unique<TRACK>();
+    std::memset(t.get(), 0, sizeof(TRACK));
+    U_NAV_vAddTrackPoint(t.get(), At(0, 40), 0, FALSE);
+    for (S32 i = 1; i <= k; ++i) U_NAV_vAddTrackPoint(t.get(), At(1500 + 5 * i, 40 + 3 * i), 0, i == k ? TRUE : FALSE);
+    U_NAV_vAddTrackPoint(t.get(), At(0, 100), 0, FALSE);     // after a gap: no line to it
+    U_NAV_vAddTrackPoint(t.get(), At(-1500, 120), 0, FALSE);
+    U_NAV_vAddTrackPoint(t.get(), At(1500, 140), 0, FALSE);  // a line across the view
+    for (S32 i = 1; i <= 200; ++i) U_NAV_vAddTrackPoint(t.get(), At(1500 + 5 * i, 140 + 3 * i), 0, FALSE);
+    ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+    Clear();
+    T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, 2, 12);
+    const std::vector<COLOR> kept = Picture();
+    Clear();
+    T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, FALSE, 2, 12);
+    ASSERT_EQ(kept, Picture());
+  }
+}
+
 }  // namespace

@@ -188,7 +188,9 @@ void BM_HighwayOverlay(benchmark::State& state) {
   static const bool s_bBuilt = (BuildStore(), true);
   (void)s_bBuilt;
   const S32 nScale = static_cast<S32>(state.range(0));
-  const bool bChanged = state.range(1) != 0;
+  // 1: a waypoint moved a metre before each frame; 2: the boat (the view's centre) moved.
+  const bool bChanged = state.range(1) == 1;
+  const bool bBoatMoved = state.range(1) == 2;
   H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, TRUE);
   BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
@@ -215,6 +217,11 @@ void BM_HighwayOverlay(benchmark::State& state) {
       T_NAV_TWR_vSetWaypointEntry(0, &moved);
       nStep = -nStep;
     }
+    if (bBoatMoved) {
+      nvi.ptCenterMM.x += nStep;
+      nvi.ptBoatMM = nvi.ptCenterMM;
+      nStep = -nStep;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     T_NAV_vDrawHighwayOverlay(&nvi);
     benchmark::DoNotOptimize(pFrame->pBuffer);
@@ -233,6 +240,8 @@ BENCHMARK(BM_HighwayOverlay)
     ->Args({16, 0})
     ->Args({12, 1})
     ->Args({16, 1})
+    ->Args({12, 2})
+    ->Args({16, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -547,12 +547,11 @@ std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
   return runs;
 }
 
-// Whether every point in the box lies more than twice the visible figure's reach (4E) from
-// the pane's centre on one axis: such points are outside the disc of radius 4E, and lines
-// between them miss the visible pentagon (which lies within that disc) by far more than its
-// clipping rounds.
+// Whether every point in the box lies more than 4.5E from the pane's centre on one axis: such
+// points are outside the disc of radius 4E, and lines between them miss the visible pentagon
+// (which lies within that disc) by E/2, far more than its clipping rounds.
 bool s_bRunFar(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
-  const S64 R = 8 * s_nEye(pNVI);
+  const S64 R = 9 * s_nEye(pNVI) / 2;
   if (R <= 0 || R >= (S64{1} << 30)) return false;
   // ptRelative wraps each x apart: the box's x range shifts whole only when no wrap falls inside it.
   S64 x0 = S64{run.lo.x} - pNVI->ptCenterMM.x, x1 = S64{run.hi.x} - pNVI->ptCenterMM.x;

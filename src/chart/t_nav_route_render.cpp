@@ -234,6 +234,13 @@ U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
   return c;
 }
 
+// Whether the offset is inside (its code 0): the disc is looked at first, without turning
+// the point.
+bool s_bHighwayInside(const NAV_VIEW_INFO* pNVI, POINT p) {
+  if (!U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)))) return false;
+  return s_u32HighwayCode(pNVI, p) == 0;
+}
+
 POINT s_ptProject(const NAV_VIEW_INFO* pNVI, POINT p) {
   U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,
                                      pNVI->nEyeOffsetMM);
@@ -249,9 +256,10 @@ struct KitDirect {
 
 // One step of a highway polyline from Q to P; bDraw FALSE only moves the pen. Returns
 // whether the pen is at P afterwards.
+// cQ and cP are the points' codes.
 template <typename Sink>
-bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bDraw, Sink& sink) {
-  const U32 cQ = s_u32HighwayCode(pNVI, Q), cP = s_u32HighwayCode(pNVI, P);
+bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, U32 cQ, POINT P, U32 cP, bool bPenAtQ, bool bDraw,
+                    Sink& sink) {
   const bool bVisible = cP == 0;
   if (bVisible && bPenAtQ) {
     const POINT p = s_ptProject(pNVI, P);
@@ -272,6 +280,11 @@ bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, b
     }
   }
   return bVisible;
+}
+
+template <typename Sink>
+bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, POINT P, bool bPenAtQ, bool bDraw, Sink& sink) {
+  return s_bHighwayStep(pNVI, Q, s_u32HighwayCode(pNVI, Q), P, s_u32HighwayCode(pNVI, P), bPenAtQ, bDraw, sink);
 }
 
 // Offsets of a route's waypoints; FALSE for an id that names no waypoint in use.
@@ -592,6 +605,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return false;
     bool bPen = false, bFirst = true;
     POINT prev{0, 0};
+    U32 cPrev = 0;  // the code of prev
     TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
     for (;;) {
       if (skipFarRun()) {
@@ -600,23 +614,26 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
         bFirst = false;
         bPen = false;
         prev = ptRelative(pNVI, pt);
+        cPrev = s_u32HighwayCode(pNVI, prev);
         ePrev = (*pRuns)[nRun - 1].eEnd;
         continue;
       }
       if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
       const POINT rel = ptRelative(pNVI, pt);
+      const U32 cRel = s_u32HighwayCode(pNVI, rel);
       if (bFirst) {
         bFirst = false;
-        bPen = s_u32HighwayCode(pNVI, rel) == 0;
+        bPen = cRel == 0;
         if (bPen) {
           const POINT p = s_ptProject(pNVI, rel);
           sink.move(p.x, p.y);
         }
       } else {
         const bool bJoin = eType == TRACKPOINT_NORMAL && ePrev == TRACKPOINT_NORMAL;
-        bPen = s_bHighwayStep(pNVI, prev, rel, bPen, bJoin, sink);
+        bPen = s_bHighwayStep(pNVI, prev, cPrev, rel, cRel, bPen, bJoin, sink);
       }
       prev = rel;
+      cPrev = cRel;
       ePrev = eType;
     }
     if (bCurrentTrack && !bFirst) {
@@ -629,7 +646,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     if (skipFarRun()) continue;  // its points are all outside
     if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
-    if (s_u32HighwayCode(pNVI, rel) != 0) continue;
+    if (!s_bHighwayInside(pNVI, rel)) continue;
     const POINT p = s_ptProject(pNVI, rel);
     if (eType != TRACKPOINT_NORMAL) {
       last = p;

@@ -11,6 +11,8 @@
 #include "nav_store_fixture.h"
 #include "system/fourcharid.h"
 #include "system/h_database.h"
+#include "util/language.h"
+#include "util/u_wstring.h"
 
 class NavOps : public NavStore {
  protected:
@@ -24,6 +26,13 @@ class NavOps : public NavStore {
       T_NAV_NVRAM_vDeleteWaypoint(u16Slot, TRUE);
     }
     settle();
+  }
+  // A test that switched the language leaves English behind: the language is a data store
+  // item of the process, read by the tests that run after it in the same program.
+  void TearDown() override {
+    H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    NavStore::TearDown();
   }
 
   static constexpr U32 NOW = 1800000000;

@@ -254,9 +254,8 @@ struct KitDirect {
   void line(S32 x, S32 y) { gr_DrawAbsLine(gc, x, y); }
 };
 
-// One step of a highway polyline from Q to P; bDraw FALSE only moves the pen. Returns
-// whether the pen is at P afterwards.
-// cQ and cP are the points' codes.
+// One step of a highway polyline from Q to P, whose codes are cQ and cP; bDraw FALSE only
+// moves the pen. Returns whether the pen is at P afterwards.
 template <typename Sink>
 bool s_bHighwayStep(const NAV_VIEW_INFO* pNVI, POINT Q, U32 cQ, POINT P, U32 cP, bool bPenAtQ, bool bDraw,
                     Sink& sink) {

@@ -514,8 +514,8 @@ struct IconOp {
 // A run of a saved track's points as its scan meets them: the scan's iterator before the
 // run and after it, the box of the run's points and of the point before it (absolute
 // Mercator metres), and the scan's point, depth and kind after it. A run that lies wholly far
-// from the pane's centre draws nothing in the highway view, whatever its style, and is
-// stepped over without its points being read.
+// from the pane's centre or outside the view's wedge draws nothing in the highway view,
+// whatever its style, and is stepped over without its points being read.
 struct TrackRun {
   U16 u16Start = 0, u16End = 0;
   POINT lo{0, 0}, hi{0, 0};
@@ -559,11 +559,15 @@ std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
   return runs;
 }
 
-// Whether every point in the box lies more than 4.5E from the pane's centre on one axis: such
-// points are outside the disc of radius 4E, and lines between them miss the visible pentagon
-// (which lies within that disc) by E/2, far more than its clipping rounds.
-bool s_bRunFar(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
-  const S64 R = 9 * s_nEye(pNVI) / 2;
+// Whether the run draws nothing in the highway view: its box (which holds the point before it)
+// lies more than 4.5E from the pane's centre on one axis, or wholly on the outer side of one of
+// the wedge's three lines. Points beyond 4.5E are outside the disc of radius 4E, and lines
+// between them miss the visible pentagon (which lies within that disc) by E/2, far more than
+// its clipping rounds. Points on the outer side of one line all carry that line's outside bit,
+// so none shows and no line between them is clipped; the margin of 4 mm covers the rounding
+// of the turn, which the box's corners are tested without.
+bool s_bRunOut(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
+  const S64 E = s_nEye(pNVI), R = 9 * E / 2;
   if (R <= 0 || R >= (S64{1} << 30)) return false;
   // ptRelative wraps each x apart: the box's x range shifts whole only when no wrap falls inside it.
   S64 x0 = S64{run.lo.x} - pNVI->ptCenterMM.x, x1 = S64{run.hi.x} - pNVI->ptCenterMM.x;
@@ -577,12 +581,27 @@ bool s_bRunFar(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
     return false;
   }
   const S64 y0 = S64{run.lo.y} - pNVI->ptCenterMM.y, y1 = S64{run.hi.y} - pNVI->ptCenterMM.y;
-  return x1 < -R || x0 > R || y1 < -R || y0 > R;
+  if (x1 < -R || x0 > R || y1 < -R || y0 > R) return true;
+  // Within 2^29 mm the turned corners keep clear of the 32-bit saturation.
+  constexpr S64 kNear = S64{1} << 29;
+  if (x0 <= -kNear || x1 >= kNear || y0 <= -kNear || y1 >= kNear) return false;
+  // The three lines as linear forms of the turn before its rounding (1024 to the mm).
+  const S64 c = pNVI->RotContext.IntCosAngle, s = pNVI->RotContext.IntSinAngle, m = (E + 4) * 1024;
+  bool bRight = true, bLeft = true, bBehind = true;
+  for (const S64 x : {x0, x1}) {
+    for (const S64 y : {y0, y1}) {
+      const S64 X = x * c - y * s, Y = y * c + x * s;
+      bRight = bRight && 2 * X - Y > m;
+      bLeft = bLeft && Y + 2 * X < -m;
+      bBehind = bBehind && 2 * Y < -m;
+    }
+  }
+  return bRight || bLeft || bBehind;
 }
 
 // The highway view's track through the sink: lines (a style other than 0) as pen moves and
 // lines, points as icons. Returns whether the lines style is to be set (the track has
-// enough points for a line). With the track's runs, runs far from the pane are stepped over.
+// enough points for a line). With the track's runs, runs that draw nothing are stepped over.
 template <typename Sink, typename Icons>
 bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, Sink& sink,
                          Icons icon, const std::vector<TrackRun>* pRuns = nullptr) {
@@ -590,11 +609,11 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
   POINT pt{0, 0};
   TRACKPOINT_TYPE eType;
   size_t nRun = 0;
-  // Steps over the run starting at the scan's position when it is far; TRUE when it did.
-  auto skipFarRun = [&] {
+  // Steps over the run starting at the scan's position when it draws nothing; TRUE when it did.
+  auto skipOutRun = [&] {
     if (pRuns == nullptr || nRun >= pRuns->size() || (*pRuns)[nRun].u16Start != it) return false;
     const TrackRun& run = (*pRuns)[nRun++];
-    if (!s_bRunFar(pNVI, run)) return false;
+    if (!s_bRunOut(pNVI, run)) return false;
     it = run.u16End;
     pt = run.ptEnd;
     u16Depth = run.u16DepthEnd;
@@ -607,7 +626,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     U32 cPrev = 0;  // the code of prev
     TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
     for (;;) {
-      if (skipFarRun()) {
+      if (skipOutRun()) {
         // Its points were all outside and its lines all missed the view: the pen is up, at
         // its last point.
         bFirst = false;
@@ -642,7 +661,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
   }
   POINT last{-1000, -1000};
   for (;;) {
-    if (skipFarRun()) continue;  // its points are all outside
+    if (skipOutRun()) continue;  // its points are all outside
     if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
     if (!s_bHighwayInside(pNVI, rel)) continue;
@@ -706,12 +725,13 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
     fig.icons.clear();
     fig.bLineStyle = false;
     const bool bLines = u32Style != 0;
-    // With every run far from the pane (the boat away from the track) the figure is known
-    // without reading the track: nothing drawn, the lines style set when it has a line.
-    const bool bAllFar = fig.bRunsValid && fig.u32RunsGeneration == u32Generation &&
+    // With every run drawing nothing (the boat away from the track, or the track behind it)
+    // the figure is known without reading the track: nothing drawn, the lines style set when
+    // it has a line.
+    const bool bAllOut = fig.bRunsValid && fig.u32RunsGeneration == u32Generation &&
                          std::all_of(fig.runs.begin(), fig.runs.end(),
-                                     [pNVI](const TrackRun& run) { return s_bRunFar(pNVI, run); });
-    if (bAllFar) {
+                                     [pNVI](const TrackRun& run) { return s_bRunOut(pNVI, run); });
+    if (bAllOut) {
       fig.bLineStyle = bLines && fig.u16Count >= 2;
     } else {
       TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);

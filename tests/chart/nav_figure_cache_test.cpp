@@ -2,6 +2,7 @@
 // while nothing changed: the picture must equal the track drawn point by point (lines that
 // cannot change a pixel are left out of the kept figure), and a changed track file, style,
 // waypoint, centre or scale must show at once.
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -343,6 +344,67 @@ TEST_F(FigureCache, SavedHighwayTrackFarFromTheBoatEqualsTheTrackDrawnPointByPoi
   expectSame("track far away", false);
   nvi.ptCenterMM = home;
   expectSame("boat back", true);
+}
+
+// A saved track that winds around the boat within the view's reach, and stretches that run
+// along the near line and the side lines just outside them: the parts behind the boat and
+// beside the view are stepped over, and the figure still equals the track drawn point by
+// point, in every style, at every heading.
+TEST_F(FigureCache, SavedHighwayTrackAroundTheBoatEqualsTheTrackDrawnPointByPoint) {
+  SetScale(15);
+  nvi.nEyeOffsetMM = MM(120);
+  nvi.CenterOffset = POINT{kW / 2, kH - 20};
+  const S32 E = nvi.nEyeOffsetMM;
+  const POINT home = nvi.ptCenterMM;
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<S32> jitter(-MM(3), MM(3));
+  for (S32 i = 0; i < 3000; ++i) {  // a spiral out from the boat to the edge of the disc
+    const double a = i * 0.02, r = MM(30) + i * (4.0 * E - MM(30)) / 3000.0;
+    const POINT pt{home.x + static_cast<S32>(r * std::cos(a)) + jitter(rng),
+                   home.y + static_cast<S32>(r * std::sin(a)) + jitter(rng)};
+    U_NAV_vAddTrackPoint(t.get(), pt, 0, i % 170 == 169 ? TRUE : FALSE);
+  }
+  // Along the near line a few millimetres behind it, then along both side lines just
+  // outside them (at a heading of 0, where the turn leaves offsets as they are).
+  for (S32 d = 0; d <= 8; d += 2) {
+    for (S32 i = 0; i < 150; ++i) {
+      const S32 x = -2 * E + i * 4 * E / 150;
+      U_NAV_vAddTrackPoint(t.get(), POINT{home.x + x, home.y - E / 2 - d}, 0, FALSE);
+    }
+  }
+  for (S32 side : {1, -1}) {
+    for (S32 d = 1; d <= 7; d += 3) {
+      for (S32 i = 0; i < 150; ++i) {
+        const S32 x = side * (E / 4 + i * 2 * E / 150);
+        U_NAV_vAddTrackPoint(t.get(), POINT{home.x + x + side * d, home.y + 2 * side * x - side * E}, 0, FALSE);
+      }
+    }
+  }
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+  auto expectSame = [&](const char* what) {
+    for (U32 style = 0; style < 4; ++style) {
+      SCOPED_TRACE(testing::Message() << what << " style " << style);
+      for (int pass = 0; pass < 2; ++pass) {
+        Clear();
+        T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
+        const std::vector<COLOR> kept = Picture();
+        Clear();
+        T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, FALSE, style, 12);
+        ASSERT_EQ(kept, Picture());
+        ASSERT_FALSE(bm.changed(kGround).empty());
+      }
+    }
+  };
+  for (double dHeading : {0.0, 1.0, 35.0, 90.0, 135.0, 180.0, 200.0, 269.0, 300.0}) {
+    SCOPED_TRACE(dHeading);
+    gr_SetRotationAngle(&nvi.RotContext, dHeading);
+    nvi.ptCenterMM = home;
+    expectSame("boat at the centre");
+    nvi.ptCenterMM = POINT{home.x + 2 * E, home.y - E};
+    expectSame("boat off the centre");
+  }
 }
 
 // Where a far stretch begins or ends matters to the line that joins it to the rest: a line

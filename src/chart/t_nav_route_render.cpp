@@ -220,9 +220,9 @@ struct PaneKey {
 
 S64 s_nEye(const NAV_VIEW_INFO* pNVI) { return pNVI->nEyeOffsetMM; }
 
-// Outside bits of an offset: 1 right of the wedge, 2 left of it, 4 behind the near line,
-// 8 beyond the disc of radius 4E.
-U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
+// The wedge's outside bits of an offset: 1 right of the wedge, 2 left of it, 4 behind the
+// near line.
+U32 s_u32WedgeCode(const NAV_VIEW_INFO* pNVI, POINT p) {
   POINT r;
   U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
   const S64 E = s_nEye(pNVI), x = r.x, y = r.y;
@@ -230,16 +230,21 @@ U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
   if (2 * x - y > E) c |= 1;
   if (y + 2 * x < -E) c |= 2;
   if (2 * y < -E) c |= 4;
-  if (!U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * E, INT32_MAX)))) c |= 8;
   return c;
+}
+
+bool s_bInDisc(const NAV_VIEW_INFO* pNVI, POINT p) {
+  return U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)));
+}
+
+// Outside bits of an offset: the wedge's, and 8 beyond the disc of radius 4E.
+U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
+  return s_u32WedgeCode(pNVI, p) | (s_bInDisc(pNVI, p) ? 0u : 8u);
 }
 
 // Whether the offset is inside (its code 0): the disc is looked at first, without turning
 // the point.
-bool s_bHighwayInside(const NAV_VIEW_INFO* pNVI, POINT p) {
-  if (!U_NAV_bDistanceLessThanOrEqual(p, static_cast<S32>(std::min<S64>(4 * s_nEye(pNVI), INT32_MAX)))) return false;
-  return s_u32HighwayCode(pNVI, p) == 0;
-}
+bool s_bHighwayInside(const NAV_VIEW_INFO* pNVI, POINT p) { return s_bInDisc(pNVI, p) && s_u32WedgeCode(pNVI, p) == 0; }
 
 POINT s_ptProject(const NAV_VIEW_INFO* pNVI, POINT p) {
   U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,

@@ -63,3 +63,19 @@ void BM_FlasherSmallIcons(benchmark::State& state) {
 BENCHMARK(BM_FlasherSmallIcons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A saved track's point icons in the highway view: many small translucent icons over the
+// pane, as a redraw of a full store puts tens of thousands of them.
+void BM_TrackpointIcons(benchmark::State& state) {
+  const ICON* const apIcons[] = {&Wpt_Save1, &Wpt_Save4, &Wpt_Save8, &Wpt_Save11};
+  BITMAP* pPage = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+  std::vector<POINT> at;
+  for (S32 i = 0; i < 10000; ++i) at.push_back(POINT{(i * 7919) % 790, (i * 104729) % 470});
+  for (auto _ : state) {
+    for (size_t i = 0; i < at.size(); ++i) G_ICON_vPut(pPage, apIcons[i % 4], &at[i]);
+    benchmark::ClobberMemory();
+  }
+  G_BUFFERS_vFreeBitmap(pPage);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * at.size()));
+}
+BENCHMARK(BM_TrackpointIcons)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,26 @@ void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptL
   if (static_cast<S64>(x0) > pDest->s32ClipRight || static_cast<S64>(x0) + w - 1 < pDest->s32ClipLeft ||
       static_cast<S64>(y0) > pDest->s32ClipTop || static_cast<S64>(y0) + h - 1 < pDest->s32ClipBottom)
     return;
+  // Wholly inside (as most icons are): no clipping, and each row's address is found once.
+  if (x0 >= pDest->s32ClipLeft && static_cast<S64>(x0) + w - 1 <= pDest->s32ClipRight && y0 >= pDest->s32ClipBottom &&
+      static_cast<S64>(y0) + h - 1 <= pDest->s32ClipTop) {
+    S32 rowAt = -1;
+    COLOR* pRow = nullptr;
+    G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
+      if (p.a == 0) return;
+      if (row != rowAt) {
+        rowAt = row;
+        pRow = G_PIXEL_pAddress(pDest, x0, y0 + row);
+      }
+      COLOR* pPixel = pRow + col;
+      if (p.a == 255) {
+        G_PIXEL_vFillSpan(pPixel, n, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+        return;
+      }
+      for (S32 i = 0; i < n; ++i) pPixel[i] = G_IMAGE32_colorBlend(p, pPixel[i], true);
+    });
+    return;
+  }
   G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {
     if (p.a == 0) return;
     // A span is clipped once: the pixels outside the clip rectangle are neither read nor

@@ -569,8 +569,8 @@ std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
 // the wedge's three lines. Points beyond 4.5E are outside the disc of radius 4E, and lines
 // between them miss the visible pentagon (which lies within that disc) by E/2, far more than
 // its clipping rounds. Points on the outer side of one line all carry that line's outside bit,
-// so none shows and no line between them is clipped; the margin of 4 mm covers the rounding
-// of the turn, which the box's corners are tested without.
+// so none shows and no line between them is clipped. The corners are tested on the turn
+// before its rounding, with a margin of 4 mm for what the rounding moves a point.
 bool s_bRunOut(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
   const S64 E = s_nEye(pNVI), R = 9 * E / 2;
   if (R <= 0 || R >= (S64{1} << 30)) return false;

@@ -45,6 +45,26 @@ class FigureCache : public LinePane {
     }
     return t;
   }
+  // The saved track's highway figure, recorded and then played, against the track drawn point
+  // by point, in the styles from first to last (all four by default); returns how many of the
+  // draws (two a style) drew anything.
+  int KeptHighwayEqualsPointByPoint(const TRACK* pTrack, const char* what, U32 first = 0, U32 last = 3) {
+    int nDrawn = 0;
+    for (U32 style = first; style <= last; ++style) {
+      SCOPED_TRACE(testing::Message() << what << " style " << style);
+      for (int pass = 0; pass < 2; ++pass) {  // the first draw records, the second plays
+        Clear();
+        T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
+        const std::vector<COLOR> kept = Picture();
+        Clear();
+        T_NAV_vRenderPerspectiveTrack(const_cast<TRACK*>(pTrack), &nvi, FALSE, style, 12);
+        EXPECT_EQ(kept, Picture());
+        if (kept != Picture()) return nDrawn;
+        nDrawn += bm.changed(kGround).empty() ? 0 : 1;
+      }
+    }
+    return nDrawn;
+  }
   // The flat track drawn point by point, straight through the kit.
   void DrawPointByPoint(const TRACK* pTrack, U32 u32Style, U32 u32Color) {
     GR_CONTEXT* gc = &nvi.GrContext;
@@ -246,16 +266,7 @@ TEST_F(FigureCache, SavedHighwayTrackEqualsTheLoadedTrackDrawnAndFollowsEveryCha
   nvi.nEyeOffsetMM = MM(120);
   nvi.CenterOffset = POINT{kW / 2, kH - 20};
   auto expectSame = [&](const TRACK* pTrack, U32 u32Style, const char* what) {
-    SCOPED_TRACE(testing::Message() << what << " style " << u32Style);
-    for (int pass = 0; pass < 2; ++pass) {  // the first draw records, the second plays
-      Clear();
-      T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, u32Style, 12);
-      const std::vector<COLOR> kept = Picture();
-      Clear();
-      T_NAV_vRenderPerspectiveTrack(const_cast<TRACK*>(pTrack), &nvi, FALSE, u32Style, 12);
-      ASSERT_EQ(kept, Picture());
-      ASSERT_GT(bm.changed(kGround).size(), 0u);
-    }
+    EXPECT_EQ(KeptHighwayEqualsPointByPoint(pTrack, what, u32Style, u32Style), 2) << what;
   };
   auto a = Walk(3, 0, 40, 4);
   ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(a.get(), kSlot, TRUE));
@@ -314,20 +325,7 @@ TEST_F(FigureCache, SavedHighwayTrackFarFromTheBoatEqualsTheTrackDrawnPointByPoi
   ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
   const POINT home = nvi.ptCenterMM;
   auto expectSame = [&](const char* what, bool bDrawn) {
-    bool bAnyDrawn = false;
-    for (U32 style = 0; style < 4; ++style) {
-      SCOPED_TRACE(testing::Message() << what << " style " << style);
-      for (int pass = 0; pass < 2; ++pass) {
-        Clear();
-        T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
-        const std::vector<COLOR> kept = Picture();
-        Clear();
-        T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, FALSE, style, 12);
-        ASSERT_EQ(kept, Picture());
-        bAnyDrawn = bAnyDrawn || !bm.changed(kGround).empty();
-      }
-    }
-    EXPECT_EQ(bAnyDrawn, bDrawn) << what;
+    EXPECT_EQ(KeptHighwayEqualsPointByPoint(t.get(), what) > 0, bDrawn) << what;
   };
   expectSame("boat at the start", true);
   for (double dHeading : {35.0, 90.0, 200.0, 300.0}) {
@@ -383,20 +381,7 @@ TEST_F(FigureCache, SavedHighwayTrackAroundTheBoatEqualsTheTrackDrawnPointByPoin
     }
   }
   ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
-  auto expectSame = [&](const char* what) {
-    for (U32 style = 0; style < 4; ++style) {
-      SCOPED_TRACE(testing::Message() << what << " style " << style);
-      for (int pass = 0; pass < 2; ++pass) {
-        Clear();
-        T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
-        const std::vector<COLOR> kept = Picture();
-        Clear();
-        T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, FALSE, style, 12);
-        ASSERT_EQ(kept, Picture());
-        ASSERT_FALSE(bm.changed(kGround).empty());
-      }
-    }
-  };
+  auto expectSame = [&](const char* what) { EXPECT_EQ(KeptHighwayEqualsPointByPoint(t.get(), what), 8) << what; };
   for (double dHeading : {0.0, 1.0, 35.0, 90.0, 135.0, 180.0, 200.0, 269.0, 300.0}) {
     SCOPED_TRACE(dHeading);
     gr_SetRotationAngle(&nvi.RotContext, dHeading);

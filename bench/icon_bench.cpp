@@ -62,8 +62,6 @@ void BM_FlasherSmallIcons(benchmark::State& state) {
 }
 BENCHMARK(BM_FlasherSmallIcons)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
 // A saved track's point icons in the highway view: many small translucent icons over the
 // pane, as a redraw of a full store puts tens of thousands of them.
 void BM_TrackpointIcons(benchmark::State& state) {
@@ -79,3 +77,5 @@ void BM_TrackpointIcons(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * at.size()));
 }
 BENCHMARK(BM_TrackpointIcons)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

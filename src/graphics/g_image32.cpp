@@ -11,6 +11,15 @@ namespace {
 
 const U8* s_pu8Pixels(const void* pv) { return static_cast<const U8*>(pv); }
 
+// n pixels of a row from pPixel on: filled with an opaque element, else blended along the row.
+void s_vPutOldSpan(COLOR* pPixel, S32 n, G_RGBA p) {
+  if (p.a == 255) {
+    G_PIXEL_vFillSpan(pPixel, n, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
+    return;
+  }
+  for (S32 i = 0; i < n; ++i) pPixel[i] = G_IMAGE32_colorBlend(p, pPixel[i], true);
+}
+
 void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptLowerLeft) {
   if (h <= 0 || w <= 0) return;
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
@@ -30,12 +39,7 @@ void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptL
         rowAt = row;
         pRow = G_PIXEL_pAddress(pDest, x0, y0 + row);
       }
-      COLOR* pPixel = pRow + col;
-      if (p.a == 255) {
-        G_PIXEL_vFillSpan(pPixel, n, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
-        return;
-      }
-      for (S32 i = 0; i < n; ++i) pPixel[i] = G_IMAGE32_colorBlend(p, pPixel[i], true);
+      s_vPutOldSpan(pRow + col, n, p);
     });
     return;
   }
@@ -48,12 +52,7 @@ void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptL
     const S32 lo = std::max(x0 + col, pDest->s32ClipLeft);
     const S32 hi = std::min(x0 + col + n - 1, pDest->s32ClipRight);
     if (lo > hi) return;
-    COLOR* pPixel = G_PIXEL_pAddress(pDest, lo, y);
-    if (p.a == 255) {
-      G_PIXEL_vFillSpan(pPixel, hi - lo + 1, G_IMAGE32_colorFromRGB(p.r, p.g, p.b));
-      return;
-    }
-    for (S32 i = 0; i <= hi - lo; ++i) pPixel[i] = G_IMAGE32_colorBlend(p, pPixel[i], true);
+    s_vPutOldSpan(G_PIXEL_pAddress(pDest, lo, y), hi - lo + 1, p);
   });
 }
 

@@ -58,8 +58,9 @@ class FigureCache : public LinePane {
         const std::vector<COLOR> kept = Picture();
         Clear();
         T_NAV_vRenderPerspectiveTrack(const_cast<TRACK*>(pTrack), &nvi, FALSE, style, 12);
-        EXPECT_EQ(kept, Picture());
-        if (kept != Picture()) return nDrawn;
+        const std::vector<COLOR> drawn = Picture();
+        EXPECT_EQ(kept, drawn);
+        if (kept != drawn) return nDrawn;
         nDrawn += bm.changed(kGround).empty() ? 0 : 1;
       }
     }
@@ -376,7 +377,7 @@ TEST_F(FigureCache, SavedHighwayTrackAroundTheBoatEqualsTheTrackDrawnPointByPoin
     for (S32 d = 1; d <= 7; d += 3) {
       for (S32 i = 0; i < 150; ++i) {
         const S32 x = side * (E / 4 + i * 2 * E / 150);
-        U_NAV_vAddTrackPoint(t.get(), POINT{home.x + x + side * d, home.y + 2 * side * x - side * E}, 0, FALSE);
+        U_NAV_vAddTrackPoint(t.get(), POINT{home.x + x + side * d, home.y + 2 * side * x - E}, 0, FALSE);
       }
     }
   }

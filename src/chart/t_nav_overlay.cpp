@@ -423,8 +423,12 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   in.Add(bExact);
   if (bExact) {
     in.Add(pNVI->ptBoatMM);
-    in.Add(pNVI->fBoatHeading);
-    addItem(FCID_ISOG);
+    // The highway's figures read neither the boat's heading nor its speed (its arrow, drawn
+    // over the layer, does); at rest both jitter with every fix.
+    if (!bHighway) {
+      in.Add(pNVI->fBoatHeading);
+      addItem(FCID_ISOG);
+    }
     *pBoatPixel = nullptr;
   } else {
     **pBoatPixel = ptPixel(pNVI, boat);  // compared by the caller (s_bBoatPixelKeeps)

@@ -576,6 +576,14 @@ TEST_F(HighwayOverlay, KeptLayerFollowsChangesOfItsInputs) {
          nvi.fHeading = 20.0f;
          gr_SetRotationAngle(&nvi.RotContext, 20.0f);
        }},
+      {"the boat moved", [this] { nvi.ptBoatMM.y += 3; }},
+  };
+  // Readings the layer's figures do not read (the boat's arrow over it does): with a GPS at
+  // rest they change with every fix, and must not draw the layer again.
+  const Case unread[] = {
+      {"the speed over ground",
+       [] { H_DATABASE_bUpdateEverythingFloat(FCID_ISOG, 0.31f, P_NORMAL, D_SPEED, nullptr, DB_NEVER_STALE); }},
+      {"the boat's heading", [this] { nvi.fBoatHeading = 40.0f; }},
   };
   T_NAV_vSetChartOverlayKept(TRUE);
   for (const Case& c : cases) {
@@ -587,6 +595,15 @@ TEST_F(HighwayOverlay, KeptLayerFollowsChangesOfItsInputs) {
     c.change();
     const std::vector<COLOR> v = pixels();
     EXPECT_EQ(T_NAV_u32HighwayOverlayDraws(), nDraws + 1) << "the change draws the layer";
+    EXPECT_TRUE(v == fresh());
+  }
+  for (const Case& c : unread) {
+    SCOPED_TRACE(c.what);
+    pixels();
+    const U32 nDraws = T_NAV_u32HighwayOverlayDraws();
+    c.change();
+    const std::vector<COLOR> v = pixels();
+    EXPECT_EQ(T_NAV_u32HighwayOverlayDraws(), nDraws) << "the kept layer is copied back";
     EXPECT_TRUE(v == fresh());
   }
 }

@@ -29,11 +29,13 @@ class FullStore {
     std::snprintf(p->sName, sizeof p->sName, "WP%04u", static_cast<unsigned>(i));
   }
 
-  static void Route(U16 k, ROUTE* p) {
+  // Route k of 50 points through the waypoints of slots 0 to nWaypoints - 1.
+  static void Route(U16 k, ROUTE* p, U16 nWaypoints = NAV_MAX_SLOTS) {
     std::memset(p, 0, sizeof *p);
     p->u32DateTime = 1700000000 + k;
     std::snprintf(p->sName, sizeof p->sName, "Route %u", static_cast<unsigned>(k));
-    for (U16 j = 0; j < NAV_MAX_ROUTE_POINTS; ++j) p->anWaypoint[p->nCount++] = static_cast<U16>((k * 61 + j * 7) % 3000);
+    for (U16 j = 0; j < NAV_MAX_ROUTE_POINTS; ++j)
+      p->anWaypoint[p->nCount++] = static_cast<U16>((k * 61 + j * 7) % nWaypoints);
   }
 
   void Track(U16 k, TRACK* p) {

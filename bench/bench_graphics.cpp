@@ -36,6 +36,19 @@ void BM_FillScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FillScreen);
 
+// A filled box over the whole screen, as a pane's background fill draws it.
+void BM_FilledBoxScreen(benchmark::State& state) {
+  Screens s;
+  COLOR c = 0;
+  const POINT a{0, 0};
+  for (auto _ : state) {
+    G_BOX_vDrawFilled(s.a, ++c, &a, 800, 480);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * s_kPageBytes);
+}
+BENCHMARK(BM_FilledBoxScreen);
+
 void BM_Memset(benchmark::State& state) {
   Screens s;
   int c = 0;

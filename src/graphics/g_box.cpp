@@ -3,6 +3,7 @@
 #include "graphics/g_box.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "graphics/g_corner_walk.h"
@@ -96,7 +97,18 @@ void G_BOX_vDrawFilled(BITMAP* pDest, COLOR color, const POINT* pAnchor, U32 u32
   const BoxEdges e = s_edges(pAnchor, u32Width, u32Height);
   // Rows outside the clip rectangle draw nothing; skip them without visiting each.
   const S32 yFrom = std::max(e.y0, pDest->s32ClipBottom), yTo = std::min(e.yt, pDest->s32ClipTop);
-  for (S32 y = yFrom; y <= yTo; ++y) s_vSpan(pDest, color, e.x0, e.xr, y);
+  if (yFrom > yTo) return;
+  s_vSpan(pDest, color, e.x0, e.xr, yFrom);
+  const S32 xFrom = std::max(e.x0, pDest->s32ClipLeft), xTo = std::min(e.xr, pDest->s32ClipRight);
+  if (u32Width == 0 || xFrom > xTo) {  // (a box of no width still draws its span's two pixels)
+    for (S32 y = yFrom + 1; y <= yTo; ++y) s_vSpan(pDest, color, e.x0, e.xr, y);
+    return;
+  }
+  // Every other row is a copy of the first: the C library's copy runs several times as fast
+  // as a span fill over a pane.
+  const COLOR* pFirst = G_PIXEL_pAddress(pDest, xFrom, yFrom);
+  const size_t nBytes = static_cast<size_t>(xTo - xFrom + 1) * sizeof(COLOR);
+  for (S32 y = yFrom + 1; y <= yTo; ++y) std::memcpy(G_PIXEL_pAddress(pDest, xFrom, y), pFirst, nBytes);
 }
 
 void G_BOX_vDrawAlpha(BITMAP* pDest, COLOR color, const POINT* pAnchor, U32 u32Width,

@@ -37,6 +37,42 @@ TEST(Box, OutlineAndFillCoverTheInclusiveEdges) {
   EXPECT_EQ(clipped.changed().size(), 6u);
 }
 
+// Each row of the box inside the clip rectangle is filled, over exactly the columns of the
+// box inside it, and no other pixel changes (the background differs from pixel to pixel, so
+// a row written from another row's pixels shows).
+TEST(Box, FillCoversExactlyTheBoxInsideTheClipRectangle) {
+  struct Case {
+    const char* what;
+    POINT at;
+    U32 w, h;
+  } const cases[] = {
+      {"inside", {8, 6}, 9, 5},        {"across every edge", {1, 1}, 30, 20}, {"across the left", {2, 7}, 9, 3},
+      {"across the top", {10, 15}, 4, 9}, {"one column", {12, 5}, 1, 8},      {"one row", {5, 9}, 12, 1},
+      {"left of it", {0, 6}, 4, 5},       {"above it", {8, 17}, 5, 3},
+  };
+  // The clip rectangle: columns 4 to 19, rows 3 to 16 of a 24 x 20 bitmap.
+  constexpr int kLeft = 4, kRight = 19, kBottom = 3, kTop = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBitmap bmp(24, 20);
+    auto background = [](int x, int y) { return static_cast<COLOR>(0x100 + 32 * y + x); };
+    for (PIXEL y = 0; y < 20; ++y)
+      for (PIXEL x = 0; x < 24; ++x) *G_PIXEL_pAddress(bmp.p, x, y) = background(x, y);
+    bmp.p->s32ClipLeft = kLeft;
+    bmp.p->s32ClipRight = kRight;
+    bmp.p->s32ClipBottom = kBottom;
+    bmp.p->s32ClipTop = kTop;
+    G_BOX_vDrawFilled(bmp.p, 0x1234, &c.at, c.w, c.h);
+    for (PIXEL y = 0; y < 20; ++y) {
+      for (PIXEL x = 0; x < 24; ++x) {
+        const bool bInBox = x >= std::max<int>(c.at.x, kLeft) && x <= std::min<int>(c.at.x + c.w - 1, kRight) &&
+                            y >= std::max<int>(c.at.y, kBottom) && y <= std::min<int>(c.at.y + c.h - 1, kTop);
+        ASSERT_EQ(bmp.at(x, y), bInBox ? 0x1234 : background(x, y)) << "at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Box, BlendedBoxesBlendCornersTwiceAndFillsOnce) {
   TestBitmap bmp(16, 16, 0x0000);
   const POINT at{2, 2};

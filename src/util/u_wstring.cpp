@@ -1,5 +1,5 @@
 // Current language and wide-string helpers: one code path for the 8-bit languages and the
-// UTF-16BE languages. The language mode is one flag written by the menu task and read by
+// UTF-16BE languages. The language mode is one value written by the menu task and read by
 // every task; the string helpers are pure and run on the caller's thread.
 
 #include "util/u_wstring.h"
@@ -11,9 +11,12 @@
 #include "system/fourcharid.h"
 #include "system/h_database.h"
 
-// Written by the menu task, read by every task without a lock; atomic so that a reader
-// sees either mode, never a torn value.
-static std::atomic<BOOLEAN> s_bUnicodeLang{FALSE};
+// The language the mode was last set from; the mode is wide while it is a wide language.
+// Written by the menu task, read by every task without a lock; one atomic, so that a reader
+// sees a mode and its language together.
+static std::atomic<LANGUAGE> s_eModeLanguage{LANGUAGE_ENGLISH};
+
+static bool s_bModeIsWide(void) { return s_eModeLanguage.load(std::memory_order_relaxed) >= FIRST_UNICODE_LANGUAGE; }
 
 // Work area of the in-place widening; each call has its own, so the operation is re-entrant.
 static constexpr U32 s_u32WideWorkBytes = 160;
@@ -24,7 +27,7 @@ static constexpr int s_nMaxNarrowArgs = 10;
 static constexpr U32 s_u32ArgSlotBytes = 32;
 
 static bool s_bWide(BOOLEAN bForceUnicode) {
-  return s_bUnicodeLang.load(std::memory_order_relaxed) || bForceUnicode;
+  return s_bModeIsWide() || bForceUnicode;
 }
 
 // The big-endian unit at unit index i.
@@ -95,7 +98,7 @@ static bool s_bNarrowUnit(U16 u, char* pc) {
   return true;
 }
 
-LANGUAGE nCurrentLanguage(void) {
+static LANGUAGE s_eStoredLanguage(void) {
   U32 u32Language = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID_SLNG, &u32Language, &bValid, nullptr) || !bValid ||
@@ -105,12 +108,20 @@ LANGUAGE nCurrentLanguage(void) {
   return static_cast<LANGUAGE>(u32Language);
 }
 
-void U_WSTRING_vUpdateCurrentLanguage(void) {
-  s_bUnicodeLang.store(nCurrentLanguage() >= FIRST_UNICODE_LANGUAGE ? TRUE : FALSE,
-                       std::memory_order_relaxed);
+LANGUAGE nCurrentLanguage(void) {
+  const LANGUAGE eLanguage = s_eStoredLanguage();
+  // A narrow text read as a wide one runs past its end. From a write of SLNG to the mode's
+  // update the wide mode keeps the texts of its own language; a wide text read narrow merely
+  // ends early, so the other way round SLNG applies at once.
+  const LANGUAGE eMode = s_eModeLanguage.load(std::memory_order_relaxed);
+  return eLanguage < FIRST_UNICODE_LANGUAGE && eMode >= FIRST_UNICODE_LANGUAGE ? eMode : eLanguage;
 }
 
-BOOLEAN U_WSTRING_bIsUnicodeLanguage(void) { return s_bUnicodeLang.load(std::memory_order_relaxed); }
+void U_WSTRING_vUpdateCurrentLanguage(void) {
+  s_eModeLanguage.store(s_eStoredLanguage(), std::memory_order_relaxed);
+}
+
+BOOLEAN U_WSTRING_bIsUnicodeLanguage(void) { return s_bModeIsWide() ? TRUE : FALSE; }
 
 U32 U_WSTRING_u32w_strlen(const char* pUniStr, BOOLEAN bForceUnicode) {
   if (!s_bWide(bForceUnicode)) {

@@ -12,10 +12,12 @@
 #include "util/language.h"
 
 // The current language: the setting SLNG, read from the data store at every call;
-// LANGUAGE_ENGLISH when SLNG is absent, not valid, or 27 and above.
+// LANGUAGE_ENGLISH when SLNG is absent, not valid, or 27 and above. While the language mode
+// is wide and SLNG names a narrow language (a change the mode has not followed yet), the
+// language the mode was set from, so that no narrow text is read as a wide one.
 LANGUAGE nCurrentLanguage(void);
 
-// Sets the language mode: wide while nCurrentLanguage is 22..26, narrow otherwise.
+// Sets the language mode from SLNG: wide while it names 22..26, narrow otherwise.
 // Called by the menu task at its start and on every change of SLNG.
 void U_WSTRING_vUpdateCurrentLanguage(void);
 

@@ -61,17 +61,61 @@ TEST(LanguageTest, CurrentLanguageFollowsSlngAtEveryCall) {
   EXPECT_FALSE(U_WSTRING_bIsUnicodeLanguage());  // the mode changes only when updated
   U_WSTRING_vUpdateCurrentLanguage();
   EXPECT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 21, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+  EXPECT_FALSE(U_WSTRING_bIsUnicodeLanguage());
   H_DATABASE_bUpdateValueU32(FCID_SLNG, 27, P_NORMAL);
   EXPECT_EQ(nCurrentLanguage(), LANGUAGE_ENGLISH);
   H_DATABASE_bUpdateValueU32(FCID_SLNG, 21, P_NORMAL);
   EXPECT_EQ(nCurrentLanguage(), LANGUAGE_TURKISH);
-  U_WSTRING_vUpdateCurrentLanguage();
-  EXPECT_FALSE(U_WSTRING_bIsUnicodeLanguage());
   // Not valid (time-out 0): English.
   H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 5, P_NORMAL, D_UNKNOWN, nullptr, 0);
   H_DATABASE_bUpdateEverythingU32(FCID_SLNG, 5, P_NORMAL, D_UNKNOWN, nullptr, 1);
   H_DATABASE_vDeleteEntry(FCID_SLNG);
   EXPECT_EQ(nCurrentLanguage(), LANGUAGE_ENGLISH);
+}
+
+// Between a write of SLNG and the menu task's update of the mode, a text looked up must still be
+// in the mode's encoding where reading it otherwise would run past its end: while the mode is wide
+// a narrow language gives the texts of the language the mode was set from.
+TEST(LanguageTest, TextsKeepTheModesEncodingUntilTheModeIsUpdated) {
+  InitTaskLayerAndDatabase();
+  struct Case {
+    U32 u32ModeFrom;      // SLNG when the mode was last updated
+    S64 s64NewSlng;       // written afterwards; -1 deletes the item
+    LANGUAGE eBefore;     // nCurrentLanguage until the mode is updated
+    LANGUAGE eAfter;      // and after
+  };
+  const Case cases[] = {
+      {LANGUAGE_ENGLISH_UNICODE, LANGUAGE_ENGLISH, LANGUAGE_ENGLISH_UNICODE, LANGUAGE_ENGLISH},
+      {LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_GERMAN, LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_GERMAN},
+      {LANGUAGE_ENGLISH_UNICODE, 27, LANGUAGE_ENGLISH_UNICODE, LANGUAGE_ENGLISH},
+      {LANGUAGE_JAPANESE, -1, LANGUAGE_JAPANESE, LANGUAGE_ENGLISH},
+      {LANGUAGE_JAPANESE, LANGUAGE_KOREAN, LANGUAGE_KOREAN, LANGUAGE_KOREAN},  // wide to wide
+      {LANGUAGE_ENGLISH, LANGUAGE_ENGLISH_UNICODE, LANGUAGE_ENGLISH_UNICODE,  // read narrow: short
+       LANGUAGE_ENGLISH_UNICODE},
+      {LANGUAGE_GERMAN, LANGUAGE_DANISH, LANGUAGE_DANISH, LANGUAGE_DANISH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.u32ModeFrom << " -> " << c.s64NewSlng);
+    SetLanguage(c.u32ModeFrom);
+    const BOOLEAN bWide = U_WSTRING_bIsUnicodeLanguage();
+    if (c.s64NewSlng < 0) {
+      H_DATABASE_vDeleteEntry(FCID_SLNG);
+    } else {
+      H_DATABASE_bUpdateValueU32(FCID_SLNG, static_cast<U32>(c.s64NewSlng), P_NORMAL);
+    }
+    EXPECT_EQ(nCurrentLanguage(), c.eBefore);
+    EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), bWide);
+    if (bWide) {  // a wide text, measured as one (the sanitizer build reports a read past a narrow one)
+      const char* pText = Shutdown_in_seconds[nCurrentLanguage()];
+      EXPECT_EQ(U_WSTRING_u32w_strlen(pText, FALSE) + 2, WideIn(pText).size());
+    }
+    U_WSTRING_vUpdateCurrentLanguage();
+    EXPECT_EQ(nCurrentLanguage(), c.eAfter);
+    EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), c.eAfter >= FIRST_UNICODE_LANGUAGE);
+  }
+  SetLanguage(LANGUAGE_ENGLISH);
 }
 
 TEST(LanguageTest, MessagesPickTheTextOfTheLanguage) {

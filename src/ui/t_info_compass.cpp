@@ -174,10 +174,8 @@ void T_INFO_vCompassScale(U32 u32XOrigin, S32* ps32Span, S32* ps32PixelsPerDegre
 
 void T_INFO_vDrawCompassAndCrossTrack(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   T_INFO_vSetAlpha(psWindowSpec->u32User);
-  U32 nLang = 0;
+  const U32 nLang = static_cast<U32>(nCurrentLanguage());  // in the text mode's encoding
   BOOLEAN bValid = FALSE;
-  H_DATABASE_bFetchU32(FCID_SLNG, &nLang, &bValid, nullptr);
-  if (nLang >= static_cast<U32>(NUMBER_OF_LANGUAGES)) nLang = 0;
   const U32 u32XOrigin = T_INFO_u32XOrigin();
   const Area& area = u32XOrigin != 0 ? s_areaColumnOn : s_areaColumnOff;
   if (u32XOrigin != nLastInfoBoxWidth) {

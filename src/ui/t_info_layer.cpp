@@ -60,12 +60,8 @@ LAYER_ID eCurrentView() {
   return s32;
 }
 
-U32 u32Language() {
-  U32 u32 = 0;
-  BOOLEAN bValid = FALSE;
-  H_DATABASE_bFetchU32(FCID_SLNG, &u32, &bValid, nullptr);
-  return u32 < static_cast<U32>(NUMBER_OF_LANGUAGES) ? u32 : 0;
-}
+// The language of SLNG, in the text mode's encoding.
+U32 u32Language() { return static_cast<U32>(nCurrentLanguage()); }
 
 bool bExists(FOURCHARID id) { return H_DATABASE_bFetch(id, nullptr, nullptr, nullptr) != FALSE; }
 

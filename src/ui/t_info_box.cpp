@@ -188,7 +188,7 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
   if (fcid == FCID_ITAW) pValueFont = T_INFO_pFont(44);
 
   char acValue[INFO_VALUE_BUFFER_BYTES] = {};
-  const char* pcUnits = "";
+  const char* pcUnits = U_WSTRING_acEmpty;
   BOOLEAN bValid = FALSE;
   S32 V = 0, U = 0;
   if (!H_DATABASE_bFetch(fcid, nullptr, nullptr, nullptr)) return 0;
@@ -202,7 +202,7 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
   }
   if ((fcid == FCID_IXTE || fcid == FCID_IVMG) && T_INFO_bFCIDNonZero(FCID_SNCM) && T_INFO_bFCIDNonZero(FCID_CCNC)) {
     vSetInvalidText(acValue);
-    pcUnits = "";
+    pcUnits = U_WSTRING_acEmpty;
     U = 0;
     V = static_cast<S32>(G_STRING_u32GetWidth(pValueFont, acValue));
   }

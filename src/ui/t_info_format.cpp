@@ -27,7 +27,7 @@ bool bWide() { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 
 // The units text of a unit; the empty text for units the table has no text for.
 const char* pcUnits(UNIT_TYPE eUnits, U32 nLang) {
-  if (eUnits == U_MINUTES || static_cast<U32>(eUnits) > U_KPA) return "";
+  if (eUnits == U_MINUTES || static_cast<U32>(eUnits) > U_KPA) return U_WSTRING_acEmpty;
   return H_DATABASE_pcUnitsString(eUnits, nLang);
 }
 
@@ -122,7 +122,7 @@ const char* pcValueText(char* sValue, DB_DATA_TYPE v, DATA_TYPE eType, DIGITS_FO
   char acAscii[ASCII_BYTES] = {};
   const bool bNoTenths = eFormat == NO_TENTHS;
   const UNIT_TYPE eUnits = H_DATABASE_CurrentUnits(eType);
-  const char* pcUnitsText = "";
+  const char* pcUnitsText = U_WSTRING_acEmpty;
   switch (eType) {
     case D_TEMPERATURE:
       std::snprintf(acAscii, sizeof acAscii, bNoTenths ? "%.0f" : "%.1f",
@@ -155,7 +155,7 @@ const char* pcValueText(char* sValue, DB_DATA_TYPE v, DATA_TYPE eType, DIGITS_FO
     case D_DATETIME:
       // The short time of day, already in the language's form.
       T_INFO_vFormatTime(v.s32Val, FALSE, FALSE, sValue, nullptr, nullptr);
-      return "";
+      return U_WSTRING_acEmpty;
     case D_TIME: {
       const S32 s = v.s32Val;
       if (s < 0) {
@@ -196,7 +196,7 @@ const char* pcValueText(char* sValue, DB_DATA_TYPE v, DATA_TYPE eType, DIGITS_FO
       char acPosition[NAV_POSITION_TEXT_BYTES] = {};
       U_NAV_vFormatPosition(eType, v.fVal, acPosition, static_cast<NAV_FORMAT_ENUM>(u32Format), nLang, IPS_SPACE);
       std::memcpy(sValue, acPosition, sizeof acPosition);
-      return "";
+      return U_WSTRING_acEmpty;
     }
     case D_UNKNOWN:
       std::snprintf(acAscii, sizeof acAscii, "%u", v.u32Val);
@@ -207,7 +207,7 @@ const char* pcValueText(char* sValue, DB_DATA_TYPE v, DATA_TYPE eType, DIGITS_FO
       break;
     case D_WAYPOINT:
       vWaypointName(sValue, v.u32Val, nValueStringSize, nMinWidth, pValueFont);
-      return "";
+      return U_WSTRING_acEmpty;
     case D_FLOAT:
       std::snprintf(acAscii, sizeof acAscii, "%.2f", static_cast<double>(v.fVal));
       break;
@@ -262,7 +262,7 @@ S32 T_INFO_nInfoStrings(char* sValue, const char** psUnits, BOOLEAN* pbDataValid
                                         nValueStringSize, pValueFont);
   if (fcid == FCID_IHDC && !bValid) {
     vStore(sValue, INFO_INVALID_TEXT, nValueStringSize);
-    pcUnitsText = "";
+    pcUnitsText = U_WSTRING_acEmpty;
   }
   if (psUnits != nullptr) *psUnits = pcUnitsText;
   if (pbDataValid != nullptr) *pbDataValid = bValid;
@@ -406,7 +406,7 @@ void T_INFO_vGetData(FOURCHARID fcid, BOOLEAN* pbDataValid, char* psValue, char*
   }
   T_INFO_nInfoStrings(psValue, &pcUnitsText, pbDataValid, 1, fcid, pValueFont, pUnitFont, pValueFont, DONT_FORCE,
                       nLang, 4, nullptr, nullptr);
-  U_WSTRING_vw_strncpy(psUnits, pcUnitsText != nullptr ? pcUnitsText : "", bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS, FALSE);
+  U_WSTRING_vw_strncpy(psUnits, pcUnitsText != nullptr ? pcUnitsText : U_WSTRING_acEmpty, bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS, FALSE);
   const U32 u32End = bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS;
   psUnits[u32End] = 0;
   if (bWide()) psUnits[u32End + 1] = 0;

@@ -218,7 +218,7 @@ void vLargeDigitRow(BITMAP* pBitmap, FOURCHARID id, S32 y, U32 nLang) {
   const FONT_DEF* f62 = T_INFO_pFont(62);
   const FONT_DEF* f14 = T_INFO_pFont(14);
   char acValue[INFO_VALUE_BUFFER_BYTES] = {};
-  const char* pcUnits = "";
+  const char* pcUnits = U_WSTRING_acEmpty;
   BOOLEAN bValid = FALSE;
   T_INFO_nInfoStrings(acValue, &pcUnits, &bValid, 0, id, f100, f14, f62, SMALL_TENTHS, nLang, INFO_VALUE_CHARACTERS,
                       nullptr, nullptr);

@@ -73,6 +73,10 @@ void U_WSTRING_vReplaceNarrowWithWide(char* pString);
 // or a marker unit. Reads two bytes.
 BOOLEAN U_WSTRING_bLooksWide(const char* pString);
 
+// An empty text in both modes: a zero byte that is also a zero unit. The literal "" holds
+// one byte, so read as a wide text it is read past its end.
+inline constexpr char U_WSTRING_acEmpty[2] = {0, 0};
+
 // TRUE when the string is empty: its first byte (narrow) or first unit (wide) is 0.
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString);
 

@@ -95,7 +95,7 @@ bool NAV_EDIT_bStepList(S32* pnPosition, S32* pnTop, S32 nFirst, U32 u32Count, S
 }
 
 const char* NAV_EDIT_pcText(LANGUAGE_MESSAGE pMessage, U32 u32Lang) {
-  if (pMessage == nullptr) return "";
+  if (pMessage == nullptr) return U_WSTRING_acEmpty;
   return pMessage[u32Lang < static_cast<U32>(NUMBER_OF_LANGUAGES) ? u32Lang : static_cast<U32>(LANGUAGE_ENGLISH)];
 }
 
@@ -258,7 +258,7 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey) {
 // ---- Shared drawing ------------------------------------------------------------------------------
 
 void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle) {
-  if (pcTitle == nullptr) pcTitle = "";
+  if (pcTitle == nullptr) pcTitle = U_WSTRING_acEmpty;
   const S32 W = pBitmap->pixels_wide;
   const FONT_DEF* pFont = Bold17();
   S32 w = Width(pFont, pcTitle);

@@ -123,7 +123,7 @@ void s_vCharacterPanel(BITMAP* pBitmap, const POPUP_WINDOW* pWindow, const EDIT_
   const char* pcPress = pcText(Press_Key);
   const char* pcToSave = pcText(To_Save);
   const S32 dw = std::max({pw, Width(Bold19(), pcTitle) + 16, Width(Bold17(), pcPress) + 115 + Width(Bold17(), pcToSave)});
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, pcTitle, "", Bold19(), nullptr, nullptr, JUSTIFICATION_CENTER,
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, pcTitle, U_WSTRING_acEmpty, Bold19(), nullptr, nullptr, JUSTIFICATION_CENTER,
                                   JUSTIFICATION_CENTER, FALSE, FALSE, TRUE, static_cast<U32>(dw));
   const S32 xo = static_cast<S32>(T_INFO_u32XOrigin());
   const S32 dy = (static_cast<S32>(pBitmap->pixels_high) - 174) / 2;

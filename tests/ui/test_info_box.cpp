@@ -12,6 +12,8 @@
 #include "services/t_speed.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_format.h"
+#include "util/u_wstring.h"
+#include "system/h_database.h"
 
 namespace {
 
@@ -70,6 +72,35 @@ TEST_F(InfoBox, BarStylesAndPlacement) {
   T_INFO_vDrawInfoBar(half.p, 50, 50, 0, 0, IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER);
   EXPECT_NE(half.at(25, 25), gCOLOR_pcolColorTable[128]);
   EXPECT_NE(half.at(25, 25), 0x0000);
+}
+
+// Readouts whose value carries no units text, drawn in a wide language: the empty units text
+// must be empty as a wide text too (the sanitizer build reports a read past a narrow one).
+TEST_F(InfoBox, ReadoutsWithoutUnitsDrawInAWideLanguage) {
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_JAPANESE, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  struct Case {
+    DATA_TYPE eType;
+    float fValue;
+  };
+  const Case cases[] = {{D_DATETIME, 0.0f}, {D_POSITION_LAT, 45.5f}, {D_POSITION_LON, -93.25f}, {D_WAYPOINT, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.eType));
+    if (c.eType == D_DATETIME || c.eType == D_WAYPOINT) {
+      H_DATABASE_bUpdateEverythingU32(FCID_IDEP, 1700000000, P_NORMAL, c.eType, nullptr, DB_NEVER_STALE);
+    } else {
+      H_DATABASE_bUpdateEverythingFloat(FCID_IDEP, c.fValue, P_NORMAL, c.eType, nullptr, DB_NEVER_STALE);
+    }
+    TestBitmap t(400, 120, BG);
+    EXPECT_GT(T_INFO_nDrawDigitsInfoBox(t.p, 158, 94, 0, 0, FCID_IDEP, T_INFO_pFont(62), T_INFO_pFont(17),
+                                        T_INFO_pFont(32), DONT_FORCE, IBS_TARNO_DARK_GRAY_BAR,
+                                        INSTRUMENTATION_JUSTIFY_RIGHT, LANGUAGE_JAPANESE),
+              0);
+    H_DATABASE_vDeleteEntry(FCID_IDEP);
+  }
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 TEST_F(InfoBox, MissingItemDrawsNothingAndMeasuresZero) {

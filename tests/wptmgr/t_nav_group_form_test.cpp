@@ -629,6 +629,24 @@ TEST_F(Forms, TheCharacterPanelSetsTheEditingFlag) {
   EXPECT_EQ(Row(0).highlight, 0);
 }
 
+// In a wide language the panel's empty statement is read as a wide text: it must end there
+// (the sanitizer build reports a read past a narrow one).
+TEST_F(Forms, TheCharacterPanelDrawsInAWideLanguage) {
+  Boat(45.0, -93.0);
+  Browse(home);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 22, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  T_NAV_GROUP_vNewWaypoint(0);
+  TestBitmap t(800, 480, 0x1234);
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, t.p);
+  Right();
+  T_NAV_GROUP_vEditWindowDraw(sWindow().pPopupWindow, t.p);
+  EXPECT_TRUE(sFormState().bEditMenuChange);
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
 // "Edit Track" without its colour row keeps its size but draws its body one band (54 pixels)
 // shorter from the bottom; with the colour row the body reaches the window's bottom.
 TEST_F(Forms, EditTrackWithoutItsColourRowDrawsItsBodyOneBandShorter) {

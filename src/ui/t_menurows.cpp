@@ -408,7 +408,9 @@ S32 s_s32RowWidth(MENU_ITEM* p, bool bActive) {
     case M_ACTION_LIST_SHRUNKEN:
       if (s_bNamesItem(p)) {
         s_vResolveNamedItem(p);
-        T += s_s32R("-") + s_s32R(T_MENU_pcNamedItem(p, nullptr, nullptr));
+        char acDash[4] = "-";  // in the language's form, as the row's blank is drawn
+        U_WSTRING_vReplaceNarrowWithWide(acDash);
+        T += s_s32R(acDash) + s_s32R(T_MENU_pcNamedItem(p, nullptr, nullptr));
       } else {
         T += s_s32Bd(p->value_string);
       }

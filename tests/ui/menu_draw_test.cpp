@@ -169,7 +169,44 @@ TEST_F(MenuDraw, WidthFinderNarrowsAMenuThatWouldNotFitAndKeepsSliderRowsSteady)
   EXPECT_LT(width(&slider), u12 + 1);
 }
 
-// ---- Layers.
+// A row naming an item adds the width of a dash before the name; in a wide language that
+// dash is measured as a wide text (the sanitizer build reports a read past a narrow one).
+TEST_F(MenuDraw, NamedItemRowMeasuresItsDashInTheLanguagesForm) {
+  WAYPOINT w{};
+  w.u8Status = WPT_STATUS_WAYPOINT;
+  w.u8Icon = 32;
+  w.u32DateTime = 1;
+  const char acWideName[] = {0, 'B', 0, 'A', 0, 'Y', 0, 0};
+  std::memcpy(w.sName, acWideName, sizeof acWideName);
+  T_NAV_TWR_vSetWaypointEntry(5, &w);
+  SetU32(FCID_CLWC, 5);
+  MENU_ITEM row{};
+  row.pMenuTitle = Go_To;
+  row.control = M_ACTION_LIST;
+  row.parameters.actionList.FourCharId = FCID_CLWC;
+  auto width = [&] {
+    return WithState([&row](MENU_STATE& s) {
+      s.activeMenuList[0] = &row;
+      s.activeMenuItemIndex = 0;
+      const U32 u = T_MENU_u32FindMinMenuWidths(1);
+      s.activeMenuList[0] = nullptr;
+      return u;
+    });
+  };
+  SetU32(FCID_SLNG, LANGUAGE_JAPANESE);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  const U32 u32Dashed = width();
+  row.parameters.actionList.FourCharId = 0;  // the same row without the named item
+  row.value_string[0] = 0;
+  row.value_string[1] = 0;
+  const U32 u32Plain = width();
+  EXPECT_GT(u32Dashed, u32Plain);
+  SetU32(FCID_SLNG, LANGUAGE_ENGLISH);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
+// ---- Layers.// ---- Layers.
 
 void HotRows(int n) {
   for (int i = 0; i < n; ++i) {

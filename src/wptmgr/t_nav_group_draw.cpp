@@ -198,10 +198,12 @@ TEXT s_listName(const ITEM_NAME& name, const FONT_DEF* pFont) {
   return t;
 }
 
+// A name as stored, terminated (a name that fills its field has no terminator). It is not
+// widened again: a wide name whose first unit is an ideograph or a Hangul syllable does not
+// look wide to the widening, which would take it for 8-bit text.
 TEXT s_wholeName(const ITEM_NAME& name) {
   TEXT t = {};
   std::memcpy(t.ac, name.ac, sizeof name.ac);
-  U_WSTRING_vReplaceNarrowWithWide(t.ac);
   return t;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "graphics/g_color.h"
+#include "graphics/g_string.h"
 #include "nav/nv_math.h"
 #include "nav/t_nav_defaultname.h"
 #include "nav/t_nav_group_data.h"
@@ -645,6 +647,34 @@ TEST_F(Forms, TheCharacterPanelDrawsInAWideLanguage) {
   EXPECT_TRUE(sFormState().bEditMenuChange);
   H_DATABASE_bUpdateValueU32(FCID_SLNG, 0, 2);
   U_WSTRING_vUpdateCurrentLanguage();
+}
+
+// The path bar draws its entries as stored. In Chinese the root's name is the wide text of
+// "Home", whose first unit is an ideograph: widened again it showed as "N;u".
+TEST_F(Forms, ThePathBarShowsAWideNameAsStored) {
+  T_NAV_GROUP_vShutdown();
+  TextSetLanguage(LANGUAGE_CHINESE_SIMPLIFIED);
+  TEST_sUseFreshRoot();
+  T_NAV_vInitTracksWaypointsRoutes();
+  home = T_NAV_GROUP_DATA_nGetRootGroup();
+  const char* pcHome = Home[LANGUAGE_CHINESE_SIMPLIFIED];
+  ASSERT_EQ(0, std::memcmp(T_NAV_pGetGroupSlot(home)->header.sName, pcHome, 6));
+  Browse(home);
+  const COLOR bg = 0x1234, white = gCOLOR_pcolColorTable[35];
+  TestBitmap list(800, 480, bg), text(800, 480, bg);
+  POINT anchor = {10, 42};
+  T_NAV_GROUP_vDrawItemList(list.p, &anchor, 380);
+  POINT at = {anchor.x + 10, anchor.y + 13};
+  G_STRING_vPut(text.p, white, &at, arialuni_size17_font_def_ptr, pcHome);
+  int nWhite = 0;
+  for (S32 y = anchor.y; y < anchor.y + 40; ++y) {
+    for (S32 x = anchor.x; x < anchor.x + 380; ++x) {
+      EXPECT_EQ(list.at(x, y) == white, text.at(x, y) == white) << x << "," << y;
+      nWhite += text.at(x, y) == white;
+    }
+  }
+  EXPECT_GT(nWhite, 0);
+  TextSetLanguage(LANGUAGE_ENGLISH);
 }
 
 // "Edit Track" without its colour row keeps its size but draws its body one band (54 pixels)

@@ -1,7 +1,7 @@
 // Brings up the task layer in a test, benchmark or fuzz process (mutexes, semaphores,
 // partitions, timers, mailboxes, queues, tasks; the calling thread becomes the main thread)
-// and empties the data store: what Main has done before any data-store call. Also waits on
-// the task layer's clock.
+// and empties the data store with its narrow text mode: what Main has done before any
+// data-store call. Also waits on the task layer's clock.
 #pragma once
 
 #include "system/h_database.h"
@@ -14,6 +14,7 @@
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_task.h"
 #include "tasklayer/l_timer.h"
+#include "util/u_wstring.h"
 
 // Ends every task still running in this process, frees their timers and the test thread's, and
 // empties every mailbox, so that what a test started does not run on into the next test of the
@@ -56,6 +57,8 @@ inline void InitTaskLayer() {
 inline void InitTaskLayerAndDatabase() {
   InitTaskLayer();
   H_DATABASE_vInit();
+  // The text mode of the empty store, as the program starts with, not an earlier test's.
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 inline TICKS TEST_ticksNow() { return static_cast<TICKS>(L_CLOCK_qwGetTimeInTicks()); }

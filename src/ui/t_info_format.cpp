@@ -406,7 +406,8 @@ void T_INFO_vGetData(FOURCHARID fcid, BOOLEAN* pbDataValid, char* psValue, char*
   }
   T_INFO_nInfoStrings(psValue, &pcUnitsText, pbDataValid, 1, fcid, pValueFont, pUnitFont, pValueFont, DONT_FORCE,
                       nLang, 4, nullptr, nullptr);
-  U_WSTRING_vw_strncpy(psUnits, pcUnitsText != nullptr ? pcUnitsText : U_WSTRING_acEmpty, bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS, FALSE);
+  U_WSTRING_vw_strncpy(psUnits, pcUnitsText != nullptr ? pcUnitsText : U_WSTRING_acEmpty,
+                       bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS, FALSE);
   const U32 u32End = bWide() ? 2 * INFO_UNITS_CHARACTERS : INFO_UNITS_CHARACTERS;
   psUnits[u32End] = 0;
   if (bWide()) psUnits[u32End + 1] = 0;

@@ -392,8 +392,9 @@ void s_vDrawCheckKey(BITMAP* pBitmap, S32 x, S32 y) {
 void s_vDrawEditor(BITMAP* pBitmap, S32 W, S32 X) {
   const AIS_EDIT& a = s_AisEdit;
   const bool bCPA = a.eState == AIS_EDIT_CPA_VALUE;
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, NAV_EDIT_pcText(bCPA ? CPA_Label : TCPA_Label, a.nLang), U_WSTRING_acEmpty, s_pBold19(),
-                                  nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, FALSE, FALSE, TRUE, 350);
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, NAV_EDIT_pcText(bCPA ? CPA_Label : TCPA_Label, a.nLang), U_WSTRING_acEmpty,
+                                  s_pBold19(), nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, FALSE, FALSE,
+                                  TRUE, 350);
   const S32 dx = (W - X - 350) / 2 + X;
   S32 nSize = 0;
   const char* pc = s_pcValue(a.eState, &nSize);

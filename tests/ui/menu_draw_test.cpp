@@ -11,6 +11,7 @@
 
 #include "graphics/g_color.h"
 #include "graphics/g_icons.h"
+#include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
 #include "graphics/raster_fixture.h"
 #include "menu_fixture.h"
@@ -201,12 +202,15 @@ TEST_F(MenuDraw, NamedItemRowMeasuresItsDashInTheLanguagesForm) {
   row.value_string[0] = 0;
   row.value_string[1] = 0;
   const U32 u32Plain = width();
-  EXPECT_GT(u32Dashed, u32Plain);
+  // The named item adds a wide dash and the name, both in the regular face of the language.
+  const char acWideDash[] = {0, '-', 0, 0};
+  EXPECT_EQ(u32Dashed - u32Plain, G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, acWideDash) +
+                                      G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, acWideName));
   SetU32(FCID_SLNG, LANGUAGE_ENGLISH);
   U_WSTRING_vUpdateCurrentLanguage();
 }
 
-// ---- Layers.// ---- Layers.
+// ---- Layers.
 
 void HotRows(int n) {
   for (int i = 0; i < n; ++i) {

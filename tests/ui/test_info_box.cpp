@@ -10,10 +10,10 @@
 #include "lang_messages.h"
 #include "reference_picture.h"
 #include "services/t_speed.h"
+#include "system/h_database.h"
 #include "ui/t_info_box.h"
 #include "ui/t_info_format.h"
 #include "util/u_wstring.h"
-#include "system/h_database.h"
 
 namespace {
 

@@ -7,17 +7,14 @@
 #include "system/u_reset.h"
 #include "util/u_wstring.h"
 
-// The one-character string of a byte in the current language form, terminator included.
+// The one-character string of a byte in the current language form, ended in both forms: a
+// reader that takes the mode again finds an end within the four bytes either way.
 static void s_oneCharacter(U8 ucCharacter, char acText[4]) {
-  if (U_WSTRING_bIsUnicodeLanguage()) {
-    acText[0] = 0;
-    acText[1] = static_cast<char>(ucCharacter);
-    acText[2] = 0;
-    acText[3] = 0;
-  } else {
-    acText[0] = static_cast<char>(ucCharacter);
-    acText[1] = 0;
-  }
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  acText[0] = bWide ? 0 : static_cast<char>(ucCharacter);
+  acText[1] = bWide ? static_cast<char>(ucCharacter) : 0;
+  acText[2] = 0;
+  acText[3] = 0;
 }
 
 void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,

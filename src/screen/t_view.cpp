@@ -569,6 +569,14 @@ static void s_vDrawOverlays(BITMAP* pFrame, const LAYER_ITEM* pFirst) {
 }
 
 void T_VIEW_vComposeFrame(BITMAP* pFrame) {
+  // A change of language landing mid-frame takes effect with the next frame: every text of this
+  // one is looked up and read in one encoding.
+  struct LanguageHold {
+    LanguageHold() { U_WSTRING_vHoldLanguage(); }
+    ~LanguageHold() { U_WSTRING_vReleaseLanguage(); }
+    LanguageHold(const LanguageHold&) = delete;
+    LanguageHold& operator=(const LanguageHold&) = delete;
+  } hold;
   s_bViewChanged = false;
   s_bViewUpdateCancelled = false;
   const LAYER_ITEM* pHead = s_windowSpec.currentLayer == NO_VIEW_PRIORITY ? nullptr : s_psFindBackground();

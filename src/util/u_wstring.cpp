@@ -16,7 +16,18 @@
 // sees a mode and its language together.
 static std::atomic<LANGUAGE> s_eModeLanguage{LANGUAGE_ENGLISH};
 
-static bool s_bModeIsWide(void) { return s_eModeLanguage.load(std::memory_order_relaxed) >= FIRST_UNICODE_LANGUAGE; }
+// The mode's language this thread holds (U_WSTRING_vHoldLanguage), and how deep the holds nest.
+static thread_local LANGUAGE s_eHeldLanguage = LANGUAGE_ENGLISH;
+static thread_local int s_nHolds = 0;
+
+static bool s_bIsWide(LANGUAGE eLanguage) { return eLanguage >= FIRST_UNICODE_LANGUAGE; }
+
+// The language the calling thread's mode follows: the held one inside a hold.
+static LANGUAGE s_eMode(void) {
+  return s_nHolds > 0 ? s_eHeldLanguage : s_eModeLanguage.load(std::memory_order_relaxed);
+}
+
+static bool s_bModeIsWide(void) { return s_bIsWide(s_eMode()); }
 
 // Work area of the in-place widening; each call has its own, so the operation is re-entrant.
 static constexpr U32 s_u32WideWorkBytes = 160;
@@ -113,12 +124,22 @@ LANGUAGE nCurrentLanguage(void) {
   // A narrow text read as a wide one runs past its end. From a write of SLNG to the mode's
   // update the wide mode keeps the texts of its own language; a wide text read narrow merely
   // ends early, so the other way round SLNG applies at once.
-  const LANGUAGE eMode = s_eModeLanguage.load(std::memory_order_relaxed);
-  return eLanguage < FIRST_UNICODE_LANGUAGE && eMode >= FIRST_UNICODE_LANGUAGE ? eMode : eLanguage;
+  // Inside a hold the mode does not change, so both ways the held language applies.
+  const LANGUAGE eMode = s_eMode();
+  if (s_nHolds > 0) return s_bIsWide(eLanguage) == s_bIsWide(eMode) ? eLanguage : eMode;
+  return !s_bIsWide(eLanguage) && s_bIsWide(eMode) ? eMode : eLanguage;
 }
 
 void U_WSTRING_vUpdateCurrentLanguage(void) {
   s_eModeLanguage.store(s_eStoredLanguage(), std::memory_order_relaxed);
+}
+
+void U_WSTRING_vHoldLanguage(void) {
+  if (s_nHolds++ == 0) s_eHeldLanguage = s_eModeLanguage.load(std::memory_order_relaxed);
+}
+
+void U_WSTRING_vReleaseLanguage(void) {
+  if (s_nHolds > 0) --s_nHolds;
 }
 
 BOOLEAN U_WSTRING_bIsUnicodeLanguage(void) { return s_bModeIsWide() ? TRUE : FALSE; }

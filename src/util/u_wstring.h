@@ -21,7 +21,15 @@ LANGUAGE nCurrentLanguage(void);
 // Called by the menu task at its start and on every change of SLNG.
 void U_WSTRING_vUpdateCurrentLanguage(void);
 
-// TRUE while the language mode is wide. Starts FALSE.
+// Keeps the calling thread's language mode as it is now until the matching release (holds
+// nest), while other threads see updates: a frame composed during a change of language looks
+// up and reads every text in one encoding. Inside a hold nCurrentLanguage gives SLNG while it
+// has the held mode's encoding, else the held language.
+void U_WSTRING_vHoldLanguage(void);
+void U_WSTRING_vReleaseLanguage(void);
+
+// TRUE while the language mode (the calling thread's held one inside a hold) is wide. Starts
+// FALSE.
 BOOLEAN U_WSTRING_bIsUnicodeLanguage(void);
 
 // Length in bytes: strlen, or in wide behaviour 2 x the units before the zero unit.

@@ -13,6 +13,7 @@
 #include "platform/plat_fb.h"
 #include "system/model.h"
 #include "tasklayer/l_sema.h"
+#include "util/u_wstring.h"
 #include "view_fixture.h"
 
 namespace {
@@ -362,6 +363,41 @@ TEST_F(ViewTask, OverlaysFollowTheBackgroundAndTheDisclaimerHasNone) {
   L_CLOCK_Sleep(50);
   EXPECT_EQ(TEST_drawCalls().size(), 4u);
   EXPECT_EQ(TEST_drawCalls().back().user, 1u);
+}
+
+// A change of language landing while a frame is drawn (the menu task's update of the mode)
+// takes effect with the next frame: within one frame every text is in one encoding.
+TEST_F(ViewTask, ALanguageChangeMidFrameWaitsForTheNextFrame) {
+  static std::atomic<int> s_nCalls{0};
+  static std::atomic<int> s_nWideBefore{-1}, s_nWideAfter{-1}, s_nWideNext{-1};
+  static std::atomic<int> s_nLanguageAfter{-1};
+  s_nCalls = 0;
+  U_WSTRING_vUpdateCurrentLanguage();  // narrow: the empty store's
+  ASSERT_FALSE(U_WSTRING_bIsUnicodeLanguage());
+  g_pfnDrawHook = [](const WINDOW_SPECIFICATION*) {
+    if (s_nCalls++ == 0) {
+      s_nWideBefore = U_WSTRING_bIsUnicodeLanguage();
+      H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_JAPANESE, P_NORMAL);
+      U_WSTRING_vUpdateCurrentLanguage();
+      s_nWideAfter = U_WSTRING_bIsUnicodeLanguage();
+      s_nLanguageAfter = nCurrentLanguage();
+    } else if (s_nWideNext < 0) {
+      s_nWideNext = U_WSTRING_bIsUnicodeLanguage();
+    }
+  };
+  Register(21, USED_BY_NONE, 2);
+  SetView(21);
+  ASSERT_TRUE(TEST_bWaitFor([] { return s_nCalls >= 1; }));
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  ASSERT_TRUE(TEST_bWaitFor([] { return s_nWideNext >= 0; }));
+  g_pfnDrawHook = nullptr;
+  EXPECT_EQ(s_nWideBefore, FALSE);
+  EXPECT_EQ(s_nWideAfter, FALSE);
+  EXPECT_EQ(s_nLanguageAfter, LANGUAGE_ENGLISH);  // the held mode's language, not the wide one
+  EXPECT_EQ(s_nWideNext, TRUE);
+  EXPECT_TRUE(U_WSTRING_bIsUnicodeLanguage());  // other threads saw the change at once
+  H_DATABASE_bUpdateValueU32(FCID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 // ---- Pane geometry -------------------------------------------------------------------------

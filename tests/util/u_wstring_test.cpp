@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "lang_messages.h"
 #include "system/fourcharid.h"
@@ -114,6 +115,42 @@ TEST(LanguageTest, TextsKeepTheModesEncodingUntilTheModeIsUpdated) {
     U_WSTRING_vUpdateCurrentLanguage();
     EXPECT_EQ(nCurrentLanguage(), c.eAfter);
     EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), c.eAfter >= FIRST_UNICODE_LANGUAGE);
+  }
+  SetLanguage(LANGUAGE_ENGLISH);
+}
+
+// A thread holding its language keeps its mode through updates that other threads see at once;
+// SLNG applies inside the hold while it has the held mode's encoding.
+TEST(LanguageTest, AHeldLanguageKeepsTheThreadsModeUntilReleased) {
+  InitTaskLayerAndDatabase();
+  struct Case {
+    LANGUAGE eHeld;    // the mode's language when the hold starts
+    LANGUAGE eNew;     // SLNG written and the mode updated inside the hold
+    LANGUAGE eInside;  // nCurrentLanguage inside the hold afterwards
+  };
+  const Case cases[] = {
+      {LANGUAGE_ENGLISH, LANGUAGE_JAPANESE, LANGUAGE_ENGLISH},
+      {LANGUAGE_JAPANESE, LANGUAGE_GERMAN, LANGUAGE_JAPANESE},
+      {LANGUAGE_JAPANESE, LANGUAGE_KOREAN, LANGUAGE_KOREAN},
+      {LANGUAGE_GERMAN, LANGUAGE_DANISH, LANGUAGE_DANISH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.eHeld << " -> " << c.eNew);
+    SetLanguage(c.eHeld);
+    const BOOLEAN bHeldWide = c.eHeld >= FIRST_UNICODE_LANGUAGE;
+    U_WSTRING_vHoldLanguage();
+    U_WSTRING_vHoldLanguage();  // holds nest
+    SetLanguage(c.eNew);
+    EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), bHeldWide);
+    EXPECT_EQ(nCurrentLanguage(), c.eInside);
+    BOOLEAN bOther = FALSE;
+    std::thread([&] { bOther = U_WSTRING_bIsUnicodeLanguage(); }).join();
+    EXPECT_EQ(bOther, c.eNew >= FIRST_UNICODE_LANGUAGE);
+    U_WSTRING_vReleaseLanguage();
+    EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), bHeldWide);  // still the outer hold
+    U_WSTRING_vReleaseLanguage();
+    EXPECT_EQ(U_WSTRING_bIsUnicodeLanguage(), c.eNew >= FIRST_UNICODE_LANGUAGE);
+    EXPECT_EQ(nCurrentLanguage(), c.eNew);
   }
   SetLanguage(LANGUAGE_ENGLISH);
 }

@@ -372,6 +372,7 @@ TEST_F(ViewTask, ALanguageChangeMidFrameWaitsForTheNextFrame) {
   static std::atomic<int> s_nWideBefore{-1}, s_nWideAfter{-1}, s_nWideNext{-1};
   static std::atomic<int> s_nLanguageAfter{-1};
   s_nCalls = 0;
+  s_nWideBefore = s_nWideAfter = s_nWideNext = s_nLanguageAfter = -1;  // a repeated run's
   U_WSTRING_vUpdateCurrentLanguage();  // narrow: the empty store's
   ASSERT_FALSE(U_WSTRING_bIsUnicodeLanguage());
   g_pfnDrawHook = [](const WINDOW_SPECIFICATION*) {

@@ -289,6 +289,10 @@ void s_vPaintHistory(BITMAP* pHistory) {
   }
 }
 
+// The readout boxes of the column and the items they show.
+constexpr FOURCHARID kColumnBoxes[5][2] = {
+    {FCID_BDEP, FCID_IDEP}, {FCID_BTMP, FCID_ITMP}, {FCID_BSPD, FCID_ISPD}, {FCID_BVLT, FCID_IVLT}, {FCID_BTLX, 0}};
+
 // The task layer, the text engine, the sonar state and the information task with a column of
 // five readouts, once for both live frames.
 BITMAP* s_pLiveSetUp() {
@@ -311,9 +315,7 @@ BITMAP* s_pLiveSetUp() {
     s_vPutS32(FCID_CVAS, SPLIT_FULL_WINDOW);
     // The readout column: depth, temperature, speed, voltage and trip log.
     s_vPut(FCID_SDBO, DATA_BOXES_ON);
-    const FOURCHARID aBoxes[5][2] = {{FCID_BDEP, FCID_IDEP}, {FCID_BTMP, FCID_ITMP}, {FCID_BSPD, FCID_ISPD},
-                                     {FCID_BVLT, FCID_IVLT}, {FCID_BTLX, 0}};
-    for (const auto& box : aBoxes) {
+    for (const auto& box : kColumnBoxes) {
       if (box[1] != 0) H_DATABASE_bUpdateEverythingU32(box[0], box[1], 2, D_FCID, nullptr, DB_NEVER_STALE);
     }
     H_DATABASE_bUpdateEverythingVoidPointer(FCID_BTLX, reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox), 2,
@@ -326,7 +328,7 @@ BITMAP* s_pLiveSetUp() {
     H_DATABASE_bUpdateEverythingU32(FCID_STLT, 3000, 2, D_TIME, nullptr, DB_NEVER_STALE);
     s_vPutFloat(FCID_ITLS, 1.23f, D_SPEED);
     for (int k = 0; k < 5; ++k) {
-      H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], aBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
+      H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], kColumnBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
     }
     s_vPutS32(FCID_CVEW, SONAR_VIEW_PRIORITY);
     L_MBOX_DefineSema(M_INFO, SEMA_MBOX_INFO);
@@ -337,6 +339,10 @@ BITMAP* s_pLiveSetUp() {
       if (H_DATABASE_bFetchU32(FCID_TINF, &u32, &bValid, nullptr) && bValid) break;
       L_CLOCK_Sleep(5);
     }
+    // Running, as the start-up leaves it: from here on it follows changes of the settings.
+    auto* pRun = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    pRun->Cmd = CMD_ID_RUN_SYSTEM;
+    L_MBOX_Send(M_INFO, pRun, NORMAL_PRIORITY, 0);
     s_vSyncInfoTask();
     BITMAP* pHistory = G_BUFFERS_pCreateBitmap(820, 480, nullptr, nullptr);
     s_vPaintHistory(pHistory);
@@ -410,15 +416,35 @@ void BM_TurnedCopySideImagingCold(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedCopySideImagingCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The 2-D view as the view task draws it: the sonar layer, then the readout column; with
-// range(0) frames come as in the running unit (live returns, 100 ms apart), else back to
-// back over one fixed return.
-void BM_Live2DFrameCold(benchmark::State& state) {
+// The readouts of the 2-D frame: the column of five boxes (depth, temperature, speed,
+// voltage, trip log), or the unit's factory set-up, depth and temperature over the picture
+// (no speed sensor on the unit's ports).
+void s_vReadouts(bool bColumn) {
+  // After the information task's answer to a change of ice fishing, which restores its
+  // factory readouts.
+  s_vSyncInfoTask();
+  s_vPut(FCID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OVERLAY);
+  for (int k = 0; k < 5; ++k) {
+    H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], kColumnBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
+  }
+  if (bColumn) {
+    s_vPutFloat(FCID_ISPD, 2.27f, D_SPEED);
+  } else {
+    H_DATABASE_vDeleteEntry(FCID_ISPD);
+  }
+  s_vSyncInfoTask();
+}
+
+// The 2-D view as the view task draws it: the sonar layer, then the readouts (the column of
+// five, or with bOverlay the unit's factory set-up); with range(0) frames come as in the
+// running unit (live returns, 100 ms apart), else back to back over one fixed return.
+void s_vLive2DFrameCold(benchmark::State& state, bool bOverlay) {
   BITMAP* pHistory = s_pLiveSetUp();
   T_INFO_HOOKS_vRegister();  // the cursor bar and overlays, as at start-up
   SonarViewInfo.Window[0].ScreenHistory = {pHistory, 0, RES_HISTORY};
   S_SONARWINDOW_vSetBeamSelect(BEAM_HIGH_FREQUENCY);
   s_vPut(FCID_SICE, FALSE);
+  s_vReadouts(!bOverlay);
   s_vPutFloat(FCID_SSRT, 1.0f);
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
@@ -441,7 +467,7 @@ void BM_Live2DFrameCold(benchmark::State& state) {
   WINDOW_SPECIFICATION sonar = s_spec(SONAR_VIEW_PRIORITY, 0);
   WINDOW_SPECIFICATION info = s_spec(SONAR_VIEW_PRIORITY, 0x333333);
   T_INFO_vDrawInfoLayer_Instrumentation_SonarView(pFrame, &info);
-  if (T_INFO_u32XOrigin() == 0) state.SkipWithError("the readout column is not drawn");
+  if (!bOverlay && T_INFO_u32XOrigin() == 0) state.SkipWithError("the readout column is not drawn");
   s_vColdFrames(
       state, pFrame, pHistory,
       [&] {
@@ -451,9 +477,23 @@ void BM_Live2DFrameCold(benchmark::State& state) {
       state.range(0) != 0);
   SonarViewInfo.Window[0].ScreenHistory.pBmp = nullptr;
   G_BUFFERS_vFreeFullScreenBitmap(pFrame);
+  s_vReadouts(true);
 }
+
+void BM_Live2DFrameCold(benchmark::State& state) { s_vLive2DFrameCold(state, false); }
 BENCHMARK(BM_Live2DFrameCold)->ArgName("live")->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Live2DFrameCold)->ArgName("live")->Arg(1)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The 2-D frame the running unit draws in its factory set-up (bench/unit_cpu.py compares the
+// two): depth and temperature over the picture.
+void BM_Live2DOverlayFrameCold(benchmark::State& state) { s_vLive2DFrameCold(state, true); }
+BENCHMARK(BM_Live2DOverlayFrameCold)->ArgName("live")->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Live2DOverlayFrameCold)
+    ->ArgName("live")
+    ->Arg(1)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The full ice flasher dial with its ring, ticks, read-outs and icons.
 void s_vFlasherSetUp(BITMAP** ppFrame, WINDOW_SPECIFICATION* pSpec) {

@@ -16,7 +16,8 @@ of the page copy ("-" when the view composed fewer than 5 frames in the window, 
 waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
 second.
 After the 2-D view of transducer 15 and the ice flasher of transducer 27 it runs
-bench/sonar_frame_bench's cold frame of the same view (BM_Live2DFrameCold, BM_FlasherFrameCold),
+bench/sonar_frame_bench's cold frame of the same view (BM_Live2DOverlayFrameCold: the 2-D frame with
+the factory set-up's readouts, as the unit draws it; BM_FlasherFrameCold),
 both back to back over a fixed return (live:0) and as the unit draws (live:1: 100 ms apart,
 live returns in between), and prints the frames against that run's cold page copy: one
 measure for all, the frame's thread CPU time over a page copy whose pages are out of the caches.
@@ -273,8 +274,9 @@ def page_copy_us(build):
 
 
 # The benchmark's live frames and the unit's views that draw the same frame: the 2-D view
-# (transducer 15) and the ice flasher (transducer 27).
-BENCH_FRAMES = (('2-D', 'BM_Live2DFrameCold', 't15', 21), ('ice flasher', 'BM_FlasherFrameCold', 't27', 62))
+# (transducer 15) with the factory set-up's readouts (depth and temperature over the picture)
+# and the ice flasher (transducer 27).
+BENCH_FRAMES = (('2-D', 'BM_Live2DOverlayFrameCold', 't15', 21), ('ice flasher', 'BM_FlasherFrameCold', 't27', 62))
 
 
 def bench_cold_frames(build, names):

@@ -193,9 +193,12 @@ TEST_F(StartupTask, FirstBootCompletesTheHeaderAndMarksTheQuickConfigurationDue)
   EXPECT_EQ(Item("SAGE"), 0u);
   EXPECT_EQ(Item("SAGS"), 0u);
   // The factory reset also resets the view; the view task comes back to the splash, the
-  // only background view.
-  EXPECT_TRUE(WaitFor([] { return Item("CVEW") == static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY); }));
-  EXPECT_TRUE(T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY));
+  // only background view. The item is written before the view task shows the layer: both are
+  // waited for.
+  EXPECT_TRUE(WaitFor([] {
+    return Item("CVEW") == static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY) &&
+           T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY);
+  }));
 }
 
 TEST_F(StartupTask, StoredUnitKeepsItsValuesAndRewritesModelZero) {

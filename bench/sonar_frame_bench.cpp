@@ -293,6 +293,13 @@ void s_vPaintHistory(BITMAP* pHistory) {
 constexpr FOURCHARID kColumnBoxes[5][2] = {
     {FCID_BDEP, FCID_IDEP}, {FCID_BTMP, FCID_ITMP}, {FCID_BSPD, FCID_ISPD}, {FCID_BVLT, FCID_IVLT}, {FCID_BTLX, 0}};
 
+// Chooses the column's boxes for the five readout slots.
+void s_vSelectColumnBoxes() {
+  for (int k = 0; k < 5; ++k) {
+    H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], kColumnBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
+  }
+}
+
 // The task layer, the text engine, the sonar state and the information task with a column of
 // five readouts, once for both live frames.
 BITMAP* s_pLiveSetUp() {
@@ -327,9 +334,7 @@ BITMAP* s_pLiveSetUp() {
     s_vPutFloat(FCID_STLD, 3704.0f, D_DISTANCE);
     H_DATABASE_bUpdateEverythingU32(FCID_STLT, 3000, 2, D_TIME, nullptr, DB_NEVER_STALE);
     s_vPutFloat(FCID_ITLS, 1.23f, D_SPEED);
-    for (int k = 0; k < 5; ++k) {
-      H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], kColumnBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
-    }
+    s_vSelectColumnBoxes();
     s_vPutS32(FCID_CVEW, SONAR_VIEW_PRIORITY);
     L_MBOX_DefineSema(M_INFO, SEMA_MBOX_INFO);
     L_TASK_Start(INFOTASK);
@@ -424,9 +429,7 @@ void s_vReadouts(bool bColumn) {
   // factory readouts.
   s_vSyncInfoTask();
   s_vPut(FCID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OVERLAY);
-  for (int k = 0; k < 5; ++k) {
-    H_DATABASE_bUpdateEverythingU32(fcidSelectionSonar[k], kColumnBoxes[k][0], 2, D_FCID, nullptr, DB_NEVER_STALE);
-  }
+  s_vSelectColumnBoxes();
   if (bColumn) {
     s_vPutFloat(FCID_ISPD, 2.27f, D_SPEED);
   } else {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "graphics/g_image32_stream.h"
 
@@ -81,7 +84,130 @@ void s_vPutFast(BITMAP* pDest, const IMAGE32* pImage, const POINT* pptLowerLeft)
   });
 }
 
-// Both rotating blitters: bilinear sampling of the turned image in 16.16 fixed point.
+// A turned image as the pixels it covers, by their offset from the anchor: the bilinear sums
+// of a pixel depend on that offset only (the anchor is a whole pixel), so an image turned by
+// one angle about one centre is sampled once and then only placed and blended. AIS targets
+// and the boat turn in 10-degree steps, each of a few dozen images.
+struct TurnedPixel {
+  S32 dx, dy;
+  U32 q;           // (1 << 24) - sumA for a blended pixel; 0 for an opaque one
+  U32 sr, sg, sb;  // a blended pixel's sums (red and blue / 8, green / 4); an opaque one's colour in sr
+};
+struct Turned {
+  const U8* pu8Data = nullptr;
+  S32 w = 0, h = 0, cx = 0, cy = 0;
+  double dAngle = 0.0;
+  bool bOld = false;
+  std::vector<U8> bytes;  // the image data sampled, so a buffer drawn again with new pixels is sampled again
+  std::vector<TurnedPixel> pixels;  // row by row, left to right
+};
+
+// Both rotating blitters: bilinear sampling of the turned image in 16.16 fixed point. The
+// pixels with offsets [x0, x1) x [y0, y1) from the anchor that take a colour.
+void s_vTurn(Turned& t, S32 x0, S32 x1, S32 y0, S32 y1) {
+  const U8* const pu8Data = t.pu8Data;
+  const S32 w = t.w, h = t.h, cx = t.cx, cy = t.cy;
+  const double s = std::sin(t.dAngle), c = std::cos(t.dAngle);
+  const S64 S = std::clamp<S64>(static_cast<S64>(s * 65536), -65536, 65536);
+  const S64 C = std::clamp<S64>(static_cast<S64>(c * 65536), -65536, 65536);
+  const S64 uMax = static_cast<S64>(w) * 65536 + 65535, vMax = static_cast<S64>(h) * 65536 + 65535;
+  t.pixels.clear();
+  for (S32 dy = y0; dy < y1; ++dy) {
+    // u and v step by C and -S per column; the sums are kept wide and taken as 32-bit
+    // values, as the 32-bit arithmetic of the formula gives them.
+    S64 u64 = static_cast<S64>(cx) * 65536 + C * x0 + S * dy;
+    S64 v64 = static_cast<S64>(cy) * 65536 + C * dy - S * x0;
+    for (S32 dx = x0; dx < x1; ++dx, u64 += C, v64 -= S) {
+      const S32 u = static_cast<S32>(u64);
+      const S32 v = static_cast<S32>(v64);
+      if (!(u > -65536 && u <= uMax && v >= -65535 && v <= vMax)) continue;
+      const S32 sx0 = u >> 16, sy0 = v >> 16;
+      const U32 wx0 = (65536u - (static_cast<U32>(u) & 0xFFFFu)) >> 8, wx1 = 256 - wx0;
+      const U32 wy0 = (65536u - (static_cast<U32>(v) & 0xFFFFu)) >> 8, wy1 = 256 - wy0;
+      U32 sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+      auto sample = [&](S32 sx, S32 sy, U32 k) {
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
+        const U8* p = pu8Data + 4 * (static_cast<size_t>(sy) * w + sx);
+        if (p[3] == 0) return;
+        const U32 kA = k * p[3];
+        sumA += kA;
+        sumR += kA * p[0];
+        sumG += kA * p[1];
+        sumB += kA * p[2];
+      };
+      sample(sx0, sy0, wx0 * wy0);
+      sample(sx0, sy0 + 1, wx0 * wy1);
+      sample(sx0 + 1, sy0, wx1 * wy0);
+      sample(sx0 + 1, sy0 + 1, wx1 * wy1);
+      if (sumA <= 65536) continue;
+
+      TurnedPixel px{dx, dy, 0, sumR >> 3, sumG >> 2, sumB >> 3};
+      if (sumA >= 254u * 65536u) {
+        U32 r, g, b;
+        if (t.bOld) {
+          r = px.sr / (255u * 65536u); g = px.sg / (255u * 65536u); b = px.sb / (255u * 65536u);
+        } else {
+          r = sumR >> 27; g = sumG >> 26; b = sumB >> 27;
+        }
+        r = std::min(r, 31u); g = std::min(g, 63u); b = std::min(b, 31u);
+        px.sr = r << 11 | g << 5 | b;
+      } else {
+        px.q = (1u << 24) - sumA;
+      }
+      t.pixels.push_back(px);
+    }
+  }
+}
+
+// The turned image of these data, angle and centre: the kept one, else sampled now. Kept per
+// thread (each drawing thread keeps its own), images up to kKeptPixels only, all dropped when
+// the kept ones would pass kKeptBytes.
+const Turned& s_turned(const U8* pu8Data, S32 w, S32 h, const POINT* pptRotateCenter, double dAngle, bool bOld) {
+  constexpr size_t kKeptPixels = 96 * 96, kKeptBytes = size_t{4} << 20;
+  thread_local std::vector<Turned> t_kept;
+  thread_local size_t t_nKeptBytes = 0;
+  thread_local Turned t_scratch;
+  const size_t nPixels = static_cast<size_t>(w) * static_cast<size_t>(h), nBytes = 4 * nPixels;
+  const S32 cx = pptRotateCenter->x, cy = pptRotateCenter->y;
+  for (const Turned& t : t_kept) {
+    if (t.pu8Data == pu8Data && t.w == w && t.h == h && t.cx == cx && t.cy == cy && t.dAngle == dAngle &&
+        t.bOld == bOld && std::memcmp(t.bytes.data(), pu8Data, nBytes) == 0)
+      return t;
+  }
+  const bool bKeep = nPixels <= kKeptPixels;
+  Turned& t = bKeep ? t_kept.emplace_back() : t_scratch;
+  t.pu8Data = pu8Data;
+  t.w = w;
+  t.h = h;
+  t.cx = cx;
+  t.cy = cy;
+  t.dAngle = dAngle;
+  t.bOld = bOld;
+  if (bKeep) t.bytes.assign(pu8Data, pu8Data + nBytes);
+  // The turned corners' box about the anchor and a margin: the pixels that take a colour lie
+  // within a pixel and a half of it.
+  const double s = std::sin(dAngle), c = std::cos(dAngle);
+  double dMinX = 1e300, dMaxX = -1e300, dMinY = 1e300, dMaxY = -1e300;
+  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+    const double X = c * (u - cx) - s * (v - cy);
+    const double Y = s * (u - cx) + c * (v - cy);
+    dMinX = std::min(dMinX, X); dMaxX = std::max(dMaxX, X);
+    dMinY = std::min(dMinY, Y); dMaxY = std::max(dMaxY, Y);
+  }
+  auto toInt = [](double d) { return static_cast<S32>(std::clamp(d, -1.0e9, 1.0e9)); };
+  s_vTurn(t, toInt(std::floor(dMinX)) - 3, toInt(std::ceil(dMaxX)) + 4, toInt(std::floor(dMinY)) - 3,
+          toInt(std::ceil(dMaxY)) + 4);
+  if (!bKeep) return t;
+  const size_t nKept = t.bytes.size() + t.pixels.size() * sizeof(TurnedPixel);
+  if (t_nKeptBytes + nKept > kKeptBytes) {  // start over with this one
+    std::swap(t, t_kept.front());
+    t_kept.resize(1);
+    t_nKeptBytes = 0;
+  }
+  t_nKeptBytes += nKept;
+  return t_kept.back();
+}
+
 void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptAnchor,
                    const POINT* pptRotateCenter, double dAngle, bool bOld) {
   if (w <= 0 || h <= 0) return;
@@ -106,65 +232,30 @@ void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* 
   const S32 xTo = std::clamp(toInt(dMaxX) + 2, 0, s32Wide);
   const S32 yFrom = std::clamp(toInt(dMinY) - 1, 0, s32High);
   const S32 yTo = std::clamp(toInt(dMaxY) + 2, 0, s32High);
+  if (xFrom >= xTo || yFrom >= yTo) return;
 
-  const S64 S = std::clamp<S64>(static_cast<S64>(s * 65536), -65536, 65536);
-  const S64 C = std::clamp<S64>(static_cast<S64>(c * 65536), -65536, 65536);
-  const S64 uMax = static_cast<S64>(w) * 65536 + 65535, vMax = static_cast<S64>(h) * 65536 + 65535;
-
-  for (S32 Y = yFrom; Y < yTo; ++Y) {
-    // u and v step by C and -S per column; the sums are kept wide and taken as 32-bit
-    // values, as the 32-bit arithmetic of the formula gives them.
-    S64 u64 = static_cast<S64>(cx) * 65536 + C * (xFrom - ax) + S * (Y - ay);
-    S64 v64 = static_cast<S64>(cy) * 65536 + C * (Y - ay) - S * (xFrom - ax);
-    for (S32 X = xFrom; X < xTo; ++X, u64 += C, v64 -= S) {
-      const S32 u = static_cast<S32>(u64);
-      const S32 v = static_cast<S32>(v64);
-      if (!(u > -65536 && u <= uMax && v >= -65535 && v <= vMax)) continue;
-      const S32 sx0 = u >> 16, sy0 = v >> 16;
-      const U32 wx0 = (65536u - (static_cast<U32>(u) & 0xFFFFu)) >> 8, wx1 = 256 - wx0;
-      const U32 wy0 = (65536u - (static_cast<U32>(v) & 0xFFFFu)) >> 8, wy1 = 256 - wy0;
-      U32 sumA = 0, sumR = 0, sumG = 0, sumB = 0;
-      auto sample = [&](S32 sx, S32 sy, U32 k) {
-        if (sx < 0 || sx >= w || sy < 0 || sy >= h) return;
-        const U8* p = pu8Data + 4 * (static_cast<size_t>(sy) * w + sx);
-        if (p[3] == 0) return;
-        const U32 kA = k * p[3];
-        sumA += kA;
-        sumR += kA * p[0];
-        sumG += kA * p[1];
-        sumB += kA * p[2];
-      };
-      sample(sx0, sy0, wx0 * wy0);
-      sample(sx0, sy0 + 1, wx0 * wy1);
-      sample(sx0 + 1, sy0, wx1 * wy0);
-      sample(sx0 + 1, sy0 + 1, wx1 * wy1);
-      if (sumA <= 65536) continue;
-
-      U32 r, g, b;
-      const U32 sr = sumR >> 3, sg = sumG >> 2, sb = sumB >> 3;
-      if (sumA >= 254u * 65536u) {
-        if (bOld) {
-          r = sr / (255u * 65536u); g = sg / (255u * 65536u); b = sb / (255u * 65536u);
-        } else {
-          r = sumR >> 27; g = sumG >> 26; b = sumB >> 27;
-        }
-      } else {
-        const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, X, Y);
-        const U32 q = (1u << 24) - sumA;
-        const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
-        if (bOld) {
-          r = (dr * q + sr) / (255u * 65536u);
-          g = (dg * q + sg) / (255u * 65536u);
-          b = (db * q + sb) / (255u * 65536u);
-        } else {
-          r = (dr * q + sr) >> 24;
-          g = (dg * q + sg) >> 24;
-          b = (db * q + sb) >> 24;
-        }
-      }
-      r = std::min(r, 31u); g = std::min(g, 63u); b = std::min(b, 31u);
-      G_PIXEL_vPut(pDest, X, Y, static_cast<COLOR>(r << 11 | g << 5 | b));
+  const Turned& t = s_turned(pu8Data, w, h, pptRotateCenter, dAngle, bOld);
+  for (const TurnedPixel& px : t.pixels) {
+    const S32 X = ax + px.dx, Y = ay + px.dy;
+    if (X < xFrom || X >= xTo || Y < yFrom || Y >= yTo) continue;
+    if (px.q == 0) {
+      G_PIXEL_vPut(pDest, X, Y, static_cast<COLOR>(px.sr));
+      continue;
     }
+    const COLOR d = G_PIXEL_colorGetLogicalPixelProtected(pDest, X, Y);
+    const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+    U32 r, g, b;
+    if (bOld) {
+      r = (dr * px.q + px.sr) / (255u * 65536u);
+      g = (dg * px.q + px.sg) / (255u * 65536u);
+      b = (db * px.q + px.sb) / (255u * 65536u);
+    } else {
+      r = (dr * px.q + px.sr) >> 24;
+      g = (dg * px.q + px.sg) >> 24;
+      b = (db * px.q + px.sb) >> 24;
+    }
+    r = std::min(r, 31u); g = std::min(g, 63u); b = std::min(b, 31u);
+    G_PIXEL_vPut(pDest, X, Y, static_cast<COLOR>(r << 11 | g << 5 | b));
   }
 }
 

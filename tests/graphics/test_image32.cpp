@@ -187,4 +187,50 @@ TEST(Image32, RotationBlendsPartialCoverageOverTheBackground) {
   G_IMAGE32_vPutRotated(bmp.p, &img, &far, &centre, 1.0);
 }
 
+// A turned image is the same wherever it is placed, cut only by the drawing area; and a buffer
+// turned again after its pixels changed shows the new pixels.
+TEST(Image32, ATurnedImagePlacedAgainMovesWholeAndFollowsNewPixels) {
+  std::vector<U8> data;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 9; ++x) data.insert(data.end(), {U8(20 * x), U8(20 * y), 90, U8(x == 0 ? 128 : 255)});
+  const IMAGE32 img = s_image(data, 9, 12);
+  const ICON icon = s_icon(data, 9, 12);
+  const POINT centre{4, 6};
+  const double dAngle = 130 * M_PI / 180;
+  for (const bool bOld : {false, true}) {
+    auto put = [&](TestBitmap& bmp, POINT at) {
+      if (bOld) G_IMAGE32_vPutRotatedOld(bmp.p, &icon, &at, &centre, dAngle);
+      else G_IMAGE32_vPutRotated(bmp.p, &img, &at, &centre, dAngle);
+    };
+    TestBitmap first(40, 40, 0x1234), moved(40, 40, 0x1234), cut(40, 40, 0x1234);
+    put(first, POINT{20, 20});
+    put(moved, POINT{23, 17});
+    put(cut, POINT{3, 20});  // the image's left part falls beyond column 0
+    ASSERT_GT(first.changed(0x1234).size(), 80u);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool bIn = x + 3 < 40 && y - 3 >= 0;
+        if (bIn) EXPECT_EQ(moved.at(x + 3, y - 3), first.at(x, y)) << bOld << " " << x << "," << y;
+        if (x - 17 >= 0) EXPECT_EQ(cut.at(x - 17, y), first.at(x, y)) << bOld << " " << x << "," << y;
+      }
+    // The same buffer, now opaque blue: turned again with the same angle and centre.
+    for (size_t i = 0; i < data.size(); i += 4) {
+      data[i] = 0;
+      data[i + 1] = 0;
+      data[i + 2] = 255;
+      data[i + 3] = 255;
+    }
+    TestBitmap again(40, 40, 0x1234);
+    put(again, POINT{20, 20});
+    EXPECT_EQ(again.at(20, 20), 0x001F) << bOld;
+    for (size_t i = 0; i < data.size(); i += 4) {  // back to the first pixels for the other blitter
+      const size_t n = i / 4;
+      data[i] = U8(20 * (n % 9));
+      data[i + 1] = U8(20 * (n / 9));
+      data[i + 2] = 90;
+      data[i + 3] = U8(n % 9 == 0 ? 128 : 255);
+    }
+  }
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 // flash and 150 AIS targets, at scale steps 12, 16 and 20, with and without the tracks.
 // Each frame starts from the same background, as the chart view restores its saved one;
 // with "changed" 1 a waypoint moves by a metre before each frame, so the overlay draws its
-// layer every frame, with 0 nothing changes and the overlay copies back its kept layer
-// (draws: layers drawn per frame). Each result carries its time as a multiple of one page
+// layer every frame, with 2 the boat and the pane's centre move by a millimetre (a chart that
+// follows the boat: every figure is projected again), with 0 nothing changes and the overlay
+// copies back its kept layer (draws: layers drawn per frame). Each result carries its time as a multiple of one page
 // memcpy (x_memcpy) and in milliseconds (ms_frame); a frame must stay well under the 100 ms
 // frame pacing. The
 // highway view's overlay over the same store is measured at steps 12 and 16 (tracks on), kept
@@ -129,7 +130,8 @@ void BM_ChartOverlay(benchmark::State& state) {
   (void)s_bBuilt;
   const S32 nScale = static_cast<S32>(state.range(0));
   const bool bTracks = state.range(1) != 0;
-  const bool bChanged = state.range(2) != 0;
+  const bool bChanged = state.range(2) == 1;
+  const bool bBoatMoved = state.range(2) == 2;
   H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
   T_NAV_TWR_vInitialScan();  // the declutter table at this scale
   for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, bTracks ? TRUE : FALSE);
@@ -159,6 +161,11 @@ void BM_ChartOverlay(benchmark::State& state) {
       T_NAV_TWR_vSetWaypointEntry(0, &moved);
       nStep = -nStep;
     }
+    if (bBoatMoved) {
+      nvi.ptCenterMM.x += nStep;
+      nvi.ptBoatMM = nvi.ptCenterMM;
+      nStep = -nStep;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
     benchmark::DoNotOptimize(pFrame->pBuffer);
@@ -179,6 +186,9 @@ BENCHMARK(BM_ChartOverlay)
     ->Args({12, 1, 1})
     ->Args({16, 1, 1})
     ->Args({20, 1, 1})
+    ->Args({12, 1, 2})
+    ->Args({16, 1, 2})
+    ->Args({20, 1, 2})
     ->Args({12, 0, 1})
     ->Args({16, 0, 1})
     ->Args({20, 0, 1})

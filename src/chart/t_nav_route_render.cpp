@@ -6,6 +6,7 @@
 // mapping never sees an offset beyond the pane's reach.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -897,19 +898,23 @@ void s_vMakeRuns(const GR_CONTEXT* gc, const KitOps& ops, LineRuns* pOut) {
   r = std::min(r, maxX < INT32_MAX - kReach ? maxX + kReach : INT32_MAX);
   b = std::max(b, minY > INT32_MIN + kReach ? minY - kReach : INT32_MIN);
   t = std::min(t, maxY < INT32_MAX - kReach ? maxY + kReach : INT32_MAX);
-  constexpr S32 kChunk = 32;  // blank stretches are skipped this many pixels at a time
-  static constexpr U16 s_au16Zero[kChunk] = {};
+  // Blank stretches are skipped four pixels (one 64-bit word) at a time: a figure that
+  // crosses the pane many times leaves few long blank stretches in a row.
+  constexpr S32 kWord = 4;
   for (S32 y = b; y <= t; ++y) {
     U16* row = s_au16Blank.data() + static_cast<ptrdiff_t>(gc->nHeight - 1 - y) * gc->nWidth;
     S32 x = l;
     while (x <= r) {
-      if (r - x + 1 >= kChunk && std::memcmp(row + x, s_au16Zero, sizeof(s_au16Zero)) == 0) {
-        x += kChunk;
-        continue;
-      }
-      if (row[x] == 0) {
-        ++x;
-        continue;
+      U64 u64Word = 0;
+      for (U64 a[4]; r - x + 1 >= 4 * kWord && (std::memcpy(a, row + x, sizeof a), (a[0] | a[1] | a[2] | a[3]) == 0);)
+        x += 4 * kWord;
+      while (r - x + 1 >= kWord && (std::memcpy(&u64Word, row + x, sizeof u64Word), u64Word == 0)) x += kWord;
+      if (r - x + 1 >= kWord) {
+        // The word's first set pixel (the first in memory).
+        x += (std::endian::native == std::endian::little ? std::countr_zero(u64Word) : std::countl_zero(u64Word)) / 16;
+      } else {
+        while (x <= r && row[x] == 0) ++x;
+        if (x > r) break;
       }
       const S32 x0 = x;
       while (x <= r && row[x] != 0) row[x++] = 0;

@@ -5,6 +5,7 @@
 #include "nav/u_nav.h"
 
 #include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -157,8 +158,12 @@ void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POI
     nScale >>= 4;
   }
   if (pRot != nullptr) p = s_Rotate(*pRot, p);
-  pPoint->x = s_nSaturate32(s_nScale(p.x, nScale) + pCenterOffset->x);
-  pPoint->y = s_nSaturate32(s_nScale(p.y, nScale) + pCenterOffset->y);
+  // Written as one word: a caller that reads the point back whole takes it from that store.
+  const U64 x = static_cast<U32>(s_nSaturate32(s_nScale(p.x, nScale) + pCenterOffset->x));
+  const U64 y = static_cast<U32>(s_nSaturate32(s_nScale(p.y, nScale) + pCenterOffset->y));
+  const U64 u64Point = std::endian::native == std::endian::little ? (y << 32 | x) : (x << 32 | y);
+  static_assert(sizeof(POINT) == sizeof u64Point);
+  std::memcpy(pPoint, &u64Point, sizeof u64Point);
 }
 
 void U_NAV_vConvertMMToPixelNoRotation(POINT *pPoint, const POINT *pCenterOffset, S32 nPixelsPerMMM) {

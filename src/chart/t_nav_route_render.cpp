@@ -393,20 +393,111 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
 
 namespace {
 
+// A run of a saved track's points as its scan meets them: the scan's iterator before the
+// run and after it, the box of the run's points and of the point before it (absolute
+// Mercator metres), and the scan's point, depth and kind after it. A run that lies wholly far
+// from the pane's centre (or outside the highway view's wedge) draws nothing, whatever its
+// style, and is stepped over without its points being read.
+struct TrackRun {
+  U16 u16Start = 0, u16End = 0;
+  POINT lo{0, 0}, hi{0, 0};
+  POINT ptEnd{0, 0};
+  U16 u16DepthEnd = 0;
+  TRACKPOINT_TYPE eEnd = TRACKPOINT_NORMAL;
+};
+constexpr U16 kTrackRunPoints = 128;
+
+std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
+  std::vector<TrackRun> runs;
+  U16 it = 0, u16Depth = 0;
+  POINT pt{0, 0};
+  TRACKPOINT_TYPE eType;
+  TrackRun run;
+  U16 nInRun = 0;
+  bool bBefore = false;  // a point before the run (its box holds it)
+  POINT before{0, 0};
+  for (;;) {
+    const U16 u16Start = it;
+    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
+    if (nInRun == 0) {
+      run = TrackRun{};
+      run.u16Start = u16Start;
+      run.lo = run.hi = bBefore ? before : pt;
+    }
+    run.lo = POINT{std::min(run.lo.x, pt.x), std::min(run.lo.y, pt.y)};
+    run.hi = POINT{std::max(run.hi.x, pt.x), std::max(run.hi.y, pt.y)};
+    run.u16End = it;
+    run.ptEnd = pt;
+    run.u16DepthEnd = u16Depth;
+    run.eEnd = eType;
+    if (++nInRun == kTrackRunPoints) {
+      runs.push_back(run);
+      nInRun = 0;
+    }
+    bBefore = true;
+    before = pt;
+  }
+  if (nInRun > 0) runs.push_back(run);
+  return runs;
+}
+
+// The run's box relative to the pane's centre, as ptRelative takes its points; FALSE when the
+// wrap of x falls inside the box (its points then wrap apart).
+bool s_bRunRelativeBox(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64* pX0, S64* pX1, S64* pY0, S64* pY1) {
+  S64 x0 = S64{run.lo.x} - pNVI->ptCenterMM.x, x1 = S64{run.hi.x} - pNVI->ptCenterMM.x;
+  if (x0 > NV_MM_MAX_X) {
+    x0 -= NV_MM_CIRCUMFERENCE;
+    x1 -= NV_MM_CIRCUMFERENCE;
+  } else if (x1 < -NV_MM_MAX_X) {
+    x0 += NV_MM_CIRCUMFERENCE;
+    x1 += NV_MM_CIRCUMFERENCE;
+  } else if (x0 < -NV_MM_MAX_X || x1 > NV_MM_MAX_X) {
+    return false;
+  }
+  *pX0 = x0;
+  *pX1 = x1;
+  *pY0 = S64{run.lo.y} - pNVI->ptCenterMM.y;
+  *pY1 = S64{run.hi.y} - pNVI->ptCenterMM.y;
+  return true;
+}
+
+// Whether no point of the run lies within the flat track's square of half side R.
+bool s_bRunOutsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) {
+  S64 x0, x1, y0, y1;
+  if (!s_bRunRelativeBox(pNVI, run, &x0, &x1, &y0, &y1)) return false;
+  // ptRelative holds each offset in 32 bits; s_bInRadius compares what it holds.
+  auto held = [](S64 v) { return std::clamp<S64>(v, INT32_MIN, INT32_MAX); };
+  return held(x1) <= -R || held(x0) >= R || held(y1) <= -R || held(y0) >= R;
+}
+
 // The line to the boat of the current track's last draw: drawn or not, and its first pixel.
 bool s_bRunDrawn = false;
 POINT s_ptRunStart{0, 0};
 
 // Records the points and lines of a flat track (see T_NAV_vRenderTrack); the kit's style is
 // set by the caller.
-void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec) {
+// With the track's runs, runs with no point in the square are stepped over.
+void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec,
+                    const std::vector<TrackRun>* pRuns = nullptr) {
   const S64 R = s_nTrackRadius(pNVI);
   U16 it = 0, u16Depth = 0;
   POINT pt{0, 0};
   POINT last{-1000, -1000};
   bool bPrevDrawable = false;  // previous point visible and joined
   TRACKPOINT_TYPE eType;
-  while ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+  size_t nRun = 0;
+  for (;;) {
+    if (pRuns != nullptr && nRun < pRuns->size() && (*pRuns)[nRun].u16Start == it) {
+      const TrackRun& run = (*pRuns)[nRun++];
+      if (s_bRunOutsideRadius(pNVI, run, R)) {  // as its points one by one: none drawn
+        it = run.u16End;
+        pt = run.ptEnd;
+        u16Depth = run.u16DepthEnd;
+        bPrevDrawable = false;
+        continue;
+      }
+    }
+    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
     if (!s_bInRadius(rel, R)) {
       bPrevDrawable = false;
@@ -459,6 +550,10 @@ struct SavedTrackFigure {
   U32 u32Style = 0;
   PaneKey pane;
   KitOps ops;
+  // The track's runs, for the file generation they were read from.
+  bool bRunsValid = false;
+  U32 u32RunsGeneration = 0;
+  std::vector<TrackRun> runs;
 };
 std::array<SavedTrackFigure, NAV_MAX_TRACKS> s_aSavedTrackFigures;
 
@@ -489,15 +584,29 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
   const PaneKey pane = PaneKey::of(pNVI);
   if (!fig.bValid || fig.u32Generation != u32Generation || fig.u32Style != u32Style || !(fig.pane == pane)) {
     fig.bValid = false;
-    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
-    fig.bPoints = pTrack != nullptr && pTrack->sHeader.u16Count > 0;
-    if (fig.bPoints) {
-      KitRecorder rec(&fig.ops, &pNVI->GrContext, u32Style != 1);
-      s_vRecordTrack(pTrack, pNVI, false, u32Style != 0, rec);
-    } else {
+    const S64 R = s_nTrackRadius(pNVI);
+    if (fig.bRunsValid && fig.u32RunsGeneration == u32Generation && fig.bPoints &&
+        std::all_of(fig.runs.begin(), fig.runs.end(),
+                    [pNVI, R](const TrackRun& run) { return s_bRunOutsideRadius(pNVI, run, R); })) {
+      // No point within the square (the boat away from the track): nothing recorded, and the
+      // track is not read.
       fig.ops.clear();
+    } else {
+      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+      if (!fig.bRunsValid || fig.u32RunsGeneration != u32Generation) {
+        fig.runs = pTrack != nullptr ? s_vecTrackRuns(pTrack) : std::vector<TrackRun>{};
+        fig.u32RunsGeneration = u32Generation;
+        fig.bRunsValid = true;
+      }
+      fig.bPoints = pTrack != nullptr && pTrack->sHeader.u16Count > 0;
+      if (fig.bPoints) {
+        KitRecorder rec(&fig.ops, &pNVI->GrContext, u32Style != 1);
+        s_vRecordTrack(pTrack, pNVI, false, u32Style != 0, rec, &fig.runs);
+      } else {
+        fig.ops.clear();
+      }
+      T_NAV_NVRAM_vReleaseTrack();
     }
-    T_NAV_NVRAM_vReleaseTrack();
     fig.bValid = true;
     fig.u32Generation = u32Generation;
     fig.u32Style = u32Style;
@@ -517,54 +626,6 @@ struct IconOp {
   S32 nIcon;
 };
 
-// A run of a saved track's points as its scan meets them: the scan's iterator before the
-// run and after it, the box of the run's points and of the point before it (absolute
-// Mercator metres), and the scan's point, depth and kind after it. A run that lies wholly far
-// from the pane's centre or outside the view's wedge draws nothing in the highway view,
-// whatever its style, and is stepped over without its points being read.
-struct TrackRun {
-  U16 u16Start = 0, u16End = 0;
-  POINT lo{0, 0}, hi{0, 0};
-  POINT ptEnd{0, 0};
-  U16 u16DepthEnd = 0;
-  TRACKPOINT_TYPE eEnd = TRACKPOINT_NORMAL;
-};
-constexpr U16 kTrackRunPoints = 128;
-
-std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
-  std::vector<TrackRun> runs;
-  U16 it = 0, u16Depth = 0;
-  POINT pt{0, 0};
-  TRACKPOINT_TYPE eType;
-  TrackRun run;
-  U16 nInRun = 0;
-  bool bBefore = false;  // a point before the run (its box holds it)
-  POINT before{0, 0};
-  for (;;) {
-    const U16 u16Start = it;
-    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
-    if (nInRun == 0) {
-      run = TrackRun{};
-      run.u16Start = u16Start;
-      run.lo = run.hi = bBefore ? before : pt;
-    }
-    run.lo = POINT{std::min(run.lo.x, pt.x), std::min(run.lo.y, pt.y)};
-    run.hi = POINT{std::max(run.hi.x, pt.x), std::max(run.hi.y, pt.y)};
-    run.u16End = it;
-    run.ptEnd = pt;
-    run.u16DepthEnd = u16Depth;
-    run.eEnd = eType;
-    if (++nInRun == kTrackRunPoints) {
-      runs.push_back(run);
-      nInRun = 0;
-    }
-    bBefore = true;
-    before = pt;
-  }
-  if (nInRun > 0) runs.push_back(run);
-  return runs;
-}
-
 // Whether the run draws nothing in the highway view: its box (which holds the point before it)
 // lies more than 4.5E from the pane's centre on one axis, or wholly on the outer side of one of
 // the wedge's three lines. Points beyond 4.5E are outside the disc of radius 4E, and lines
@@ -575,18 +636,8 @@ std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
 bool s_bRunOut(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
   const S64 E = s_nEye(pNVI), R = 9 * E / 2;
   if (R <= 0 || R >= (S64{1} << 30)) return false;
-  // ptRelative wraps each x apart: the box's x range shifts whole only when no wrap falls inside it.
-  S64 x0 = S64{run.lo.x} - pNVI->ptCenterMM.x, x1 = S64{run.hi.x} - pNVI->ptCenterMM.x;
-  if (x0 > NV_MM_MAX_X) {
-    x0 -= NV_MM_CIRCUMFERENCE;
-    x1 -= NV_MM_CIRCUMFERENCE;
-  } else if (x1 < -NV_MM_MAX_X) {
-    x0 += NV_MM_CIRCUMFERENCE;
-    x1 += NV_MM_CIRCUMFERENCE;
-  } else if (x0 < -NV_MM_MAX_X || x1 > NV_MM_MAX_X) {
-    return false;
-  }
-  const S64 y0 = S64{run.lo.y} - pNVI->ptCenterMM.y, y1 = S64{run.hi.y} - pNVI->ptCenterMM.y;
+  S64 x0, x1, y0, y1;
+  if (!s_bRunRelativeBox(pNVI, run, &x0, &x1, &y0, &y1)) return false;
   if (x1 < -R || x0 > R || y1 < -R || y0 > R) return true;
   // Within 2^29 mm the turned corners keep clear of the 32-bit saturation.
   constexpr S64 kNear = S64{1} << 29;

@@ -137,6 +137,48 @@ TEST_F(FigureCache, SavedTrackEqualsThePointByPointDrawingInEveryStyleAndScale) 
   }
 }
 
+// A track that leaves the square around the pane (400 px each way) for hundreds of points and
+// comes back: the stretches far away are stepped over whole, and the picture stays the one
+// drawn point by point, also when the pane moves onto the far stretch or away from all of it.
+TEST_F(FigureCache, SavedTrackFarFromThePaneEqualsThePointByPointDrawing) {
+  SetScale(15);
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<S32> d(-MM(4), MM(4));
+  auto walk = [&](POINT from, U32 n) {
+    POINT pt = from;
+    for (U32 i = 0; i < n; ++i) {
+      pt.x += d(rng);
+      pt.y += d(rng);
+      U_NAV_vAddTrackPoint(t.get(), pt, 0, FALSE);
+    }
+  };
+  walk(At(-60, 30), 400);    // in the pane
+  walk(At(2500, -900), 700);  // far beyond the square
+  walk(At(40, -20), 400);    // back in the pane
+  walk(At(-3000, 50), 300);   // far on the other side
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+  const POINT home = nvi.ptCenterMM;
+  for (U32 style = 0; style < 4; ++style) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    nvi.ptCenterMM = home;
+    ExpectSameAsPointByPoint(t.get(), style);
+    ExpectSameAsPointByPoint(t.get(), style);
+    nvi.ptCenterMM = At(2500, -900);  // onto the far stretch
+    ExpectSameAsPointByPoint(t.get(), style);
+    nvi.ptCenterMM = home;
+    nvi.ptCenterMM = At(0, 6000);  // far from every point: nothing drawn, twice
+    for (int pass = 0; pass < 2; ++pass) {
+      Clear();
+      T_NAV_vRenderSavedTrack(kSlot, &nvi, style, 12);
+      EXPECT_EQ(bm.changed(kGround).size(), 0u);
+    }
+    nvi.ptCenterMM = home;
+    ExpectSameAsPointByPoint(t.get(), style);
+  }
+}
+
 TEST_F(FigureCache, SavedTrackFollowsItsFileTheCentreTheScaleAndTheRotation) {
   SetScale(15);
   auto a = Walk(1, 0, 0, 5);

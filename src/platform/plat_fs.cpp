@@ -59,13 +59,19 @@ Settings s_load() {
   return s;
 }
 
-const Settings& s_get() {
-  std::lock_guard<std::mutex> lock(s_mutex);
+// Caller holds s_mutex.
+const Settings& s_loaded() {
   if (!s_bLoaded) {
     s_settings = s_load();
     s_bLoaded = true;
   }
   return s_settings;
+}
+
+// A copy: PLAT_vReloadEnvironment may replace the settings while the caller uses them.
+Settings s_get() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_loaded();
 }
 
 bool s_bHasPrefix(std::string_view path, std::string_view prefix) {
@@ -90,9 +96,12 @@ void s_prepareRoot(const std::string& root) {
 
 }  // namespace
 
-bool PLAT_bIsHost() { return s_get().bHost; }
+bool PLAT_bIsHost() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_loaded().bHost;
+}
 
-const std::string& PLAT_sRoot() { return s_get().root; }
+std::string PLAT_sRoot() { return s_get().root; }
 
 void PLAT_vReloadEnvironment() {
   std::lock_guard<std::mutex> lock(s_mutex);
@@ -102,7 +111,7 @@ void PLAT_vReloadEnvironment() {
 
 std::string PLAT_sResolve(const char* pcPath) {
   if (pcPath == nullptr) return std::string();
-  const Settings& s = s_get();
+  const Settings s = s_get();
   std::string_view path = pcPath;
   if (!s.bHost || path.empty() || path[0] != '/') return std::string(path);
   // A path already under the root (a caller that resolved it before) stays as it is.

@@ -20,7 +20,8 @@
 bool PLAT_bIsHost();
 
 // The folder under which the unit's fixed paths live on the host (absolute, no trailing '/').
-const std::string& PLAT_sRoot();
+// A copy: a reload of the environment on another thread does not change it under the caller.
+std::string PLAT_sRoot();
 
 // The path to open for a unit path: unchanged on the board, under UNIT_ROOT on the host.
 std::string PLAT_sResolve(const char* pcPath);

@@ -67,3 +67,30 @@ TEST(PlatFs, EveryThreadResolvingADevicePathFindsTheBoardFiles) {
   }
   EXPECT_EQ(nMissing, 0);
 }
+
+// The root is read while another thread reloads the environment (a test's fresh root while an
+// earlier test's screen writer still names its picture): each read is one whole root, never a
+// string freed or half replaced under the reader.
+TEST(PlatFs, TheRootReadDuringAReloadIsOneWholeRoot) {
+  setenv("UNIT_PLATFORM", "host", 1);
+  const std::string roots[2] = {"/tmp/unit-root-a", "/tmp/unit-root-with-a-much-longer-name-b"};
+  setenv("UNIT_ROOT", roots[0].c_str(), 1);
+  PLAT_vReloadEnvironment();
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      const std::string root = PLAT_sRoot();
+      const std::string path = PLAT_sResolve("/usr/tessil/settings");
+      if (root != roots[0] && root != roots[1]) ++bad;
+      if (path != roots[0] + "/usr/tessil/settings" && path != roots[1] + "/usr/tessil/settings") ++bad;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    setenv("UNIT_ROOT", roots[i % 2].c_str(), 1);
+    PLAT_vReloadEnvironment();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(bad.load(), 0);
+}

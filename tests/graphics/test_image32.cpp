@@ -209,9 +209,12 @@ TEST(Image32, ATurnedImagePlacedAgainMovesWholeAndFollowsNewPixels) {
     ASSERT_GT(first.changed(0x1234).size(), 80u);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x) {
-        const bool bIn = x + 3 < 40 && y - 3 >= 0;
-        if (bIn) EXPECT_EQ(moved.at(x + 3, y - 3), first.at(x, y)) << bOld << " " << x << "," << y;
-        if (x - 17 >= 0) EXPECT_EQ(cut.at(x - 17, y), first.at(x, y)) << bOld << " " << x << "," << y;
+        if (x + 3 < 40 && y - 3 >= 0) {
+          EXPECT_EQ(moved.at(x + 3, y - 3), first.at(x, y)) << bOld << " " << x << "," << y;
+        }
+        if (x - 17 >= 0) {
+          EXPECT_EQ(cut.at(x - 17, y), first.at(x, y)) << bOld << " " << x << "," << y;
+        }
       }
     // The same buffer, now opaque blue: turned again with the same angle and centre.
     for (size_t i = 0; i < data.size(); i += 4) {

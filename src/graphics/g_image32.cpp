@@ -84,6 +84,23 @@ void s_vPutFast(BITMAP* pDest, const IMAGE32* pImage, const POINT* pptLowerLeft)
   });
 }
 
+// The box of the image's corners turned by (s, c) about the centre and placed at the origin.
+struct TurnedBox {
+  double dMinX = 1e300, dMaxX = -1e300, dMinY = 1e300, dMaxY = -1e300;
+};
+TurnedBox s_turnedBox(S32 w, S32 h, S32 cx, S32 cy, double s, double c, double ox, double oy) {
+  TurnedBox b;
+  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+    const double X = ox + c * (u - cx) - s * (v - cy);
+    const double Y = oy + s * (u - cx) + c * (v - cy);
+    b.dMinX = std::min(b.dMinX, X); b.dMaxX = std::max(b.dMaxX, X);
+    b.dMinY = std::min(b.dMinY, Y); b.dMaxY = std::max(b.dMaxY, Y);
+  }
+  return b;
+}
+
+S32 s_s32Held(double d) { return static_cast<S32>(std::clamp(d, -1.0e9, 1.0e9)); }
+
 // A turned image as the pixels it covers, by their offset from the anchor: the bilinear sums
 // of a pixel depend on that offset only (the anchor is a whole pixel), so an image turned by
 // one angle about one centre is sampled once and then only placed and blended. AIS targets
@@ -186,17 +203,9 @@ const Turned& s_turned(const U8* pu8Data, S32 w, S32 h, const POINT* pptRotateCe
   if (bKeep) t.bytes.assign(pu8Data, pu8Data + nBytes);
   // The turned corners' box about the anchor and a margin: the pixels that take a colour lie
   // within a pixel and a half of it.
-  const double s = std::sin(dAngle), c = std::cos(dAngle);
-  double dMinX = 1e300, dMaxX = -1e300, dMinY = 1e300, dMaxY = -1e300;
-  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
-    const double X = c * (u - cx) - s * (v - cy);
-    const double Y = s * (u - cx) + c * (v - cy);
-    dMinX = std::min(dMinX, X); dMaxX = std::max(dMaxX, X);
-    dMinY = std::min(dMinY, Y); dMaxY = std::max(dMaxY, Y);
-  }
-  auto toInt = [](double d) { return static_cast<S32>(std::clamp(d, -1.0e9, 1.0e9)); };
-  s_vTurn(t, toInt(std::floor(dMinX)) - 3, toInt(std::ceil(dMaxX)) + 4, toInt(std::floor(dMinY)) - 3,
-          toInt(std::ceil(dMaxY)) + 4);
+  const TurnedBox b = s_turnedBox(w, h, cx, cy, std::sin(dAngle), std::cos(dAngle), 0.0, 0.0);
+  s_vTurn(t, s_s32Held(std::floor(b.dMinX)) - 3, s_s32Held(std::ceil(b.dMaxX)) + 4, s_s32Held(std::floor(b.dMinY)) - 3,
+          s_s32Held(std::ceil(b.dMaxY)) + 4);
   if (!bKeep) return t;
   const size_t nKept = t.bytes.size() + t.pixels.size() * sizeof(TurnedPixel);
   if (t_nKeptBytes + nKept > kKeptBytes) {  // start over with this one
@@ -211,27 +220,17 @@ const Turned& s_turned(const U8* pu8Data, S32 w, S32 h, const POINT* pptRotateCe
 void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptAnchor,
                    const POINT* pptRotateCenter, double dAngle, bool bOld) {
   if (w <= 0 || h <= 0) return;
-  const double s = std::sin(dAngle), c = std::cos(dAngle);
   const S32 ax = pptAnchor->x, ay = pptAnchor->y;
-  const S32 cx = pptRotateCenter->x, cy = pptRotateCenter->y;
 
   // Bounding box of the turned image, held inside the drawing area.
-  double dMinX = 1e300, dMaxX = -1e300, dMinY = 1e300, dMaxY = -1e300;
-  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
-    const double X = ax + c * (u - cx) - s * (v - cy);
-    const double Y = ay + s * (u - cx) + c * (v - cy);
-    dMinX = std::min(dMinX, X); dMaxX = std::max(dMaxX, X);
-    dMinY = std::min(dMinY, Y); dMaxY = std::max(dMaxY, Y);
-  }
+  const TurnedBox box = s_turnedBox(w, h, pptRotateCenter->x, pptRotateCenter->y, std::sin(dAngle), std::cos(dAngle),
+                                    ax, ay);
   const S32 s32Wide = bOld ? G_SCREEN_WIDTH : pDest->pixels_wide;
   const S32 s32High = bOld ? G_SCREEN_HEIGHT : pDest->pixels_high;
-  auto toInt = [](double d) {
-    return static_cast<S32>(std::clamp(d, -1.0e9, 1.0e9));
-  };
-  const S32 xFrom = std::clamp(toInt(dMinX) - 1, 0, s32Wide);
-  const S32 xTo = std::clamp(toInt(dMaxX) + 2, 0, s32Wide);
-  const S32 yFrom = std::clamp(toInt(dMinY) - 1, 0, s32High);
-  const S32 yTo = std::clamp(toInt(dMaxY) + 2, 0, s32High);
+  const S32 xFrom = std::clamp(s_s32Held(box.dMinX) - 1, 0, s32Wide);
+  const S32 xTo = std::clamp(s_s32Held(box.dMaxX) + 2, 0, s32Wide);
+  const S32 yFrom = std::clamp(s_s32Held(box.dMinY) - 1, 0, s32High);
+  const S32 yTo = std::clamp(s_s32Held(box.dMaxY) + 2, 0, s32High);
   if (xFrom >= xTo || yFrom >= yTo) return;
 
   const Turned& t = s_turned(pu8Data, w, h, pptRotateCenter, dAngle, bOld);

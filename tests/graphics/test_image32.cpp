@@ -190,9 +190,17 @@ TEST(Image32, RotationBlendsPartialCoverageOverTheBackground) {
 // A turned image is the same wherever it is placed, cut only by the drawing area; and a buffer
 // turned again after its pixels changed shows the new pixels.
 TEST(Image32, ATurnedImagePlacedAgainMovesWholeAndFollowsNewPixels) {
-  std::vector<U8> data;
-  for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 9; ++x) data.insert(data.end(), {U8(20 * x), U8(20 * y), 90, U8(x == 0 ? 128 : 255)});
+  std::vector<U8> data(4 * 9 * 12);
+  // 9 x 12 pixels of a gradient, the left column half covered.
+  auto firstPixels = [&data] {
+    for (size_t n = 0; n < 9 * 12; ++n) {
+      data[4 * n] = U8(20 * (n % 9));
+      data[4 * n + 1] = U8(20 * (n / 9));
+      data[4 * n + 2] = 90;
+      data[4 * n + 3] = U8(n % 9 == 0 ? 128 : 255);
+    }
+  };
+  firstPixels();
   const IMAGE32 img = s_image(data, 9, 12);
   const ICON icon = s_icon(data, 9, 12);
   const POINT centre{4, 6};
@@ -226,13 +234,7 @@ TEST(Image32, ATurnedImagePlacedAgainMovesWholeAndFollowsNewPixels) {
     TestBitmap again(40, 40, 0x1234);
     put(again, POINT{20, 20});
     EXPECT_EQ(again.at(20, 20), 0x001F) << bOld;
-    for (size_t i = 0; i < data.size(); i += 4) {  // back to the first pixels for the other blitter
-      const size_t n = i / 4;
-      data[i] = U8(20 * (n % 9));
-      data[i + 1] = U8(20 * (n / 9));
-      data[i + 2] = 90;
-      data[i + 3] = U8(n % 9 == 0 ? 128 : 255);
-    }
+    firstPixels();  // back to the first pixels for the other blitter
   }
 }
 

@@ -900,7 +900,10 @@ namespace {
 // The pixels a figure of solid lines covers, as runs in the kit's buffer, with the pen and
 // the pattern phase its lines leave behind. Solid lines of one colour write the same pixels
 // whatever lies under them, so a kept figure is filled run by run instead of walking its
-// lines again. Made by playing the figure into a blank buffer with the same context.
+// lines again. Made by playing the figure into a blank buffer with the same context and
+// scanning it, which costs more than playing the figure once: a figure is played directly at
+// its first draw and its runs made at its second (a pane that moves at every draw, as the
+// chart centred on a moving boat, redraws each figure once).
 struct LineRuns {
   struct Run {
     U32 u32Offset;
@@ -988,7 +991,8 @@ struct SavedRouteFigure {
   POINT aPoints[NAV_MAX_ROUTE_POINTS];  // offsets from the pane centre
   PaneKey pane;
   KitOps ops;
-  bool bRuns = false;  // runs made from ops
+  bool bPlayed = false;  // ops drawn once since they were recorded
+  bool bRuns = false;    // runs made from ops
   LineRuns runs;
 };
 std::unordered_map<const ROUTE*, SavedRouteFigure> s_mapSavedRouteFigures;
@@ -1030,13 +1034,19 @@ void T_NAV_vRenderSavedRoute(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN b
     fig.nPoints = n;
     fig.pane = pane;
     fig.bValid = true;
+    fig.bPlayed = false;
     fig.bRuns = false;
   }
-  if (!fig.bRuns || !fig.runs.fits(gc)) {
+  if (fig.bRuns && fig.runs.fits(gc)) {
+    s_vPlayRuns(gc, fig.runs, col);
+  } else if (!fig.bPlayed) {
+    s_vPlay(gc, fig.ops);
+    fig.bPlayed = true;
+  } else {
     s_vMakeRuns(gc, fig.ops, &fig.runs);
     fig.bRuns = true;
+    s_vPlayRuns(gc, fig.runs, col);
   }
-  s_vPlayRuns(gc, fig.runs, col);
   s_vPen(pNVI);
 
   // Label at the first waypoint, when a named route starts there.

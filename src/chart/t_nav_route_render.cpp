@@ -474,9 +474,18 @@ bool s_bRunOutsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) 
 bool s_bRunDrawn = false;
 POINT s_ptRunStart{0, 0};
 
+// Whether every point of the run lies within the flat track's square of half side R.
+bool s_bRunInsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) {
+  S64 x0, x1, y0, y1;
+  if (!s_bRunRelativeBox(pNVI, run, &x0, &x1, &y0, &y1)) return false;
+  // ptRelative clamps each offset to 32 bits, which only brings it nearer the centre.
+  return x0 > -R && x1 < R && y0 > -R && y1 < R;
+}
+
 // Records the points and lines of a flat track (see T_NAV_vRenderTrack); the kit's style is
 // set by the caller.
-// With the track's runs, runs with no point in the square are stepped over.
+// With the track's runs, runs with no point in the square are stepped over, and the points of
+// a run wholly inside it are read first and converted to pixels together.
 void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec,
                     const std::vector<TrackRun>* pRuns = nullptr) {
   const S64 R = s_nTrackRadius(pNVI);
@@ -486,6 +495,23 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
   bool bPrevDrawable = false;  // previous point visible and joined
   TRACKPOINT_TYPE eType;
   size_t nRun = 0;
+  // A point within the square, as its pixel.
+  auto record = [&](POINT p, TRACKPOINT_TYPE e) {
+    if (bLines) {
+      if (bPrevDrawable && e == TRACKPOINT_NORMAL) {
+        rec.line(p.x, p.y);
+      } else {
+        rec.move(p.x, p.y);
+      }
+      bPrevDrawable = e == TRACKPOINT_NORMAL;
+      last = p;
+    } else {
+      if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) return;
+      rec.move(p.x - 1, p.y - 1);
+      if (e == TRACKPOINT_NORMAL) rec.bitmap(bCurrentTrack ? NAV_KIT_BMP_TRACK_POINT : NAV_KIT_BMP_SAVED_TRACK_POINT);
+      last = p;
+    }
+  };
   for (;;) {
     if (pRuns != nullptr && nRun < pRuns->size() && (*pRuns)[nRun].u16Start == it) {
       const TrackRun& run = (*pRuns)[nRun++];
@@ -496,6 +522,18 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
         bPrevDrawable = false;
         continue;
       }
+      if (s_bRunInsideRadius(pNVI, run, R)) {
+        POINT aPixel[kTrackRunPoints];
+        TRACKPOINT_TYPE aType[kTrackRunPoints];
+        size_t n = 0;
+        while (n < kTrackRunPoints && it != run.u16End &&
+               (aType[n] = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
+          aPixel[n++] = ptRelative(pNVI, pt);
+        }
+        U_NAV_vConvertMMToPixels(aPixel, n, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+        for (size_t k = 0; k < n; ++k) record(aPixel[k], aType[k]);
+        continue;
+      }
     }
     if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
@@ -503,21 +541,7 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
       bPrevDrawable = false;
       continue;
     }
-    const POINT p = ptPixel(pNVI, rel);
-    if (bLines) {
-      if (bPrevDrawable && eType == TRACKPOINT_NORMAL) {
-        rec.line(p.x, p.y);
-      } else {
-        rec.move(p.x, p.y);
-      }
-      bPrevDrawable = eType == TRACKPOINT_NORMAL;
-      last = p;
-    } else {
-      if (std::abs(p.x - last.x) <= 3 && std::abs(p.y - last.y) <= 3) continue;
-      rec.move(p.x - 1, p.y - 1);
-      if (eType == TRACKPOINT_NORMAL) rec.bitmap(bCurrentTrack ? NAV_KIT_BMP_TRACK_POINT : NAV_KIT_BMP_SAVED_TRACK_POINT);
-      last = p;
-    }
+    record(ptPixel(pNVI, rel), eType);
   }
   if (bLines && bCurrentTrack && bPrevDrawable) {
     const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);

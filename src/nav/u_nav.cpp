@@ -147,8 +147,9 @@ void U_NAV_vRotatePoint(const GP_ROTCONTEXT *pRot, const POINT *pBefore, POINT *
   pAfter->y = s_nSaturate32(p.y);
 }
 
-void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
-                             S32 nPixelsPerMMM) {
+namespace {
+
+inline void s_vToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset, S32 nPixelsPerMMM) {
   Point64 p{pPoint->x, pPoint->y};
   S64 nScale = nPixelsPerMMM;
   // A large scale loses its low bits instead of overflowing the product.
@@ -164,6 +165,18 @@ void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POI
   const U64 u64Point = std::endian::native == std::endian::little ? (y << 32 | x) : (x << 32 | y);
   static_assert(sizeof(POINT) == sizeof u64Point);
   std::memcpy(pPoint, &u64Point, sizeof u64Point);
+}
+
+}  // namespace
+
+void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
+                             S32 nPixelsPerMMM) {
+  s_vToPixel(pPoint, pRot, pCenterOffset, nPixelsPerMMM);
+}
+
+void U_NAV_vConvertMMToPixels(POINT *pPoints, size_t n, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
+                              S32 nPixelsPerMMM) {
+  for (size_t i = 0; i < n; ++i) s_vToPixel(&pPoints[i], pRot, pCenterOffset, nPixelsPerMMM);
 }
 
 void U_NAV_vConvertMMToPixelNoRotation(POINT *pPoint, const POINT *pCenterOffset, S32 nPixelsPerMMM) {

@@ -4,6 +4,8 @@
 // arithmetic only, no allocation: these run per drawn vertex on the view task.
 #pragma once
 
+#include <cstddef>
+
 #include "system/types.h"
 
 // GP_ROTCONTEXT is the chart kit's rotation context; these helpers read only its integer
@@ -28,6 +30,10 @@ void U_NAV_vRotatePoint(const GP_ROTCONTEXT *pRot, const POINT *pBefore, POINT *
 // and moved to the pane centre *pCenterOffset.
 void U_NAV_vConvertMMToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
                              S32 nPixelsPerMMM);
+
+// U_NAV_vConvertMMToPixel of each of the n points, in place.
+void U_NAV_vConvertMMToPixels(POINT *pPoints, size_t n, const GP_ROTCONTEXT *pRot, const POINT *pCenterOffset,
+                              S32 nPixelsPerMMM);
 
 // As U_NAV_vConvertMMToPixel without the rotation.
 void U_NAV_vConvertMMToPixelNoRotation(POINT *pPoint, const POINT *pCenterOffset, S32 nPixelsPerMMM);

@@ -1,7 +1,9 @@
 // Integer trigonometry, projections to pixels, clipping and the scale lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "nav/u_nav.h"
 
@@ -60,6 +62,22 @@ TEST(UNavProjection, RotateAndScaleToPixels) {
   U_NAV_vConvertMMToPixel(&p, nullptr, &centre, 0x7FFFFFFF);
   EXPECT_GT(p.x, 800);
   EXPECT_LT(p.y, 0);
+
+  // Many points at once: each as it would be alone, with and without a turn, on both scale paths.
+  const GP_ROTCONTEXT turned{724, 724};  // 45 degrees
+  const POINT many[] = {{100, -50}, {3200, -3200}, {0, 0}, {-7, 13}, {INT_MAX, INT_MIN}, {-123456, 654321}};
+  for (const GP_ROTCONTEXT *pRot : {static_cast<const GP_ROTCONTEXT *>(nullptr), &quarter, &turned}) {
+    for (const S32 scale : {0x8000, 1 << 20, 0x7FFFFFFF}) {
+      POINT batch[std::size(many)];
+      std::copy(std::begin(many), std::end(many), batch);
+      U_NAV_vConvertMMToPixels(batch, std::size(batch), pRot, &centre, scale);
+      for (size_t i = 0; i < std::size(many); ++i) {
+        POINT one = many[i];
+        U_NAV_vConvertMMToPixel(&one, pRot, &centre, scale);
+        EXPECT_TRUE(batch[i].x == one.x && batch[i].y == one.y) << i << " scale " << scale;
+      }
+    }
+  }
 }
 
 TEST(UNavProjection, HighwayPerspective) {

@@ -186,6 +186,131 @@ void s_vPlay(GR_CONTEXT* gc, const KitOps& ops) {
   }
 }
 
+// The pixels a figure of solid lines covers, as runs in the kit's buffer, with the pen and
+// the pattern phase its lines leave behind. Solid lines of one colour write the same pixels
+// whatever lies under them, so a kept figure is filled run by run instead of walking its
+// lines again. Made by playing the figure into a blank buffer with the same context and
+// scanning it, which costs more than playing the figure once: a figure is played directly at
+// its first draw and its runs made at its second (a pane that moves at every draw, as the
+// chart centred on a moving boat, redraws each figure once).
+struct LineRuns {
+  struct Run {
+    U32 u32Offset;
+    U32 u32Length;
+  };
+  std::vector<Run> runs;
+  S32 nWidth = 0, nHeight = 0, nTool = 0, nPixelSize = 0;  // the context the runs are of
+  S32 nPenX = 0, nPenY = 0;
+  U32 u32PhaseAdvance = 0;
+
+  bool fits(const GR_CONTEXT* gc) const {
+    return !gc->bPattern && gc->nWidth == nWidth && gc->nHeight == nHeight && gc->nTool == nTool &&
+           gc->nPixelSize == nPixelSize;
+  }
+};
+
+void s_vMakeRuns(const GR_CONTEXT* gc, const KitOps& ops, LineRuns* pOut) {
+  static std::vector<U16> s_au16Blank;  // view task only; all zero between uses
+  const size_t nPixels = static_cast<size_t>(gc->nWidth) * static_cast<size_t>(gc->nHeight);
+  if (s_au16Blank.size() != nPixels) s_au16Blank.assign(nPixels, 0);
+  GR_CONTEXT blank = *gc;
+  blank.pBuffer = s_au16Blank.data();
+  gr_SetColor(&blank, nKitDirect(1));
+  s_vPlay(&blank, ops);
+  pOut->runs.clear();
+  pOut->nWidth = gc->nWidth;
+  pOut->nHeight = gc->nHeight;
+  pOut->nTool = gc->nTool;
+  pOut->nPixelSize = gc->nPixelSize;
+  pOut->nPenX = blank.nPenX;
+  pOut->nPenY = blank.nPenY;
+  pOut->u32PhaseAdvance = (blank.u32Phase - gc->u32Phase) & 63;
+  // A line stays within its ends' box, the widest brush one pixel beyond it; and within the
+  // clip area.
+  S32 l, b, r, t;
+  gr_GetClipArea(gc, &l, &b, &r, &t);
+  S32 minX = gc->nPenX, maxX = gc->nPenX, minY = gc->nPenY, maxY = gc->nPenY;
+  for (const KitOp& op : ops) {
+    minX = std::min(minX, op.x);
+    maxX = std::max(maxX, op.x);
+    minY = std::min(minY, op.y);
+    maxY = std::max(maxY, op.y);
+  }
+  constexpr S32 kReach = 2;
+  l = std::max(l, minX > INT32_MIN + kReach ? minX - kReach : INT32_MIN);
+  r = std::min(r, maxX < INT32_MAX - kReach ? maxX + kReach : INT32_MAX);
+  b = std::max(b, minY > INT32_MIN + kReach ? minY - kReach : INT32_MIN);
+  t = std::min(t, maxY < INT32_MAX - kReach ? maxY + kReach : INT32_MAX);
+  // Blank stretches are skipped four pixels (one 64-bit word) at a time: a figure that
+  // crosses the pane many times leaves few long blank stretches in a row.
+  constexpr S32 kWord = 4;
+  for (S32 y = b; y <= t; ++y) {
+    U16* row = s_au16Blank.data() + static_cast<ptrdiff_t>(gc->nHeight - 1 - y) * gc->nWidth;
+    S32 x = l;
+    while (x <= r) {
+      U64 u64Word = 0;
+      for (U64 a[4]; r - x + 1 >= 4 * kWord && (std::memcpy(a, row + x, sizeof a), (a[0] | a[1] | a[2] | a[3]) == 0);)
+        x += 4 * kWord;
+      while (r - x + 1 >= kWord && (std::memcpy(&u64Word, row + x, sizeof u64Word), u64Word == 0)) x += kWord;
+      if (r - x + 1 >= kWord) {
+        // The word's first set pixel (the first in memory).
+        x += (std::endian::native == std::endian::little ? std::countr_zero(u64Word) : std::countl_zero(u64Word)) / 16;
+      } else {
+        while (x <= r && row[x] == 0) ++x;
+        if (x > r) break;
+      }
+      const S32 x0 = x;
+      while (x <= r && row[x] != 0) row[x++] = 0;
+      pOut->runs.push_back(LineRuns::Run{static_cast<U32>(row + x0 - s_au16Blank.data()), static_cast<U32>(x - x0)});
+    }
+  }
+}
+
+// Fills the runs in colour c and leaves the pen and the pattern phase as the lines would.
+void s_vPlayRuns(GR_CONTEXT* gc, const LineRuns& runs, COLOR c) {
+  for (const LineRuns::Run& run : runs.runs) std::fill_n(gc->pBuffer + run.u32Offset, run.u32Length, c);
+  gr_SetAbsPenPos(gc, runs.nPenX, runs.nPenY);
+  gc->u32Phase = (gc->u32Phase + runs.u32PhaseAdvance) & 63;
+}
+
+// A kept figure's lines, drawn as above: played at its first draw after it was recorded, its
+// runs made at the second and filled from then on. The figure's first operation is a move
+// (its pixels then do not depend on where the pen stood). Reset when the figure is recorded.
+struct KeptLines {
+  bool bPlayed = false;
+  bool bRuns = false;
+  LineRuns runs;
+};
+
+// Draws the kept figure's lines in the context's style, c being the colour the kit draws
+// with; a pattern is played, never filled.
+void s_vDrawKeptLines(GR_CONTEXT* gc, const KitOps& ops, KeptLines& kept, COLOR c) {
+  if (gc->bPattern) {
+    s_vPlay(gc, ops);
+  } else if (kept.bRuns && kept.runs.fits(gc)) {
+    s_vPlayRuns(gc, kept.runs, c);
+  } else if (!kept.bPlayed) {
+    s_vPlay(gc, ops);
+    kept.bPlayed = true;
+  } else {
+    s_vMakeRuns(gc, ops, &kept.runs);
+    kept.bRuns = true;
+    s_vPlayRuns(gc, kept.runs, c);
+  }
+}
+
+// The colour the kit draws for the context's colour (a palette entry or a direct colour):
+// the pixel of a point drawn into a scratch context.
+COLOR s_colKitDraws(const GR_CONTEXT* gc) {
+  U16 u16Pixel = 0;
+  GR_CONTEXT probe;
+  gr_InitGC(&probe, 1, 1, &u16Pixel);
+  gr_SetColor(&probe, gc->nColor);
+  gr_SetAbsPenPos(&probe, 0, 0);
+  gr_DrawAbsLine(&probe, 0, 0);
+  return u16Pixel;
+}
+
 // What a recorded figure depends on besides its own points: the pane's projection and the
 // kit's clip area.
 struct PaneKey {
@@ -574,6 +699,7 @@ struct SavedTrackFigure {
   U32 u32Style = 0;
   PaneKey pane;
   KitOps ops;
+  KeptLines lines;  // of the line styles
   // The track's runs, for the file generation they were read from.
   bool bRunsValid = false;
   U32 u32RunsGeneration = 0;
@@ -635,11 +761,17 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
     fig.u32Generation = u32Generation;
     fig.u32Style = u32Style;
     fig.pane = pane;
+    fig.lines = KeptLines{};
   }
   if (!fig.bPoints) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
   const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
-  s_vPlay(&pNVI->GrContext, fig.ops);
-  if (bLines) s_vRestore(pNVI);
+  if (bLines) {
+    if (!fig.ops.empty()) s_vDrawKeptLines(gc, fig.ops, fig.lines, s_colKitDraws(gc));
+    s_vRestore(pNVI);
+  } else {
+    s_vPlay(gc, fig.ops);
+  }
 }
 
 namespace {
@@ -921,93 +1053,6 @@ void T_NAV_vRenderPerspectiveSkipedLeg(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI)
 
 namespace {
 
-// The pixels a figure of solid lines covers, as runs in the kit's buffer, with the pen and
-// the pattern phase its lines leave behind. Solid lines of one colour write the same pixels
-// whatever lies under them, so a kept figure is filled run by run instead of walking its
-// lines again. Made by playing the figure into a blank buffer with the same context and
-// scanning it, which costs more than playing the figure once: a figure is played directly at
-// its first draw and its runs made at its second (a pane that moves at every draw, as the
-// chart centred on a moving boat, redraws each figure once).
-struct LineRuns {
-  struct Run {
-    U32 u32Offset;
-    U32 u32Length;
-  };
-  std::vector<Run> runs;
-  S32 nWidth = 0, nHeight = 0, nTool = 0, nPixelSize = 0;  // the context the runs are of
-  S32 nPenX = 0, nPenY = 0;
-  U32 u32PhaseAdvance = 0;
-
-  bool fits(const GR_CONTEXT* gc) const {
-    return !gc->bPattern && gc->nWidth == nWidth && gc->nHeight == nHeight && gc->nTool == nTool &&
-           gc->nPixelSize == nPixelSize;
-  }
-};
-
-void s_vMakeRuns(const GR_CONTEXT* gc, const KitOps& ops, LineRuns* pOut) {
-  static std::vector<U16> s_au16Blank;  // view task only; all zero between uses
-  const size_t nPixels = static_cast<size_t>(gc->nWidth) * static_cast<size_t>(gc->nHeight);
-  if (s_au16Blank.size() != nPixels) s_au16Blank.assign(nPixels, 0);
-  GR_CONTEXT blank = *gc;
-  blank.pBuffer = s_au16Blank.data();
-  gr_SetColor(&blank, nKitDirect(1));
-  s_vPlay(&blank, ops);
-  pOut->runs.clear();
-  pOut->nWidth = gc->nWidth;
-  pOut->nHeight = gc->nHeight;
-  pOut->nTool = gc->nTool;
-  pOut->nPixelSize = gc->nPixelSize;
-  pOut->nPenX = blank.nPenX;
-  pOut->nPenY = blank.nPenY;
-  pOut->u32PhaseAdvance = (blank.u32Phase - gc->u32Phase) & 63;
-  // A line stays within its ends' box, the widest brush one pixel beyond it; and within the
-  // clip area.
-  S32 l, b, r, t;
-  gr_GetClipArea(gc, &l, &b, &r, &t);
-  S32 minX = gc->nPenX, maxX = gc->nPenX, minY = gc->nPenY, maxY = gc->nPenY;
-  for (const KitOp& op : ops) {
-    minX = std::min(minX, op.x);
-    maxX = std::max(maxX, op.x);
-    minY = std::min(minY, op.y);
-    maxY = std::max(maxY, op.y);
-  }
-  constexpr S32 kReach = 2;
-  l = std::max(l, minX > INT32_MIN + kReach ? minX - kReach : INT32_MIN);
-  r = std::min(r, maxX < INT32_MAX - kReach ? maxX + kReach : INT32_MAX);
-  b = std::max(b, minY > INT32_MIN + kReach ? minY - kReach : INT32_MIN);
-  t = std::min(t, maxY < INT32_MAX - kReach ? maxY + kReach : INT32_MAX);
-  // Blank stretches are skipped four pixels (one 64-bit word) at a time: a figure that
-  // crosses the pane many times leaves few long blank stretches in a row.
-  constexpr S32 kWord = 4;
-  for (S32 y = b; y <= t; ++y) {
-    U16* row = s_au16Blank.data() + static_cast<ptrdiff_t>(gc->nHeight - 1 - y) * gc->nWidth;
-    S32 x = l;
-    while (x <= r) {
-      U64 u64Word = 0;
-      for (U64 a[4]; r - x + 1 >= 4 * kWord && (std::memcpy(a, row + x, sizeof a), (a[0] | a[1] | a[2] | a[3]) == 0);)
-        x += 4 * kWord;
-      while (r - x + 1 >= kWord && (std::memcpy(&u64Word, row + x, sizeof u64Word), u64Word == 0)) x += kWord;
-      if (r - x + 1 >= kWord) {
-        // The word's first set pixel (the first in memory).
-        x += (std::endian::native == std::endian::little ? std::countr_zero(u64Word) : std::countl_zero(u64Word)) / 16;
-      } else {
-        while (x <= r && row[x] == 0) ++x;
-        if (x > r) break;
-      }
-      const S32 x0 = x;
-      while (x <= r && row[x] != 0) row[x++] = 0;
-      pOut->runs.push_back(LineRuns::Run{static_cast<U32>(row + x0 - s_au16Blank.data()), static_cast<U32>(x - x0)});
-    }
-  }
-}
-
-// Fills the runs in colour c and leaves the pen and the pattern phase as the lines would.
-void s_vPlayRuns(GR_CONTEXT* gc, const LineRuns& runs, COLOR c) {
-  for (const LineRuns::Run& run : runs.runs) std::fill_n(gc->pBuffer + run.u32Offset, run.u32Length, c);
-  gr_SetAbsPenPos(gc, runs.nPenX, runs.nPenY);
-  gc->u32Phase = (gc->u32Phase + runs.u32PhaseAdvance) & 63;
-}
-
 // The recorded line of each saved route, by its record; used under RES_NAV_DATA.
 struct SavedRouteFigure {
   bool bValid = false;
@@ -1015,9 +1060,7 @@ struct SavedRouteFigure {
   POINT aPoints[NAV_MAX_ROUTE_POINTS];  // offsets from the pane centre
   PaneKey pane;
   KitOps ops;
-  bool bPlayed = false;  // ops drawn once since they were recorded
-  bool bRuns = false;    // runs made from ops
-  LineRuns runs;
+  KeptLines lines;
 };
 std::unordered_map<const ROUTE*, SavedRouteFigure> s_mapSavedRouteFigures;
 
@@ -1058,19 +1101,9 @@ void T_NAV_vRenderSavedRoute(const ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN b
     fig.nPoints = n;
     fig.pane = pane;
     fig.bValid = true;
-    fig.bPlayed = false;
-    fig.bRuns = false;
+    fig.lines = KeptLines{};
   }
-  if (fig.bRuns && fig.runs.fits(gc)) {
-    s_vPlayRuns(gc, fig.runs, col);
-  } else if (!fig.bPlayed) {
-    s_vPlay(gc, fig.ops);
-    fig.bPlayed = true;
-  } else {
-    s_vMakeRuns(gc, fig.ops, &fig.runs);
-    fig.bRuns = true;
-    s_vPlayRuns(gc, fig.runs, col);
-  }
+  s_vDrawKeptLines(gc, fig.ops, fig.lines, col);
   s_vPen(pNVI);
 
   // Label at the first waypoint, when a named route starts there.

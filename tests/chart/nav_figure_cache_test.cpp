@@ -113,12 +113,12 @@ class FigureCache : public LinePane {
     gr_SetPixelSize(gc, 1);
   }
   // The kept figure of the saved track in kSlot against the track drawn point by point.
-  void ExpectSameAsPointByPoint(const TRACK* pTrack, U32 u32Style) {
+  void ExpectSameAsPointByPoint(const TRACK* pTrack, U32 u32Style, U32 u32Color = 12) {
     Clear();
-    T_NAV_vRenderSavedTrack(kSlot, &nvi, u32Style, 12);
+    T_NAV_vRenderSavedTrack(kSlot, &nvi, u32Style, u32Color);
     const std::vector<COLOR> kept = Picture();
     Clear();
-    DrawPointByPoint(pTrack, u32Style, 12);
+    DrawPointByPoint(pTrack, u32Style, u32Color);
     ASSERT_EQ(kept, Picture());
     ASSERT_GT(bm.changed(kGround).size(), 0u);
   }
@@ -133,6 +133,8 @@ TEST_F(FigureCache, SavedTrackEqualsThePointByPointDrawingInEveryStyleAndScale) 
       SCOPED_TRACE(testing::Message() << "scale " << scale << " style " << style);
       ExpectSameAsPointByPoint(t.get(), style);
       ExpectSameAsPointByPoint(t.get(), style);  // drawn again from the kept figure
+      ExpectSameAsPointByPoint(t.get(), style);  // and again (the line styles from its pixels)
+      ExpectSameAsPointByPoint(t.get(), style, 3);  // in another colour
     }
   }
 }

@@ -115,32 +115,41 @@ void s_vCopyTurned(BITMAP* pBmp, const BITMAP* pSource, S32 newest, POINT shallo
       apDest[k] = G_PIXEL_pAddress(pBmp, xMin, y0 + k);
       aColumn[k] = (((newest - (shallow.y - (y0 + k))) % P) + P) % P;
     }
-    S32 i = 0;
-    // Without a wrap inside the band its columns sit side by side in each ring row.
-    if (aColumn[n - 1] == aColumn[0] + n - 1) {
-      const S32 nTurned = n / 8 * 8;
+    // The band's rows k0 .. k0 + m - 1, whose columns sit side by side in each ring row.
+    auto turn = [&](S32 k0, S32 m) {
+      COLOR* const* ppDest = apDest + k0;
+      const S32 column = aColumn[k0];
+      const S32 nTurned = m / 8 * 8;
+      S32 i = 0;
       for (; i + 8 <= width; i += 8) {
         // The ring rows a few steps ahead are asked for now: a stride of a whole ring row
         // defeats the hardware's own prefetch, and the ring is out of the caches at a frame.
         for (S32 j = kAhead; j < kAhead + 8 && i + j < width; ++j) {
-          const COLOR* p = ringRow(i + j) + aColumn[0];
+          const COLOR* p = ringRow(i + j) + column;
           __builtin_prefetch(p);
-          __builtin_prefetch(p + n - 1);
+          __builtin_prefetch(p + m - 1);
         }
         const COLOR* apRows[8];
-        for (S32 j = 0; j < 8; ++j) apRows[j] = ringRow(i + j) + aColumn[0];
+        for (S32 j = 0; j < 8; ++j) apRows[j] = ringRow(i + j) + column;
         for (S32 k = 0; k < nTurned; k += 8) {
           const COLOR* apGroup[8];
           for (S32 j = 0; j < 8; ++j) apGroup[j] = apRows[j] + k;
-          s_vTurn8x8(apGroup, apDest + k, i);
+          s_vTurn8x8(apGroup, ppDest + k, i);
         }
-        for (S32 k = nTurned; k < n; ++k)
-          for (S32 j = 0; j < 8; ++j) apDest[k][i + j] = apRows[j][k];
+        for (S32 k = nTurned; k < m; ++k)
+          for (S32 j = 0; j < 8; ++j) ppDest[k][i + j] = apRows[j][k];
       }
-    }
-    for (; i < width; ++i) {
-      const COLOR* pRow = ringRow(i);
-      for (S32 k = 0; k < n; ++k) apDest[k][i] = pRow[aColumn[k]];
+      for (; i < width; ++i) {
+        const COLOR* pRow = ringRow(i) + column;
+        for (S32 k = 0; k < m; ++k) ppDest[k][i] = pRow[k];
+      }
+    };
+    // A band the ring's wrap falls inside is turned as the two bands either side of it.
+    for (S32 k0 = 0; k0 < n;) {
+      S32 k1 = k0 + 1;
+      while (k1 < n && aColumn[k1] == aColumn[k1 - 1] + 1) ++k1;
+      turn(k0, k1 - k0);
+      k0 = k1;
     }
   }
 }

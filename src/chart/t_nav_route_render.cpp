@@ -274,8 +274,9 @@ void s_vPlayRuns(GR_CONTEXT* gc, const LineRuns& runs, COLOR c) {
 }
 
 // A kept figure's lines, drawn as above: played at its first draw after it was recorded, its
-// runs made at the second and filled from then on. The figure's first operation is a move
-// (its pixels then do not depend on where the pen stood). Reset when the figure is recorded.
+// runs made at the second and filled from then on. Only a figure whose first operation is a
+// move is filled (its pixels then do not depend on where the pen stood). Reset when the
+// figure is recorded.
 struct KeptLines {
   bool bPlayed = false;
   bool bRuns = false;
@@ -285,7 +286,7 @@ struct KeptLines {
 // Draws the kept figure's lines in the context's style, c being the colour the kit draws
 // with; a pattern is played, never filled.
 void s_vDrawKeptLines(GR_CONTEXT* gc, const KitOps& ops, KeptLines& kept, COLOR c) {
-  if (gc->bPattern) {
+  if (gc->bPattern || ops.empty() || ops.front().u8Op != kOpMove) {
     s_vPlay(gc, ops);
   } else if (kept.bRuns && kept.runs.fits(gc)) {
     s_vPlayRuns(gc, kept.runs, c);
@@ -767,7 +768,7 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
   GR_CONTEXT* gc = &pNVI->GrContext;
   const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
   if (bLines) {
-    if (!fig.ops.empty()) s_vDrawKeptLines(gc, fig.ops, fig.lines, s_colKitDraws(gc));
+    s_vDrawKeptLines(gc, fig.ops, fig.lines, s_colKitDraws(gc));
     s_vRestore(pNVI);
   } else {
     s_vPlay(gc, fig.ops);
@@ -901,6 +902,7 @@ struct SavedPerspectiveFigure {
   PaneKey pane;
   S32 nEye = 0;
   KitOps ops;
+  KeptLines lines;
   std::vector<IconOp> icons;
   // The track's runs and point count, for the file generation they were read from.
   bool bRunsValid = false;
@@ -966,10 +968,11 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
     fig.u32Style = u32Style;
     fig.pane = pane;
     fig.nEye = pNVI->nEyeOffsetMM;
+    fig.lines = KeptLines{};
   }
   if (fig.bLineStyle) {
     s_vTrackStyle(pNVI, u32Style, s_u32TrackColor(u32Color));
-    s_vPlay(&pNVI->GrContext, fig.ops);
+    s_vDrawKeptLines(&pNVI->GrContext, fig.ops, fig.lines, s_colKitDraws(&pNVI->GrContext));
     s_vRestore(pNVI);
   }
   for (const IconOp& op : fig.icons) G_ICON_vPut(pNVI->pBitmap, s_pSavedTrackpointIcons[op.nIcon], &op.corner);

@@ -47,12 +47,14 @@ class FigureCache : public LinePane {
   }
   // The saved track's highway figure, recorded and then played, against the track drawn point
   // by point, in the styles from first to last (all four by default); returns how many of the
-  // draws (two a style) drew anything.
+  // draws (three a style) drew anything.
   int KeptHighwayEqualsPointByPoint(const TRACK* pTrack, const char* what, U32 first = 0, U32 last = 3) {
     int nDrawn = 0;
     for (U32 style = first; style <= last; ++style) {
       SCOPED_TRACE(testing::Message() << what << " style " << style);
-      for (int pass = 0; pass < 2; ++pass) {  // the first draw records, the second plays
+      // The first draw records and plays, the second and third play (the solid line styles the
+      // second from the lines' pixels, made then, the third from those kept).
+      for (int pass = 0; pass < 3; ++pass) {
         Clear();
         T_NAV_vRenderSavedPerspectiveTrack(kSlot, &nvi, style, 12);
         const std::vector<COLOR> kept = Picture();
@@ -311,7 +313,7 @@ TEST_F(FigureCache, SavedHighwayTrackEqualsTheLoadedTrackDrawnAndFollowsEveryCha
   nvi.nEyeOffsetMM = MM(120);
   nvi.CenterOffset = POINT{kW / 2, kH - 20};
   auto expectSame = [&](const TRACK* pTrack, U32 u32Style, const char* what) {
-    EXPECT_EQ(KeptHighwayEqualsPointByPoint(pTrack, what, u32Style, u32Style), 2) << what;
+    EXPECT_EQ(KeptHighwayEqualsPointByPoint(pTrack, what, u32Style, u32Style), 3) << what;
   };
   auto a = Walk(3, 0, 40, 4);
   ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(a.get(), kSlot, TRUE));
@@ -426,7 +428,7 @@ TEST_F(FigureCache, SavedHighwayTrackAroundTheBoatEqualsTheTrackDrawnPointByPoin
     }
   }
   ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
-  auto expectSame = [&](const char* what) { EXPECT_EQ(KeptHighwayEqualsPointByPoint(t.get(), what), 8) << what; };
+  auto expectSame = [&](const char* what) { EXPECT_EQ(KeptHighwayEqualsPointByPoint(t.get(), what), 12) << what; };
   for (double dHeading : {0.0, 1.0, 35.0, 90.0, 135.0, 180.0, 200.0, 269.0, 300.0}) {
     SCOPED_TRACE(dHeading);
     gr_SetRotationAngle(&nvi.RotContext, dHeading);

@@ -1,5 +1,6 @@
 // Task-layer speed: semaphore signal-to-wake latency between two tasks, periodic-timer jitter,
-// the L_MBOX_SendWait round trip, and partition allocate/free with partition 1 nearly full.
+// the L_MBOX_SendWait round trip, partition allocate/free with partition 1 nearly full, and
+// the machine's CPU cost of one wake-up of a sleeping thread.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -161,6 +162,19 @@ static void BM_ClockNanosleepJitterReference(benchmark::State &state) {
   state.counters["jitter_max_us"] = jitterUs.empty() ? 0 : *std::max_element(jitterUs.begin(), jitterUs.end());
 }
 BENCHMARK(BM_ClockNanosleepJitterReference)->Arg(10)->Iterations(300)->UseManualTime();
+
+// What one wake-up of a thread that sleeps between pings costs this machine: the thread's
+// CPU time (the benchmark's CPU figure) per 7 ms sleep, which does nothing else. Every
+// blocking wait of the unit's tasks pays about as much; bench/unit_cpu.py weighs their
+// wake-ups with it.
+static void BM_SleepWakeUpCpu(benchmark::State &state) {
+  const struct timespec sleep = {0, 7000000};
+  for (auto _ : state) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr) == EINTR) {
+    }
+  }
+}
+BENCHMARK(BM_SleepWakeUpCpu)->Iterations(200);
 
 static void BM_MboxSendWaitRoundTrip(benchmark::State &state) {
   ensureLayer();

@@ -7,14 +7,17 @@ for the chart, chart/sonar, highway and waypoint-manager views), steps VIEW to e
 (tools/unitctl), lets it settle and samples each thread's run time (/proc/PID/task/*/schedstat,
 in nanoseconds) and its stat and status over the window. The unit runs with UNIT_FRAME_STATS
 so the view task logs its median compose time; the page-copy reference is
-bench/host_screen_bench's BM_PageCopy, run in the same invocation.
+bench/host_screen_bench's BM_PageCopy, run in the same invocation, and the wake-up reference
+bench/tasklayer_bench's BM_SleepWakeUpCpu (the CPU time one wake-up of a thread that sleeps
+7 ms costs this machine).
 
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
 Prints, per view: CPU % of one core (and without the host platform's own threads), frame compose time (thread CPU, median) as a multiple
 of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
-waypoint manager or a short window may), and the busiest threads with their CPU % and voluntary context switches a
-second.
+waypoint manager or a short window may), the unit's wake-ups a second (voluntary context
+switches of all its threads) and what they cost at the reference's price, and the busiest
+threads with their CPU % and voluntary context switches a second.
 After the 2-D view of transducer 15 and the ice flasher of transducer 27 it runs
 bench/sonar_frame_bench's cold frame of the same view (BM_Live2DOverlayFrameCold: the 2-D frame with
 the factory set-up's readouts, as the unit draws it; BM_FlasherFrameCold),
@@ -228,7 +231,7 @@ def frame_median(text, start, view):
     return vals[len(vals) // 2]
 
 
-def sample(unit, label, args, page_copy_us):
+def sample(unit, label, args, page_copy_us, wake_us):
     view = unit.item('CVEW')
     time.sleep(args.settle)
     start_text = len(unit.text())
@@ -248,29 +251,42 @@ def sample(unit, label, args, page_copy_us):
         rows.append((100.0 * (seconds - seconds0) / dt, (vol - vol0) / dt, (invol - invol0) / dt, name, tid))
     host = sum(r[0] for r in rows if r[3] in HOST_THREADS)
     ratio = '%.1f' % (frame / page_copy_us) if frame is not None and page_copy_us else '-'
+    wakes = sum(r[1] for r in rows)
+    wake_pct = wakes * wake_us * 1e-4 if wake_us else None
     print('%-28s view %3s  CPU %5.2f %% of a core (%.2f %% without the host\'s own threads)  frame %s us '
           '(%s x page copy)' % (label, view, cpu, cpu - host, '%.0f' % frame if frame is not None else '-', ratio))
+    print('    wake-ups %.0f/s%s' % (wakes, ', at the reference\'s cost %.2f %% of a core' % wake_pct
+                                     if wake_pct is not None else ''))
     # The busiest threads, then any other that wakes at least once a second.
     rows.sort(key=lambda r: (r[0], r[1]), reverse=True)
     shown = rows[:args.threads] + [r for r in rows[args.threads:] if r[1] >= 1.0]
     for pct, vol, invol, name, tid in shown:
         print('    %-16s %6s  %5.2f %%  %6.1f wake-ups/s  %5.1f preempted/s' % (name, tid, pct, vol, invol))
     sys.stdout.flush()
-    return label, view, cpu, cpu - host, frame
+    return label, view, cpu, cpu - host, frame, wakes, wake_pct
 
 
-def page_copy_us(build):
-    exe = os.path.join(build, 'bench', 'host_screen_bench')
+def bench_median_us(build, program, name, repetitions):
+    """A benchmark's median CPU time in microseconds, or None when the program is missing."""
+    exe = os.path.join(build, 'bench', program)
     if not os.path.exists(exe):
         return None
-    r = subprocess.run([exe, '--benchmark_filter=BM_PageCopy$', '--benchmark_format=json',
-                        '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+    r = subprocess.run([exe, '--benchmark_filter=%s$' % name, '--benchmark_format=json',
+                        '--benchmark_repetitions=%d' % repetitions, '--benchmark_report_aggregates_only=true'],
                        capture_output=True, text=True)
     for b in json.loads(r.stdout)['benchmarks']:
         if b.get('aggregate_name') == 'median':
             scale = {'ns': 1e-3, 'us': 1.0, 'ms': 1e3}[b['time_unit']]
             return b['cpu_time'] * scale
     return None
+
+
+def page_copy_us(build):
+    return bench_median_us(build, 'host_screen_bench', 'BM_PageCopy', 5)
+
+
+def wake_up_us(build):
+    return bench_median_us(build, 'tasklayer_bench', 'BM_SleepWakeUpCpu/iterations:200', 3)
 
 
 # The benchmark's live frames and the unit's views that draw the same frame: the 2-D view
@@ -305,12 +321,13 @@ def bench_cold_frames(build, names):
     return {name: (median([f for f, _ in v]), median([c for _, c in v])) for name, v in runs.items()}
 
 
-def sonar_views(unit, setup, label, args, pc_us, results, frames):
+def sonar_views(unit, setup, label, args, pc_us, wake_us, results, frames):
     seen = []
     view = unit.item('CVEW')
     while view is not None and view not in seen:
         seen.append(view)
-        results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us))
+        results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us,
+                              wake_us))
         # The benchmark's frame of this view right after the unit's window: the machine's load
         # moves both figures by tens of per cent within minutes.
         for name, bench, bench_setup, bench_view in BENCH_FRAMES:
@@ -333,6 +350,9 @@ def main():
     build = args.build = os.path.abspath(args.build)
     pc_us = page_copy_us(build)
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
+    wake_us = wake_up_us(build)
+    print('wake-up (tasklayer_bench BM_SleepWakeUpCpu, median of 3): %s us of CPU' %
+          ('%.1f' % wake_us if wake_us else '-'))
     results = []
     frames = {}  # frame name: (unit us, (back-to-back us, cold copy us), (as the unit us, cold copy us))
     only = args.only.split(',')
@@ -347,19 +367,19 @@ def main():
         unit = Unit(build, name, transducer, settings, gps=nav, store=nav)
         try:
             if not nav:
-                sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, results, frames)
+                sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, wake_us, results, frames)
                 continue
             if not unit.wait_line('NAV: GPS detected', 90):
                 print('chart: the GPS feed was not detected', file=sys.stderr)
                 continue
             for view in (54, 51, 58):
                 if unit.show_view(view):
-                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us))
+                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us, wake_us))
                 else:
                     print('view %d not reached' % view, file=sys.stderr)
             unit.show_view(54)
             if unit.open_manager():
-                results.append(sample(unit, 'waypoint manager', args, pc_us))
+                results.append(sample(unit, 'waypoint manager', args, pc_us, wake_us))
             else:
                 print('the waypoint manager did not open', file=sys.stderr)
         finally:
@@ -380,11 +400,13 @@ def main():
             label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / live_cold) if unit_us else '-', live_us,
             live_us / live_cold, live_cold, '%.2f' % (unit_us / live_us) if unit_us else '-',
             '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-'))
-    print('\n| View | CPU % of a core | Without the host\'s threads | Frame / page copy |')
-    print('|---|---|---|---|')
-    for label, view, cpu, product, frame in results:
+    print('\n| View | CPU % of a core | Without the host\'s threads | Wake-ups a second (% of a core at the '
+          'reference\'s cost) | Frame / page copy |')
+    print('|---|---|---|---|---|')
+    for label, view, cpu, product, frame, wakes, wake_pct in results:
         ratio = '%.1f' % (frame / pc_us) if frame is not None and pc_us else '-'
-        print('| %s | %.2f | %.2f | %s |' % (label, cpu, product, ratio))
+        print('| %s | %.2f | %.2f | %.0f (%s) | %s |' % (label, cpu, product, wakes,
+                                                        '%.2f' % wake_pct if wake_pct is not None else '-', ratio))
 
 
 if __name__ == '__main__':

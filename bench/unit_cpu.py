@@ -9,7 +9,7 @@ in nanoseconds) and its stat and status over the window. The unit runs with UNIT
 so the view task logs its median compose time; the page-copy reference is
 bench/host_screen_bench's BM_PageCopy, run in the same invocation, and the wake-up reference
 bench/tasklayer_bench's BM_SleepWakeUpCpu (the CPU time one wake-up of a thread that sleeps
-7 ms costs this machine).
+7 ms costs this machine), run beside the unit through each view's window.
 
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
@@ -231,15 +231,20 @@ def frame_median(text, start, view):
     return vals[len(vals) // 2]
 
 
-def sample(unit, label, args, page_copy_us, wake_us):
+def sample(unit, label, args, page_copy_us):
     view = unit.item('CVEW')
     time.sleep(args.settle)
     start_text = len(unit.text())
+    # The wake-up reference runs through the window: the machine's price of a wake-up moves
+    # from minute to minute.
+    reference = start_bench(args.build, 'tasklayer_bench', 'BM_SleepWakeUpCpu/iterations:200',
+                            max(1, int(args.seconds / 1.5)))
     t0 = time.time()
     threads0 = read_threads(unit.proc.pid)
     time.sleep(args.seconds)
     threads1 = read_threads(unit.proc.pid)
     dt = time.time() - t0
+    wake_us = bench_median(reference)
     # The threads alive at both ends of the window (the unit's threads live as long as it does).
     cpu = 100.0 * sum(threads1[t][1] - threads0[t][1] for t in threads1 if t in threads0) / dt
     frame = frame_median(unit.text(), start_text, view)
@@ -255,7 +260,7 @@ def sample(unit, label, args, page_copy_us, wake_us):
     wake_pct = wakes * wake_us * 1e-4 if wake_us else None
     print('%-28s view %3s  CPU %5.2f %% of a core (%.2f %% without the host\'s own threads)  frame %s us '
           '(%s x page copy)' % (label, view, cpu, cpu - host, '%.0f' % frame if frame is not None else '-', ratio))
-    print('    wake-ups %.0f/s%s' % (wakes, ', at the reference\'s cost %.2f %% of a core' % wake_pct
+    print('    wake-ups %.0f/s%s' % (wakes, ', at the reference\'s %.1f us each %.2f %% of a core' % (wake_us, wake_pct)
                                      if wake_pct is not None else ''))
     # The busiest threads, then any other that wakes at least once a second.
     rows.sort(key=lambda r: (r[0], r[1]), reverse=True)
@@ -266,15 +271,22 @@ def sample(unit, label, args, page_copy_us, wake_us):
     return label, view, cpu, cpu - host, frame, wakes, wake_pct
 
 
-def bench_median_us(build, program, name, repetitions):
-    """A benchmark's median CPU time in microseconds, or None when the program is missing."""
+def start_bench(build, program, name, repetitions):
+    """Starts a benchmark's repetitions; None when the program is missing."""
     exe = os.path.join(build, 'bench', program)
     if not os.path.exists(exe):
         return None
-    r = subprocess.run([exe, '--benchmark_filter=%s$' % name, '--benchmark_format=json',
-                        '--benchmark_repetitions=%d' % repetitions, '--benchmark_report_aggregates_only=true'],
-                       capture_output=True, text=True)
-    for b in json.loads(r.stdout)['benchmarks']:
+    return subprocess.Popen([exe, '--benchmark_filter=%s$' % name, '--benchmark_format=json',
+                             '--benchmark_repetitions=%d' % repetitions, '--benchmark_report_aggregates_only=true'],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+
+def bench_median(proc):
+    """The median CPU time in microseconds of a benchmark started by start_bench."""
+    if proc is None:
+        return None
+    out, _ = proc.communicate()
+    for b in json.loads(out)['benchmarks']:
         if b.get('aggregate_name') == 'median':
             scale = {'ns': 1e-3, 'us': 1.0, 'ms': 1e3}[b['time_unit']]
             return b['cpu_time'] * scale
@@ -282,11 +294,7 @@ def bench_median_us(build, program, name, repetitions):
 
 
 def page_copy_us(build):
-    return bench_median_us(build, 'host_screen_bench', 'BM_PageCopy', 5)
-
-
-def wake_up_us(build):
-    return bench_median_us(build, 'tasklayer_bench', 'BM_SleepWakeUpCpu/iterations:200', 3)
+    return bench_median(start_bench(build, 'host_screen_bench', 'BM_PageCopy', 5))
 
 
 # The benchmark's live frames and the unit's views that draw the same frame: the 2-D view
@@ -321,13 +329,12 @@ def bench_cold_frames(build, names):
     return {name: (median([f for f, _ in v]), median([c for _, c in v])) for name, v in runs.items()}
 
 
-def sonar_views(unit, setup, label, args, pc_us, wake_us, results, frames):
+def sonar_views(unit, setup, label, args, pc_us, results, frames):
     seen = []
     view = unit.item('CVEW')
     while view is not None and view not in seen:
         seen.append(view)
-        results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us,
-                              wake_us))
+        results.append(sample(unit, '%s %s' % (label, VIEW_NAMES.get(view, 'view %d' % view)), args, pc_us))
         # The benchmark's frame of this view right after the unit's window: the machine's load
         # moves both figures by tens of per cent within minutes.
         for name, bench, bench_setup, bench_view in BENCH_FRAMES:
@@ -350,9 +357,6 @@ def main():
     build = args.build = os.path.abspath(args.build)
     pc_us = page_copy_us(build)
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
-    wake_us = wake_up_us(build)
-    print('wake-up (tasklayer_bench BM_SleepWakeUpCpu, median of 3): %s us of CPU' %
-          ('%.1f' % wake_us if wake_us else '-'))
     results = []
     frames = {}  # frame name: (unit us, (back-to-back us, cold copy us), (as the unit us, cold copy us))
     only = args.only.split(',')
@@ -367,19 +371,19 @@ def main():
         unit = Unit(build, name, transducer, settings, gps=nav, store=nav)
         try:
             if not nav:
-                sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, wake_us, results, frames)
+                sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, results, frames)
                 continue
             if not unit.wait_line('NAV: GPS detected', 90):
                 print('chart: the GPS feed was not detected', file=sys.stderr)
                 continue
             for view in (54, 51, 58):
                 if unit.show_view(view):
-                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us, wake_us))
+                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us))
                 else:
                     print('view %d not reached' % view, file=sys.stderr)
             unit.show_view(54)
             if unit.open_manager():
-                results.append(sample(unit, 'waypoint manager', args, pc_us, wake_us))
+                results.append(sample(unit, 'waypoint manager', args, pc_us))
             else:
                 print('the waypoint manager did not open', file=sys.stderr)
         finally:

@@ -286,7 +286,11 @@ def bench_median(proc):
     if proc is None:
         return None
     out, _ = proc.communicate()
-    for b in json.loads(out)['benchmarks']:
+    try:
+        benchmarks = json.loads(out)['benchmarks']
+    except (ValueError, KeyError):  # the benchmark failed: no figure
+        return None
+    for b in benchmarks:
         if b.get('aggregate_name') == 'median':
             scale = {'ns': 1e-3, 'us': 1.0, 'ms': 1e3}[b['time_unit']]
             return b['cpu_time'] * scale

@@ -17,7 +17,8 @@ Prints, per view: CPU % of one core (and without the host platform's own threads
 of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
 waypoint manager or a short window may), the unit's wake-ups a second (voluntary context
 switches of all its threads) and what they cost at the reference's price, and the busiest
-threads with their CPU % and voluntary context switches a second.
+threads with their CPU % and voluntary context switches a second; at the end a table of all
+views, with the CPU besides the wake-ups (the CPU less their cost at the reference's price).
 After the 2-D view of transducer 15 and the ice flasher of transducer 27 it runs
 bench/sonar_frame_bench's cold frame of the same view (BM_Live2DOverlayFrameCold: the 2-D frame with
 the factory set-up's readouts, as the unit draws it; BM_FlasherFrameCold),
@@ -408,13 +409,16 @@ def main():
             label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / live_cold) if unit_us else '-', live_us,
             live_us / live_cold, live_cold, '%.2f' % (unit_us / live_us) if unit_us else '-',
             '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-'))
+    # Besides the wake-ups: the CPU less the wake-ups at the reference's price, a figure that
+    # does not move with what a wake-up costs the machine at the moment.
     print('\n| View | CPU % of a core | Without the host\'s threads | Wake-ups a second (% of a core at the '
-          'reference\'s cost) | Frame / page copy |')
-    print('|---|---|---|---|---|')
+          'reference\'s cost) | Besides the wake-ups | Frame / page copy |')
+    print('|---|---|---|---|---|---|')
     for label, view, cpu, product, frame, wakes, wake_pct in results:
         ratio = '%.1f' % (frame / pc_us) if frame is not None and pc_us else '-'
-        print('| %s | %.2f | %.2f | %.0f (%s) | %s |' % (label, cpu, product, wakes,
-                                                        '%.2f' % wake_pct if wake_pct is not None else '-', ratio))
+        print('| %s | %.2f | %.2f | %.0f (%s) | %s | %s |' % (
+            label, cpu, product, wakes, '%.2f' % wake_pct if wake_pct is not None else '-',
+            '%.2f' % (cpu - wake_pct) if wake_pct is not None else '-', ratio))
 
 
 if __name__ == '__main__':

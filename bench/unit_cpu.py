@@ -410,7 +410,7 @@ def main():
             live_us / live_cold, live_cold, '%.2f' % (unit_us / live_us) if unit_us else '-',
             '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-'))
     # Besides the wake-ups: the CPU less the wake-ups at the reference's price, a figure that
-    # does not move with what a wake-up costs the machine at the moment.
+    # moves much less with what a wake-up costs the machine at the moment.
     print('\n| View | CPU % of a core | Without the host\'s threads | Wake-ups a second (% of a core at the '
           'reference\'s cost) | Besides the wake-ups | Frame / page copy |')
     print('|---|---|---|---|---|---|')

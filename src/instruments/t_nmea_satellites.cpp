@@ -108,9 +108,12 @@ void s_vParseGSV(char* pSentence, NMEA_PORT_INFO* pPort, BOOLEAN bGlonass) {
       T_NMEA_vParseSatelliteDetails(&p, static_cast<int>((lNumber - 1) * 4 + 1 + i), pPort, bGlonass);
     }
   }
-  if (lNumber == lSentences) {
+  // The last sentence of a group clears the slots after its satellites; a group of more
+  // sentences than the slots hold clears none (and a count read as the largest number could
+  // not be multiplied).
+  if (lNumber == lSentences && lSentences < kSlots / 4) {
     for (long nSlot = lSentences * 4 + 1; nSlot <= kSlots; ++nSlot) {
-      if (nSlot >= 1) s_vWriteSlot(static_cast<int>(nSlot), bGlonass, 0, pPort->GPSWritePriority);
+      s_vWriteSlot(static_cast<int>(nSlot), bGlonass, 0, pPort->GPSWritePriority);
     }
   }
 }

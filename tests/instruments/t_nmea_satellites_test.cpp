@@ -75,6 +75,21 @@ TEST_F(NmeaSatellites, GsvGroupFillsSlotsAndClearsTheRest) {
   EXPECT_EQ(u32("IGSM"), 1u);
 }
 
+// Sentence counts past any group the slots can hold, up to the largest a field can spell, leave
+// the slots as the last group wrote them.
+TEST_F(NmeaSatellites, GsvCountsBeyondTheSlotsChangeNothing) {
+  sentence("GPGSV,1,1,04,09,88,089,33,07,60,281,44,23,54,124,38,10,44,274,31");
+  std::vector<U32> before;
+  for (int n = 1; n <= 20; ++n) before.push_back(slot(n));
+  EXPECT_EQ(Unpack(before[3]).prn, 10u);
+  for (const char* pc : {"GPGSV,9999999999999999999,9999999999999999999,12,16,39,051,31",
+                         "GPGSV,-9999999999999999999,-9999999999999999999,12,16,39,051,31",
+                         "GPGSV,2147483648,2147483648,12,16,39,051,31", "GPGSV,6,6,24,16,39,051,31"}) {
+    sentence(pc);
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(slot(n), before[n - 1]) << pc << ", slot " << n;
+  }
+}
+
 TEST_F(NmeaSatellites, GlonassSlotsAndCombinedGsaPairs) {
   sentence("GNGSA,A,3,09,07,,,,,,,,,,,1.6,1.0,1.3");
   sentence("GNGSA,A,3,65,66,,,,,,,,,,,1.6,1.0,1.3");

@@ -1,8 +1,15 @@
 // Text engine speed under the non-domestic cache limits (3 faces, 1 size, 32 KB): measuring
 // and drawing a readout in sizes 14, 32 and 62 with a warm cache, the first draw of a size
 // that is not in the cache, a frame that alternates the three sizes, and the big-digits
-// readout column with values that change every frame, and the chart's outlined data boxes.
+// readout column with values that change every frame, and the chart's outlined data boxes
+// (back to back, and 100 ms apart as the unit draws them).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 #include "graphics/g_bitmap.h"
 #include "graphics/g_string.h"
@@ -19,6 +26,12 @@ void s_vStart() {
     return G_TRUETYPE_bInit() == TRUE;
   }();
   (void)s_bStarted;
+}
+
+double s_dThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 struct Screen {
@@ -102,6 +115,10 @@ BENCHMARK(BM_BigDigitsFrame);
 
 // The chart's data boxes: clock, heading, speed and depth lines, each part drawn with a
 // one-pixel outline over the picture, in the sizes the overlay uses; values as at rest.
+// With apart_ms 0 the boxes are drawn back to back; with 100 they are drawn 100 ms apart, as
+// the running unit draws its frames (the wait not timed), and the time is the thread's
+// processor time of each draw (the median in median_us): what the same work costs when the
+// processor did other things, or nothing, since the last frame.
 void BM_OutlinedDataBoxes(benchmark::State& state) {
   s_vStart();
   Screen s;
@@ -115,13 +132,26 @@ void BM_OutlinedDataBoxes(benchmark::State& state) {
       {"5", 44, 10, 105},     {".2", 32, 35, 105},   {"kts", 21, 60, 105}, {"13", 62, 10, 157},
       {".5", 32, 60, 157},    {"m", 21, 85, 157},
   };
-  for (auto _ : state) {
+  const auto apart = std::chrono::milliseconds(state.range(0));
+  auto draw = [&] {
     for (const Part& part : s_aParts) {
       POINT a{part.x, part.y};
       G_STRING_vPutWithOutline(s.p, 0xFFFF, &a, &myriad_pro_fonts[0][part.nSize], part.pText, 0x0000);
     }
+  };
+  draw();  // the strings' composed forms are made once
+  std::vector<double> samples;
+  for (auto _ : state) {
+    if (apart.count() > 0) std::this_thread::sleep_for(apart);
+    const double t0 = s_dThreadSeconds();
+    draw();
+    const double d = s_dThreadSeconds() - t0;
+    samples.push_back(d);
+    state.SetIterationTime(d);
   }
+  std::sort(samples.begin(), samples.end());
+  if (!samples.empty()) state.counters["median_us"] = samples[samples.size() / 2] * 1e6;
 }
-BENCHMARK(BM_OutlinedDataBoxes);
+BENCHMARK(BM_OutlinedDataBoxes)->ArgName("apart_ms")->Arg(0)->Arg(100)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -201,8 +201,6 @@ double ColdPageMemcpySeconds() {
   std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes, 0xA5);
   std::vector<double> samples;
   for (int i = 0; i < 101; ++i) {
-    s_vEvict(src.data(), kPageBytes);
-    s_vEvict(dst.data(), kPageBytes);
     const double t0 = s_dThreadSeconds();
     memcpy(dst.data(), src.data(), kPageBytes);
     benchmark::DoNotOptimize(dst.data());
@@ -372,6 +370,26 @@ WINDOW_SPECIFICATION s_spec(LAYER_ID layer, U32 u32User) {
 // take less than half the time (flasher 130 vs 333 us, 2-D 177 vs 260 us in one run).
 constexpr auto kLiveFramePeriod = std::chrono::milliseconds(100);
 
+// The median of 30 page copies made 100 ms apart, the pages untouched in between: the state
+// the running unit's view task finds its page in at each frame. Nothing evicts them here:
+// flushing a page line by line loads its address translations on the way, and a copy right
+// after runs at about half the time of one whose pages were left alone for 100 ms.
+double PacedPageMemcpySeconds() {
+  std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes, 0xA5);
+  std::vector<double> samples;
+  auto next = std::chrono::steady_clock::now() + kLiveFramePeriod;
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_until(next);
+    next += kLiveFramePeriod;
+    const double t0 = s_dThreadSeconds();
+    memcpy(dst.data(), src.data(), kPageBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+    samples.push_back(s_dThreadSeconds() - t0);
+  }
+  return s_dMedian(samples);
+}
+
 // Runs a frame per iteration with the page and the ring evicted first (the eviction not
 // timed); sets the counters from the medians of the thread's processor time. With bLive
 // frames come as in the running unit: the accumulator takes the live returns of a frame's
@@ -403,6 +421,11 @@ void s_vColdFrames(benchmark::State& state, BITMAP* pFrame, BITMAP* pHistory, Dr
   }
   state.counters["x_cold_memcpy"] = s_dMedian(samples) / dCopy;
   state.counters["cold_memcpy_us"] = dCopy * 1e6;
+  if (bLive) {
+    const double dPaced = PacedPageMemcpySeconds();
+    state.counters["x_paced_memcpy"] = s_dMedian(samples) / dPaced;
+    state.counters["paced_memcpy_us"] = dPaced * 1e6;
+  }
 }
 
 // Side imaging's turned copy of both halves with the page and the ring out of the caches, as

@@ -24,7 +24,9 @@ bench/sonar_frame_bench's cold frame of the same view (BM_Live2DOverlayFrameCold
 the factory set-up's readouts, as the unit draws it; BM_FlasherFrameCold),
 both back to back over a fixed return (live:0) and as the unit draws (live:1: 100 ms apart,
 live returns in between), and prints the frames against that run's cold page copy: one
-measure for all, the frame's thread CPU time over a page copy whose pages are out of the caches.
+measure for all, the frame's thread CPU time over a page copy whose pages are out of the caches;
+and the unit's frame against a page copy made 100 ms apart with its pages left alone in between
+(live:1's paced_memcpy_us), the state the unit's page is in at each frame.
 """
 import argparse
 import json
@@ -309,10 +311,13 @@ BENCH_FRAMES = (('2-D', 'BM_Live2DOverlayFrameCold', 't15', 21), ('ice flasher',
 
 
 def bench_cold_frames(build, names):
-    """{'benchmark/live:N': (frame us, cold page copy us)} from bench/sonar_frame_bench, medians of 3 runs.
+    """{'benchmark/live:N': (frame us, cold page copy us, paced page copy us)} from
+    bench/sonar_frame_bench, medians of 3 runs.
 
-    Both are thread CPU time; the frame is a median over frames drawn with the page (and the
-    history ring) out of the caches, the copy a median of page copies out of the caches."""
+    All are thread CPU time; the frame is a median over frames drawn with the page (and the
+    history ring) out of the caches, the cold copy a median of page copies out of the caches,
+    the paced copy (live:1 only, else None) a median of page copies 100 ms apart whose pages
+    were left alone in between, as the unit's page is at each frame."""
     exe = os.path.join(build, 'bench', 'sonar_frame_bench')
     if not os.path.exists(exe):
         return {}
@@ -325,13 +330,15 @@ def bench_cold_frames(build, names):
         for b in json.load(open(out))['benchmarks']:
             if b.get('run_type') == 'iteration' and 'x_cold_memcpy' in b:
                 name = '/'.join(b['name'].split('/')[:2])
-                runs.setdefault(name, []).append((b['x_cold_memcpy'] * b['cold_memcpy_us'], b['cold_memcpy_us']))
+                runs.setdefault(name, []).append((b['x_cold_memcpy'] * b['cold_memcpy_us'], b['cold_memcpy_us'],
+                                                  b.get('paced_memcpy_us')))
     except (OSError, ValueError):
         return {}
     finally:
         shutil.rmtree(os.path.dirname(out), ignore_errors=True)
-    median = lambda v: sorted(v)[len(v) // 2]
-    return {name: (median([f for f, _ in v]), median([c for _, c in v])) for name, v in runs.items()}
+    median = lambda v: sorted(v)[len(v) // 2] if v else None
+    return {name: (median([f for f, _, _ in v]), median([c for _, c, _ in v]),
+                   median([p for _, _, p in v if p is not None])) for name, v in runs.items()}
 
 
 def sonar_views(unit, setup, label, args, pc_us, results, frames):
@@ -345,8 +352,8 @@ def sonar_views(unit, setup, label, args, pc_us, results, frames):
         for name, bench, bench_setup, bench_view in BENCH_FRAMES:
             if (bench_setup, bench_view) == (setup, view):
                 runs = bench_cold_frames(args.build, [bench])
-                frames[name] = (results[-1][4], runs.get(bench + '/live:0', (None, None)),
-                                runs.get(bench + '/live:1', (None, None)))
+                frames[name] = (results[-1][4], runs.get(bench + '/live:0', (None, None, None)),
+                                runs.get(bench + '/live:1', (None, None, None)))
         view = unit.next_view()
 
 
@@ -363,7 +370,7 @@ def main():
     pc_us = page_copy_us(build)
     print('page copy (host_screen_bench BM_PageCopy, median of 5): %s us' % ('%.1f' % pc_us if pc_us else '-'))
     results = []
-    frames = {}  # frame name: (unit us, (back-to-back us, cold copy us), (as the unit us, cold copy us))
+    frames = {}  # frame name: (unit us, (back-to-back us, cold copy us, -), (as the unit us, cold copy us, paced copy us))
     only = args.only.split(',')
     # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
     # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
@@ -397,18 +404,22 @@ def main():
     # run: the same frame (thread CPU time of the compose), the same reference.
     # The paced benchmark (frames 100 ms apart over live returns) is the one that measures
     # what the unit draws; the back-to-back one shows what warm code and tables save.
+    # The unit's frame also against the page copy made 100 ms apart (its pages left alone in
+    # between, as the unit's page is at each frame): the flushed copy loads its pages'
+    # address translations while it flushes them, and runs at about half that time.
     if frames:
         print('\n| Frame | Unit (view task, whole compose) | Benchmark as the unit draws (live:1) '
-              '| Unit / benchmark | Benchmark back to back (live:0) |')
-        print('|---|---|---|---|---|')
+              '| Unit / benchmark | Benchmark back to back (live:0) | Unit / page copy 100 ms apart |')
+        print('|---|---|---|---|---|---|')
     for label in (l for l, _, _, _ in BENCH_FRAMES if l in frames):
-        unit_us, (fixed_us, fixed_cold), (live_us, live_cold) = frames[label]
+        unit_us, (fixed_us, fixed_cold, _), (live_us, live_cold, paced_us) = frames[label]
         if live_us is None:
             continue
-        print('| %s | %s | %.0f us = %.1f x cold copy (%.0f us) | %s | %s |' % (
+        print('| %s | %s | %.0f us = %.1f x cold copy (%.0f us) | %s | %s | %s |' % (
             label, '%.0f us = %.1f x cold copy' % (unit_us, unit_us / live_cold) if unit_us else '-', live_us,
             live_us / live_cold, live_cold, '%.2f' % (unit_us / live_us) if unit_us else '-',
-            '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-'))
+            '%.0f us = %.1f x cold copy' % (fixed_us, fixed_us / fixed_cold) if fixed_us else '-',
+            '%.1f x (%.0f us)' % (unit_us / paced_us, paced_us) if unit_us and paced_us else '-'))
     # Besides the wake-ups: the CPU less the wake-ups at the reference's price, a figure that
     # moves much less with what a wake-up costs the machine at the moment.
     print('\n| View | CPU % of a core | Without the host\'s threads | Wake-ups a second (% of a core at the '

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "chart/t_chart.h"
 #include "graphics/g_icon.h"
@@ -67,6 +68,13 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
 // Where the last T_NAV_vRenderTrack of a current track began its line to the boat (pixel);
 // FALSE when that draw drew no such line. View task.
 BOOLEAN T_NAV_bCurrentTrackRunStart(POINT* pStart);
+// What T_NAV_vRenderTrack draws of the current track pTrack in style u32Style in the flat
+// pane, but for the line to the boat: its kit operations (x, y and kind each), then whether
+// that line would follow and the pixel it would start from. Equal figures draw the same
+// pixels in the same pane and style (a point added on the pixel of the one before draws
+// nothing new). Kept while the track, the pane and the style stay the same; view task,
+// under RES_NAV_DATA.
+const std::vector<S32>& T_NAV_vecCurrentTrackFigure(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, U32 u32Style);
 void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
                                    U32 u32Color);
 // Saved track u16Index, flat, as T_NAV_vRenderTrack draws it once loaded; the track is

@@ -387,15 +387,23 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
                              tnav::sRouteFlags().bStartedRouteInMiddle, tnav::sRoute().bRecalculate};
   in.Add(aRouteState);
   in.Add(tnav::sRoute().ptRecalculateOrigin);
-  // The current track as its scan reads it: the header and the ring's used entries, with the
-  // one after them (a gap marker pair is looked at there); the rest of the 128 KB ring is not read.
+  // The current track: in the flat pane as its figure (a point added on the pixel of the one
+  // before, as a boat under way at a wide scale adds most, leaves the layer as it was); in
+  // the highway as its scan reads it: the header and the ring's used entries (the rest of the
+  // 128 KB ring is not read).
   const TRACK& track = tnav::sTrack().track;
-  in.Add(track.sHeader);
-  const size_t nEntries = std::min<size_t>(track.sHeader.u16Count, TRACK_RING_SIZE);
-  const size_t nFirst = track.sHeader.u16FirstDelta % TRACK_RING_SIZE;
-  const size_t nHead = std::min(nEntries, TRACK_RING_SIZE - nFirst);
-  in.Add(&track.aDelta[nFirst], nHead * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
-  in.Add(&track.aDelta[0], (nEntries - nHead) * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
+  if (!bHighway) {
+    const std::vector<S32>& figure = T_NAV_vecCurrentTrackFigure(&track, pNVI, H_DATABASE_u32FetchOr(FCID_SNCP, 0));
+    in.Add(figure.size());
+    in.Add(figure.data(), figure.size() * sizeof(S32));
+  } else {
+    in.Add(track.sHeader);
+    const size_t nEntries = std::min<size_t>(track.sHeader.u16Count, TRACK_RING_SIZE);
+    const size_t nFirst = track.sHeader.u16FirstDelta % TRACK_RING_SIZE;
+    const size_t nHead = std::min(nEntries, TRACK_RING_SIZE - nFirst);
+    in.Add(&track.aDelta[nFirst], nHead * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
+    in.Add(&track.aDelta[0], (nEntries - nHead) * sizeof(TRACK_DELTA_DEPTH_TRIPLE));
+  }
 
   // The AIS targets with the state their icon shows (stale after some minutes unheard).
   bool bAlarm = false;

@@ -612,8 +612,10 @@ bool s_bRunInsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) {
 // set by the caller.
 // With the track's runs, runs with no point in the square are stepped over, and the points of
 // a run wholly inside it are read first and converted to pixels together.
-void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec,
-                    const std::vector<TrackRun>* pRuns = nullptr) {
+// Returns TRUE when the last point was recorded joined to the line (a current track's line to
+// the boat may follow it), with its pixel in *pLast.
+bool s_bRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurrentTrack, bool bLines, KitRecorder& rec,
+                    const std::vector<TrackRun>* pRuns = nullptr, POINT* pLast = nullptr) {
   const S64 R = s_nTrackRadius(pNVI);
   U16 it = 0, u16Depth = 0;
   POINT pt{0, 0};
@@ -669,15 +671,19 @@ void s_vRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
     }
     record(ptPixel(pNVI, rel), eType);
   }
-  if (bLines && bCurrentTrack && bPrevDrawable) {
-    const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
-    if (s_bInRadius(boat, R)) {
-      const POINT p = ptPixel(pNVI, boat);
-      rec.line(p.x, p.y);
-      s_bRunDrawn = true;
-      s_ptRunStart = last;
-    }
-  }
+  if (pLast != nullptr) *pLast = last;
+  return bLines && bPrevDrawable;
+}
+
+// The current track's line from its last point (pixel last) to the boat, when the boat lies
+// within the track's square.
+void s_vRecordRunToBoat(const NAV_VIEW_INFO* pNVI, KitRecorder& rec, POINT last) {
+  const POINT boat = ptRelative(pNVI, pNVI->ptBoatMM);
+  if (!s_bInRadius(boat, s_nTrackRadius(pNVI))) return;
+  const POINT p = ptPixel(pNVI, boat);
+  rec.line(p.x, p.y);
+  s_bRunDrawn = true;
+  s_ptRunStart = last;
 }
 
 // Sets the kit up for a track's style; TRUE for the line styles.
@@ -716,7 +722,10 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
   thread_local KitOps s_ops;
   const bool bLines = s_bTrackKit(pNVI, u32Style, u32Color);
   KitRecorder rec(&s_ops, &pNVI->GrContext, u32Style != 1);
-  s_vRecordTrack(pTrack, pNVI, bCurrentTrack != FALSE, bLines, rec);
+  POINT last{0, 0};
+  if (s_bRecordTrack(pTrack, pNVI, bCurrentTrack != FALSE, bLines, rec, nullptr, &last) && bCurrentTrack) {
+    s_vRecordRunToBoat(pNVI, rec, last);
+  }
   s_vPlay(&pNVI->GrContext, s_ops);
   // The points style changes nothing more and restores nothing.
   if (bLines) s_vRestore(pNVI);
@@ -726,6 +735,82 @@ BOOLEAN T_NAV_bCurrentTrackRunStart(POINT* pStart) {
   if (!s_bRunDrawn) return FALSE;
   if (pStart != nullptr) *pStart = s_ptRunStart;
   return TRUE;
+}
+
+namespace {
+
+// The current track's flat figure, kept with the track entries, pane and style it was
+// recorded from (view task, under RES_NAV_DATA).
+struct CurrentTrackFigure {
+  bool bValid = false;
+  std::vector<U8> entries;  // the header, then the used ring entries in scan order
+  PaneKey pane;
+  U32 u32Style = 0;
+  bool bHidden = false;
+  std::vector<S32> figure;
+};
+CurrentTrackFigure s_currentFigure;
+
+// The parts of the track its scan reads: the header and the ring's used entries, from the
+// first in ring order.
+struct TrackEntries {
+  const void* pParts[3];
+  size_t aBytes[3];
+  explicit TrackEntries(const TRACK& track) {
+    const size_t nEntries = std::min<size_t>(track.sHeader.u16Count, TRACK_RING_SIZE);
+    const size_t nFirst = track.sHeader.u16FirstDelta % TRACK_RING_SIZE;
+    const size_t nHead = std::min(nEntries, TRACK_RING_SIZE - nFirst);
+    pParts[0] = &track.sHeader;
+    aBytes[0] = sizeof track.sHeader;
+    pParts[1] = &track.aDelta[nFirst];
+    aBytes[1] = nHead * sizeof(TRACK_DELTA_DEPTH_TRIPLE);
+    pParts[2] = &track.aDelta[0];
+    aBytes[2] = (nEntries - nHead) * sizeof(TRACK_DELTA_DEPTH_TRIPLE);
+  }
+  bool bEquals(const std::vector<U8>& v) const {
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (v.size() < at + aBytes[i] || (aBytes[i] != 0 && std::memcmp(v.data() + at, pParts[i], aBytes[i]) != 0)) {
+        return false;
+      }
+      at += aBytes[i];
+    }
+    return at == v.size();
+  }
+  void vCopy(std::vector<U8>* pOut) const {
+    pOut->clear();
+    for (int i = 0; i < 3; ++i) {
+      const U8* p = static_cast<const U8*>(pParts[i]);
+      pOut->insert(pOut->end(), p, p + aBytes[i]);
+    }
+  }
+};
+
+}  // namespace
+
+const std::vector<S32>& T_NAV_vecCurrentTrackFigure(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, U32 u32Style) {
+  CurrentTrackFigure& f = s_currentFigure;
+  const TrackEntries entries(*pTrack);
+  const PaneKey pane = PaneKey::of(pNVI);
+  const bool bHidden = s_bCurrentTrackHidden(TRUE);
+  if (f.bValid && f.u32Style == u32Style && f.bHidden == bHidden && f.pane == pane && entries.bEquals(f.entries)) {
+    return f.figure;
+  }
+  entries.vCopy(&f.entries);
+  f.pane = pane;
+  f.u32Style = u32Style;
+  f.bHidden = bHidden;
+  f.bValid = true;
+  f.figure.clear();
+  if (bHidden || pNVI->nPixelsPerMMM <= 0) return f.figure;
+  thread_local KitOps s_ops;
+  KitRecorder rec(&s_ops, &pNVI->GrContext, u32Style != 1);
+  POINT last{0, 0};
+  const bool bJoined = s_bRecordTrack(pTrack, pNVI, true, u32Style != 0, rec, nullptr, &last);
+  f.figure.reserve(3 * s_ops.size() + 3);
+  for (const KitOp& op : s_ops) f.figure.insert(f.figure.end(), {op.x, op.y, op.u8Op});
+  f.figure.insert(f.figure.end(), {bJoined ? 1 : 0, last.x, last.y});
+  return f.figure;
 }
 
 void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Color) {
@@ -752,7 +837,7 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
       fig.bPoints = pTrack != nullptr && pTrack->sHeader.u16Count > 0;
       if (fig.bPoints) {
         KitRecorder rec(&fig.ops, &pNVI->GrContext, u32Style != 1);
-        s_vRecordTrack(pTrack, pNVI, false, u32Style != 0, rec, &fig.runs);
+        s_bRecordTrack(pTrack, pNVI, false, u32Style != 0, rec, &fig.runs);
       } else {
         fig.ops.clear();
       }

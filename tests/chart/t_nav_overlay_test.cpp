@@ -347,6 +347,44 @@ TEST_F(KeptOverlay, ABoatAtRestWanderingUnderItsSymbolKeepsTheLayer) {
   H_DATABASE_bUpdateValueBoolean(FCID_SPVO, bOutline, P_NORMAL);
 }
 
+// A boat under way at a wide scale adds several track points to one pixel: a point on the
+// pixel of the one before draws nothing new and keeps the layer, in every track style; a
+// point five pixels on, or one after a gap (the line then stops and starts again), draws it
+// again. Each frame equals a fresh draw.
+TEST_F(KeptOverlay, ATrackPointOnThePixelOfTheOneBeforeKeepsTheLayer) {
+  const struct {
+    const char* what;
+    S32 nPixels;  // east of the last point; else a metre (an eighth of a pixel at this scale)
+    BOOLEAN bGap;
+    bool bDrawsLines, bDrawsPoints;
+  } points[] = {
+      {"a metre on", 0, FALSE, false, false},
+      {"another metre on", 0, FALSE, false, false},
+      {"five pixels on", 5, FALSE, true, true},
+      {"a metre on after a gap", 0, TRUE, true, false},
+      {"a metre on again", 0, FALSE, true, false},  // the line to the boat is back
+      {"and again", 0, FALSE, true, false},         // the line's first step, a dot
+      {"and once more", 0, FALSE, false, false},
+  };
+  for (U32 u32Style : {0u, 1u, 2u, 3u}) {
+    H_DATABASE_bUpdateValueU32(FCID_SNCP, u32Style, P_NORMAL);
+    // Each style's points start from a point on a pixel's corner; they stay within 6 metres
+    // of the corners after it.
+    POINT last = At(30 + 10 * static_cast<S32>(u32Style), -90);
+    U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), last, 0, FALSE);
+    for (const auto& p : points) {
+      SCOPED_TRACE(testing::Message() << "style " << u32Style << ": " << p.what);
+      Draw();
+      const U32 nDraws = T_NAV_u32ChartOverlayDraws();
+      last.x += p.nPixels != 0 ? MM(p.nPixels) : 1;
+      U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), last, 0, p.bGap);
+      const std::vector<COLOR> v = Draw();
+      EXPECT_EQ(T_NAV_u32ChartOverlayDraws(), nDraws + ((u32Style == 0 ? p.bDrawsPoints : p.bDrawsLines) ? 1 : 0));
+      EXPECT_TRUE(v == Fresh());
+    }
+  }
+}
+
 // The north-up box, arrow and orientation text come back from a kept patch over an unchanged
 // pane: in every place and with every text they take, the frame equals a fresh draw.
 TEST_F(KeptOverlay, TheNorthUpGroupKeptEqualsAFreshDraw) {

@@ -3,7 +3,8 @@
 
 Starts build/sonarplot headless on a fresh UNIT_ROOT for each set-up (transducers 15, 9 and
 27 for the sonar views; transducer 15 with a GPS feed on port 2 and a full navigation store
-for the chart, chart/sonar, highway and waypoint-manager views), steps VIEW to each view
+for the chart, chart/sonar, highway and waypoint-manager views; then the chart and highway
+again with the feed under way, due east at 10 knots), steps VIEW to each view
 (tools/unitctl), lets it settle and samples each thread's run time (/proc/PID/task/*/schedstat,
 in nanoseconds) and its stat and status over the window. The unit runs with UNIT_FRAME_STATS
 so the view task logs its median compose time; the page-copy reference is
@@ -13,8 +14,8 @@ bench/tasklayer_bench's BM_SleepWakeUpCpu (the CPU time one wake-up of a thread 
 
   bench/unit_cpu.py [--build DIR] [--seconds N] [--settle N] [--only NAME,...] [--threads N]
 
-Prints, per view: CPU % of one core (and without the host platform's own threads), frame compose time (thread CPU, median) as a multiple
-of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
+Prints, per view: CPU % of one core (and without the host platform's own threads), frame compose time (thread CPU,
+median, and its 90th percentile) as a multiple of the page copy ("-" when the view composed fewer than 5 frames in the window, as the
 waypoint manager or a short window may), the unit's wake-ups a second (voluntary context
 switches of all its threads) and what they cost at the reference's price, and the busiest
 threads with their CPU % and voluntary context switches a second; at the end a table of all
@@ -30,6 +31,7 @@ and the unit's frame against a page copy made 100 ms apart with its pages left a
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -63,10 +65,34 @@ GPS_LOG = os.path.join(REPO, 'tests', 'data', 'nmea', 'gps-fix-1.log')
 GPS_LAT, GPS_LON = 44.06884, -121.31419
 
 
+# A boat under way: GGA and RMC once a second from the same position, due east at this speed.
+UNDERWAY_KNOTS = 10.0
+
+
+def nmea(body):
+    checksum = 0
+    for c in body:
+        checksum ^= ord(c)
+    return '$%s*%02X\r\n' % (body, checksum)
+
+
+def underway_fix(second, knots):
+    """The sentences of the fix `second` seconds into a run due east from the feed position."""
+    lon = GPS_LON + second * knots * 1852.0 / 3600.0 / (111320.0 * math.cos(math.radians(GPS_LAT)))
+    def dm(value, digits, hemispheres):
+        a = abs(value)
+        return '%0*d%07.4f,%s' % (digits, int(a), (a - int(a)) * 60.0, hemispheres[value < 0])
+    t = '%02d%02d%02d.000' % (12 + second // 3600 % 12, second // 60 % 60, second % 60)
+    lat_s, lon_s = dm(GPS_LAT, 2, 'NS'), dm(lon, 3, 'EW')
+    return (nmea('GPGGA,%s,%s,%s,1,10,0.9,100.0,M,-19.6,M,,' % (t, lat_s, lon_s)) +
+            nmea('GPRMC,%s,A,%s,%s,%.2f,90.00,130415,,,A' % (t, lat_s, lon_s, knots)))
+
+
 class Unit:
-    def __init__(self, build, name, transducer, settings, gps, store):
+    def __init__(self, build, name, transducer, settings, gps, store, knots=0.0):
         self.build = build
         self.name = name
+        self.knots = knots
         self.root = tempfile.mkdtemp(prefix='unit-cpu-')
         self.env = dict(os.environ, UNIT_ROOT=self.root, UNIT_PLATFORM='host', UNIT_DISPLAY='headless',
                         UNIT_TRANSDUCER=str(transducer), UNIT_FRAME_STATS='5')
@@ -94,6 +120,11 @@ class Unit:
             time.sleep(0.2)
         with open(open(peer_file).read().strip(), 'w') as tty:
             i = 0
+            while self.knots > 0 and not self.stop_feed.is_set():
+                tty.write(underway_fix(i, self.knots))
+                tty.flush()
+                i += 1
+                self.stop_feed.wait(1.0)
             while not self.stop_feed.is_set():
                 # One fix a second: the sentences up to and including the next GGA.
                 while True:
@@ -224,14 +255,16 @@ def read_threads(pid):
     return out
 
 
-def frame_median(text, start, view):
-    """The median of the view task's logged compose medians (us) logged after offset start."""
-    vals = [float(m.group(2)) for m in re.finditer(r'frame stats: view (-?\d+) frames \d+ cpu median (\d+) us',
-                                                   text[start:]) if int(m.group(1)) == view]
-    if not vals:
-        return None
-    vals.sort()
-    return vals[len(vals) // 2]
+def frame_stats(text, start, view):
+    """(median, p90) of the view task's compose times (us) logged after offset start: the
+    medians of the logged medians and of the logged 90th percentiles; (None, None) without any."""
+    found = [(float(m.group(2)), float(m.group(3))) for m in
+             re.finditer(r'frame stats: view (-?\d+) frames \d+ cpu median (\d+) us p90 (\d+) us', text[start:])
+             if int(m.group(1)) == view]
+    if not found:
+        return None, None
+    median = lambda v: sorted(v)[len(v) // 2]
+    return median([m for m, _ in found]), median([p for _, p in found])
 
 
 def sample(unit, label, args, page_copy_us):
@@ -250,7 +283,7 @@ def sample(unit, label, args, page_copy_us):
     wake_us = bench_median(reference)
     # The threads alive at both ends of the window (the unit's threads live as long as it does).
     cpu = 100.0 * sum(threads1[t][1] - threads0[t][1] for t in threads1 if t in threads0) / dt
-    frame = frame_median(unit.text(), start_text, view)
+    frame, frame_p90 = frame_stats(unit.text(), start_text, view)
     rows = []
     for tid, (name, seconds, vol, invol) in threads1.items():
         if tid not in threads0:
@@ -262,7 +295,8 @@ def sample(unit, label, args, page_copy_us):
     wakes = sum(r[1] for r in rows)
     wake_pct = wakes * wake_us * 1e-4 if wake_us else None
     print('%-28s view %3s  CPU %5.2f %% of a core (%.2f %% without the host\'s own threads)  frame %s us '
-          '(%s x page copy)' % (label, view, cpu, cpu - host, '%.0f' % frame if frame is not None else '-', ratio))
+          '(%s x page copy; p90 %s us)' % (label, view, cpu, cpu - host, '%.0f' % frame if frame is not None else '-',
+                                          ratio, '%.0f' % frame_p90 if frame_p90 is not None else '-'))
     print('    wake-ups %.0f/s%s' % (wakes, ', at the reference\'s %.1f us each %.2f %% of a core' % (wake_us, wake_pct)
                                      if wake_pct is not None else ''))
     # The busiest threads, then any other that wakes at least once a second.
@@ -364,7 +398,8 @@ def main():
     ap.add_argument('--settle', type=float, default=5.0, help='seconds in a view before its window')
     ap.add_argument('--threads', type=int, default=6,
                     help='busiest threads listed per view (then every other one waking at least once a second)')
-    ap.add_argument('--only', default='t15,t9,t27,chart', help='set-ups: t15, t9, t27, chart')
+    ap.add_argument('--only', default='t15,t9,t27,chart,underway',
+                    help='set-ups: t15, t9, t27, chart, underway')
     args = ap.parse_args()
     build = args.build = os.path.abspath(args.build)
     pc_us = page_copy_us(build)
@@ -375,24 +410,31 @@ def main():
     # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
     # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
     # and the flasher shows no return.
+    # The chart set-ups: the feed at rest, and a boat under way (the chart and the highway at
+    # the unit's own scale, the layer drawn again as the boat moves on).
     setups = [('t15', 15, ['SSTS=15'], False), ('t9', 9, ['SSTS=9'], False),
-              ('t27', 27, ['SSTS=27', 'SICE=1', 'SDEN=0'], False), ('chart', 15, ['SSTS=15'], True)]
+              ('t27', 27, ['SSTS=27', 'SICE=1', 'SDEN=0'], False), ('chart', 15, ['SSTS=15'], True),
+              ('underway', 15, ['SSTS=15'], True)]
     for name, transducer, settings, nav in setups:
         if name not in only:
             continue
-        unit = Unit(build, name, transducer, settings, gps=nav, store=nav)
+        underway = name == 'underway'
+        unit = Unit(build, name, transducer, settings, gps=nav, store=nav, knots=UNDERWAY_KNOTS if underway else 0.0)
         try:
             if not nav:
                 sonar_views(unit, name, 'xdcr %d' % transducer, args, pc_us, results, frames)
                 continue
             if not unit.wait_line('NAV: GPS detected', 90):
-                print('chart: the GPS feed was not detected', file=sys.stderr)
+                print('%s: the GPS feed was not detected' % name, file=sys.stderr)
                 continue
-            for view in (54, 51, 58):
+            suffix = ' under way, %g kn (full store)' % UNDERWAY_KNOTS if underway else ' (full store)'
+            for view in (54, 58) if underway else (54, 51, 58):
                 if unit.show_view(view):
-                    results.append(sample(unit, VIEW_NAMES[view] + ' (full store)', args, pc_us))
+                    results.append(sample(unit, VIEW_NAMES[view] + suffix, args, pc_us))
                 else:
                     print('view %d not reached' % view, file=sys.stderr)
+            if underway:
+                continue
             unit.show_view(54)
             if unit.open_manager():
                 results.append(sample(unit, 'waypoint manager', args, pc_us))

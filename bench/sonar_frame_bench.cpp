@@ -201,6 +201,8 @@ double ColdPageMemcpySeconds() {
   std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes, 0xA5);
   std::vector<double> samples;
   for (int i = 0; i < 101; ++i) {
+    s_vEvict(src.data(), kPageBytes);
+    s_vEvict(dst.data(), kPageBytes);
     const double t0 = s_dThreadSeconds();
     memcpy(dst.data(), src.data(), kPageBytes);
     benchmark::DoNotOptimize(dst.data());

@@ -389,8 +389,8 @@ void s_vLayerInputs(LayerInputs& in, const NAV_VIEW_INFO* pNVI, const PaneBand& 
   in.Add(tnav::sRoute().ptRecalculateOrigin);
   // The current track: in the flat pane as its figure (a point added on the pixel of the one
   // before, as a boat under way at a wide scale adds most, leaves the layer as it was); in
-  // the highway as its scan reads it: the header and the ring's used entries (the rest of the
-  // 128 KB ring is not read).
+  // the highway as its scan reads it: the header and the ring's used entries, with the one
+  // after them (a gap marker pair is looked at there); the rest of the 128 KB ring is not read.
   const TRACK& track = tnav::sTrack().track;
   if (!bHighway) {
     const std::vector<S32>& figure = T_NAV_vecCurrentTrackFigure(&track, pNVI, H_DATABASE_u32FetchOr(FCID_SNCP, 0));

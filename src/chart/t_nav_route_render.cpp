@@ -751,8 +751,8 @@ struct CurrentTrackFigure {
 };
 CurrentTrackFigure s_currentFigure;
 
-// The parts of the track its scan reads: the header and the ring's used entries, from the
-// first in ring order.
+// The parts of the track its scan reads: the header and the ring's used entries with the one
+// after them (the scan looks for a gap marker pair there), from the first in ring order.
 struct TrackEntries {
   const void* pParts[3];
   size_t aBytes[3];

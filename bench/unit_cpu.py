@@ -65,7 +65,7 @@ GPS_LOG = os.path.join(REPO, 'tests', 'data', 'nmea', 'gps-fix-1.log')
 GPS_LAT, GPS_LON = 44.06884, -121.31419
 
 
-# A boat under way: GGA and RMC once a second from the same position, due east at this speed.
+# A boat under way: GGA and RMC once a second, due east from the feed's position at this speed.
 UNDERWAY_KNOTS = 10.0
 
 
@@ -409,9 +409,9 @@ def main():
     only = args.only.split(',')
     # Transducer 27 with the shop demo off: with it on, the ice transducer starts the unit in
     # the state that waits for the shop demo, where the ping task only idles (its 2 ms poll)
-    # and the flasher shows no return.
-    # The chart set-ups: the feed at rest, and a boat under way (the chart and the highway at
-    # the unit's own scale, the layer drawn again as the boat moves on).
+    # and the flasher shows no return. The chart set-ups: the feed at rest, and a boat under
+    # way (the chart and the highway at the unit's own scale, the layer drawn again as the boat
+    # moves on).
     setups = [('t15', 15, ['SSTS=15'], False), ('t9', 9, ['SSTS=9'], False),
               ('t27', 27, ['SSTS=27', 'SICE=1', 'SDEN=0'], False), ('chart', 15, ['SSTS=15'], True),
               ('underway', 15, ['SSTS=15'], True)]

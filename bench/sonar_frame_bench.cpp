@@ -196,6 +196,15 @@ double s_dThreadSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The thread's processor time of one copy of page src to page dst.
+double s_dPageCopySeconds(const std::vector<U8>& src, std::vector<U8>& dst) {
+  const double t0 = s_dThreadSeconds();
+  memcpy(dst.data(), src.data(), kPageBytes);
+  benchmark::DoNotOptimize(dst.data());
+  benchmark::ClobberMemory();
+  return s_dThreadSeconds() - t0;
+}
+
 // The median of 101 page copies whose source and destination pages are out of the caches.
 double ColdPageMemcpySeconds() {
   std::vector<U8> src(kPageBytes, 0x5A), dst(kPageBytes, 0xA5);
@@ -203,11 +212,7 @@ double ColdPageMemcpySeconds() {
   for (int i = 0; i < 101; ++i) {
     s_vEvict(src.data(), kPageBytes);
     s_vEvict(dst.data(), kPageBytes);
-    const double t0 = s_dThreadSeconds();
-    memcpy(dst.data(), src.data(), kPageBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-    samples.push_back(s_dThreadSeconds() - t0);
+    samples.push_back(s_dPageCopySeconds(src, dst));
   }
   return s_dMedian(samples);
 }
@@ -383,11 +388,7 @@ double PacedPageMemcpySeconds() {
   for (int i = 0; i < 30; ++i) {
     std::this_thread::sleep_until(next);
     next += kLiveFramePeriod;
-    const double t0 = s_dThreadSeconds();
-    memcpy(dst.data(), src.data(), kPageBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-    samples.push_back(s_dThreadSeconds() - t0);
+    samples.push_back(s_dPageCopySeconds(src, dst));
   }
   return s_dMedian(samples);
 }

@@ -89,7 +89,13 @@ void s_vTakeChange() {
   --s_u32PendingCount;
 }
 
-std::atomic<pthread_t> s_readerThread{0};
+// Whether a reader thread runs and has not decided to end, and whether a start was asked for
+// while it ran (it then reads on instead of ending). Both change only under s_readerMutex, so
+// a start never takes a reader that is ending, or one that ended before its start returned,
+// for a running one.
+std::mutex s_readerMutex;
+bool s_bReaderRunning = false;
+bool s_bReaderWanted = false;
 // Fake key: next toggle in monotonic milliseconds, and its present state.
 U64 s_u64FakeToggleMs = 200;
 U8 s_u8FakeState = 0;
@@ -134,9 +140,15 @@ int DD_KEYBOARD_iSlotOfCode(U16 u16Code) {
 }
 
 void DD_KEYBOARD_vInit(void) {
-  if (s_readerThread.load() != 0) return;
+  std::lock_guard<std::mutex> lock(s_readerMutex);
+  if (s_bReaderRunning) {
+    s_bReaderWanted = true;
+    return;
+  }
   DD_KEYBOARD_vForgetKeysForTests();
-  s_readerThread.store(L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr));
+  s_bReaderRunning = true;  // before the thread can end: it clears this under the lock
+  s_bReaderWanted = false;
+  if (L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr) == 0) s_bReaderRunning = false;
 }
 
 void DD_KEYBOARD_vForgetKeysForTests(void) {
@@ -183,18 +195,24 @@ void* DD_KEYBOARD_vThread(void*) {
   // The thread was started detached (L_UTILS_threadCreateSimpleThread).
   show_linux_priority("key thread");
   // The device is opened again when it ends: the host's keypad ends when its unit root
-  // changes (tests) and the same path then names the new root's keypad. A device that ends
-  // twice without a single record ends the thread.
-  for (int nEmpty = 0; nEmpty < 2;) {
-    int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
-    if (fd <= 0) break;
-    const bool bAny = s_bReadRecords(fd);
-    PLAT_devClose(fd);
-    nEmpty = bAny ? 0 : nEmpty + 1;
+  // changes (tests) and the same path then names the new root's keypad. A device that cannot
+  // be opened, or ends twice without a single record, ends the thread, unless a start was
+  // asked for meanwhile.
+  for (;;) {
+    for (int nEmpty = 0; nEmpty < 2;) {
+      int fd = PLAT_devOpen("/dev/input/event6", O_RDONLY);
+      if (fd <= 0) break;
+      const bool bAny = s_bReadRecords(fd);
+      PLAT_devClose(fd);
+      nEmpty = bAny ? 0 : nEmpty + 1;
+    }
+    std::lock_guard<std::mutex> lock(s_readerMutex);
+    if (!s_bReaderWanted) {
+      s_bReaderRunning = false;  // a later start starts a new reader
+      return nullptr;
+    }
+    s_bReaderWanted = false;
   }
-  pthread_t self = pthread_self();
-  s_readerThread.compare_exchange_strong(self, 0);  // a later start starts a new reader
-  return nullptr;
 }
 
 void DD_KEYBOARD_vPhasedScan(void) {}

@@ -23,7 +23,8 @@ enum DKEY_ID {
   DKEY_NUM_KEYS = 13,
 };
 
-// Clears the slots and starts the reader thread "keyboard"; nothing when it already runs.
+// Clears the slots and starts the reader thread "keyboard". When it already runs, it reads on
+// even if its device ends or cannot be opened just then (it tries the device once more).
 void DD_KEYBOARD_vInit(void);
 // Every slot up and no change pending, as at the first start; the reader thread goes on (the
 // start of each case of a test program: a key an earlier case left down is up again).

@@ -35,25 +35,26 @@ struct Event {
   U64 from, to, prevFrom;
 };
 
+// Writes a key record and waits until the reader thread has stored it in its slot.
+void key(U16 code, int value) {
+  ASSERT_TRUE(PLAT_KEYPAD_bInject(code, value));
+  int slot = DD_KEYBOARD_iSlotOfCode(code);
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  U8 au8[DKEY_NUM_KEYS];
+  do {
+    DD_KEYBOARD_vGetState(au8);
+    if (au8[slot] == value) return;
+    std::this_thread::sleep_for(1ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  FAIL() << "key code " << code << " never reached its slot";
+}
+
 class HKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_sUseFreshRoot();
     DD_KEYBOARD_vForgetKeysForTests();  // keys an earlier test left down are up
     DD_KEYBOARD_vInit();
-  }
-  // Writes a key record and waits until the reader thread has stored it in its slot.
-  static void key(U16 code, int value) {
-    ASSERT_TRUE(PLAT_KEYPAD_bInject(code, value));
-    int slot = DD_KEYBOARD_iSlotOfCode(code);
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    U8 au8[DKEY_NUM_KEYS];
-    do {
-      DD_KEYBOARD_vGetState(au8);
-      if (au8[slot] == value) return;
-      std::this_thread::sleep_for(1ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    FAIL() << "key code " << code << " never reached its slot";
   }
   // One poll and every event it makes available.
   static std::vector<Event> poll(U64 prevFrom = 0) {
@@ -333,6 +334,25 @@ TEST(HKeyboardAbsent, WithoutTheDeviceNoKeyEverChanges) {
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(H_KEYBOARD_bProcessKeys());
   EXPECT_FALSE(H_KEYBOARD_bIsDown(HKEY_MENU));
+}
+
+// A reader started while the device is absent ends at once, and may end before its start has
+// returned; a start soon after (the device back) must still give a reader that reads keys.
+TEST(HKeyboardAbsent, AStartAfterAReaderThatEndedAtOnceReadsKeys) {
+  for (int round = 0; round < 20; ++round) {
+    TEST_sUseFreshRoot();
+    PLAT_vSetDeviceAbsent("/dev/input/event6", true);
+    // A reader that runs ends here: its device ends, and it cannot be opened again.
+    ASSERT_TRUE(PLAT_KEYPAD_bInject(kMenu, 0));
+    DD_KEYBOARD_vInit();
+    if (round % 2 == 1) std::this_thread::sleep_for(5ms);  // the reader has ended, or not yet
+    TEST_sUseFreshRoot();
+    DD_KEYBOARD_vForgetKeysForTests();
+    DD_KEYBOARD_vInit();
+    key(kMenu, 1);
+    key(kMenu, 0);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

@@ -124,22 +124,33 @@ TEST_F(DdLcd, ClearingLeavesPageZeroShownAndEveryPageBlack) {
   EXPECT_TRUE(black());
 }
 
+// The exiting process of APatternFlippedToIsInTheExitScreenshot, run by it as a program of
+// its own.
+TEST(DdLcdEndToEnd, DISABLED_FlipAPatternAndExit) {
+  if (getenv("UNIT_SCREENSHOT") == nullptr) GTEST_SKIP() << "run by APatternFlippedToIsInTheExitScreenshot";
+  H_DISPLAY_vInitScreen(0);
+  H_DISPLAY_pu32GetDisplayBuffer();  // the front page stays as it is
+  U32* pBack = H_DISPLAY_pu32GetDisplayBuffer();
+  if (pBack == nullptr) std::exit(1);
+  auto* pPixels = reinterpret_cast<U16*>(pBack);
+  for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i % 800 < 400) ? 0xF800 : 0x001F;
+  DD_LCD_vDisplayScreen(pBack);
+  std::exit(0);
+}
+
+// The child runs this program afresh rather than going on after fork(): the reader threads
+// of earlier tests run on, and a forked copy of a threaded process can wait for ever on a
+// lock one of them held (the sanitizer's leak check at exit did).
 TEST(DdLcdEndToEnd, APatternFlippedToIsInTheExitScreenshot) {
   std::string root = TEST_sUseFreshRoot();
-  DD_LCD_vCloseForTests();  // the child opens the new root's device
   std::string file = root + "/exit.png";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("UNIT_SCREENSHOT", file.c_str(), 1);
-    H_DISPLAY_vInitScreen(0);
-    H_DISPLAY_pu32GetDisplayBuffer();  // the front page stays as it is
-    U32* pBack = H_DISPLAY_pu32GetDisplayBuffer();
-    if (pBack == nullptr) _exit(1);
-    auto* pPixels = reinterpret_cast<U16*>(pBack);
-    for (int i = 0; i < 800 * 480; ++i) pPixels[i] = (i % 800 < 400) ? 0xF800 : 0x001F;
-    DD_LCD_vDisplayScreen(pBack);
-    std::exit(0);
+    execl("/proc/self/exe", "test_drivers", "--gtest_filter=DdLcdEndToEnd.DISABLED_FlipAPatternAndExit",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -519,26 +519,38 @@ TEST_F(DatabaseTest, CheckForValidUnitsActsOnDomesticModelsOnly) {
   EXPECT_EQ(Fetch(FCID_SUDP), static_cast<U32>(U_METRES));
 }
 
+// The store filled up by ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting, run by it as a
+// program of its own: exit status 0 when it refused new items and kept the old ones.
+TEST_F(DatabaseTest, DISABLED_FillTheStoreAndExit) {
+  if (getenv("UNIT_TEST_FILL_STORE") == nullptr) GTEST_SKIP() << "run by ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting";
+  H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
+  U32 u32Made = 0;
+  for (U32 n = 0; n < 50000; ++n) {
+    const FOURCHARID id = FOURCHARID_MAKE("S000") + ((n % 36) << 24) + ((n / 36 % 36) << 16) + ((n / 1296) << 8);
+    H_DATABASE_bUpdateValueU32(id, n, P_NORMAL);
+    U32 u32 = 0;
+    if (H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) ++u32Made;
+  }
+  U32 u32 = 0;
+  bool bOld = H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 7;
+  H_DATABASE_bUpdateValueU32(ID_TEST, 8, P_NORMAL);
+  bOld = bOld && H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 8;
+  std::_Exit(u32Made > 100 && u32Made < 50000 && bOld ? 0 : 1);
+}
+
 // A store that is out of memory, or holds as many items as it makes, refuses a new item
 // at once and with a log line, instead of waiting for memory while it holds its lock; the
-// items it has keep working.
+// items it has keep working. The child runs this program afresh rather than going on after
+// fork(): threads of earlier tests may run on, and a forked copy of a threaded process can
+// wait for ever on a lock one of them held.
 TEST_F(DatabaseTest, ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
-    U32 u32Made = 0;
-    for (U32 n = 0; n < 50000; ++n) {
-      const FOURCHARID id = FOURCHARID_MAKE("S000") + ((n % 36) << 24) + ((n / 36 % 36) << 16) + ((n / 1296) << 8);
-      H_DATABASE_bUpdateValueU32(id, n, P_NORMAL);
-      U32 u32 = 0;
-      if (H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr)) ++u32Made;
-    }
-    U32 u32 = 0;
-    bool bOld = H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 7;
-    H_DATABASE_bUpdateValueU32(ID_TEST, 8, P_NORMAL);
-    bOld = bOld && H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 8;
-    _exit(u32Made > 100 && u32Made < 50000 && bOld ? 0 : 1);
+    setenv("UNIT_TEST_FILL_STORE", "1", 1);
+    execl("/proc/self/exe", "test_system", "--gtest_filter=DatabaseTest.DISABLED_FillTheStoreAndExit",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

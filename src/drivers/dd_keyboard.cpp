@@ -147,7 +147,6 @@ void DD_KEYBOARD_vInit(void) {
   }
   DD_KEYBOARD_vForgetKeysForTests();
   s_bReaderRunning = true;  // before the thread can end: it clears this under the lock
-  s_bReaderWanted = false;
   if (L_UTILS_threadCreateSimpleThread("keyboard", DD_KEYBOARD_vThread, nullptr) == 0) s_bReaderRunning = false;
 }
 

@@ -520,7 +520,9 @@ TEST_F(DatabaseTest, CheckForValidUnitsActsOnDomesticModelsOnly) {
 }
 
 // The store filled up by ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting, run by it as a
-// program of its own: exit status 0 when it refused new items and kept the old ones.
+// program of its own: exit status kFilledAsExpected when it refused new items and kept the old
+// ones (a status no test run gives, so a helper that did not run cannot pass).
+constexpr int kFilledAsExpected = 3;
 TEST_F(DatabaseTest, DISABLED_FillTheStoreAndExit) {
   if (getenv("UNIT_TEST_FILL_STORE") == nullptr) GTEST_SKIP() << "run by ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting";
   H_DATABASE_bUpdateValueU32(ID_TEST, 7, P_NORMAL);
@@ -535,7 +537,7 @@ TEST_F(DatabaseTest, DISABLED_FillTheStoreAndExit) {
   bool bOld = H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 7;
   H_DATABASE_bUpdateValueU32(ID_TEST, 8, P_NORMAL);
   bOld = bOld && H_DATABASE_bFetchU32(ID_TEST, &u32, nullptr, nullptr) && u32 == 8;
-  std::_Exit(u32Made > 100 && u32Made < 50000 && bOld ? 0 : 1);
+  std::_Exit(u32Made > 100 && u32Made < 50000 && bOld ? kFilledAsExpected : 1);
 }
 
 // A store that is out of memory, or holds as many items as it makes, refuses a new item
@@ -563,7 +565,7 @@ TEST_F(DatabaseTest, ANewItemBeyondTheStoresMemoryIsRefusedWithoutWaiting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no item refused, or the items already made stopped working";
+  EXPECT_EQ(WEXITSTATUS(status), kFilledAsExpected) << "1: no item refused, or the items already made stopped working";
 }
 
 }  // namespace

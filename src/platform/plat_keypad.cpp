@@ -114,8 +114,9 @@ bool PlatKeypadFramer::bNext(PLAT_INPUT_EVENT* pEvent) {
   while (m_bytes.size() >= EVENT_BYTES) {
     peek(0, pEvent);
     if (PLAT_KEYPAD_bValidEvent(pEvent)) {
-      if (pEvent->u16Type == EV_SYN && m_bInStep) {
+      if (pEvent->u16Type == EV_SYN && m_bReportNext) {
         m_bytes.erase(m_bytes.begin(), m_bytes.begin() + EVENT_BYTES);
+        m_bReportNext = false;
         return true;
       }
       if (pEvent->u16Type == EV_KEY) {
@@ -125,14 +126,13 @@ bool PlatKeypadFramer::bNext(PLAT_INPUT_EVENT* pEvent) {
         if (PLAT_KEYPAD_bValidEvent(&report) && report.u16Type == EV_SYN && report.u32Sec == pEvent->u32Sec &&
             report.u32Usec == pEvent->u32Usec) {
           m_bytes.erase(m_bytes.begin(), m_bytes.begin() + EVENT_BYTES);
-          m_bInStep = true;
+          m_bReportNext = true;
           return true;
         }
       }
     }
     m_bytes.pop_front();
     ++m_nDropped;
-    m_bInStep = false;
   }
   return false;
 }

@@ -33,10 +33,11 @@ bool PLAT_KEYPAD_bValidEvent(const PLAT_INPUT_EVENT* pEvent);
 // Splits a byte stream into input-event records: bytes go in as they come (in pieces of any
 // size), whole valid records come out in order. Every writer of the FIFO writes a key record
 // and the synchronisation report that closes it in one write, both with one time stamp: a key
-// record counts only with that report behind it, and a report alone only where the stream
-// is in step. Where the bytes at the front start no record, they are dropped one at a time
-// until a key record and its report start there, so the records after a partial or stray
-// write are found again.
+// record counts only with that report behind it, and a report only right behind the key
+// record it closes (sixteen stray zero bytes look like a report of their own). Where the
+// bytes at the front start no such record, they are dropped one at a time until a key
+// record and its report start there, so the records after a partial or stray write are
+// found again.
 class PlatKeypadFramer {
  public:
   void vPush(const uint8_t* pBytes, size_t n);
@@ -48,7 +49,7 @@ class PlatKeypadFramer {
  private:
   std::deque<uint8_t> m_bytes;
   size_t m_nDropped = 0;
-  bool m_bInStep = true;  // the front of m_bytes is where the last record ended
+  bool m_bReportNext = false;  // the front of m_bytes is the report of the key just handed out
 };
 
 // Opener of "/dev/input/event6" (see plat_dev.h): makes the FIFO and the platform's own

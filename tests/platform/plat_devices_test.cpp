@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -134,43 +135,63 @@ TEST(PlatKeypad, KeysAfterAPartialRecordAreReadAsWritten) {
 }
 
 TEST(PlatKeypad, FramerFindsTheRecordsAfterAnyStrayBytes) {
-  PLAT_INPUT_EVENT pair[2];
-  PLAT_KEYPAD_vMakeKeyEvent(50, 1, pair);
-  const std::string press(reinterpret_cast<const char*>(pair), sizeof pair);
-  PLAT_KEYPAD_vMakeKeyEvent(50, 0, pair);
-  const std::string release(reinterpret_cast<const char*>(pair), sizeof pair);
-  struct {
-    const char* what;
-    std::string before;
-  } cases[] = {
-      {"nothing", ""},
-      {"one zero byte", std::string(1, '\0')},
-      {"seven stray bytes", "garbage"},
-      {"fifteen zero bytes", std::string(15, '\0')},
-      {"a press cut short by one byte", press.substr(0, 31)},
-      {"a press without its report", press.substr(0, 16)},
-      {"a report alone", press.substr(16)},
-      {"seventeen bytes of 0xff", std::string(17, '\xff')},
-  };
-  for (const auto& c : cases) {
-    for (size_t piece : {1u, 5u, 16u, 64u}) {
-      const std::string stream = c.before + press + release;
-      PlatKeypadFramer framer;
-      std::vector<PLAT_INPUT_EVENT> keys;
-      for (size_t at = 0; at < stream.size(); at += piece) {
-        const std::string part = stream.substr(at, piece);
-        framer.vPush(reinterpret_cast<const uint8_t*>(part.data()), part.size());
-        PLAT_INPUT_EVENT ev;
-        while (framer.bNext(&ev)) {
-          EXPECT_TRUE(PLAT_KEYPAD_bValidEvent(&ev)) << c.what;
-          if (ev.u16Type == 1) keys.push_back(ev);
-        }
+  // Time stamps whose bytes next to stray ones can look like a record: the clock's, a second
+  // with a zero low byte (fifteen stray zero bytes and it make a report), no microseconds.
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  const struct {
+    uint32_t sec, usec;
+  } stamps[] = {{static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_usec)},
+                {1798343424, 415000},
+                {1798343424, 0},
+                {1798343425, 65537}};
+  for (const auto& stamp : stamps) {
+    PLAT_INPUT_EVENT pair[2];
+    auto make = [&](int32_t value) {
+      PLAT_KEYPAD_vMakeKeyEvent(50, value, pair);
+      for (auto& ev : pair) {
+        ev.u32Sec = stamp.sec;
+        ev.u32Usec = stamp.usec + static_cast<uint32_t>(value == 0);  // the release a microsecond on
       }
-      ASSERT_GE(keys.size(), 2u) << c.what << " in pieces of " << piece;
-      EXPECT_EQ(keys[keys.size() - 2].s32Value, 1) << c.what;
-      EXPECT_EQ(keys[keys.size() - 1].s32Value, 0) << c.what;
-      // No key record is made up of the stray bytes.
-      EXPECT_EQ(keys.size(), 2u) << c.what << " in pieces of " << piece;
+      return std::string(reinterpret_cast<const char*>(pair), sizeof pair);
+    };
+    const std::string press = make(1);
+    const std::string release = make(0);
+    struct {
+      const char* what;
+      std::string before;
+    } cases[] = {
+        {"nothing", ""},
+        {"one zero byte", std::string(1, '\0')},
+        {"seven stray bytes", "garbage"},
+        {"fifteen zero bytes", std::string(15, '\0')},
+        {"sixteen zero bytes", std::string(16, '\0')},
+        {"a press cut short by one byte", press.substr(0, 31)},
+        {"a press without its report", press.substr(0, 16)},
+        {"a report alone", press.substr(16)},
+        {"seventeen bytes of 0xff", std::string(17, '\xff')},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " before a press at " + std::to_string(stamp.sec) + "." +
+                   std::to_string(stamp.usec));
+      for (size_t piece : {1u, 5u, 16u, 64u}) {
+        const std::string stream = c.before + press + release;
+        PlatKeypadFramer framer;
+        std::vector<PLAT_INPUT_EVENT> keys;
+        for (size_t at = 0; at < stream.size(); at += piece) {
+          const std::string part = stream.substr(at, piece);
+          framer.vPush(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+          PLAT_INPUT_EVENT ev;
+          while (framer.bNext(&ev)) {
+            EXPECT_TRUE(PLAT_KEYPAD_bValidEvent(&ev));
+            if (ev.u16Type == 1) keys.push_back(ev);
+          }
+        }
+        // The press and the release, and no key record made up of the stray bytes.
+        ASSERT_EQ(keys.size(), 2u) << "in pieces of " << piece;
+        EXPECT_EQ(keys[0].s32Value, 1);
+        EXPECT_EQ(keys[1].s32Value, 0);
+      }
     }
   }
 }

@@ -201,8 +201,13 @@ void BM_HighwayOverlay(benchmark::State& state) {
   // 1: a waypoint moved a metre before each frame; 2: the boat (the view's centre) moved.
   const bool bChanged = state.range(1) == 1;
   const bool bBoatMoved = state.range(1) == 2;
+  // 1: the tracks drawn as points (the style a new unit records them in), else as lines.
+  const bool bPoints = state.range(2) == 1;
   H_DATABASE_bUpdateValueS32(FCID_SNCS, nScale, P_NORMAL);
-  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) T_NAV_vSetTrackVisibility(k, TRUE);
+  for (U16 k = 0; k < NAV_MAX_TRACKS; ++k) {
+    T_NAV_vSetTrackVisibility(k, TRUE);
+    T_NAV_bSetTrackStyle(k, bPoints ? 0 : TRACK_STYLE_ABSENT);
+  }
   BITMAP* pFrame = G_BUFFERS_pCreateFullScreenBitmap();
   NAV_VIEW_INFO nvi{};
   nvi.pBitmap = pFrame;
@@ -245,13 +250,14 @@ void BM_HighwayOverlay(benchmark::State& state) {
   state.counters["draws"] = benchmark::Counter(dDraws, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HighwayOverlay)
-    ->ArgNames({"scale", "changed"})
-    ->Args({12, 0})
-    ->Args({16, 0})
-    ->Args({12, 1})
-    ->Args({16, 1})
-    ->Args({12, 2})
-    ->Args({16, 2})
+    ->ArgNames({"scale", "changed", "points"})
+    ->Args({12, 0, 0})
+    ->Args({16, 0, 0})
+    ->Args({12, 1, 0})
+    ->Args({16, 1, 0})
+    ->Args({12, 2, 0})
+    ->Args({16, 2, 0})
+    ->Args({16, 2, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -959,21 +959,35 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     return true;
   }
   POINT last{-1000, -1000};
+  // The offset of the last point and the distance within which a point that is inside
+  // projects within 3 pixels of it: such a point is skipped whether inside or not, without
+  // being projected (most points of a dense track are).
+  POINT lastRel{0, 0};
+  S64 nNear = 0;
+  auto setLast = [&](POINT p, POINT rel) {
+    last = p;
+    lastRel = rel;
+    nNear = U_NAV_nHighwayNear(&rel, &pNVI->RotContext, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+  };
   for (;;) {
     if (skipOutRun()) continue;  // its points are all outside
     if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
     const POINT rel = ptRelative(pNVI, pt);
+    if (eType == TRACKPOINT_NORMAL && nNear > 0) {
+      const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
+      if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
+    }
     if (!s_bHighwayInside(pNVI, rel)) continue;
     const POINT p = s_ptProject(pNVI, rel);
     if (eType != TRACKPOINT_NORMAL) {
-      last = p;
+      setLast(p, rel);
       continue;
     }
     if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
     const S32 cy = pNVI->CenterOffset.y;
     const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
     icon(IconOp{POINT{p.x - 1, p.y - 1}, i});
-    last = p;
+    setLast(p, rel);
   }
   return false;
 }

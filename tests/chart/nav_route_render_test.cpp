@@ -1,9 +1,14 @@
 // Line work of the navigation overlay: polylines clipped to the pane's reach, the four track
 // styles flat and in the highway view with their gaps, the route being navigated, saved
 // routes with their labels and the popup route.
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "nav_lines_fixture.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
 #include "nav/nav_store_edit.h"
 
 using namespace navlines;
@@ -127,6 +132,84 @@ TEST_F(HighwayLines, TracksInPerspective) {
     CompareWithReference(bm, "highway_track_style_" + std::to_string(style), "chart");
     EXPECT_GT(bm.changed(kGround).size(), 20u);
     EXPECT_EQ(nvi.GrContext.nTool, STD_PEN);
+  }
+}
+
+// A dense track in the points style, many points to a pixel, against the same points
+// projected one by one: the points found near the last one drawn without being projected
+// must be those the projection would skip.
+TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
+  const ICON* const current[11] = {&Wpt_Temp1, &Wpt_Temp2, &Wpt_Temp3, &Wpt_Temp4, &Wpt_Temp5, &Wpt_Temp6,
+                                   &Wpt_Temp7, &Wpt_Temp8, &Wpt_Temp9, &Wpt_Temp10, &Wpt_Temp11};
+  const ICON* const saved[11] = {&Wpt_Save1, &Wpt_Save2, &Wpt_Save3, &Wpt_Save4, &Wpt_Save5, &Wpt_Save6,
+                                 &Wpt_Save7, &Wpt_Save8, &Wpt_Save9, &Wpt_Save10, &Wpt_Save11};
+  auto oneByOne = [&](const TRACK* pTrack, bool bCurrent) {
+    const S64 E = nvi.nEyeOffsetMM;
+    POINT last{-1000, -1000};
+    U16 it = 0, depth = 0;
+    POINT pt{0, 0};
+    TRACKPOINT_TYPE e;
+    while ((e = U_NAV_eScanTrack(pTrack, &it, &pt, &depth)) != TRACKPOINT_INVALID) {
+      POINT rel{pt.x - nvi.ptCenterMM.x, pt.y - nvi.ptCenterMM.y}, r;
+      U_NAV_vRotatePoint(&nvi.RotContext, &rel, &r);
+      if (!U_NAV_bDistanceLessThanOrEqual(rel, static_cast<S32>(4 * E)) || 2 * S64{r.x} - r.y > E ||
+          S64{r.y} + 2 * S64{r.x} < -E || 2 * S64{r.y} < -E)
+        continue;
+      POINT p = rel;
+      U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &nvi.RotContext, &nvi.CenterOffset, nvi.nPixelsPerMMM,
+                                         nvi.nEyeOffsetMM);
+      if (e == TRACKPOINT_NORMAL) {
+        if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
+        const POINT corner{p.x - 1, p.y - 1};
+        const S32 i = std::clamp<S32>(p.y * 11 / nvi.CenterOffset.y, 0, 10);
+        G_ICON_vPut(bm.p, (bCurrent ? current : saved)[i], &corner);
+      }
+      last = p;
+    }
+  };
+  // Eyes and scales of highway steps, how far ahead the walk starts (on the pane) and its
+  // longest step in metres (several points to a pixel).
+  struct View {
+    S32 eye, pixelsPerMMM;
+    double angle;
+    S32 ahead, step;
+  } views[] = {{512, 14 << 17, 0.0, 1300, 2},
+               {4096, 7 << 15, 30.0, 10600, 12},
+               {4096, 7 << 15, -135.0, 10600, 12},
+               {1024, 7 << 17, 75.0, 2650, 4}};
+  for (const View& v : views) {
+    nvi.nEyeOffsetMM = v.eye;
+    nvi.nPixelsPerMMM = v.pixelsPerMMM;
+    gr_SetRotationAngle(&nvi.RotContext, v.angle);
+    // A random walk ahead of the boat, a gap every 500 points.
+    auto t = std::make_unique<TRACK>();
+    std::memset(t.get(), 0, sizeof(TRACK));
+    std::mt19937 rng(static_cast<unsigned>(v.eye + v.angle));
+    std::uniform_int_distribution<S32> step(-v.step, v.step);
+    // The offset that turns to straight ahead.
+    POINT pt{nvi.ptCenterMM.x + v.ahead * nvi.RotContext.IntSinAngle / 1024,
+             nvi.ptCenterMM.y + v.ahead * nvi.RotContext.IntCosAngle / 1024};
+    for (U32 i = 0; i < 20000; ++i) {
+      pt.x += step(rng);
+      pt.y += step(rng);
+      U_NAV_vAddTrackPoint(t.get(), pt, 0, i % 500 == 499 ? TRUE : FALSE);
+    }
+    for (const bool bCurrent : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "eye " << v.eye << " angle " << v.angle << " current " << bCurrent);
+      Clear();
+      T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, bCurrent ? TRUE : FALSE, 0, 12);
+      const size_t nDrawn = bm.changed(kGround).size();
+      std::vector<COLOR> drawn(bm.p->pixels_wide * bm.p->pixels_high);
+      for (PIXEL y = 0; y < kH; ++y)
+        for (PIXEL x = 0; x < kW; ++x) drawn[y * kW + x] = bm.at(x, y);
+      Clear();
+      oneByOne(t.get(), bCurrent);
+      bool bSame = true;
+      for (PIXEL y = 0; y < kH && bSame; ++y)
+        for (PIXEL x = 0; x < kW && bSame; ++x) bSame = drawn[y * kW + x] == bm.at(x, y);
+      EXPECT_TRUE(bSame);
+      EXPECT_GT(nDrawn, 100u);
+    }
   }
 }
 

@@ -147,15 +147,16 @@ ERC s_stopOther(TASK_INFO &slot) {
   if (slot.ThreadID.load() == 0) return lsSUCCESS;
   slot.bStopRequested.store(true);
   s_wake(slot);
+  // On the monotonic clock: a calendar clock set meanwhile (from a GPS fix) neither cuts the
+  // wait short nor stretches it.
+  const S64 at = s_monotonicNanos() + STOP_WAIT_NANOS;
   struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);  // s_kickOffCond runs on the calendar clock
-  const S64 nanos = deadline.tv_nsec + STOP_WAIT_NANOS;
-  deadline.tv_sec += static_cast<time_t>(nanos / 1000000000LL);
-  deadline.tv_nsec = static_cast<long>(nanos % 1000000000LL);
+  deadline.tv_sec = static_cast<time_t>(at / 1000000000LL);
+  deadline.tv_nsec = static_cast<long>(at % 1000000000LL);
   L_TASK_Deactivate();
   pthread_mutex_lock(&s_kickOffMutex);
   while (slot.ThreadID.load() != 0) {
-    if (pthread_cond_timedwait(&s_kickOffCond, &s_kickOffMutex, &deadline) == ETIMEDOUT) break;
+    if (pthread_cond_clockwait(&s_kickOffCond, &s_kickOffMutex, CLOCK_MONOTONIC, &deadline) == ETIMEDOUT) break;
   }
   const bool ended = slot.ThreadID.load() == 0;
   pthread_mutex_unlock(&s_kickOffMutex);

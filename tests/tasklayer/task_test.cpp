@@ -141,6 +141,29 @@ TEST(Task, TerminateStopsAnotherTaskAtItsNextWait) {
   }
 }
 
+// The wait for another task's end keeps its 2 s however the calendar clock is set meanwhile:
+// with the calendar an hour behind (as before a GPS fix sets it), a task that lets go of its
+// resource shortly after the request still ends within the wait.
+TEST(Task, TheWaitForATasksEndIgnoresTheCalendarClock) {
+  tl_initLayer();
+  std::atomic<bool> holding{false};
+  tl_setTaskBody(28, [&] {
+    L_MUTEX_LockWait(RES_DATABASE);
+    holding = true;
+    while (!L_TASK_bStopRequested()) L_CLOCK_Sleep(5);
+    L_CLOCK_Sleep(50);  // still inside the lock a while after the request
+    L_MUTEX_Unlock(RES_DATABASE);
+    for (;;) L_CLOCK_Sleep(5);
+  });
+  ASSERT_EQ(L_TASK_Start(28), 0);
+  ASSERT_TRUE(tl_waitFor([&] { return holding.load(); }));
+  tl_shiftCalendarClock(-3600);
+  const ERC erc = L_TASK_Terminate(28);
+  tl_shiftCalendarClock(0);
+  EXPECT_EQ(erc, 0);
+  EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_DATABASE), 0);
+}
+
 TEST(Task, ATaskHoldingAResourceStopsOnlyOnceItLetsGo) {
   tl_initLayer();
   std::atomic<bool> holding{false}, release{false};

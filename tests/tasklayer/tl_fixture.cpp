@@ -3,12 +3,16 @@
 #include "tl_fixture.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "system/error.h"
@@ -18,6 +22,26 @@
 #include "system/task_layer_env.h"
 #include "system/u_reset.h"
 #include "tasklayer/l_task.h"
+
+namespace {
+std::atomic<S64> s_calendarShiftNanos{0};
+}  // namespace
+
+// Takes the place of the C library's clock_gettime for this whole program (the program's own
+// definition comes first), adding the shift of tl_shiftCalendarClock to calendar readings.
+extern "C" int clock_gettime(clockid_t id, struct timespec *pTime) noexcept {
+  static const auto s_real = reinterpret_cast<int (*)(clockid_t, struct timespec *)>(dlsym(RTLD_NEXT, "clock_gettime"));
+  const int rc = s_real != nullptr ? s_real(id, pTime) : static_cast<int>(syscall(SYS_clock_gettime, id, pTime));
+  const S64 shift = s_calendarShiftNanos.load();
+  if (rc == 0 && shift != 0 && (id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE)) {
+    const S64 nanos = static_cast<S64>(pTime->tv_sec) * 1000000000LL + pTime->tv_nsec + shift;
+    pTime->tv_sec = static_cast<time_t>(nanos / 1000000000LL);
+    pTime->tv_nsec = static_cast<long>(nanos % 1000000000LL);
+  }
+  return rc;
+}
+
+void tl_shiftCalendarClock(S64 s64Seconds) { s_calendarShiftNanos.store(s64Seconds * 1000000000LL); }
 
 namespace {
 std::mutex s_mutex;

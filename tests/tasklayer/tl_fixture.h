@@ -29,6 +29,10 @@ void tl_initLayer();
 // the other tests of this process did. A check that fails there fails the test here.
 void tl_expectInFreshProcess(const std::function<void()> &checks);
 
+// Moves the calendar clock (CLOCK_REALTIME) as this program reads it by that many seconds, as a
+// clock set from a GPS fix moves it; 0 puts it back. The monotonic clocks stay as they are.
+void tl_shiftCalendarClock(S64 s64Seconds);
+
 // Polls cond every millisecond until it holds or the deadline passes; returns its last value.
 template <typename F>
 bool tl_waitFor(F cond, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {

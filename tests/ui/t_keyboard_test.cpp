@@ -318,6 +318,10 @@ TEST(KeyRequests, RefusedWithoutAValidKeyTaskItemAndPostedWithOne) {
   InitTaskLayerAndDatabase();
   EXPECT_FALSE(U_KEYBOARD_bRegisterKeys(M_INFO, KEY_BIT_MENU, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_MENU));
   EXPECT_FALSE(U_KEYBOARD_bUnregisterKeys(M_INFO, KEY_BIT_MENU));
+  // The store's clock stands still until the test moves it on: the item's 1 s time-out counts
+  // whole seconds, so a second that began between the write and a request would age it.
+  static U32 s_u32Now = 1000;
+  H_DATABASE_vSetClock([] { return s_u32Now; });
   H_DATABASE_bUpdateEverythingU32(FCID_TKBD, M_CHART, P_NORMAL, D_MAILBOX, nullptr, 1);
   ASSERT_TRUE(U_KEYBOARD_bRegisterKeys(M_INFO, 0x14, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_MENU));
   ASSERT_TRUE(U_KEYBOARD_bUnregisterKeys(M_INFO, 0xFFFE));
@@ -342,7 +346,7 @@ TEST(KeyRequests, RefusedWithoutAValidKeyTaskItemAndPostedWithOne) {
   EXPECT_EQ(pUnreg->mailbox, M_INFO);
   H_MEMORY_vDumpMail(pUnreg);
   // Once stale, TKBD no longer takes requests.
-  H_DATABASE_vSetClock([] { return static_cast<U32>(time(nullptr) + 5); });
+  s_u32Now += 5;
   EXPECT_FALSE(U_KEYBOARD_bRegisterKeys(M_INFO, KEY_BIT_MENU, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_MENU));
   H_DATABASE_vSetClock(nullptr);
 }

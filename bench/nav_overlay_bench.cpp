@@ -258,6 +258,7 @@ BENCHMARK(BM_HighwayOverlay)
     ->Args({12, 2, 0})
     ->Args({16, 2, 0})
     ->Args({16, 2, 1})
+    ->Args({17, 2, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

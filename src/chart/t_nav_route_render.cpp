@@ -959,9 +959,9 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     return true;
   }
   POINT last{-1000, -1000};
-  // The offset of the last point and the distance within which a point that is inside
-  // projects within 3 pixels of it: such a point is skipped whether inside or not, without
-  // being projected (most points of a dense track are).
+  // The offset of the last point and the distance within which any point projects within 3
+  // pixels of it: a point that near is skipped without being projected, as it would be
+  // whether inside the view or not (most points of a dense track are).
   POINT lastRel{0, 0};
   S64 nNear = 0;
   auto setLast = [&](POINT p, POINT rel) {

@@ -170,7 +170,7 @@ TEST(UNavClip, HighwayView) {
   EXPECT_EQ(p1.y, 0);
 }
 
-TEST(UNavProject, OffsetsWithinTheNearDistanceProjectWithinThreePixels) {
+TEST(UNavProjection, OffsetsWithinTheNearDistanceProjectWithinThreePixels) {
   std::mt19937 rng(90);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int nBounds = 0, nChecked = 0;

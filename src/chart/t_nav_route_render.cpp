@@ -369,14 +369,31 @@ U32 s_u32HighwayCode(const NAV_VIEW_INFO* pNVI, POINT p) {
   return s_u32WedgeCode(pNVI, p) | (s_bInDisc(pNVI, p) ? 0u : 8u);
 }
 
-// Whether the offset is inside (its code 0): the disc is looked at first, without turning
-// the point.
-bool s_bHighwayInside(const NAV_VIEW_INFO* pNVI, POINT p) { return s_bInDisc(pNVI, p) && s_u32WedgeCode(pNVI, p) == 0; }
-
 POINT s_ptProject(const NAV_VIEW_INFO* pNVI, POINT p) {
   U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,
                                      pNVI->nEyeOffsetMM);
   return p;
+}
+
+// Whether the offset is inside (its code 0), and for one inside its pixel (s_ptProject) into
+// *pPixel. The disc is looked at first, without turning the point; then the point is turned
+// once for the wedge and the projection alike, as the projection turns it, except at scales
+// above 0x40000 (where it turns the offset times 16) or where the turn could saturate.
+bool s_bHighwayInsideProject(const NAV_VIEW_INFO* pNVI, POINT p, POINT* pPixel) {
+  if (!s_bInDisc(pNVI, p)) return false;
+  const S64 E = s_nEye(pNVI);
+  if (pNVI->nPixelsPerMMM > 0x40000 || E >= (S64{1} << 28)) {
+    if (s_u32WedgeCode(pNVI, p) != 0) return false;
+    *pPixel = s_ptProject(pNVI, p);
+    return true;
+  }
+  POINT r;
+  U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+  const S64 x = r.x, y = r.y;
+  if (2 * x - y > E || y + 2 * x < -E || 2 * y < -E) return false;  // outside the wedge
+  U_NAV_vConvertMMToHighwayViewPixel(&r, 0, nullptr, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+  *pPixel = r;
+  return true;
 }
 
 // Draws straight through the kit; the same calls as a KitRecorder takes.
@@ -977,8 +994,8 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
       const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
       if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
     }
-    if (!s_bHighwayInside(pNVI, rel)) continue;
-    const POINT p = s_ptProject(pNVI, rel);
+    POINT p;
+    if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;
     if (eType != TRACKPOINT_NORMAL) {
       setLast(p, rel);
       continue;

@@ -167,16 +167,16 @@ TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
       last = p;
     }
   };
-  // Eyes and scales of highway steps, how far ahead the walk starts (on the pane) and its
-  // longest step in metres (several points to a pixel).
+  // Eyes and scales of highway steps, where the walk starts (metres ahead and to the right,
+  // on the pane) and its longest step in metres (several points to a pixel). The last two
+  // walk across the wedge's right side and across its near line.
   struct View {
     S32 eye, pixelsPerMMM;
     double angle;
-    S32 ahead, step;
-  } views[] = {{512, 14 << 17, 0.0, 1300, 2},
-               {4096, 7 << 15, 30.0, 10600, 12},
-               {4096, 7 << 15, -135.0, 10600, 12},
-               {1024, 7 << 17, 75.0, 2650, 4}};
+    S32 ahead, right, step;
+  } views[] = {{512, 14 << 17, 0.0, 1300, 0, 2},       {4096, 7 << 15, 30.0, 10600, 0, 12},
+               {4096, 7 << 15, -135.0, 10600, 0, 12},  {1024, 7 << 17, 75.0, 2650, 0, 4},
+               {1024, 1 << 18, 20.0, 600, 800, 4},     {1024, 1 << 18, -60.0, -400, 0, 4}};
   for (const View& v : views) {
     nvi.nEyeOffsetMM = v.eye;
     nvi.nPixelsPerMMM = v.pixelsPerMMM;
@@ -186,9 +186,10 @@ TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
     std::memset(t.get(), 0, sizeof(TRACK));
     std::mt19937 rng(static_cast<unsigned>(v.eye + v.angle));
     std::uniform_int_distribution<S32> step(-v.step, v.step);
-    // The offset that turns to straight ahead.
-    POINT pt{nvi.ptCenterMM.x + v.ahead * nvi.RotContext.IntSinAngle / 1024,
-             nvi.ptCenterMM.y + v.ahead * nvi.RotContext.IntCosAngle / 1024};
+    // The offset that turns to that place.
+    const S32 c = nvi.RotContext.IntCosAngle, s = nvi.RotContext.IntSinAngle;
+    POINT pt{nvi.ptCenterMM.x + (c * v.right + s * v.ahead) / 1024,
+             nvi.ptCenterMM.y + (c * v.ahead - s * v.right) / 1024};
     for (U32 i = 0; i < 20000; ++i) {
       pt.x += step(rng);
       pt.y += step(rng);

@@ -347,17 +347,22 @@ struct PaneKey {
 
 S64 s_nEye(const NAV_VIEW_INFO* pNVI) { return pNVI->nEyeOffsetMM; }
 
-// The wedge's outside bits of an offset: 1 right of the wedge, 2 left of it, 4 behind the
-// near line.
-U32 s_u32WedgeCode(const NAV_VIEW_INFO* pNVI, POINT p) {
-  POINT r;
-  U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+// The wedge's outside bits of an offset already turned (U_NAV_vRotatePoint): 1 right of the
+// wedge, 2 left of it, 4 behind the near line.
+U32 s_u32TurnedWedgeCode(const NAV_VIEW_INFO* pNVI, POINT r) {
   const S64 E = s_nEye(pNVI), x = r.x, y = r.y;
   U32 c = 0;
   if (2 * x - y > E) c |= 1;
   if (y + 2 * x < -E) c |= 2;
   if (2 * y < -E) c |= 4;
   return c;
+}
+
+// The wedge's outside bits of an offset.
+U32 s_u32WedgeCode(const NAV_VIEW_INFO* pNVI, POINT p) {
+  POINT r;
+  U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
+  return s_u32TurnedWedgeCode(pNVI, r);
 }
 
 bool s_bInDisc(const NAV_VIEW_INFO* pNVI, POINT p) {
@@ -389,8 +394,7 @@ bool s_bHighwayInsideProject(const NAV_VIEW_INFO* pNVI, POINT p, POINT* pPixel) 
   }
   POINT r;
   U_NAV_vRotatePoint(&pNVI->RotContext, &p, &r);
-  const S64 x = r.x, y = r.y;
-  if (2 * x - y > E || y + 2 * x < -E || 2 * y < -E) return false;  // outside the wedge
+  if (s_u32TurnedWedgeCode(pNVI, r) != 0) return false;
   U_NAV_vConvertMMToHighwayViewPixel(&r, 0, nullptr, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
   *pPixel = r;
   return true;

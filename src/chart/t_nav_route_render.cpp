@@ -985,10 +985,15 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
   // whether inside the view or not (most points of a dense track are).
   POINT lastRel{0, 0};
   S64 nNear = 0;
+  // Beyond that distance, the window of the pixels within 3 of the last point drawn: a point
+  // that projects into it is skipped with its turn and a few multiplications, without the
+  // projection's two divisions.
+  U_NAV_HIGHWAY_WINDOW window{};
   auto setLast = [&](POINT p, POINT rel) {
     last = p;
     lastRel = rel;
     nNear = U_NAV_nHighwayNear(&rel, &pNVI->RotContext, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+    U_NAV_vHighwayWindow(&window, p, 3, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
   };
   for (;;) {
     if (skipOutRun()) continue;  // its points are all outside
@@ -998,6 +1003,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
       const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
       if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
     }
+    if (eType == TRACKPOINT_NORMAL && U_NAV_bInHighwayWindow(&window, &rel, &pNVI->RotContext)) continue;
     POINT p;
     if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;
     if (eType != TRACKPOINT_NORMAL) {

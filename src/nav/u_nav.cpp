@@ -261,6 +261,73 @@ S64 U_NAV_nHighwayNear(const POINT *pOffset, const GP_ROTCONTEXT *pRot, S32 nPix
   return 0;
 }
 
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0.
+S64 s_nFloorDiv(S64 a, S64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+S64 s_nCeilDiv(S64 a, S64 b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+
+// The smallest numerator n for which s_nDivRound(n, d) >= q (d > 0), as a linear form of
+// d: for q >= 1 the quotient rounds up from n + d/2 >= q d, for q <= 0 down from
+// -n + d/2 < (1 - q) d.
+U_NAV_HIGHWAY_BOUND s_LeastNumerator(S64 q) {
+  return q >= 1 ? U_NAV_HIGHWAY_BOUND{q, -1, 0} : U_NAV_HIGHWAY_BOUND{q - 1, 1, 1};
+}
+
+S64 s_nBound(const U_NAV_HIGHWAY_BOUND &b, S64 d) { return b.nPerDepth * d + b.nPerHalfDepth * (d >> 1) + b.nConstant; }
+
+}  // namespace
+
+void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
+                          S32 nPixelsPerMMM, S32 nEyeOffsetMM) {
+  *pWindow = U_NAV_HIGHWAY_WINDOW{};
+  // Far from the 32-bit bounds, so no saturated pixel falls in the window.
+  constexpr S64 kFar = S64{1} << 30;
+  if (nPixelsPerMMM <= 0 || nEyeOffsetMM <= 0 || nReach < 0 || pCenterOffset == nullptr ||
+      std::abs(S64{pixel.x}) >= kFar || std::abs(S64{pixel.y}) >= kFar || std::abs(S64{pCenterOffset->x}) >= kFar ||
+      std::abs(S64{pCenterOffset->y}) >= kFar)
+    return;
+  // The projection's units, as U_NAV_vConvertMMToHighwayViewPixel takes them.
+  const bool bLarge = nPixelsPerMMM > 0x40000;
+  const S64 nScale = bLarge ? nPixelsPerMMM >> 4 : nPixelsPerMMM;
+  const S64 e = bLarge ? S64{nEyeOffsetMM} * 16 : nEyeOffsetMM;
+  // The pixel is centre + (q scale + 2^19) >> 20 for the quotient q, which rises with q: it
+  // is at least t from q >= ceil((t 2^20 - 2^19) / scale) on, and at most t up to
+  // q <= floor(((t + 1) 2^20 - 2^19 - 1) / scale).
+  auto lowest = [nScale](S64 t) { return s_nCeilDiv(t * 1048576 - 524288, nScale); };
+  auto highest = [nScale](S64 t) { return s_nFloorDiv((t + 1) * 1048576 - 524288 - 1, nScale); };
+  const S64 q[4] = {lowest(S64{pixel.x} - nReach - pCenterOffset->x),
+                    highest(S64{pixel.x} + nReach - pCenterOffset->x) + 1,
+                    lowest(S64{pixel.y} - nReach - pCenterOffset->y),
+                    highest(S64{pixel.y} + nReach - pCenterOffset->y) + 1};
+  S64 nLargest = 1;
+  for (const S64 v : q) nLargest = std::max(nLargest, s_nAbs(v) + 1);
+  const int nBits = s_nBitLength(nLargest);
+  if (nBits > 56) return;  // a scale of a few pixels per 2^20 metres, far off any pane
+  pWindow->nUnit = bLarge ? 16 : 1;
+  pWindow->nEye = e;
+  pWindow->nDepthMax = S64{1} << (61 - nBits);  // times nLargest stays below 2^61
+  pWindow->nNumeratorY = e * (0 - e / 2);
+  pWindow->aBoundX[0] = s_LeastNumerator(q[0]);
+  pWindow->aBoundX[1] = s_LeastNumerator(q[1]);
+  pWindow->aBoundY[0] = s_LeastNumerator(q[2]);
+  pWindow->aBoundY[1] = s_LeastNumerator(q[3]);
+  pWindow->bValid = TRUE;
+}
+
+BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT *pOffset, const GP_ROTCONTEXT *pRot) {
+  if (!pWindow->bValid) return FALSE;
+  Point64 p{S64{pOffset->x} * pWindow->nUnit, S64{pOffset->y} * pWindow->nUnit};
+  if (pRot != nullptr) p = s_Rotate(*pRot, p);
+  const S64 e = pWindow->nEye;
+  if (p.y <= -e || p.y > pWindow->nDepthMax - e) return FALSE;
+  const S64 d = e + p.y, nY = pWindow->nNumeratorY;
+  if (nY < s_nBound(pWindow->aBoundY[0], d) || nY >= s_nBound(pWindow->aBoundY[1], d)) return FALSE;
+  S64 nX = 0;
+  if (__builtin_mul_overflow(e, p.x, &nX)) return FALSE;
+  return nX >= s_nBound(pWindow->aBoundX[0], d) && nX < s_nBound(pWindow->aBoundX[1], d) ? TRUE : FALSE;
+}
+
 S32 U_NAV_s32LineSegmentIntersection(POINT pt1, POINT pt2, POINT pt3, POINT pt4,
                                      S32 *ps32CrossProduct) {
   S64 v[6] = {

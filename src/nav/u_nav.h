@@ -52,6 +52,32 @@ void U_NAV_vConvertMMToHighwayViewPixel(POINT *pPoint, S32 nAltitude, const GP_R
 // no distance is certain (at or behind the eye, a scale of pixels per metre, far off any pane).
 S64 U_NAV_nHighwayNear(const POINT *pOffset, const GP_ROTCONTEXT *pRot, S32 nPixelsPerMMM, S32 nEyeOffsetMM);
 
+// The offsets whose highway pixels (U_NAV_vConvertMMToHighwayViewPixel at altitude 0) lie
+// within nReach of a pixel in x and in y, as the rounded quotients of the projection's two
+// divisions: an offset is tested against the window with its turn and a few
+// multiplications instead of being divided out.
+typedef struct {
+  S64 nPerDepth, nPerHalfDepth, nConstant;  // the least numerator for depth D: a D + b (D / 2) + c
+} U_NAV_HIGHWAY_BOUND;
+
+typedef struct {
+  BOOLEAN bValid;
+  S64 nUnit;  // 16 where the projection scales the offset up before its turn, else 1
+  S64 nEye;   // the eye's distance in those units
+  S64 nDepthMax;    // the deepest offset whose bounds are computed without overflow
+  S64 nNumeratorY;  // the y division's numerator, the same for every offset
+  // For each axis, the least numerators whose quotients reach the window and pass it.
+  U_NAV_HIGHWAY_BOUND aBoundX[2], aBoundY[2];
+} U_NAV_HIGHWAY_WINDOW;
+
+void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
+                          S32 nPixelsPerMMM, S32 nEyeOffsetMM);
+
+// Whether the offset projects (U_NAV_vConvertMMToHighwayViewPixel at altitude 0, turned by
+// *pRot) into the window. FALSE for an invalid window, for an offset at or behind the eye
+// and where a product would overflow: the projection then tells.
+BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT *pOffset, const GP_ROTCONTEXT *pRot);
+
 // Clips the segment *ppt0 -> *ppt1 (offsets from the boat) to the visible pentagon of the
 // highway view. FALSE (points unchanged) when nothing of it is visible; else TRUE with
 // the points moved onto the visible part.

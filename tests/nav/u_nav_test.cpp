@@ -226,6 +226,72 @@ TEST(UNavProjection, OffsetsWithinTheNearDistanceProjectWithinThreePixels) {
     EXPECT_EQ(U_NAV_nHighwayNear(&behind, &none, 1 << 14, 1000), 0) << behind.y;
 }
 
+TEST(UNavProjection, TheHighwayWindowHoldsExactlyTheOffsetsProjectingWithinItsReach) {
+  std::mt19937 rng(20);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int nIn = 0, nOut = 0;
+  for (int view = 0; view < 600; ++view) {
+    // 20 m to 2,000 km to the eye; in half the views an eye of a few metres, where the
+    // divisions' roundings meet the window's edges often.
+    const bool bSmall = view >= 300;
+    const S32 e = static_cast<S32>(bSmall ? 2 + u(rng) * 40 : std::exp(std::log(20.0) + u(rng) * std::log(1e5)));
+    // Both sides of the scale where the projection scales the offset up before its turn.
+    const double k = bSmall ? std::exp(std::log(0.06) + u(rng) * std::log(70.0))
+                            : std::exp(std::log(1e-5) + u(rng) * std::log(4e5));
+    const S32 n = view % 3 == 0 ? 0x40000 + (view % 2) : static_cast<S32>(k * 1048576.0);
+    const double a = (u(rng) * 2 - 1) * M_PI;
+    const GP_ROTCONTEXT rot{static_cast<S32>(std::sin(a) * 1024), static_cast<S32>(std::cos(a) * 1024)};
+    const POINT centre{400, 240};
+    auto project = [&](POINT p) {
+      U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &rot, &centre, n, e);
+      return p;
+    };
+    for (int from = 0; from < 20; ++from) {
+      const POINT last{static_cast<S32>((u(rng) * 2 - 1) * 4 * e), static_cast<S32>((u(rng) * 2 - 1) * 4 * e)};
+      const POINT pLast = project(last);
+      const S32 nReach = from % 4;
+      U_NAV_HIGHWAY_WINDOW window;
+      U_NAV_vHighwayWindow(&window, pLast, nReach, &centre, n, e);
+      ASSERT_TRUE(window.bValid);
+      // Offsets from the last one out to about ten times the reach's distance, on both sides
+      // of its edge, and some anywhere in front of the eye or behind it.
+      const double nScale = bSmall ? 1.0 : std::max(1.0, 4.0 * e / std::max(1, std::abs(pLast.y - centre.y) + 1));
+      for (int i = 0; i < 200; ++i) {
+        const double r = i < 150 ? nScale * u(rng) * u(rng) * 10 : 8.0 * e * u(rng);
+        const double t = u(rng) * 2 * M_PI;
+        const POINT p{last.x + static_cast<S32>(std::lround(r * std::cos(t))),
+                      last.y + static_cast<S32>(std::lround(r * std::sin(t)))};
+        POINT turned = p;
+        U_NAV_vRotatePoint(&rot, &p, &turned);
+        const POINT q = project(p);
+        const bool bBeforeEye = S64{turned.y} * (n > 0x40000 ? 16 : 1) > -S64{e} * (n > 0x40000 ? 16 : 1) + 16;
+        const bool bWithin = std::abs(q.x - pLast.x) <= nReach && std::abs(q.y - pLast.y) <= nReach;
+        const bool bWindow = U_NAV_bInHighwayWindow(&window, &p, &rot) != FALSE;
+        if (bBeforeEye) {
+          ASSERT_EQ(bWindow, bWithin) << "e " << e << " n " << n << " angle " << a << " from " << last.x << ","
+                                      << last.y << " to " << p.x << "," << p.y << " reach " << nReach;
+        } else {
+          ASSERT_FALSE(bWindow && !bWithin);
+        }
+        (bWithin ? nIn : nOut)++;
+      }
+    }
+  }
+  // Both sides were met often.
+  EXPECT_GT(nIn, 50000);
+  EXPECT_GT(nOut, 200000);
+  // Not valid where the pixel or the eye gives nothing to test.
+  U_NAV_HIGHWAY_WINDOW window;
+  const POINT centre{400, 240};
+  U_NAV_vHighwayWindow(&window, POINT{0, 0}, 3, &centre, 1 << 14, 0);
+  EXPECT_FALSE(window.bValid);
+  U_NAV_vHighwayWindow(&window, POINT{INT32_MAX, 0}, 3, &centre, 1 << 14, 1000);
+  EXPECT_FALSE(window.bValid);
+  const POINT behind{0, -1000};
+  U_NAV_vHighwayWindow(&window, POINT{400, 240}, 3, &centre, 1 << 14, 1000);
+  EXPECT_FALSE(U_NAV_bInHighwayWindow(&window, &behind, nullptr));
+}
+
 TEST(UNavClip, Box) {
   struct Case {
     POINT p0, p1, out0, out1;

@@ -608,6 +608,17 @@ bool s_bRunRelativeBox(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64* pX0,
   return true;
 }
 
+// The run's wrap: what ptRelative adds to x - centre for each of the run's points (0 or a
+// circumference), where the box keeps clear of the wrap and of the 32-bit bounds so that
+// it adds that to all of them and clamps none; FALSE otherwise.
+bool s_bRunWrap(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64* pWrap) {
+  S64 x0, x1, y0, y1;
+  if (!s_bRunRelativeBox(pNVI, run, &x0, &x1, &y0, &y1)) return false;
+  if (x0 < INT32_MIN || x1 > INT32_MAX || y0 < INT32_MIN || y1 > INT32_MAX) return false;
+  *pWrap = x0 - (S64{run.lo.x} - pNVI->ptCenterMM.x);
+  return true;
+}
+
 // Whether no point of the run lies within the flat track's square of half side R.
 bool s_bRunOutsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) {
   S64 x0, x1, y0, y1;
@@ -995,26 +1006,41 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     nNear = U_NAV_nHighwayNear(&rel, &pNVI->RotContext, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
     U_NAV_vHighwayWindow(&window, p, 3, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
   };
+  // The points are read a run at a time (the run's length, with or without runs); in a run
+  // whose box keeps clear of the wrap each offset is the point less the centre, moved by the
+  // run's wrap.
+  POINT aPoints[kTrackRunPoints];
+  TRACKPOINT_TYPE aTypes[kTrackRunPoints];
   for (;;) {
+    const size_t nRunBefore = nRun;
     if (skipOutRun()) continue;  // its points are all outside
-    if ((eType = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) == TRACKPOINT_INVALID) break;
-    const POINT rel = ptRelative(pNVI, pt);
-    if (eType == TRACKPOINT_NORMAL && nNear > 0) {
-      const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
-      if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
-    }
-    if (eType == TRACKPOINT_NORMAL && U_NAV_bInHighwayWindow(&window, &rel, &pNVI->RotContext)) continue;
-    POINT p;
-    if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;
-    if (eType != TRACKPOINT_NORMAL) {
+    S64 nWrap = 0;
+    const bool bPlain = nRun != nRunBefore && s_bRunWrap(pNVI, (*pRuns)[nRun - 1], &nWrap);
+    const U16 n = U_NAV_u16ScanTrackPoints(pTrack, &it, &pt, &u16Depth, aPoints, aTypes, kTrackRunPoints);
+    if (n == 0) break;
+    for (U16 k = 0; k < n; ++k) {
+      eType = aTypes[k];
+      const POINT rel = bPlain ? POINT{static_cast<S32>(aPoints[k].x - pNVI->ptCenterMM.x + nWrap),
+                                       static_cast<S32>(aPoints[k].y - pNVI->ptCenterMM.y)}
+                               : ptRelative(pNVI, aPoints[k]);
+      if (eType == TRACKPOINT_NORMAL && nNear > 0) {
+        const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
+        if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
+      }
+      if (eType == TRACKPOINT_NORMAL && U_NAV_bInHighwayWindow(&window, &rel, &pNVI->RotContext)) continue;
+      POINT p;
+      if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;
+      if (eType != TRACKPOINT_NORMAL) {
+        setLast(p, rel);
+        continue;
+      }
+      if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
+      const S32 cy = pNVI->CenterOffset.y;
+      const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
+      icon(IconOp{POINT{p.x - 1, p.y - 1}, i});
       setLast(p, rel);
-      continue;
     }
-    if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
-    const S32 cy = pNVI->CenterOffset.y;
-    const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
-    icon(IconOp{POINT{p.x - 1, p.y - 1}, i});
-    setLast(p, rel);
+    if (n < kTrackRunPoints) break;
   }
   return false;
 }

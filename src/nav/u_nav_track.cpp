@@ -140,8 +140,10 @@ BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK *pTrack, U16 nDeltaIndex) {
   return s_bGapPairAt(*pTrack, nDeltaIndex) ? TRUE : FALSE;
 }
 
-TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt,
-                                 U16 *pu16Depth) {
+namespace {
+
+// One step of the walk from the oldest point (U_NAV_eScanTrack).
+inline TRACKPOINT_TYPE s_eScan(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt, U16 *pu16Depth) {
   const TRACK_HEADER &h = pTrack->sHeader;
   U16 i = *pu16Iterator;
   if (i >= h.u16Count) {
@@ -170,6 +172,47 @@ TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK *pTrack, U16 *pu16Iterator, POINT *
   *pu16Depth = step.u16Depth;
   *pu16Iterator = static_cast<U16>(i + 1);
   return eType;
+}
+
+}  // namespace
+
+TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt, U16 *pu16Depth) {
+  return s_eScan(pTrack, pu16Iterator, ppt, pu16Depth);
+}
+
+U16 U_NAV_u16ScanTrackPoints(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt, U16 *pu16Depth, POINT *aPoints,
+                             TRACKPOINT_TYPE *aTypes, U16 nMax) {
+  const TRACK_HEADER &h = pTrack->sHeader;
+  U16 it = *pu16Iterator, u16Depth = *pu16Depth;
+  POINT pt = *ppt;
+  U16 n = 0;
+  while (n < nMax) {
+    // Plain steps (not a gap's first marker) are taken in a row, the ring's index counted on
+    // instead of taken modulo its size for each; the first point, a gap and the end as
+    // U_NAV_eScanTrack takes them.
+    if (it > 0 && it < h.u16Count) {
+      U32 nRing = s_nRing(U32{h.u16FirstDelta} + it - 1);
+      while (n < nMax && it < h.u16Count) {
+        const TRACK_DELTA_DEPTH_TRIPLE &step = pTrack->aDelta[nRing];
+        if (step.x == kGapFirst) break;
+        s_vApplyStep(&pt, step);
+        u16Depth = step.u16Depth;
+        ++it;
+        nRing = nRing + 1 == TRACK_RING_SIZE ? 0 : nRing + 1;
+        aPoints[n] = pt;
+        aTypes[n++] = TRACKPOINT_NORMAL;
+      }
+      if (n == nMax) break;
+    }
+    const TRACKPOINT_TYPE eType = s_eScan(pTrack, &it, &pt, &u16Depth);
+    if (eType == TRACKPOINT_INVALID) break;
+    aPoints[n] = pt;
+    aTypes[n++] = eType;
+  }
+  *pu16Iterator = it;
+  *ppt = pt;
+  *pu16Depth = u16Depth;
+  return n;
 }
 
 BOOLEAN U_NAV_bRemoveTrackPoint(TRACK *pTrack, POINT ptRemove) {

@@ -32,6 +32,13 @@ BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK *pTrack, U16 nDeltaIndex);
 TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt,
                                  U16 *pu16Depth);
 
+// Up to nMax steps of that walk at once: the points and their kinds into aPoints and
+// aTypes, and *pu16Iterator, *ppt and *pu16Depth as that many calls of U_NAV_eScanTrack
+// leave them. Returns how many points; fewer than nMax only where the walk ends (after the
+// call that returned TRACKPOINT_INVALID, as it left them).
+U16 U_NAV_u16ScanTrackPoints(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt, U16 *pu16Depth, POINT *aPoints,
+                             TRACKPOINT_TYPE *aTypes, U16 nMax);
+
 // Cuts the track back to just before the newest step whose span contains ptRemove on
 // both axes: that step's point and all newer ones go. TRUE when something was cut.
 BOOLEAN U_NAV_bRemoveTrackPoint(TRACK *pTrack, POINT ptRemove);

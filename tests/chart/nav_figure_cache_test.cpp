@@ -10,6 +10,7 @@
 #include "nav_lines_fixture.h"
 #include "platform/host_root.h"
 #include "nav/nav_store_edit.h"
+#include "nav/nv_math.h"
 
 using namespace navlines;
 
@@ -436,6 +437,38 @@ TEST_F(FigureCache, SavedHighwayTrackAroundTheBoatEqualsTheTrackDrawnPointByPoin
     expectSame("boat at the centre");
     nvi.ptCenterMM = POINT{home.x + 2 * E, home.y - E};
     expectSame("boat off the centre");
+  }
+}
+
+// A track across the 180 degree meridian, the boat on either side of it: runs wholly on the
+// far side are moved by the circumference, those across it point by point, and the figure
+// equals the track drawn point by point.
+TEST_F(FigureCache, SavedHighwayTrackAcrossTheMeridianEqualsTheTrackDrawnPointByPoint) {
+  SetScale(15);
+  nvi.nEyeOffsetMM = MM(120);
+  nvi.CenterOffset = POINT{kW / 2, kH - 20};
+  const S32 E = nvi.nEyeOffsetMM;
+  auto wrap = [](S64 x) { return static_cast<S32>(x > NV_MM_MAX_X ? x - NV_MM_CIRCUMFERENCE : x); };
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  std::mt19937 rng(180);
+  std::uniform_int_distribution<S32> d(-MM(2), MM(2));
+  // Eastwards across the meridian and back, wandering up and down ahead of the boat.
+  S64 x = NV_MM_MAX_X - 3 * E;
+  S32 y = nvi.ptCenterMM.y + E;
+  for (S32 i = 0; i < 6000; ++i) {
+    x += (i < 3000 ? 1 : -1) * std::abs(d(rng)) + d(rng) / 4;
+    y += d(rng);
+    U_NAV_vAddTrackPoint(t.get(), POINT{wrap(x), y}, 0, i % 900 == 899 ? TRUE : FALSE);
+  }
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+  for (const S64 boat : {S64{NV_MM_MAX_X} - E, S64{NV_MM_MAX_X} + E / 2}) {
+    for (double dHeading : {0.0, 60.0, 90.0, 330.0}) {
+      SCOPED_TRACE(testing::Message() << "boat " << boat << " heading " << dHeading);
+      gr_SetRotationAngle(&nvi.RotContext, dHeading);
+      nvi.ptCenterMM = POINT{wrap(boat), nvi.ptCenterMM.y};
+      EXPECT_GT(KeptHighwayEqualsPointByPoint(t.get(), "across the meridian"), 0);
+    }
   }
 }
 

@@ -130,6 +130,48 @@ TEST_F(Track, GapMarkersAndWalk) {
   EXPECT_EQ(pts[10].depth, 123);
 }
 
+// The walk taken several points at a time gives the points, kinds, depths and iterator of
+// the walk taken one point at a time, whatever the batch: across gaps, the ring's wrap and
+// a pair of markers with no point after it.
+TEST_F(Track, WalkInBatchesEqualsTheWalkPointByPoint) {
+  for (int i = 0; i < TRACK_MAX_COUNT + 40; ++i) Add(i * 3, -i, static_cast<U16>(i), i % 97 == 96 ? TRUE : FALSE);
+  auto tracks = std::vector<TRACK>{*track_};
+  Add(h().ptLast.x + 5000, 0, 7, TRUE);
+  h().u16Count = static_cast<U16>(h().u16Count - 1);  // the markers' step left out
+  tracks.push_back(*track_);
+  U_NAV_vClearTrack(&h());
+  tracks.push_back(*track_);
+  for (const TRACK &t : tracks) {
+    for (const U16 nMax : {U16{1}, U16{3}, U16{128}, U16{60000}}) {
+      SCOPED_TRACE(testing::Message() << "count " << t.sHeader.u16Count << " batch " << nMax);
+      U16 it = 0, depth = 0, itBatch = 0, depthBatch = 0;
+      POINT pt{}, ptBatch{};
+      std::vector<POINT> points(nMax);
+      std::vector<TRACKPOINT_TYPE> types(nMax);
+      for (bool bEnd = false; !bEnd;) {
+        const U16 n = U_NAV_u16ScanTrackPoints(&t, &itBatch, &ptBatch, &depthBatch, points.data(), types.data(), nMax);
+        for (U16 k = 0; k <= n && !bEnd; ++k) {
+          const TRACKPOINT_TYPE e = U_NAV_eScanTrack(&t, &it, &pt, &depth);
+          if (k == n) {
+            ASSERT_LT(n, nMax);
+            ASSERT_EQ(e, TRACKPOINT_INVALID);
+            bEnd = true;
+            break;
+          }
+          ASSERT_EQ(types[k], e);
+          ASSERT_EQ(points[k].x, pt.x);
+          ASSERT_EQ(points[k].y, pt.y);
+          if (k + 1 == n && n == nMax) break;
+        }
+        ASSERT_EQ(itBatch, it);
+        ASSERT_EQ(ptBatch.x, pt.x);
+        ASSERT_EQ(ptBatch.y, pt.y);
+        ASSERT_EQ(depthBatch, depth);
+      }
+    }
+  }
+}
+
 TEST_F(Track, SinglePointWalk) {
   Add(7, 8, 99);
   auto pts = Walk();

@@ -265,7 +265,8 @@ TEST(UNavProjection, TheHighwayWindowHoldsExactlyTheOffsetsProjectingWithinItsRe
         U_NAV_vRotatePoint(&rot, &p, &turned);
         const POINT q = project(p);
         const bool bBeforeEye = S64{turned.y} * (n > 0x40000 ? 16 : 1) > -S64{e} * (n > 0x40000 ? 16 : 1) + 16;
-        const bool bWithin = std::abs(q.x - pLast.x) <= nReach && std::abs(q.y - pLast.y) <= nReach;
+        const bool bWithin =
+            std::abs(S64{q.x} - pLast.x) <= nReach && std::abs(S64{q.y} - pLast.y) <= nReach;  // q may be saturated
         const bool bWindow = U_NAV_bInHighwayWindow(&window, &p, &rot) != FALSE;
         if (bBeforeEye) {
           ASSERT_EQ(bWindow, bWithin) << "e " << e << " n " << n << " angle " << a << " from " << last.x << ","

@@ -9,6 +9,24 @@
 
 #include "nav/u_nav.h"
 
+namespace {
+
+// A highway view of the projection tests: the eye, the scale and the heading's turn (radians),
+// the pane's centre and the projection through them.
+struct HighwayView {
+  HighwayView(S32 eye, S32 pixelsPerMMM, double a)
+      : e(eye), n(pixelsPerMMM), rot{static_cast<S32>(std::sin(a) * 1024), static_cast<S32>(std::cos(a) * 1024)} {}
+  POINT project(POINT p) const {
+    U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &rot, &centre, n, e);
+    return p;
+  }
+  S32 e, n;
+  GP_ROTCONTEXT rot;
+  POINT centre{400, 240};
+};
+
+}  // namespace
+
 TEST(UNavTrig, SineCosineAndLog2) {
   struct Case {
     S32 angle, sin, cos;
@@ -181,12 +199,9 @@ TEST(UNavProjection, OffsetsWithinTheNearDistanceProjectWithinThreePixels) {
     const double k = std::exp(std::log(1e-5) + u(rng) * std::log(4e5));
     const S32 n = static_cast<S32>(k * 1048576.0);
     const double a = (u(rng) * 2 - 1) * M_PI;
-    const GP_ROTCONTEXT rot{static_cast<S32>(std::sin(a) * 1024), static_cast<S32>(std::cos(a) * 1024)};
-    const POINT centre{400, 240};
-    auto project = [&](POINT p) {
-      U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &rot, &centre, n, e);
-      return p;
-    };
+    const HighwayView hv{e, n, a};
+    const GP_ROTCONTEXT &rot = hv.rot;
+    auto project = [&hv](POINT p) { return hv.project(p); };
     for (int from = 0; from < 40; ++from) {
       const POINT last{static_cast<S32>((u(rng) * 2 - 1) * 4 * e), static_cast<S32>((u(rng) * 2 - 1) * 4 * e)};
       const S64 nNear = U_NAV_nHighwayNear(&last, &rot, n, e);
@@ -240,12 +255,10 @@ TEST(UNavProjection, TheHighwayWindowHoldsExactlyTheOffsetsProjectingWithinItsRe
                             : std::exp(std::log(1e-5) + u(rng) * std::log(4e5));
     const S32 n = view % 3 == 0 ? 0x40000 + (view % 2) : static_cast<S32>(k * 1048576.0);
     const double a = (u(rng) * 2 - 1) * M_PI;
-    const GP_ROTCONTEXT rot{static_cast<S32>(std::sin(a) * 1024), static_cast<S32>(std::cos(a) * 1024)};
-    const POINT centre{400, 240};
-    auto project = [&](POINT p) {
-      U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &rot, &centre, n, e);
-      return p;
-    };
+    const HighwayView hv{e, n, a};
+    const GP_ROTCONTEXT &rot = hv.rot;
+    const POINT &centre = hv.centre;
+    auto project = [&hv](POINT p) { return hv.project(p); };
     for (int from = 0; from < 20; ++from) {
       const POINT last{static_cast<S32>((u(rng) * 2 - 1) * 4 * e), static_cast<S32>((u(rng) * 2 - 1) * 4 * e)};
       const POINT pLast = project(last);

@@ -991,19 +991,13 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     return true;
   }
   POINT last{-1000, -1000};
-  // The offset of the last point and the distance within which any point projects within 3
-  // pixels of it: a point that near is skipped without being projected, as it would be
-  // whether inside the view or not (most points of a dense track are).
-  POINT lastRel{0, 0};
-  S64 nNear = 0;
-  // Beyond that distance, the window of the pixels within 3 of the last point drawn: a point
-  // that projects into it is skipped with its turn and a few multiplications, without the
-  // projection's two divisions.
+  // The window of the pixels within 3 of the last point drawn: a point that projects into it
+  // is skipped with its turn and a few multiplications, without the projection's two
+  // divisions, as it would be whether inside the view or not (most points of a dense track
+  // are).
   U_NAV_HIGHWAY_WINDOW window{};
-  auto setLast = [&](POINT p, POINT rel) {
+  auto setLast = [&](POINT p) {
     last = p;
-    lastRel = rel;
-    nNear = U_NAV_nHighwayNear(&rel, &pNVI->RotContext, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
     U_NAV_vHighwayWindow(&window, p, 3, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
   };
   // The points are read a run at a time (the run's length, with or without runs); in a run
@@ -1023,22 +1017,18 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
       const POINT rel = bPlain ? POINT{static_cast<S32>(aPoints[k].x - pNVI->ptCenterMM.x + nWrap),
                                        static_cast<S32>(aPoints[k].y - pNVI->ptCenterMM.y)}
                                : ptRelative(pNVI, aPoints[k]);
-      if (eType == TRACKPOINT_NORMAL && nNear > 0) {
-        const S64 dx = S64{rel.x} - lastRel.x, dy = S64{rel.y} - lastRel.y;
-        if (std::abs(dx) <= nNear && std::abs(dy) <= nNear && dx * dx + dy * dy <= nNear * nNear) continue;
-      }
       if (eType == TRACKPOINT_NORMAL && U_NAV_bInHighwayWindow(&window, &rel, &pNVI->RotContext)) continue;
       POINT p;
       if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;
       if (eType != TRACKPOINT_NORMAL) {
-        setLast(p, rel);
+        setLast(p);
         continue;
       }
       if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
       const S32 cy = pNVI->CenterOffset.y;
       const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
       icon(IconOp{POINT{p.x - 1, p.y - 1}, i});
-      setLast(p, rel);
+      setLast(p);
     }
     if (n < kTrackRunPoints) break;
   }

@@ -211,56 +211,6 @@ void U_NAV_vConvertMMToHighwayViewPixel(POINT *pPoint, S32 nAltitude, const GP_R
   pPoint->y = s_nSaturate32(pCenterOffset->y + s_nScale(y, nScale));
 }
 
-S64 U_NAV_nHighwayNear(const POINT *pOffset, const GP_ROTCONTEXT *pRot, S32 nPixelsPerMMM, S32 nEyeOffsetMM) {
-  if (nPixelsPerMMM <= 0 || nEyeOffsetMM <= 0) return 0;
-  const GP_ROTCONTEXT none{0, 1024};
-  const GP_ROTCONTEXT &rot = pRot != nullptr ? *pRot : none;
-  // The point where the projection evaluates x = K E X / D and y = -K E (E/2) / D (D = E + Y,
-  // in metres), as U_NAV_vConvertMMToHighwayViewPixel turns it: the offset itself, or at large
-  // scales the offset times 16 with the scale's low bits dropped.
-  const bool bLarge = nPixelsPerMMM > 0x40000;
-  const double nUnit = bLarge ? 16.0 : 1.0;
-  const Point64 r = s_Rotate(rot, Point64{S64{pOffset->x} * (bLarge ? 16 : 1), S64{pOffset->y} * (bLarge ? 16 : 1)});
-  const double X = static_cast<double>(r.x) / nUnit, Y = static_cast<double>(r.y) / nUnit;
-  const double e = nEyeOffsetMM, D = e + Y;
-  const double k = (bLarge ? (nPixelsPerMMM >> 4) : nPixelsPerMMM) / 1048576.0;  // pixels per unit
-  const double K = k * nUnit, Ey = bLarge ? e * e / 2 : e * static_cast<double>(nEyeOffsetMM / 2);
-  if (!(D > 8)) return 0;
-  // The pixel the point projects to, against those exact values: each coordinate is rounded
-  // to the unit and then to the pixel, so any point's pixel is off its exact value by at
-  // most (1 + k) / 2. Another point's pixel stays within 3 of this one while its exact value
-  // lies less than Tx (Ty) from this one's exact value.
-  const POINT zero{0, 0};
-  POINT p = *pOffset;
-  U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &rot, &zero, nPixelsPerMMM, nEyeOffsetMM);
-  const double Fx = K * e * X / D, Fy = -K * Ey / D;
-  if (std::abs(Fx) > 1e9 || std::abs(Fy) > 1e9) return 0;  // far off any pane, near saturation
-  const double nMargin = 1e-9 * (1 + std::abs(Fx) + std::abs(Fy));
-  const double Tx = 3.5 - k / 2 - std::abs(p.x - Fx) - nMargin, Ty = 3.5 - k / 2 - std::abs(p.y - Fy) - nMargin;
-  if (Tx <= 0 || Ty <= 0) return 0;
-  // Offsets L apart are turned to points at most rho L + 1.5 apart (the turn's stretch and
-  // its rounding). Between the two, D stays above Dm = D - (rho L + 1.5) and |X| below
-  // |X| + rho L + 1.5, so x moves at most K E / Dm * sqrt(1 + (|X| / Dm)^2) and y at most
-  // K E (E/2) / Dm^2 per metre of that distance.
-  const double c = rot.IntCosAngle, s = rot.IntSinAngle;
-  const double rho = std::sqrt(c * c + s * s) / 1024.0;
-  if (!(rho > 0)) return 0;
-  auto bHolds = [&](double L) {
-    const double d = rho * L + 1.5, Dm = D - d;
-    if (!(Dm > 0)) return false;
-    const double h = (std::abs(X) + d) / Dm;
-    return K * e / Dm * std::sqrt(1 + h * h) * d < Tx && K * Ey / (Dm * Dm) * d < Ty;
-  };
-  // A first guess with the slopes at the point itself, shrunk until it holds.
-  const double h0 = std::abs(X) / D;
-  const double g = std::max(K * e / D * std::sqrt(1 + h0 * h0) / Tx, K * Ey / (D * D) / Ty);
-  double L = std::min((1 / g - 1.5) / rho, 2e9);
-  for (int i = 0; i < 12 && L >= 1; ++i, L *= 0.9) {
-    if (bHolds(std::floor(L))) return static_cast<S64>(L);
-  }
-  return 0;
-}
-
 namespace {
 
 // floor(a / b) and ceil(a / b) for b > 0.

@@ -45,13 +45,6 @@ void U_NAV_vConvertMMToHighwayViewPixel(POINT *pPoint, S32 nAltitude, const GP_R
                                         const POINT *pCenterOffset, S32 nPixelsPerMMM,
                                         S32 nEyeOffsetMM);
 
-// A distance (whole Mercator metres) within which every offset projects (as
-// U_NAV_vConvertMMToHighwayViewPixel at altitude 0) within 3 pixels in x and in y of the
-// pixel *pOffset projects to: a bound from the projection's slopes and roundings, so that
-// a point that near is known to fall within those 3 pixels without being projected. 0 when
-// no distance is certain (at or behind the eye, a scale of pixels per metre, far off any pane).
-S64 U_NAV_nHighwayNear(const POINT *pOffset, const GP_ROTCONTEXT *pRot, S32 nPixelsPerMMM, S32 nEyeOffsetMM);
-
 // The offsets whose highway pixels (U_NAV_vConvertMMToHighwayViewPixel at altitude 0) lie
 // within nReach of a pixel in x and in y, as the rounded quotients of the projection's two
 // divisions: an offset is tested against the window with its turn and a few

@@ -188,59 +188,6 @@ TEST(UNavClip, HighwayView) {
   EXPECT_EQ(p1.y, 0);
 }
 
-TEST(UNavProjection, OffsetsWithinTheNearDistanceProjectWithinThreePixels) {
-  std::mt19937 rng(90);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  int nBounds = 0, nChecked = 0;
-  for (int view = 0; view < 400; ++view) {
-    const S32 e = static_cast<S32>(std::exp(std::log(20.0) + u(rng) * std::log(1e5)));  // 20 m to 2,000 km
-    // Pixels per metre before the perspective from 1/100,000 to 4 (the large ones take the
-    // projection's scaled-up path).
-    const double k = std::exp(std::log(1e-5) + u(rng) * std::log(4e5));
-    const S32 n = static_cast<S32>(k * 1048576.0);
-    const double a = (u(rng) * 2 - 1) * M_PI;
-    const HighwayView hv{e, n, a};
-    const GP_ROTCONTEXT &rot = hv.rot;
-    auto project = [&hv](POINT p) { return hv.project(p); };
-    for (int from = 0; from < 40; ++from) {
-      const POINT last{static_cast<S32>((u(rng) * 2 - 1) * 4 * e), static_cast<S32>((u(rng) * 2 - 1) * 4 * e)};
-      const S64 nNear = U_NAV_nHighwayNear(&last, &rot, n, e);
-      if (nNear == 0) continue;
-      const S64 near = nNear * nNear;
-      ++nBounds;
-      const POINT pLast = project(last);
-      for (int i = 0; i < 30; ++i) {
-        // Mostly at the bound's edge, where a loose bound would show.
-        const double r = std::sqrt(static_cast<double>(near)) * (i < 20 ? 1.0 - u(rng) * 0.02 : u(rng));
-        const double t = u(rng) * 2 * M_PI;
-        const POINT p{last.x + static_cast<S32>(std::lround(r * std::cos(t))),
-                      last.y + static_cast<S32>(std::lround(r * std::sin(t)))};
-        const S64 dx = S64{p.x} - last.x, dy = S64{p.y} - last.y;
-        if (dx * dx + dy * dy > near) continue;
-        ++nChecked;
-        const POINT q = project(p);
-        ASSERT_LE(std::abs(q.x - pLast.x), 3) << "e " << e << " n " << n << " angle " << a << " from " << last.x
-                                               << "," << last.y << " to " << p.x << "," << p.y;
-        ASSERT_LE(std::abs(q.y - pLast.y), 3) << "e " << e << " n " << n << " angle " << a << " from " << last.x
-                                               << "," << last.y << " to " << p.x << "," << p.y;
-      }
-    }
-  }
-  EXPECT_GT(nBounds, 1000);
-  EXPECT_GT(nChecked, 50000);
-  // In a view of the usual kind the distance is a good part of the 3 pixels: 1/64 pixel per
-  // metre, 1,000 m to the eye, a point 1,000 m ahead (1/64 pixel per metre there, 3 pixels
-  // about 190 m) may have others within 100 m.
-  const GP_ROTCONTEXT none{0, 1024};
-  const POINT ahead{0, 1000};
-  EXPECT_GE(U_NAV_nHighwayNear(&ahead, &none, 1 << 14, 1000), 100);
-  // None where a metre moves the pixel by one and a half (3 pixels per metre before the
-  // perspective, halved there), nor at the eye or behind it.
-  EXPECT_EQ(U_NAV_nHighwayNear(&ahead, &none, 3 << 20, 1000), 0);
-  for (const POINT behind : {POINT{0, -1000}, POINT{50, -1200}})
-    EXPECT_EQ(U_NAV_nHighwayNear(&behind, &none, 1 << 14, 1000), 0) << behind.y;
-}
-
 TEST(UNavProjection, TheHighwayWindowHoldsExactlyTheOffsetsProjectingWithinItsReach) {
   std::mt19937 rng(20);
   std::uniform_real_distribution<double> u(0.0, 1.0);

@@ -241,6 +241,7 @@ void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach
   const bool bLarge = nPixelsPerMMM > 0x40000;
   const S64 nScale = bLarge ? nPixelsPerMMM >> 4 : nPixelsPerMMM;
   const S64 e = bLarge ? S64{nEyeOffsetMM} * 16 : nEyeOffsetMM;
+  if (e > (S64{1} << 31)) return;  // the y division's numerator, e e / 2, stays within 64 bits
   // The pixel is centre + (q scale + 2^19) >> 20 for the quotient q, which rises with q: it
   // is at least t from q >= ceil((t 2^20 - 2^19) / scale) on, and at most t up to
   // q <= floor(((t + 1) 2^20 - 2^19 - 1) / scale).

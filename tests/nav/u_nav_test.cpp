@@ -248,6 +248,8 @@ TEST(UNavProjection, TheHighwayWindowHoldsExactlyTheOffsetsProjectingWithinItsRe
   EXPECT_FALSE(window.bValid);
   U_NAV_vHighwayWindow(&window, POINT{INT32_MAX, 0}, 3, &centre, 1 << 14, 1000);
   EXPECT_FALSE(window.bValid);
+  U_NAV_vHighwayWindow(&window, POINT{400, 240}, 3, &centre, 1 << 20, INT32_MAX);  // an eye beyond any chart
+  EXPECT_FALSE(window.bValid);
   const POINT behind{0, -1000};
   U_NAV_vHighwayWindow(&window, POINT{400, 240}, 3, &centre, 1 << 14, 1000);
   EXPECT_FALSE(U_NAV_bInHighwayWindow(&window, &behind, nullptr));

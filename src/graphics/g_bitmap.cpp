@@ -9,6 +9,21 @@
 
 namespace {
 
+// The three-channel blend helpers of g_bitmap.h: each channel's division by 255 is exact over
+// its whole range while its neighbours hold other sums, and spreading and gathering give every
+// colour back.
+static_assert([] {
+  constexpr U64 kMax = 255 * 255;
+  for (U64 x = 0; x <= kMax; ++x) {
+    const U64 q = G_PIXEL_u64Div255(x | (kMax - x) << 16 | x << 32);
+    if (q != (x / 255 | (kMax - x) / 255 << 16 | x / 255 << 32)) return false;
+  }
+  for (U32 c = 0; c <= 0xFFFF; ++c) {
+    if (G_PIXEL_colorGather(G_PIXEL_u64Spread(static_cast<COLOR>(c))) != c) return false;
+  }
+  return true;
+}());
+
 // An owned pixel block keeps the allocator's block pointer in the pointer-wide word just
 // before pBuffer; the buffer is 8-byte aligned after that word.
 constexpr size_t s_kBlockSlack = sizeof(void*) + 7;

@@ -100,6 +100,32 @@ inline COLOR G_PIXEL_colorBlend(COLOR src, COLOR dst, U8 u8Alpha) {
   return static_cast<COLOR>(r << 11 | g << 5 | bl);
 }
 
+// An RGB565 colour with its channels 16 bits apart (blue at 0, red at 16, green at 32), so
+// that one multiplication by at most 255 scales all three and no product reaches the next
+// channel. Two shifts spread it and two gather it back (G_PIXEL_colorGather).
+constexpr U64 G_PIXEL_u64Spread(COLOR c) {
+  const U64 v = c;
+  return (v | v << 5 | v << 27) & 0x0000003F001F001FULL;
+}
+
+// The RGB565 colour of spread channels, each within its 5 or 6 bits.
+constexpr COLOR G_PIXEL_colorGather(U64 q) { return static_cast<COLOR>(q | q >> 5 | q >> 27); }
+
+// Each 16-bit channel of x (each at most 255 * 255) divided by 255, rounded down: x / 255 is
+// (x + 1 + (x >> 8)) >> 8, exact in that range, and no sum reaches the next channel.
+constexpr U64 G_PIXEL_u64Div255(U64 x) {
+  constexpr U64 kLow = 0x0001000100010001ULL;   // 1 in each channel
+  constexpr U64 kByte = 0x00FF00FF00FF00FFULL;  // the low byte of each channel
+  return ((x + kLow + ((x >> 8) & kByte)) >> 8) & kByte;
+}
+
+// A source over the pixel d: each channel (u64Source + u32Keep * D) / 255, rounded down, where
+// u64Source holds the source's spread channels already scaled by its opacity a (at most 255 *
+// the channel's maximum) and u32Keep is 255 - a.
+constexpr COLOR G_PIXEL_colorBlendSpread(COLOR d, U64 u64Source, U32 u32Keep) {
+  return G_PIXEL_colorGather(G_PIXEL_u64Div255(u64Source + G_PIXEL_u64Spread(d) * u32Keep));
+}
+
 // Fills n consecutive buffer pixels from p on with colour (eight per vector store); no
 // clipping.
 inline void G_PIXEL_vFillSpan(COLOR* p, S32 n, COLOR color) {

@@ -634,16 +634,6 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   return static_cast<U32>(x < 0 ? 0 : x);
 }
 
-// x / 255 for 0 <= x <= 255 * 255, without a division: the blend below uses it on the
-// three channels at once, 16 bits apart.
-constexpr U32 s_u32Div255(U32 x) { return (x + 1 + (x >> 8)) >> 8; }
-static_assert([] {
-  for (U32 x = 0; x <= 255 * 255; ++x) {
-    if (s_u32Div255(x) != x / 255) return false;
-  }
-  return true;
-}());
-
 constexpr U64 s_u64Spread(COLOR c) { return G_TRUETYPE_u64Spread(c); }
 
 static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U64 u64Text, U32 a) {

@@ -145,21 +145,14 @@ BOOLEAN G_TRUETYPE_bGetMask(const char* pText, const FONT_DEF* pFontPtr, G_TRUET
 // character mapping (wide mode, ASCII mode, code page) and every start of the engine.
 U32 G_TRUETYPE_u32LayoutKey(void);
 
-// An RGB565 colour with its channels 16 bits apart (red at 32, green at 16, blue at 0), so
-// that one multiplication scales all three and no product reaches the next channel.
-constexpr U64 G_TRUETYPE_u64Spread(COLOR c) {
-  return (U64{c} >> 11) << 32 | ((U64{c} >> 5) & 0x3F) << 16 | (c & 0x1F);
-}
+// A text colour with its channels spread for G_TRUETYPE_colBlendSpread (G_PIXEL_u64Spread).
+constexpr U64 G_TRUETYPE_u64Spread(COLOR c) { return G_PIXEL_u64Spread(c); }
 
 // The text engine's blend of a spread text colour into a pixel with coverage a (1..254): each
-// channel (a * text + (255 - a) * background) / 255, rounded down; x / 255 is taken as
-// (x + 1 + (x >> 8)) >> 8, exact for x <= 255 * 255, on the three channels at once.
+// channel (a * text + (255 - a) * background) / 255, rounded down, on the three channels at
+// once (G_PIXEL_colorBlendSpread).
 inline COLOR G_TRUETYPE_colBlendSpread(COLOR background, U64 u64Text, U32 a) {
-  constexpr U64 kLow = 0x0000000100010001ULL;   // 1 in each channel
-  constexpr U64 kByte = 0x000000FF00FF00FFULL;  // the low byte of each channel
-  const U64 x = u64Text * a + G_TRUETYPE_u64Spread(background) * (255 - a);  // each channel <= 65025
-  const U64 q = ((x + kLow + ((x >> 8) & kByte)) >> 8) & kByte;
-  return static_cast<COLOR>((q >> 32) << 11 | ((q >> 16) & 0x3F) << 5 | (q & 0x1F));
+  return G_PIXEL_colorBlendSpread(background, u64Text * a, 255 - a);
 }
 
 // Size-based measure: arialuni_fonts[size] in wide mode, else myriad_pro_fonts[1][size] for

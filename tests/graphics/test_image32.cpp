@@ -1,10 +1,16 @@
 // 32-bit images: stream decoding with runs, both blend conventions, the clip rules of the
-// two upright blitters, and the rotating blitters' placement and channel scaling.
+// two upright blitters, the icons drawn from their kept form against a per-pixel reference,
+// and the rotating blitters' placement and channel scaling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "graphics/g_icon.h"
+#include "graphics/g_icons.h"
 #include "graphics/g_image32.h"
 #include "raster_fixture.h"
 
@@ -118,6 +124,159 @@ TEST(Image32, OldBlitterDrawsAnImageTouchingTheClipByOnePixelAndNothingOfOneBeyo
     G_IMAGE32_vPutOld(&pane, &icon, &c.at);
     EXPECT_EQ(bmp.changed().size(), c.changed) << c.at.x << "," << c.at.y;
   }
+}
+
+// ---- RGBA icons against a per-pixel reference --------------------------------------------
+
+// The rule of G_IMAGE32_vPutOld written out pixel by pixel: the stream decoded element by
+// element (runs expanded), and each pixel inside the clip rectangle blended per channel as
+// ((255 - a) * D + a * S) / 255, S the channel reduced to 5/6/5 bits (a = 255 gives S, a = 0
+// leaves D).
+void s_vReferencePut(const BITMAP* pDest, const U8* pu8, S32 w, S32 h, POINT at) {
+  U8 prev[4] = {0, 0, 0, 255};
+  auto put = [&](S32 col, S32 row, const U8* e) {
+    const S32 x = at.x + col, y = at.y + row;
+    if (x < pDest->s32ClipLeft || x > pDest->s32ClipRight || y < pDest->s32ClipBottom || y > pDest->s32ClipTop) return;
+    COLOR* p = G_PIXEL_pAddress(pDest, x, y);
+    const U32 a = e[3], D[3] = {U32(*p >> 11), U32((*p >> 5) & 0x3F), U32(*p & 0x1F)};
+    const U32 S[3] = {U32(e[0] >> 3), U32(e[1] >> 2), U32(e[2] >> 3)};
+    U32 c[3];
+    for (int k = 0; k < 3; ++k) c[k] = ((255 - a) * D[k] + a * S[k]) / 255;
+    *p = COLOR(c[0] << 11 | c[1] << 5 | c[2]);
+  };
+  for (S32 row = 0; row < h; ++row) {
+    for (S32 col = 0; col < w;) {
+      const U8* e = pu8;
+      pu8 += 4;
+      if (e[0] == 0x5A && e[3] == 0) {
+        for (S32 n = e[1] + 256 * e[2]; n > 0 && col < w; --n) put(col++, row, prev);
+      } else {
+        std::memcpy(prev, e, 4);
+        put(col++, row, e);
+      }
+    }
+  }
+}
+
+// A background where neighbouring pixels differ in every channel, over the whole buffer.
+void s_vPaint(const TestBitmap& b, U32 u32Seed) {
+  const size_t n = size_t(b.p->__u32PixelWidthOfBuffer) * size_t(b.p->pixels_high_full_screen);
+  COLOR* p = reinterpret_cast<COLOR*>(b.p->pBuffer);
+  for (size_t i = 0; i < n; ++i) {
+    U32 x = U32(i) * 2654435761u + u32Seed;
+    x ^= x >> 15;
+    p[i] = COLOR(x * 2246822519u >> 16);
+  }
+  if (u32Seed == 1) std::fill(p, p + n, COLOR{0x0000});
+  if (u32Seed == 2) std::fill(p, p + n, COLOR{0xFFFF});
+}
+
+// Every alpha 0..255 in one 16 x 16 stream, each with its own colour.
+std::vector<U8> s_everyAlpha() {
+  std::vector<U8> v;
+  for (U32 i = 0; i < 256; ++i) v.insert(v.end(), {U8(i * 37 + 3), U8(i * 91 + 17), U8(i * 53 + 5), U8(i)});
+  return v;
+}
+
+// Runs of each kind: before any plain element (opaque black), of a translucent, an opaque and a
+// transparent element, of 0, cut at the row's end, carried into the next row, and of a
+// 16-bit count; and a plain element with R 'Z' that is not a run (its A is not 0).
+std::vector<U8> s_withRuns() {
+  return s_stream({{0x5A, 3, 0, 0}, {10, 200, 90, 128}, {0x5A, 4, 0, 0}, {0x5A, 0, 0, 0},
+                   {250, 10, 10, 255}, {0x5A, 2, 0, 0}, {0, 0, 0, 0}, {0x5A, 9, 0, 0},   // row 0, cut
+                   {0x5A, 2, 0, 0}, {0x5A, 77, 0, 70}, {0x5A, 1, 0, 9}, {1, 2, 3, 4},     // row 1
+                   {200, 100, 50, 255}, {0x5A, 0, 1, 0},                                  // row 2
+                   {0x5A, 3, 0, 200}, {0x5A, 5, 0, 0}, {0, 0, 0, 0}, {0x5A, 3, 0, 0}});   // row 3
+}
+
+// Each RGBA icon, drawn through G_ICON_vPut (from its kept form, or decoded as drawn when it is
+// large) and through G_IMAGE32_vPutOld, gives the reference's pixels over backgrounds of every
+// colour, at places inside, flush with and across each edge and corner of the clip rectangle,
+// and just beyond it, in bitmaps of two pitches drawn in turn.
+TEST(Image32, IconsGiveTheReferencePixelsInsideAcrossAndOutsideTheClip) {
+  const std::vector<U8> every = s_everyAlpha(), runs = s_withRuns();
+  std::vector<U8> large;  // above the size that is kept
+  for (U32 i = 0; i < 100 * 97; ++i) large.insert(large.end(), {U8(i * 7), U8(i * 13 + 1), U8(i / 3), U8(i * 29 % 256)});
+  struct Case { std::string name; ICON icon; };
+  std::vector<Case> cases = {{"every alpha", s_icon(every, 16, 16)}, {"runs", s_icon(runs, 8, 4)},
+                             {"large", s_icon(large, 100, 97)}, {"Wpt_pin_icon", Wpt_pin_icon},
+                             {"Wpt_pin_start_icon", Wpt_pin_start_icon}, {"Waypoint_dctr_icon", Waypoint_dctr_icon},
+                             {"wpt_icon_1", wpt_icon_1}};
+  const ICON* const apSaved[] = {&Wpt_Save1, &Wpt_Save2, &Wpt_Save3, &Wpt_Save4, &Wpt_Save5, &Wpt_Save6,
+                                 &Wpt_Save7, &Wpt_Save8, &Wpt_Save9, &Wpt_Save10, &Wpt_Save11};
+  for (size_t k = 0; k < 11; ++k) cases.push_back({"Wpt_Save" + std::to_string(k + 1), *apSaved[k]});
+  ASSERT_EQ(std::count(runs.begin(), runs.end(), 0x5A), 13);  // the runs stream holds its runs
+
+  constexpr S32 kLeft = 120, kBottom = 110, kRight = 239, kTop = 219;  // the clip rectangle
+  TestBitmap wide(360, 330), narrow(347, 330), expected(360, 330);
+  for (const Case& c : cases) {
+    const S32 w = c.icon.nWidth, h = c.icon.nHeight;
+    // Columns (and rows) of the lower-left pixel: beyond, across by one, halfway and all but one,
+    // flush, in the middle, and so on the far side.
+    auto places = [w, h](S32 lo, S32 hi, bool bX) {
+      const S32 n = bX ? w : h;
+      return std::vector<S32>{lo - n, lo - n + 1, lo - n / 2, lo - 1, lo, (lo + hi - n) / 2, hi - n + 1, hi - n / 2 + 1,
+                              hi, hi + 1};
+    };
+    for (const S32 x : places(kLeft, kRight, true)) {
+      for (const S32 y : places(kBottom, kTop, false)) {
+        for (const bool bOld : {false, true}) {
+          TestBitmap& bmp = (x + y + bOld) % 2 == 0 ? wide : narrow;
+          const U32 u32Seed = U32(x * 7 + y * 3 + bOld);
+          s_vPaint(bmp, u32Seed % 5);
+          BITMAP pane = *bmp.p;
+          pane.s32ClipLeft = kLeft;
+          pane.s32ClipRight = kRight;
+          pane.s32ClipBottom = kBottom;
+          pane.s32ClipTop = kTop;
+          const size_t nBytes = size_t(pane.__u32PixelWidthOfBuffer) * size_t(pane.pixels_high_full_screen) * sizeof(COLOR);
+          BITMAP ref = pane;
+          ref.pBuffer = expected.p->pBuffer;
+          std::memcpy(ref.pBuffer, pane.pBuffer, nBytes);
+          const POINT at{x, y};
+          s_vReferencePut(&ref, static_cast<const U8*>(c.icon.pBitmap), w, h, at);
+          if (bOld) {
+            G_IMAGE32_vPutOld(&pane, &c.icon, &at);
+          } else {
+            G_ICON_vPut(&pane, &c.icon, &at);
+          }
+          const COLOR* pGot = reinterpret_cast<const COLOR*>(pane.pBuffer);
+          const COLOR* pWant = reinterpret_cast<const COLOR*>(ref.pBuffer);
+          if (std::memcmp(pGot, pWant, nBytes) != 0) {
+            size_t i = 0;
+            while (pGot[i] == pWant[i]) ++i;
+            FAIL() << c.name << (bOld ? " G_IMAGE32_vPutOld" : " G_ICON_vPut") << " at " << x << "," << y
+                   << ": buffer pixel " << i << " is " << std::hex << pGot[i] << ", not " << pWant[i];
+          }
+        }
+      }
+    }
+  }
+}
+
+// An RGBA icon kept in its decoded form is decoded again when its stream changes under the
+// same ICON, in its colours, its opacities or its runs.
+TEST(Image32, AKeptIconFollowsNewStreamBytes) {
+  std::vector<U8> data = s_everyAlpha();
+  const ICON icon = s_icon(data, 16, 16);
+  auto check = [&](const char* what) {
+    TestBitmap got(20, 20), want(20, 20);
+    s_vPaint(got, 7);
+    s_vPaint(want, 7);
+    const POINT at{2, 3};
+    G_ICON_vPut(got.p, &icon, &at);
+    s_vReferencePut(want.p, data.data(), 16, 16, at);
+    EXPECT_EQ(std::memcmp(got.p->pBuffer, want.p->pBuffer, 20 * 20 * sizeof(COLOR)), 0) << what;
+  };
+  check("first");
+  check("again");
+  data[4 * 37] ^= 0x80;  // a colour
+  check("new colour");
+  data[4 * 200 + 3] = 255;  // an opacity
+  check("new opacity");
+  const U8 aRun[4] = {0x5A, 5, 0, 0};
+  std::memcpy(&data[4 * 250], aRun, 4);  // a run in the last row: fewer elements than pixels
+  check("a run");
 }
 
 std::vector<U8> s_gradientImage(int w, int h) {

@@ -102,14 +102,18 @@ inline COLOR G_PIXEL_colorBlend(COLOR src, COLOR dst, U8 u8Alpha) {
 
 // An RGB565 colour with its channels 16 bits apart (blue at 0, red at 16, green at 32), so
 // that one multiplication by at most 255 scales all three and no product reaches the next
-// channel. Two shifts spread it and two gather it back (G_PIXEL_colorGather).
+// channel. Two shifts spread it; one multiplication gathers it back (G_PIXEL_colorGather).
 constexpr U64 G_PIXEL_u64Spread(COLOR c) {
   const U64 v = c;
   return (v | v << 5 | v << 27) & 0x0000003F001F001FULL;
 }
 
-// The RGB565 colour of spread channels, each within its 5 or 6 bits.
-constexpr COLOR G_PIXEL_colorGather(U64 q) { return static_cast<COLOR>(q | q >> 5 | q >> 27); }
+// The RGB565 colour of spread channels, each within its 5 or 6 bits: the product puts blue,
+// green and red side by side from bit 27 up, every other copy falls below bit 27 (without a
+// carry) or above bit 42.
+constexpr COLOR G_PIXEL_colorGather(U64 q) {
+  return static_cast<COLOR>((q * ((U64{1} << 27) + (U64{1} << 22) + 1)) >> 27);
+}
 
 // Each 16-bit channel of x (each at most 255 * 255) divided by 255, rounded down: x / 255 is
 // (x + 1 + (x >> 8)) >> 8, exact in that range, and no sum reaches the next channel.

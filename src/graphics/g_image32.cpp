@@ -26,14 +26,12 @@ void s_vPutOldSpan(COLOR* pPixel, S32 n, G_RGBA p) {
 void s_vPutOld(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* pptLowerLeft) {
   if (h <= 0 || w <= 0) return;
   const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
+  const G_IMAGE32_PLACE ePlace = G_IMAGE32_ePlace(pDest, x0, y0, w, h);
   // An image wholly outside the clip rectangle writes nothing: its data is not decoded. (A
   // perspective track puts most of its points' icons beyond the pane.)
-  if (static_cast<S64>(x0) > pDest->s32ClipRight || static_cast<S64>(x0) + w - 1 < pDest->s32ClipLeft ||
-      static_cast<S64>(y0) > pDest->s32ClipTop || static_cast<S64>(y0) + h - 1 < pDest->s32ClipBottom)
-    return;
+  if (ePlace == G_IMAGE32_OUTSIDE) return;
   // Wholly inside (as most icons are): no clipping, and each row's address is found once.
-  if (x0 >= pDest->s32ClipLeft && static_cast<S64>(x0) + w - 1 <= pDest->s32ClipRight && y0 >= pDest->s32ClipBottom &&
-      static_cast<S64>(y0) + h - 1 <= pDest->s32ClipTop) {
+  if (ePlace == G_IMAGE32_INSIDE) {
     S32 rowAt = -1;
     COLOR* pRow = nullptr;
     G_IMAGE32_vDecodeSpans(pu8Data, w, h, [&](S32 col, S32 row, S32 n, G_RGBA p) {

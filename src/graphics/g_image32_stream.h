@@ -2,6 +2,7 @@
 // raster library.
 #pragma once
 
+#include "graphics/g_image32.h"
 #include "system/types.h"
 
 struct G_RGBA {
@@ -47,12 +48,23 @@ void G_IMAGE32_vDecodeStream(const U8* pu8Data, S32 s32Width, S32 s32Height, F&&
 // ((255 - a) * D + a * S) / 255 (bDivide) or >> 8, S being the channel reduced to 5/6/5 bits.
 inline COLOR G_IMAGE32_colorBlend(G_RGBA s, COLOR d, bool bDivide) {
   const U32 a = s.a, na = 255 - s.a;
-  const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
-  U32 r = na * dr + a * (s.r >> 3u), g = na * dg + a * (s.g >> 2u), b = na * db + a * (s.b >> 3u);
   if (bDivide) {
-    r /= 255; g /= 255; b /= 255;
-  } else {
-    r >>= 8; g >>= 8; b >>= 8;
+    return G_PIXEL_colorBlendSpread(d, G_PIXEL_u64Spread(G_IMAGE32_colorFromRGB(s.r, s.g, s.b)) * a, na);
   }
+  const U32 dr = (d >> 11) & 0x1F, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+  const U32 r = (na * dr + a * (s.r >> 3u)) >> 8, g = (na * dg + a * (s.g >> 2u)) >> 8,
+            b = (na * db + a * (s.b >> 3u)) >> 8;
   return static_cast<COLOR>(r << 11 | g << 5 | b);
+}
+
+// Where an image of w x h pixels with its lower-left pixel at (x0, y0) lies against the clip
+// rectangle: wholly outside it, wholly inside it, or across one of its edges.
+typedef enum { G_IMAGE32_OUTSIDE, G_IMAGE32_INSIDE, G_IMAGE32_ACROSS } G_IMAGE32_PLACE;
+inline G_IMAGE32_PLACE G_IMAGE32_ePlace(const BITMAP* pDest, S32 x0, S32 y0, S32 w, S32 h) {
+  const S64 x1 = static_cast<S64>(x0) + w - 1, y1 = static_cast<S64>(y0) + h - 1;
+  if (x0 > pDest->s32ClipRight || x1 < pDest->s32ClipLeft || y0 > pDest->s32ClipTop || y1 < pDest->s32ClipBottom)
+    return G_IMAGE32_OUTSIDE;
+  if (x0 >= pDest->s32ClipLeft && x1 <= pDest->s32ClipRight && y0 >= pDest->s32ClipBottom && y1 <= pDest->s32ClipTop)
+    return G_IMAGE32_INSIDE;
+  return G_IMAGE32_ACROSS;
 }

@@ -2,8 +2,9 @@
 // function chosen for the rotation, and hands RGBA icons to the image blitters. Large icons
 // drawn upright (the full-screen backgrounds drawn on every frame) are decoded once into a
 // small cache of their colours and opaque runs, and copied from there; smaller upright ones
-// are decoded a row at a time and written without a call per pixel. State: the icon
-// palette pointer, set once at start-up, and that cache under its own lock.
+// are decoded once too, the RGBA ones into the blitters' kept form (the chart's and the
+// highway's icons, tens of thousands a frame). State: the icon palette pointer, set once at
+// start-up, and those caches under one lock.
 #include "graphics/g_icon.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "graphics/g_color.h"
 #include "graphics/g_image32.h"
+#include "graphics/g_image32_stream.h"
 #include "util/u_rle.h"
 
 namespace {
@@ -252,15 +254,21 @@ void s_vPutUpright(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) 
 
 // Small upright icons are decoded once too, each kept with a copy of the code bytes it was
 // decoded from: an icon built at run time over data that changes (the same ICON, new bytes)
-// is decoded again, as is one drawn with another icon palette. Bounded by the pixels kept.
+// is decoded again, as is one drawn with another icon palette. The RGBA ones are kept in the
+// blitters' form (G_IMAGE32_KEPT), up to s_kKeptImage32Pixels each. Bounded by the pixels
+// kept.
 struct SmallIcon {
   ICON icon{};                    // the fields it was decoded from
   std::vector<U8> code, maskCode; // the bytes its decoding read from pBitmap and pMask
-  DecodedIcon decoded;
+  DecodedIcon decoded;            // a 4-bit icon's colours and runs
+  G_IMAGE32_KEPT image32;         // an RGBA icon's spans and blended pixels
 };
 constexpr size_t s_kSmallIconPixels = 2u << 20;
+constexpr S64 s_kKeptImage32Pixels = 96 * 96;
 std::unordered_map<const ICON*, SmallIcon> s_small;
 size_t s_nSmallPixels = 0;
+
+size_t s_nPixels(const ICON& icon) { return static_cast<size_t>(icon.nWidth) * static_cast<size_t>(icon.nHeight); }
 
 // The bytes a decoding of nValues values reads from the code at pv.
 size_t s_nCodeBytes(const void* pv, bool bRle, S32 w, S32 h) {
@@ -270,12 +278,40 @@ size_t s_nCodeBytes(const void* pv, bool bRle, S32 w, S32 h) {
   return source.nBytesRead();
 }
 
-bool s_bSameCode(const SmallIcon& k, const ICON* pIcon, const std::array<COLOR, 16>& palette) {
+// The entry kept of the icon, else a new empty one: all are dropped first when its pixels
+// would pass the bound. Under s_cacheMutex.
+SmallIcon& s_smallEntry(const ICON* pIcon) {
+  auto it = s_small.find(pIcon);
+  if (it != s_small.end()) return it->second;
+  if (s_nSmallPixels + s_nPixels(*pIcon) > s_kSmallIconPixels) {
+    s_small.clear();
+    s_nSmallPixels = 0;
+  }
+  return s_small[pIcon];
+}
+
+// Whether k was decoded from the icon's fields and code as they are now.
+bool s_bSameCode(const SmallIcon& k, const ICON* pIcon) {
   const ICON& i = k.icon;
   return i.pBitmap == pIcon->pBitmap && i.pMask == pIcon->pMask && i.nWidth == pIcon->nWidth &&
-         i.nHeight == pIcon->nHeight && i.eCompression == pIcon->eCompression && k.decoded.palette == palette &&
+         i.nHeight == pIcon->nHeight && i.eCompression == pIcon->eCompression &&
          std::memcmp(k.code.data(), pIcon->pBitmap, k.code.size()) == 0 &&
          (k.maskCode.empty() || std::memcmp(k.maskCode.data(), pIcon->pMask, k.maskCode.size()) == 0);
+}
+
+// Keeps in k the icon's fields and the first nCode bytes of its code and nMask of its mask,
+// those its decoding reads, and charges its pixels.
+void s_vKeepCode(SmallIcon& k, const ICON* pIcon, size_t nCode, size_t nMask) {
+  s_nSmallPixels += s_nPixels(*pIcon) - s_nPixels(k.icon);
+  k.icon = *pIcon;
+  const U8* pCode = static_cast<const U8*>(pIcon->pBitmap);
+  k.code.assign(pCode, pCode + nCode);
+  const U8* pMask = static_cast<const U8*>(pIcon->pMask);
+  if (pMask != nullptr) {
+    k.maskCode.assign(pMask, pMask + nMask);
+  } else {
+    k.maskCode.clear();
+  }
 }
 
 // The decoded copy of a small upright icon with the current palette, decoding it when its
@@ -283,33 +319,31 @@ bool s_bSameCode(const SmallIcon& k, const ICON* pIcon, const std::array<COLOR, 
 const DecodedIcon& s_smallDecoded(const ICON* pIcon) {
   std::array<COLOR, 16> palette;
   std::copy(s_pcolorLookup, s_pcolorLookup + 16, palette.begin());
-  auto it = s_small.find(pIcon);
-  if (it != s_small.end() && s_bSameCode(it->second, pIcon, palette)) return it->second.decoded;
-  const size_t nPixels = static_cast<size_t>(pIcon->nWidth) * pIcon->nHeight;
-  if (it == s_small.end()) {
-    if (s_nSmallPixels + nPixels > s_kSmallIconPixels) {
-      s_small.clear();
-      s_nSmallPixels = 0;
-    }
-    it = s_small.emplace(pIcon, SmallIcon{}).first;
-  }
-  SmallIcon& k = it->second;
-  s_nSmallPixels += nPixels - static_cast<size_t>(k.decoded.w) * k.decoded.h;
+  SmallIcon& k = s_smallEntry(pIcon);
+  if (k.decoded.palette == palette && s_bSameCode(k, pIcon)) return k.decoded;
   const ICON_COMPRESSION e = pIcon->eCompression;
   const bool bRle = e == ICON_RLE_BUFFERS || e == ICON_RLE_TRANSPARENT_COLOR;
   const bool bTransparentIndex = e == ICON_TRANSPARENT_COLOR || e == ICON_RLE_TRANSPARENT_COLOR;
-  const U8* pCode = static_cast<const U8*>(pIcon->pBitmap);
-  k.icon = *pIcon;
-  k.code.assign(pCode, pCode + s_nCodeBytes(pCode, bRle, pIcon->nWidth, pIcon->nHeight));
-  k.maskCode.clear();
-  if (pIcon->pMask != nullptr) {
-    const U8* pMask = static_cast<const U8*>(pIcon->pMask);
-    k.maskCode.assign(pMask, pMask + (bTransparentIndex ? 1 : s_nCodeBytes(pMask, bRle, pIcon->nWidth, pIcon->nHeight)));
-  }
+  const size_t nMask = pIcon->pMask == nullptr ? 0
+                       : bTransparentIndex     ? 1
+                                               : s_nCodeBytes(pIcon->pMask, bRle, pIcon->nWidth, pIcon->nHeight);
+  s_vKeepCode(k, pIcon, s_nCodeBytes(pIcon->pBitmap, bRle, pIcon->nWidth, pIcon->nHeight), nMask);
+  k.image32 = G_IMAGE32_KEPT{};
   k.decoded.pIcon = pIcon;
   k.decoded.palette = palette;
   s_vDecode(k.decoded, pIcon);
   return k.decoded;
+}
+
+// The kept form of a small RGBA icon, decoding it when its fields or its code changed. Under
+// s_cacheMutex.
+G_IMAGE32_KEPT& s_smallImage32(const ICON* pIcon) {
+  SmallIcon& k = s_smallEntry(pIcon);
+  if (s_bSameCode(k, pIcon)) return k.image32;
+  G_IMAGE32_vKeep(&k.image32, static_cast<const U8*>(pIcon->pBitmap), pIcon->nWidth, pIcon->nHeight);
+  s_vKeepCode(k, pIcon, k.image32.nStreamBytes, 0);
+  k.decoded = DecodedIcon{};
+  return k.image32;
 }
 
 // Copies the decoded icon's opaque runs to the destination, clipped as G_PIXEL_vPut clips.
@@ -353,6 +387,17 @@ void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 n
 void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   if (pIcon == nullptr) return;
   if (pIcon->eCompression == ICON_PNG_IMAGE32) {
+    // Small ones (the chart's and the highway's icons, tens of thousands a frame) from their
+    // kept form, once they touch the clip rectangle; larger ones decoded as drawn.
+    if (pIcon->pBitmap != nullptr && pIcon->nWidth > 0 && pIcon->nHeight > 0 &&
+        static_cast<S64>(pIcon->nWidth) * pIcon->nHeight <= s_kKeptImage32Pixels) {
+      const G_IMAGE32_PLACE ePlace =
+          G_IMAGE32_ePlace(pDest, pptLowerLeft->x, pptLowerLeft->y, pIcon->nWidth, pIcon->nHeight);
+      if (ePlace == G_IMAGE32_OUTSIDE) return;
+      std::lock_guard<std::mutex> lock(s_cacheMutex);
+      G_IMAGE32_vPutKept(pDest, &s_smallImage32(pIcon), pptLowerLeft, ePlace);
+      return;
+    }
     G_IMAGE32_vPutOld(pDest, pIcon, pptLowerLeft);
     return;
   }

@@ -70,8 +70,9 @@ void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 n
 void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY,
                             COLOR color, void* vpOther);
 
-// Draws the icon with its lower-left corner at the point: RGBA icons through
-// G_IMAGE32_vPutOld, 4-bit icons unrotated. A null icon draws nothing.
+// Draws the icon with its lower-left corner at the point: RGBA icons as G_IMAGE32_vPutOld
+// draws them (small ones from a decoded copy kept for the next draw), 4-bit icons unrotated.
+// A null icon draws nothing.
 void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
 
 // Draws a 4-bit icon turned by the quarter turn (other values: unrotated) about the

@@ -258,6 +258,102 @@ void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* 
 
 }  // namespace
 
+void G_IMAGE32_vKeep(G_IMAGE32_KEPT* pKept, const U8* pu8Data, S32 s32Width, S32 s32Height) {
+  G_IMAGE32_KEPT& k = *pKept;
+  k.s32Width = s32Width;
+  k.s32Height = s32Height;
+  k.nPitch = 0;
+  k.rows.clear();
+  k.fills.clear();
+  k.blends.clear();
+  size_t nRowFills = 0;  // where the fills of the last row kept begin
+  k.nStreamBytes = G_IMAGE32_vDecodeSpans(pu8Data, s32Width, s32Height, [&](S32 col, S32 row, S32 n, G_RGBA p) {
+    if (p.a == 0) return;
+    if (k.rows.empty() || k.rows.back().s32Row != row) {
+      nRowFills = k.fills.size();
+      k.rows.push_back({row, static_cast<U32>(k.fills.size()), static_cast<U32>(k.blends.size())});
+    }
+    G_IMAGE32_KEPT::Row& r = k.rows.back();
+    const COLOR color = G_IMAGE32_colorFromRGB(p.r, p.g, p.b);
+    if (p.a == 255) {
+      // Opaque pixels of one colour side by side are one span, whether runs or plain elements.
+      if (k.fills.size() > nRowFills && k.fills.back().u16Column + k.fills.back().u16Count == col &&
+          k.fills.back().color == color) {
+        k.fills.back().u16Count = static_cast<U16>(k.fills.back().u16Count + n);
+        return;
+      }
+      k.fills.push_back({0, static_cast<U16>(col), static_cast<U16>(n), color});
+      r.u32FillsEnd = static_cast<U32>(k.fills.size());
+      return;
+    }
+    const U64 u64Source = G_PIXEL_u64Spread(color) * p.a;
+    for (S32 i = 0; i < n; ++i) {
+      k.blends.push_back({u64Source, 0, static_cast<U16>(col + i), static_cast<U8>(255 - p.a)});
+    }
+    r.u32BlendsEnd = static_cast<U32>(k.blends.size());
+  });
+}
+
+namespace {
+
+// Sets the offsets of the kept image's spans and pixels for a buffer of nPitch pixels a row:
+// image row r lies r rows above the lower-left pixel, and rows go up towards lower addresses.
+void s_vSetPitch(G_IMAGE32_KEPT& k, ptrdiff_t nPitch) {
+  k.nPitch = nPitch;
+  size_t iFill = 0, iBlend = 0;
+  for (const G_IMAGE32_KEPT::Row& r : k.rows) {
+    const ptrdiff_t nRowOffset = -nPitch * r.s32Row;
+    for (; iFill < r.u32FillsEnd; ++iFill) k.fills[iFill].s32Offset = static_cast<S32>(nRowOffset + k.fills[iFill].u16Column);
+    for (; iBlend < r.u32BlendsEnd; ++iBlend) {
+      k.blends[iBlend].s32Offset = static_cast<S32>(nRowOffset + k.blends[iBlend].u16Column);
+    }
+  }
+}
+
+}  // namespace
+
+void G_IMAGE32_vPutKept(BITMAP* pDest, G_IMAGE32_KEPT* pKept, const POINT* pptLowerLeft, G_IMAGE32_PLACE ePlace) {
+  G_IMAGE32_KEPT& k = *pKept;
+  const S32 x0 = pptLowerLeft->x, y0 = pptLowerLeft->y;
+  if (ePlace == G_IMAGE32_INSIDE) {
+    // Every pixel lies in the clip rectangle: each is found by its offset.
+    const ptrdiff_t nPitch = static_cast<ptrdiff_t>(pDest->__u32PixelWidthOfBuffer);
+    if (k.nPitch != nPitch) s_vSetPitch(k, nPitch);
+    COLOR* const pOrigin = G_PIXEL_pAddress(pDest, x0, y0);
+    for (const G_IMAGE32_KEPT::Fill& f : k.fills) G_PIXEL_vFillSpan(pOrigin + f.s32Offset, f.u16Count, f.color);
+    for (const G_IMAGE32_KEPT::Blend& b : k.blends) {
+      COLOR* const p = pOrigin + b.s32Offset;
+      *p = G_PIXEL_colorBlendSpread(*p, b.u64Source, b.u8Keep);
+    }
+    return;
+  }
+  if (ePlace != G_IMAGE32_ACROSS) return;
+  // Across an edge: the clip rectangle in image columns and rows; a span is clipped once, and
+  // the pixels outside are neither read nor written.
+  const S32 colLo = pDest->s32ClipLeft - x0, colHi = pDest->s32ClipRight - x0;
+  const S32 rowLo = pDest->s32ClipBottom - y0, rowHi = pDest->s32ClipTop - y0;
+  size_t iFill = 0, iBlend = 0;
+  for (const G_IMAGE32_KEPT::Row& r : k.rows) {
+    if (r.s32Row < rowLo || r.s32Row > rowHi) {
+      iFill = r.u32FillsEnd;
+      iBlend = r.u32BlendsEnd;
+      continue;
+    }
+    const S32 y = y0 + r.s32Row;
+    for (; iFill < r.u32FillsEnd; ++iFill) {
+      const G_IMAGE32_KEPT::Fill& f = k.fills[iFill];
+      const S32 lo = std::max<S32>(f.u16Column, colLo), hi = std::min<S32>(f.u16Column + f.u16Count - 1, colHi);
+      if (lo <= hi) G_PIXEL_vFillSpan(G_PIXEL_pAddress(pDest, x0 + lo, y), hi - lo + 1, f.color);
+    }
+    for (; iBlend < r.u32BlendsEnd; ++iBlend) {
+      const G_IMAGE32_KEPT::Blend& b = k.blends[iBlend];
+      if (b.u16Column < colLo || b.u16Column > colHi) continue;
+      COLOR* const p = G_PIXEL_pAddress(pDest, x0 + b.u16Column, y);
+      *p = G_PIXEL_colorBlendSpread(*p, b.u64Source, b.u8Keep);
+    }
+  }
+}
+
 void G_IMAGE32_vPutOld(BITMAP* pDest, const ICON* pImage32, const POINT* pptLowerLeft) {
   if (pImage32 == nullptr || pImage32->pBitmap == nullptr) return;
   s_vPutOld(pDest, s_pu8Pixels(pImage32->pBitmap), pImage32->nWidth, pImage32->nHeight,

@@ -2,6 +2,9 @@
 // raster library.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "graphics/g_image32.h"
 #include "system/types.h"
 
@@ -13,8 +16,10 @@ struct G_RGBA {
 // of a width x height stream, rows from the bottom (row 0) up: a run element (R 'Z', A 0)
 // repeats the previous plain element G + 256 * B times, cut at the row's end; the previous
 // element starts as opaque black and carries over between rows. Runs of 0 are skipped.
+// Returns the number of stream bytes read.
 template <typename F>
-void G_IMAGE32_vDecodeSpans(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fSpan) {
+size_t G_IMAGE32_vDecodeSpans(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& fSpan) {
+  const U8* const pu8First = pu8Data;
   G_RGBA prev{0, 0, 0, 255};
   for (S32 row = 0; row < s32Height; ++row) {
     S32 col = 0;
@@ -33,6 +38,7 @@ void G_IMAGE32_vDecodeSpans(const U8* pu8Data, S32 s32Width, S32 s32Height, F&& 
       }
     }
   }
+  return static_cast<size_t>(pu8Data - pu8First);
 }
 
 // Calls fPixel(column, row, pixel) for every pixel of the stream, runs expanded.
@@ -68,3 +74,41 @@ inline G_IMAGE32_PLACE G_IMAGE32_ePlace(const BITMAP* pDest, S32 x0, S32 y0, S32
     return G_IMAGE32_INSIDE;
   return G_IMAGE32_ACROSS;
 }
+
+// A stream decoded once for drawing again: its opaque pixels as spans of one RGB565 colour,
+// its translucent pixels each with its channels reduced to 5/6/5 bits, spread
+// (G_PIXEL_u64Spread) and scaled by the opacity a, and 255 - a. Transparent pixels are left
+// out. Kept row by row from the bottom (row 0) up, rows without a pixel left out; each span
+// and pixel also holds its offset from the lower-left pixel in a buffer of nPitch pixels a
+// row, set again when drawn into another pitch.
+struct G_IMAGE32_KEPT {
+  struct Fill {
+    S32 s32Offset;
+    U16 u16Column, u16Count;
+    COLOR color;
+  };
+  struct Blend {
+    U64 u64Source;
+    S32 s32Offset;
+    U16 u16Column;
+    U8 u8Keep;
+  };
+  struct Row {
+    S32 s32Row;
+    U32 u32FillsEnd, u32BlendsEnd;  // its fills and blends end there, those of the next row begin there
+  };
+  S32 s32Width = 0, s32Height = 0;
+  size_t nStreamBytes = 0;  // the stream bytes the decoding read
+  ptrdiff_t nPitch = 0;
+  std::vector<Row> rows;
+  std::vector<Fill> fills;
+  std::vector<Blend> blends;
+};
+
+// Decodes the stream of a w x h image (each at most 65535) into *pKept.
+void G_IMAGE32_vKeep(G_IMAGE32_KEPT* pKept, const U8* pu8Data, S32 s32Width, S32 s32Height);
+
+// Draws a kept image with its lower-left pixel at the point as G_IMAGE32_vPutOld draws its
+// stream; ePlace is G_IMAGE32_ePlace of the image there (outside draws nothing). Sets the
+// offsets of *pKept for the destination's pitch: call it under the lock its keeper holds.
+void G_IMAGE32_vPutKept(BITMAP* pDest, G_IMAGE32_KEPT* pKept, const POINT* pptLowerLeft, G_IMAGE32_PLACE ePlace);

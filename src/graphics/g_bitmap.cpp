@@ -9,17 +9,24 @@
 
 namespace {
 
-// The three-channel blend helpers of g_bitmap.h: each channel's division by 255 is exact over
+// The blend helpers of g_bitmap.h: the division by 255 is exact, each channel's over
 // its whole range while its neighbours hold other sums, and spreading and gathering give every
 // colour back.
 static_assert([] {
   constexpr U64 kMax = 255 * 255;
   for (U64 x = 0; x <= kMax; ++x) {
+    if (G_PIXEL_tDiv255(x) != x / 255) return false;
     const U64 q = G_PIXEL_u64Div255(x | (kMax - x) << 16 | x << 32);
     if (q != (x / 255 | (kMax - x) / 255 << 16 | x / 255 << 32)) return false;
   }
-  for (U32 c = 0; c <= 0xFFFF; ++c) {
-    if (G_PIXEL_colorGather(G_PIXEL_u64Spread(static_cast<COLOR>(c))) != c) return false;
+  // Spreading and gathering work on each channel alone (no carries): each channel's every
+  // value, beside the others at their largest and at 0.
+  for (U32 v = 0; v < 64; ++v) {
+    for (const U32 others : {0u, 0xFFFFu}) {
+      for (const U32 c : {(others & 0x07FF) | (v & 0x1F) << 11, (others & 0xF81F) | v << 5, (others & 0xFFE0) | (v & 0x1F)}) {
+        if (G_PIXEL_colorGather(G_PIXEL_u64Spread(static_cast<COLOR>(c))) != c) return false;
+      }
+    }
   }
   return true;
 }());

@@ -115,6 +115,13 @@ constexpr COLOR G_PIXEL_colorGather(U64 q) {
   return static_cast<COLOR>((q * ((U64{1} << 27) + (U64{1} << 22) + 1)) >> 27);
 }
 
+// x / 255 for 0 <= x <= 255 * 255, rounded down, as (x + 1 + (x >> 8)) >> 8: of a number, or
+// of each lane of a vector of 16-bit or wider lanes.
+template <typename T>
+constexpr T G_PIXEL_tDiv255(T x) {
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
 // Each 16-bit channel of x (each at most 255 * 255) divided by 255, rounded down: x / 255 is
 // (x + 1 + (x >> 8)) >> 8, exact in that range, and no sum reaches the next channel.
 constexpr U64 G_PIXEL_u64Div255(U64 x) {

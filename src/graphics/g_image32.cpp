@@ -256,6 +256,67 @@ void s_vPutRotated(BITMAP* pDest, const U8* pu8Data, S32 w, S32 h, const POINT* 
   }
 }
 
+// One pixel of a kept image as a chunk's lane holds it; transparent until the stream sets it.
+struct KeptLane {
+  U16 keep = 255, r = 0, g = 0, b = 0;
+  bool bSet = false;
+};
+
+// The chunks of 4 pixels of each row of a w x h image from its lanes (row by row from the
+// bottom): from the row's first pixel that is not transparent to its last, every chunk inside
+// the image, the last moved back to end at the image's right edge when it would pass it.
+void s_vChunks(G_IMAGE32_KEPT& k, const std::vector<KeptLane>& lanes, S32 w, S32 h) {
+  constexpr S32 kLanes = 4;
+  k.chunks.clear();
+  if (w < kLanes) return;
+  for (S32 row = 0; row < h; ++row) {
+    const KeptLane* pRow = &lanes[static_cast<size_t>(row) * static_cast<size_t>(w)];
+    S32 c0 = 0, c1 = w;
+    while (c0 < w && !pRow[c0].bSet) ++c0;
+    while (c1 > c0 && !pRow[c1 - 1].bSet) --c1;
+    for (S32 c = c0; c < c1; c += kLanes) {
+      const S32 start = std::min(c, w - kLanes);
+      G_IMAGE32_KEPT::Chunk chunk{0, static_cast<U16>(row), static_cast<U16>(start), {}, {}, {}, {}};
+      for (S32 i = 0; i < kLanes; ++i) {
+        const KeptLane lane = start + i < c ? KeptLane{} : pRow[start + i];  // blended by the chunk before
+        chunk.keep[i] = lane.keep;
+        chunk.r[i] = lane.r;
+        chunk.g[i] = lane.g;
+        chunk.b[i] = lane.b;
+      }
+      k.chunks.push_back(chunk);
+    }
+  }
+}
+
+// Sets the offsets of the kept image's spans, pixels and chunks for a buffer of nPitch pixels
+// a row: image row r lies r rows above the lower-left pixel, towards lower addresses.
+void s_vSetPitch(G_IMAGE32_KEPT& k, ptrdiff_t nPitch) {
+  k.nPitch = nPitch;
+  size_t iFill = 0, iBlend = 0;
+  for (const G_IMAGE32_KEPT::Row& r : k.rows) {
+    const ptrdiff_t nRowOffset = -nPitch * r.s32Row;
+    for (; iFill < r.u32FillsEnd; ++iFill) k.fills[iFill].s32Offset = static_cast<S32>(nRowOffset + k.fills[iFill].u16Column);
+    for (; iBlend < r.u32BlendsEnd; ++iBlend) {
+      k.blends[iBlend].s32Offset = static_cast<S32>(nRowOffset + k.blends[iBlend].u16Column);
+    }
+  }
+  for (G_IMAGE32_KEPT::Chunk& c : k.chunks) c.s32Offset = static_cast<S32>(-nPitch * c.u16Row + c.u16Column);
+}
+
+// Four pixels from p on blended with a chunk: in each lane, each channel (keep * D + scaled
+// source) / 255.
+void s_vPutChunk(COLOR* p, const G_IMAGE32_KEPT::Chunk& c) {
+  typedef G_IMAGE32_KEPT::V4 V4;
+  V4 d;
+  std::memcpy(&d, p, sizeof d);
+  const V4 r = G_PIXEL_tDiv255((d >> 11) * c.keep + c.r);
+  const V4 g = G_PIXEL_tDiv255(((d >> 5) & 0x3F) * c.keep + c.g);
+  const V4 b = G_PIXEL_tDiv255((d & 0x1F) * c.keep + c.b);
+  const V4 out = r << 11 | g << 5 | b;
+  std::memcpy(p, &out, sizeof out);
+}
+
 }  // namespace
 
 void G_IMAGE32_vKeep(G_IMAGE32_KEPT* pKept, const U8* pu8Data, S32 s32Width, S32 s32Height) {
@@ -266,9 +327,15 @@ void G_IMAGE32_vKeep(G_IMAGE32_KEPT* pKept, const U8* pu8Data, S32 s32Width, S32
   k.rows.clear();
   k.fills.clear();
   k.blends.clear();
+  std::vector<KeptLane> lanes(static_cast<size_t>(s32Width) * static_cast<size_t>(s32Height));
   size_t nRowFills = 0;  // where the fills of the last row kept begin
   k.nStreamBytes = G_IMAGE32_vDecodeSpans(pu8Data, s32Width, s32Height, [&](S32 col, S32 row, S32 n, G_RGBA p) {
     if (p.a == 0) return;
+    for (S32 i = 0; i < n; ++i) {
+      lanes[static_cast<size_t>(row) * static_cast<size_t>(s32Width) + static_cast<size_t>(col + i)] = {
+          static_cast<U16>(255 - p.a), static_cast<U16>((p.r >> 3) * p.a), static_cast<U16>((p.g >> 2) * p.a),
+          static_cast<U16>((p.b >> 3) * p.a), true};
+    }
     if (k.rows.empty() || k.rows.back().s32Row != row) {
       nRowFills = k.fills.size();
       k.rows.push_back({row, static_cast<U32>(k.fills.size()), static_cast<U32>(k.blends.size())});
@@ -292,25 +359,8 @@ void G_IMAGE32_vKeep(G_IMAGE32_KEPT* pKept, const U8* pu8Data, S32 s32Width, S32
     }
     r.u32BlendsEnd = static_cast<U32>(k.blends.size());
   });
+  s_vChunks(k, lanes, s32Width, s32Height);
 }
-
-namespace {
-
-// Sets the offsets of the kept image's spans and pixels for a buffer of nPitch pixels a row:
-// image row r lies r rows above the lower-left pixel, and rows go up towards lower addresses.
-void s_vSetPitch(G_IMAGE32_KEPT& k, ptrdiff_t nPitch) {
-  k.nPitch = nPitch;
-  size_t iFill = 0, iBlend = 0;
-  for (const G_IMAGE32_KEPT::Row& r : k.rows) {
-    const ptrdiff_t nRowOffset = -nPitch * r.s32Row;
-    for (; iFill < r.u32FillsEnd; ++iFill) k.fills[iFill].s32Offset = static_cast<S32>(nRowOffset + k.fills[iFill].u16Column);
-    for (; iBlend < r.u32BlendsEnd; ++iBlend) {
-      k.blends[iBlend].s32Offset = static_cast<S32>(nRowOffset + k.blends[iBlend].u16Column);
-    }
-  }
-}
-
-}  // namespace
 
 void G_IMAGE32_vPutKept(BITMAP* pDest, G_IMAGE32_KEPT* pKept, const POINT* pptLowerLeft, G_IMAGE32_PLACE ePlace) {
   G_IMAGE32_KEPT& k = *pKept;
@@ -320,6 +370,10 @@ void G_IMAGE32_vPutKept(BITMAP* pDest, G_IMAGE32_KEPT* pKept, const POINT* pptLo
     const ptrdiff_t nPitch = static_cast<ptrdiff_t>(pDest->__u32PixelWidthOfBuffer);
     if (k.nPitch != nPitch) s_vSetPitch(k, nPitch);
     COLOR* const pOrigin = G_PIXEL_pAddress(pDest, x0, y0);
+    if (!k.chunks.empty()) {
+      for (const G_IMAGE32_KEPT::Chunk& c : k.chunks) s_vPutChunk(pOrigin + c.s32Offset, c);
+      return;
+    }
     for (const G_IMAGE32_KEPT::Fill& f : k.fills) G_PIXEL_vFillSpan(pOrigin + f.s32Offset, f.u16Count, f.color);
     for (const G_IMAGE32_KEPT::Blend& b : k.blends) {
       COLOR* const p = pOrigin + b.s32Offset;

@@ -75,13 +75,18 @@ inline G_IMAGE32_PLACE G_IMAGE32_ePlace(const BITMAP* pDest, S32 x0, S32 y0, S32
   return G_IMAGE32_ACROSS;
 }
 
-// A stream decoded once for drawing again: its opaque pixels as spans of one RGB565 colour,
-// its translucent pixels each with its channels reduced to 5/6/5 bits, spread
-// (G_PIXEL_u64Spread) and scaled by the opacity a, and 255 - a. Transparent pixels are left
-// out. Kept row by row from the bottom (row 0) up, rows without a pixel left out; each span
-// and pixel also holds its offset from the lower-left pixel in a buffer of nPitch pixels a
-// row, set again when drawn into another pitch.
+// A stream decoded once for drawing again. For an image that is clipped (or narrower than 4):
+// its opaque pixels as spans of one RGB565 colour and its translucent pixels each with its
+// channels reduced to 5/6/5 bits, spread (G_PIXEL_u64Spread) and scaled by the opacity a, and
+// 255 - a; transparent pixels left out; row by row from the bottom (row 0) up, rows without a
+// pixel left out. For one wholly inside the clip rectangle: 4 pixels side by side at a time,
+// covering each row from its first pixel that is not transparent to its last, each lane with
+// 255 - a and the channels scaled by a; a lane that a chunk leaves as it is (a transparent
+// pixel, or one the row's chunk before it blended) keeps 255 and adds 0. Each span, pixel and
+// chunk also holds its offset from the lower-left pixel in a buffer of nPitch pixels a row,
+// set again when drawn into another pitch.
 struct G_IMAGE32_KEPT {
+  typedef U16 V4 __attribute__((vector_size(8)));
   struct Fill {
     S32 s32Offset;
     U16 u16Column, u16Count;
@@ -97,12 +102,18 @@ struct G_IMAGE32_KEPT {
     S32 s32Row;
     U32 u32FillsEnd, u32BlendsEnd;  // its fills and blends end there, those of the next row begin there
   };
+  struct Chunk {
+    S32 s32Offset;
+    U16 u16Row, u16Column;
+    V4 keep, r, g, b;
+  };
   S32 s32Width = 0, s32Height = 0;
   size_t nStreamBytes = 0;  // the stream bytes the decoding read
   ptrdiff_t nPitch = 0;
   std::vector<Row> rows;
   std::vector<Fill> fills;
   std::vector<Blend> blends;
+  std::vector<Chunk> chunks;  // empty for an image narrower than 4
 };
 
 // Decodes the stream of a w x h image (each at most 65535) into *pKept.

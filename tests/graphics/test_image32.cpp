@@ -195,10 +195,13 @@ std::vector<U8> s_withRuns() {
 // and just beyond it, in bitmaps of two pitches drawn in turn.
 TEST(Image32, IconsGiveTheReferencePixelsInsideAcrossAndOutsideTheClip) {
   const std::vector<U8> every = s_everyAlpha(), runs = s_withRuns();
+  std::vector<U8> slim;  // narrower than the 4 pixels drawn side by side
+  for (U32 i = 0; i < 3 * 5; ++i) slim.insert(slim.end(), {U8(i * 71), U8(i * 23 + 9), U8(i * 11), U8(i * 61 % 256)});
   std::vector<U8> large;  // above the size that is kept
   for (U32 i = 0; i < 100 * 97; ++i) large.insert(large.end(), {U8(i * 7), U8(i * 13 + 1), U8(i / 3), U8(i * 29 % 256)});
   struct Case { std::string name; ICON icon; };
   std::vector<Case> cases = {{"every alpha", s_icon(every, 16, 16)}, {"runs", s_icon(runs, 8, 4)},
+                             {"narrow", s_icon(slim, 3, 5)},
                              {"large", s_icon(large, 100, 97)}, {"Wpt_pin_icon", Wpt_pin_icon},
                              {"Wpt_pin_start_icon", Wpt_pin_start_icon}, {"Waypoint_dctr_icon", Waypoint_dctr_icon},
                              {"wpt_icon_1", wpt_icon_1}};

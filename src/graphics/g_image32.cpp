@@ -1,5 +1,6 @@
 // 32-bit RGBA image blitters: the start-up picture, RGBA icons, chart overlay pictures and
-// rotated text scratch images are drawn with them on the drawing thread.
+// rotated text scratch images are drawn with them on the drawing thread. Small RGBA icons are
+// drawn from a decoded form (G_IMAGE32_KEPT) that the icon cache keeps and guards.
 #include "graphics/g_image32.h"
 
 #include <algorithm>

@@ -255,18 +255,19 @@ void s_vPutUpright(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) 
 // Small upright icons are decoded once too, each kept with a copy of the code bytes it was
 // decoded from: an icon built at run time over data that changes (the same ICON, new bytes)
 // is decoded again, as is one drawn with another icon palette. The RGBA ones are kept in the
-// blitters' form (G_IMAGE32_KEPT), up to s_kKeptImage32Pixels each. Bounded by the pixels
-// kept.
+// blitters' form (G_IMAGE32_KEPT), up to s_kKeptImage32Pixels each. Bounded by the bytes
+// kept (an RGBA icon's kept form takes several times the bytes of a 4-bit one's a pixel).
 struct SmallIcon {
   ICON icon{};                    // the fields it was decoded from
   std::vector<U8> code, maskCode; // the bytes its decoding read from pBitmap and pMask
   DecodedIcon decoded;            // a 4-bit icon's colours and runs
   G_IMAGE32_KEPT image32;         // an RGBA icon's spans and blended pixels
+  size_t nBytes = 0;              // what it is charged
 };
-constexpr size_t s_kSmallIconPixels = 2u << 20;
+constexpr size_t s_kSmallIconBytes = 8u << 20;
 constexpr S64 s_kKeptImage32Pixels = 96 * 96;
 std::unordered_map<const ICON*, SmallIcon> s_small;
-size_t s_nSmallPixels = 0;
+size_t s_nSmallBytes = 0;
 
 size_t s_nPixels(const ICON& icon) { return static_cast<size_t>(icon.nWidth) * static_cast<size_t>(icon.nHeight); }
 
@@ -283,9 +284,9 @@ size_t s_nCodeBytes(const void* pv, bool bRle, S32 w, S32 h) {
 SmallIcon& s_smallEntry(const ICON* pIcon) {
   auto it = s_small.find(pIcon);
   if (it != s_small.end()) return it->second;
-  if (s_nSmallPixels + s_nPixels(*pIcon) > s_kSmallIconPixels) {
+  if (s_nSmallBytes + 4 * s_nPixels(*pIcon) > s_kSmallIconBytes) {
     s_small.clear();
-    s_nSmallPixels = 0;
+    s_nSmallBytes = 0;
   }
   return s_small[pIcon];
 }
@@ -300,9 +301,8 @@ bool s_bSameCode(const SmallIcon& k, const ICON* pIcon) {
 }
 
 // Keeps in k the icon's fields and the first nCode bytes of its code and nMask of its mask,
-// those its decoding reads, and charges its pixels.
+// those its decoding reads.
 void s_vKeepCode(SmallIcon& k, const ICON* pIcon, size_t nCode, size_t nMask) {
-  s_nSmallPixels += s_nPixels(*pIcon) - s_nPixels(k.icon);
   k.icon = *pIcon;
   const U8* pCode = static_cast<const U8*>(pIcon->pBitmap);
   k.code.assign(pCode, pCode + nCode);
@@ -312,6 +312,19 @@ void s_vKeepCode(SmallIcon& k, const ICON* pIcon, size_t nCode, size_t nMask) {
   } else {
     k.maskCode.clear();
   }
+}
+
+// Charges k what it now holds.
+void s_vCharge(SmallIcon& k) {
+  const DecodedIcon& d = k.decoded;
+  const G_IMAGE32_KEPT& m = k.image32;
+  size_t n = sizeof(SmallIcon) + 32 + k.code.capacity() + k.maskCode.capacity() + d.colors.capacity() * sizeof(COLOR) +
+             d.opaque.capacity() + d.runs.capacity() * sizeof(d.runs[0]) + m.rows.capacity() * sizeof(m.rows[0]) +
+             m.fills.capacity() * sizeof(m.fills[0]) + m.blends.capacity() * sizeof(m.blends[0]) +
+             m.chunks.capacity() * sizeof(m.chunks[0]);
+  for (const auto& row : d.runs) n += row.capacity() * sizeof(row[0]);
+  s_nSmallBytes += n - k.nBytes;
+  k.nBytes = n;
 }
 
 // The decoded copy of a small upright icon with the current palette, decoding it when its
@@ -332,6 +345,7 @@ const DecodedIcon& s_smallDecoded(const ICON* pIcon) {
   k.decoded.pIcon = pIcon;
   k.decoded.palette = palette;
   s_vDecode(k.decoded, pIcon);
+  s_vCharge(k);
   return k.decoded;
 }
 
@@ -343,6 +357,7 @@ G_IMAGE32_KEPT& s_smallImage32(const ICON* pIcon) {
   G_IMAGE32_vKeep(&k.image32, static_cast<const U8*>(pIcon->pBitmap), pIcon->nWidth, pIcon->nHeight);
   s_vKeepCode(k, pIcon, k.image32.nStreamBytes, 0);
   k.decoded = DecodedIcon{};
+  s_vCharge(k);
   return k.image32;
 }
 

@@ -53,25 +53,19 @@ struct GlyphBitmap {
 };
 
 // A glyph as drawing needs it, kept between strings: the glyph index the current mode maps
-// the character to and its coverage cut into row spans. Each span is a run of covered
-// pixels of one row that are either all fully covered (drawn as one fill) or all partly
-// covered (blended one by one with their coverage bytes); uncovered pixels are left out.
-struct GlyphSpan {
-  S16 s16Row;     // row counted from the glyph's lowest row
-  S16 s16Column;  // first column
-  U16 u16Length;
-  bool bSolid;
-  U32 u32Coverage;  // index of the first coverage byte of a partly covered span
-};
-
+// the character to, its bitmap's size (the advance and the rows that must fit in the bitmap)
+// and its coverage cut to the smallest box that holds every covered pixel.
 struct CachedGlyph {
   FT_UInt uIndex;    // 0: the character has no glyph
   bool bHasBitmap;   // the caches gave a bitmap (false: no advance, nothing drawn)
   int nWidth;
   int nRows;
   int nTop;
-  std::vector<GlyphSpan> spans;
-  std::vector<U8> coverage;
+  S32 s32InkLeft;     // first covered column of the bitmap
+  S32 s32InkLow;      // lowest covered row, counted from the bitmap's lowest row
+  S32 s32InkColumns;  // 0 when no pixel is covered
+  S32 s32InkRows;
+  std::vector<U8> coverage;  // the covered box, s32InkColumns bytes a row, lowest row first
 };
 
 // Key of a cached glyph: the size handle, how characters map to glyphs (wide, ASCII mode
@@ -106,37 +100,50 @@ struct KerningKeyHash {
   }
 };
 
-// A string as drawing needs it, kept between frames: its glyphs' spans laid out from the
-// anchor, so a string drawn before is one pass over its spans with no glyph or kerning
-// look-ups. Colour-free: the colour is applied as the spans are drawn.
-struct StringSpan {
-  S32 s32Column;  // first column, counted from the anchor
-  S32 s32Row;     // row counted upwards from the anchor's row
-  U16 u16Length;
-  bool bSolid;
-  U32 u32Coverage;  // index of the first coverage byte of a partly covered span
+// A string's glyphs placed from the anchor, as the glyph walk below finds them. Its glyphs
+// stay in the glyph cache while u32GlyphEpoch is the cache's epoch (the cache is only emptied
+// between calls, see s_vStartCall).
+struct PlacedGlyph {
+  const CachedGlyph* pGlyph;
+  S32 s32X;  // left column counted from the anchor
 };
 
-// A glyph of a kept string: where it lies (drawing stops at the first glyph that does not fit
-// between the bitmap's bottom and top rows) and its first span.
-struct StringGlyph {
-  S32 s32X;
-  S32 s32Low;  // lowest row counted from the anchor's row
-  S32 s32Rows;
-  U32 u32FirstSpan;
+struct Layout {
+  std::string key;  // the string's key (see s_pFindString); empty: not reusable
+  U32 u32GlyphEpoch;
+  S32 s32Width;   // the x the whole string reaches
+  bool bLeftOut;  // a glyph FreeType could not load was left out
+  std::vector<PlacedGlyph> glyphs;
 };
 
+// A string as drawing needs it: the coverage of its glyphs composed into one box laid out
+// from the anchor, so drawing is one pass over whole rows with no glyph or kerning look-ups.
+// Glyphs whose covered pixels meet go into successive layers of the box, drawn in order, so
+// a pixel two glyphs cover is blended twice as the glyph walk blends it. Colour-free.
 struct KeptString {
-  std::vector<StringGlyph> glyphs;
-  std::vector<StringSpan> spans;
-  std::vector<U8> coverage;
-  S32 s32Width;  // the x the whole string reaches
+  S32 s32Width;     // the x the whole string reaches
+  bool bGlyphs;     // the string has a glyph with a bitmap
+  S32 s32GlyphLow;  // lowest row of any glyph's bitmap and the highest bitmap's top (one
+  S32 s32GlyphTop;  // past), counted upwards from the anchor's row: the rows that must fit
+  S32 s32Left;      // the covered box: first column counted from the anchor,
+  S32 s32Low;       // lowest row counted upwards from the anchor's row,
+  S32 s32Columns;   // and its size (0 when nothing is covered)
+  S32 s32Rows;
+  S32 s32Layers;
+  std::vector<U8> coverage;  // s32Layers boxes of s32Rows rows, lowest row first
 };
 
-// Bounds of the glyph and kerning caches; a cache that would pass its bound starts empty.
+// Bounds of the glyph and kerning caches: the kerning cache starts empty when it would pass
+// its bound; the glyph cache, once it passed its bound, at the next call (its glyphs are
+// pointed to while a call lasts).
 constexpr size_t MAX_GLYPH_CACHE_BYTES = 1u << 20;
 constexpr size_t MAX_KERNING_PAIRS = 4096;
+// Bound of the kept strings and how many string layouts are remembered for the
+// calls that follow (a string is mostly measured once or twice, then drawn).
 constexpr size_t MAX_STRING_CACHE_BYTES = 512u << 10;
+constexpr size_t RECENT_LAYOUTS = 4;
+// Largest box of a string drawn and not kept that stays allocated for the next one.
+constexpr size_t MAX_COMPOSED_BYTES = 64u << 10;
 
 constexpr int FACE_BOLD = 0;
 constexpr int FACE_REGULAR = 1;
@@ -170,11 +177,15 @@ FTC_CMapCache s_cmap_cache = nullptr;
 FTC_ImageCache s_image_cache = nullptr;
 std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> s_glyphCache;
 size_t s_glyphCacheBytes = 0;
+U32 s_u32GlyphEpoch = 0;  // changes whenever the glyph cache is emptied
 std::unordered_map<KerningKey, S32, KerningKeyHash> s_kerningCache;
 // Kept strings by key: the size handle's address, the character mapping and the text's bytes.
 std::unordered_map<std::string, KeptString> s_stringCache;
 size_t s_stringCacheBytes = 0;
 std::string s_stringKey;  // the key being looked up (reused; used under the lock)
+std::array<Layout, RECENT_LAYOUTS> s_recentLayouts;
+size_t s_nNextLayout = 0;
+KeptString s_composed;  // the string being drawn when it is not kept (reused)
 int s_nCharmap = 0;
 BOOLEAN s_bASCII = FALSE;
 BOOLEAN s_bMove = TRUE;
@@ -260,9 +271,20 @@ G_TRUETYPE_DEFINE_REGULAR(161)
 static void s_vClearGlyphCaches() {
   s_glyphCache.clear();
   s_glyphCacheBytes = 0;
+  ++s_u32GlyphEpoch;
   s_kerningCache.clear();
   s_stringCache.clear();
   s_stringCacheBytes = 0;
+  for (Layout& layout : s_recentLayouts) layout.key.clear();
+}
+
+// Starts a call that walks glyphs: empties the glyph cache if it passed its bound, so the
+// glyphs a call finds stay where they are until it returns.
+static void s_vStartCall() {
+  if (s_glyphCacheBytes <= MAX_GLYPH_CACHE_BYTES) return;
+  s_glyphCache.clear();
+  s_glyphCacheBytes = 0;
+  ++s_u32GlyphEpoch;
 }
 
 // ---- Faces and sizes --------------------------------------------------------------------
@@ -449,34 +471,32 @@ static bool s_glyphBitmap(const FONT_DEF* pFont, FT_UInt g, GlyphBitmap* pOut) {
   return true;
 }
 
-// Cuts a glyph's coverage bitmap into row spans (see GlyphSpan), rows counted from the
+// Cuts a glyph's coverage bitmap to the box of its covered pixels, rows counted from the
 // lowest, as drawing walks them.
-static void s_vCutSpans(const GlyphBitmap& bm, CachedGlyph* pGlyph) {
-  for (int i = 0; i < bm.nRows; ++i) {
+static void s_vCutInk(const GlyphBitmap& bm, CachedGlyph* pGlyph) {
+  auto coverage = [&](int i, int c) -> U8 {
     const U8* pSrc = bm.pBuffer + static_cast<ptrdiff_t>(bm.nRows - 1 - i) * bm.nPitch;
-    auto coverage = [&](int c) -> U32 {
-      return bm.bMono ? ((pSrc[c >> 3] >> (7 - (c & 7))) & 1) * 255 : pSrc[c];
-    };
-    int c = 0;
-    while (c < bm.nWidth) {
-      const U32 a = coverage(c);
-      if (a == 0) {
-        ++c;
-        continue;
-      }
-      const bool bSolid = a == 255;
-      const int nFrom = c;
-      GlyphSpan span{static_cast<S16>(i), static_cast<S16>(nFrom), 0, bSolid,
-                     static_cast<U32>(pGlyph->coverage.size())};
-      while (c < bm.nWidth) {
-        const U32 b = coverage(c);
-        if (b == 0 || (b == 255) != bSolid) break;
-        if (!bSolid) pGlyph->coverage.push_back(static_cast<U8>(b));
-        ++c;
-      }
-      span.u16Length = static_cast<U16>(c - nFrom);
-      pGlyph->spans.push_back(span);
+    return bm.bMono ? static_cast<U8>(((pSrc[c >> 3] >> (7 - (c & 7))) & 1) * 255) : pSrc[c];
+  };
+  int nLeft = bm.nWidth, nRight = 0, nLow = bm.nRows, nTop = 0;
+  for (int i = 0; i < bm.nRows; ++i) {
+    for (int c = 0; c < bm.nWidth; ++c) {
+      if (coverage(i, c) == 0) continue;
+      nLeft = std::min(nLeft, c);
+      nRight = std::max(nRight, c + 1);
+      nLow = std::min(nLow, i);
+      nTop = std::max(nTop, i + 1);
     }
+  }
+  if (nLeft >= nRight) return;
+  pGlyph->s32InkLeft = nLeft;
+  pGlyph->s32InkLow = nLow;
+  pGlyph->s32InkColumns = nRight - nLeft;
+  pGlyph->s32InkRows = nTop - nLow;
+  pGlyph->coverage.resize(static_cast<size_t>(nRight - nLeft) * static_cast<size_t>(nTop - nLow));
+  U8* pOut = pGlyph->coverage.data();
+  for (int i = nLow; i < nTop; ++i) {
+    for (int c = nLeft; c < nRight; ++c) *pOut++ = coverage(i, c);
   }
 }
 
@@ -501,15 +521,9 @@ static const CachedGlyph* s_cachedGlyph(const FONT_DEF* pFont, U32 u32Char, bool
     glyph.nWidth = bm.nWidth;
     glyph.nRows = bm.nRows;
     glyph.nTop = bm.nTop;
-    s_vCutSpans(bm, &glyph);
+    s_vCutInk(bm, &glyph);
   }
-  const size_t bytes = sizeof(CachedGlyph) + sizeof(GlyphKey) + 32 +
-                       glyph.spans.size() * sizeof(GlyphSpan) + glyph.coverage.size();
-  if (s_glyphCacheBytes + bytes > MAX_GLYPH_CACHE_BYTES) {
-    s_glyphCache.clear();
-    s_glyphCacheBytes = 0;
-  }
-  s_glyphCacheBytes += bytes;
+  s_glyphCacheBytes += sizeof(CachedGlyph) + sizeof(GlyphKey) + 32 + glyph.coverage.size();
   return &s_glyphCache.emplace(key, std::move(glyph)).first->second;
 }
 
@@ -577,101 +591,273 @@ static S32 s_walk(const char* pText, const FONT_DEF* pFont, bool* pbNoSize, Visi
   return x;
 }
 
-// ---- Kept strings -----------------------------------------------------------------------
+// ---- Layouts -----------------------------------------------------------------------------
 
-// The kept form of a string in the current mapping, or null. Leaves the string's key in
-// s_stringKey for s_vKeepString (empty when the engine has not started).
-static const KeptString* s_pFindString(const char* pText, const FONT_DEF* pFont) {
+// The key of a string in the current mapping, left in s_stringKey: the size handle's address,
+// the character mapping and the text's bytes. FALSE (the key empty) when the engine has not
+// started or the handle has no size.
+static bool s_bMakeKey(const char* pText, const FONT_DEF* pFont) {
   s_stringKey.clear();
-  if (s_ftc_Manager == nullptr || pFont->pFontInfo == nullptr) return nullptr;
+  if (s_ftc_Manager == nullptr || pFont->pFontInfo == nullptr) return false;
   const bool bWide = U_WSTRING_bIsUnicodeLanguage();
   const U32 u32Map = bWide ? 0x100u : s_bASCII ? 0x200u : static_cast<U32>(s_nCharmap);
   s_stringKey.append(reinterpret_cast<const char*>(&pFont), sizeof pFont);
   s_stringKey.append(reinterpret_cast<const char*>(&u32Map), sizeof u32Map);
   s_stringKey.append(pText, U_WSTRING_u32w_strlen(pText, FALSE));
+  return true;
+}
+
+// The glyphs of the string whose key is in s_stringKey, placed as the walk places them: a
+// layout remembered from the last calls, or a new one (remembered unless the size could not
+// be set up, *pbNoSize, or a glyph was left out). Valid until the next call that lays out.
+static const Layout& s_layout(const char* pText, const FONT_DEF* pFont, bool* pbNoSize) {
+  if (!s_stringKey.empty()) {
+    for (const Layout& layout : s_recentLayouts) {
+      if (layout.u32GlyphEpoch == s_u32GlyphEpoch && layout.key == s_stringKey) return layout;
+    }
+  }
+  Layout& layout = s_recentLayouts[s_nNextLayout];
+  layout.key.clear();
+  layout.glyphs.clear();
+  layout.s32Width = s_walk(pText, pFont, pbNoSize, [&](const CachedGlyph& glyph, S32 x) {
+    layout.glyphs.push_back(PlacedGlyph{&glyph, x});
+    return true;
+  });
+  layout.bLeftOut = s_bWalkLeftOut;
+  layout.u32GlyphEpoch = s_u32GlyphEpoch;
+  if (!*pbNoSize && !layout.bLeftOut && !s_stringKey.empty()) {
+    layout.key = s_stringKey;
+    s_nNextLayout = (s_nNextLayout + 1) % RECENT_LAYOUTS;
+  }
+  return layout;
+}
+
+// Whether a covered pixel of the glyph at column c0, row r0 of a box falls on a covered
+// pixel of the box.
+static bool s_bInkMeets(const U8* pBox, S32 s32Columns, const CachedGlyph& glyph, S32 c0, S32 r0) {
+  for (S32 r = 0; r < glyph.s32InkRows; ++r) {
+    const U8* pCell = pBox + static_cast<size_t>(r0 + r) * static_cast<size_t>(s32Columns) + c0;
+    const U8* pInk = glyph.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(glyph.s32InkColumns);
+    for (S32 c = 0; c < glyph.s32InkColumns; ++c) {
+      if (pCell[c] != 0 && pInk[c] != 0) return true;
+    }
+  }
+  return false;
+}
+
+// Composes the first nGlyphs glyphs of a layout into *pOut (see KeptString).
+static void s_vCompose(const Layout& layout, size_t nGlyphs, KeptString* pOut) {
+  KeptString& k = *pOut;
+  k.s32Width = layout.s32Width;
+  k.bGlyphs = nGlyphs > 0;
+  k.s32GlyphLow = k.s32GlyphTop = 0;
+  S32 left = 0, right = 0, low = 0, top = 0;
+  bool bInk = false;
+  for (size_t i = 0; i < nGlyphs; ++i) {
+    const CachedGlyph& g = *layout.glyphs[i].pGlyph;
+    const S32 s32Low = g.nTop - g.nRows;
+    k.s32GlyphLow = i == 0 ? s32Low : std::min(k.s32GlyphLow, s32Low);
+    k.s32GlyphTop = i == 0 ? g.nTop : std::max(k.s32GlyphTop, g.nTop);
+    if (g.s32InkColumns == 0) continue;
+    const S32 l = layout.glyphs[i].s32X + g.s32InkLeft, b = s32Low + g.s32InkLow;
+    left = bInk ? std::min(left, l) : l;
+    right = bInk ? std::max(right, l + g.s32InkColumns) : l + g.s32InkColumns;
+    low = bInk ? std::min(low, b) : b;
+    top = bInk ? std::max(top, b + g.s32InkRows) : b + g.s32InkRows;
+    bInk = true;
+  }
+  k.s32Left = left;
+  k.s32Low = low;
+  k.s32Columns = right - left;
+  k.s32Rows = top - low;
+  k.s32Layers = bInk ? 1 : 0;
+  const size_t box = static_cast<size_t>(k.s32Columns) * static_cast<size_t>(k.s32Rows);
+  k.coverage.assign(box, 0);
+  // Columns at and right of s32LayerRight hold no glyph of the current layer yet.
+  S32 s32LayerRight = 0;
+  for (size_t i = 0; i < nGlyphs; ++i) {
+    const CachedGlyph& g = *layout.glyphs[i].pGlyph;
+    if (g.s32InkColumns == 0) continue;
+    const S32 c0 = layout.glyphs[i].s32X + g.s32InkLeft - left;
+    const S32 r0 = g.nTop - g.nRows + g.s32InkLow - low;
+    U8* pBox = k.coverage.data() + static_cast<size_t>(k.s32Layers - 1) * box;
+    if (c0 < s32LayerRight && s_bInkMeets(pBox, k.s32Columns, g, c0, r0)) {
+      ++k.s32Layers;
+      k.coverage.resize(static_cast<size_t>(k.s32Layers) * box, 0);
+      pBox = k.coverage.data() + static_cast<size_t>(k.s32Layers - 1) * box;
+      s32LayerRight = 0;
+    }
+    for (S32 r = 0; r < g.s32InkRows; ++r) {
+      U8* pCell = pBox + static_cast<size_t>(r0 + r) * static_cast<size_t>(k.s32Columns) + c0;
+      const U8* pInk = g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.s32InkColumns);
+      if (c0 >= s32LayerRight) {
+        std::memcpy(pCell, pInk, static_cast<size_t>(g.s32InkColumns));
+      } else {
+        for (S32 c = 0; c < g.s32InkColumns; ++c) pCell[c] |= pInk[c];  // one of them is 0
+      }
+    }
+    s32LayerRight = std::max(s32LayerRight, c0 + g.s32InkColumns);
+  }
+}
+
+// ---- Kept strings -----------------------------------------------------------------------
+
+// The kept form of the string whose key is in s_stringKey, or null.
+static KeptString* s_pFindKept() {
+  if (s_stringKey.empty()) return nullptr;
   const auto it = s_stringCache.find(s_stringKey);
   return it == s_stringCache.end() ? nullptr : &it->second;
 }
 
-// Lays out the string s_pFindString looked for and keeps it. Not kept when the size cannot
-// be set up or a glyph could not be loaded (a later drawing tries again).
-static void s_vKeepString(const char* pText, const FONT_DEF* pFont) {
-  if (s_stringKey.empty()) return;
-  KeptString kept{};
-  bool bNoSize = false;
-  kept.s32Width = s_walk(pText, pFont, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
-    const S32 s32Low = glyph.nTop - glyph.nRows;
-    kept.glyphs.push_back(StringGlyph{xRel, s32Low, glyph.nRows, static_cast<U32>(kept.spans.size())});
-    const U32 u32Base = static_cast<U32>(kept.coverage.size());
-    for (const GlyphSpan& span : glyph.spans) {
-      kept.spans.push_back(StringSpan{xRel + span.s16Column, s32Low + span.s16Row, span.u16Length,
-                                      span.bSolid, u32Base + span.u32Coverage});
-    }
-    kept.coverage.insert(kept.coverage.end(), glyph.coverage.begin(), glyph.coverage.end());
-    return true;
-  });
-  if (bNoSize || s_bWalkLeftOut) return;
-  const size_t bytes = s_stringKey.size() + sizeof(KeptString) + 64 +
-                       kept.glyphs.size() * sizeof(StringGlyph) +
-                       kept.spans.size() * sizeof(StringSpan) + kept.coverage.size();
+// Keeps the composed string under the key in s_stringKey; the kept strings start empty when
+// they would pass their bound.
+static void s_vKeep(KeptString&& composed) {
+  const size_t bytes = s_stringKey.size() + sizeof(KeptString) + 64 + composed.coverage.size();
   if (s_stringCacheBytes + bytes > MAX_STRING_CACHE_BYTES) {
     s_stringCache.clear();
     s_stringCacheBytes = 0;
   }
   s_stringCacheBytes += bytes;
-  s_stringCache.emplace(s_stringKey, std::move(kept));
+  s_stringCache.emplace(s_stringKey, std::move(composed));
 }
 
 U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   if (pText == nullptr || pFontPtr == nullptr) return 0;
   TrueTypeLock lock;
-  if (const KeptString* pKept = s_pFindString(pText, pFontPtr)) {
+  s_vStartCall();
+  s_bMakeKey(pText, pFontPtr);
+  if (KeptString* pKept = s_pFindKept()) {
     return static_cast<U32>(std::max<S32>(pKept->s32Width, 0));
   }
   bool bNoSize = false;
-  const S32 x = s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
+  const S32 x = s_layout(pText, pFontPtr, &bNoSize).s32Width;
   if (bNoSize) return 0;
   return static_cast<U32>(x < 0 ? 0 : x);
 }
 
-constexpr U64 s_u64Spread(COLOR c) { return G_TRUETYPE_u64Spread(c); }
-
-static COLOR G_TRUETYPE_GetBlendedColor(COLOR background, U64 u64Text, U32 a) {
-  return G_TRUETYPE_colBlendSpread(background, u64Text, a);
+BOOLEAN G_TRUETYPE_bIsKept(const char* pText, const FONT_DEF* pFontPtr) {
+  if (pText == nullptr || pFontPtr == nullptr) return FALSE;
+  TrueTypeLock lock;
+  s_bMakeKey(pText, pFontPtr);
+  return s_pFindKept() != nullptr ? TRUE : FALSE;
 }
 
-// Draws a kept string with its anchor at (x0, y) as the glyph walk below draws it: the
-// string ends at the first glyph that does not fit between the bitmap's bottom and top rows,
-// and columns outside the bitmap are cut. Returns the x reached, counted from x0.
-static S32 s_drawKept(BITMAP* pBmp, const KeptString& kept, S32 x0, S32 y, COLOR colorText, U64 u64Text) {
-  size_t nSpans = kept.spans.size();
-  S32 xEnd = kept.s32Width;
-  for (const StringGlyph& glyph : kept.glyphs) {
-    const S32 y0 = y + glyph.s32Low;
-    if (y0 < 0 || y0 + glyph.s32Rows >= pBmp->pixels_high) {
-      nSpans = glyph.u32FirstSpan;
-      xEnd = glyph.s32X;
-      break;
-    }
+// ---- Blending ---------------------------------------------------------------------------
+
+// x / 255 for 0 <= x <= 255 * 255, without a division: the blends below use it on the
+// three channels at once, 16 bits apart, or on eight channels of one kind in 16-bit lanes.
+constexpr U32 s_u32Div255(U32 x) { return (x + 1 + (x >> 8)) >> 8; }
+static_assert([] {
+  for (U32 x = 0; x <= 255 * 255; ++x) {
+    if (s_u32Div255(x) != x / 255) return false;
   }
-  const S32 s32Columns = pBmp->pixels_wide;
-  for (size_t i = 0; i < nSpans; ++i) {
-    const StringSpan& span = kept.spans[i];
-    const S32 first = x0 + span.s32Column;
-    const S32 from = std::max<S32>(first, 0);
-    const S32 to = std::min<S32>(first + span.u16Length, s32Columns);
-    if (from >= to) continue;
-    COLOR* pRow = G_PIXEL_pAddress(pBmp, 0, y + span.s32Row);
-    if (span.bSolid) {
-      std::fill(pRow + from, pRow + to, colorText);
+  return true;
+}());
+// Coverage 0 and 255 give the background and the text colour exactly, so runs need not
+// leave their uncovered and fully covered pixels out.
+static_assert([] {
+  for (U32 c = 0; c < 0x10000; c += 7) {
+    const COLOR col = static_cast<COLOR>(c);
+    if (G_TRUETYPE_colBlendSpread(col, G_TRUETYPE_u64Spread(0xA5F3), 0) != col) return false;
+    if (G_TRUETYPE_colBlendSpread(0xA5F3, G_TRUETYPE_u64Spread(col), 255) != col) return false;
+  }
+  return true;
+}());
+
+typedef U16 V8 __attribute__((vector_size(16)));
+typedef U8 V8B __attribute__((vector_size(8)));
+
+// A text colour as the run blend uses it: whole, spread, and its channels in eight lanes.
+struct TextColour {
+  COLOR color;
+  U64 u64Spread;
+  V8 vColor, vRed, vGreen, vBlue;
+};
+
+static TextColour s_textColour(COLOR c) {
+  const U16 r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+  return TextColour{c, G_TRUETYPE_u64Spread(c), V8{} + c, V8{} + r, V8{} + g, V8{} + b};
+}
+
+// Eight pixels blended as G_TRUETYPE_colBlendSpread blends one: each 5- or 6-bit channel
+// (a * text + (255 - a) * background) / 255, at most 63 * 255 in a 16-bit lane.
+static inline V8 s_v8Blend(V8 p, V8B coverage, const TextColour& t) {
+  const V8 a = __builtin_convertvector(coverage, V8);
+  const V8 na = 255 - a;
+  V8 r = t.vRed * a + (p >> 11) * na;
+  V8 g = t.vGreen * a + ((p >> 5) & 0x3F) * na;
+  V8 b = t.vBlue * a + (p & 0x1F) * na;
+  r = (r + 1 + (r >> 8)) >> 8;
+  g = (g + 1 + (g >> 8)) >> 8;
+  b = (b + 1 + (b >> 8)) >> 8;
+  return r << 11 | g << 5 | b;
+}
+
+static void s_vBlendRun(COLOR* pDst, const U8* pCoverage, S32 n, const TextColour& t) {
+  S32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    U64 u64Coverage;
+    std::memcpy(&u64Coverage, pCoverage + i, sizeof u64Coverage);
+    if (u64Coverage == 0) continue;
+    if (u64Coverage == ~U64{0}) {
+      std::memcpy(pDst + i, &t.vColor, sizeof t.vColor);
       continue;
     }
-    const U8* pCoverage = kept.coverage.data() + span.u32Coverage;
-    for (S32 c = from; c < to; ++c) {
-      pRow[c] = G_TRUETYPE_GetBlendedColor(pRow[c], u64Text, pCoverage[c - first]);
+    V8B coverage;
+    V8 p;
+    std::memcpy(&coverage, pCoverage + i, sizeof coverage);
+    std::memcpy(&p, pDst + i, sizeof p);
+    p = s_v8Blend(p, coverage, t);
+    std::memcpy(pDst + i, &p, sizeof p);
+  }
+  if (i == n) return;
+  if (n >= 8) {
+    // The last eight pixels, with the coverage of those blended above taken as 0.
+    const S32 s32From = n - 8;
+    V8B coverage;
+    V8 p;
+    std::memcpy(&coverage, pCoverage + s32From, sizeof coverage);
+    const V8B lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    coverage &= reinterpret_cast<V8B>(lane >= static_cast<U8>(i - s32From));
+    std::memcpy(&p, pDst + s32From, sizeof p);
+    p = s_v8Blend(p, coverage, t);
+    std::memcpy(pDst + s32From, &p, sizeof p);
+    return;
+  }
+  for (; i < n; ++i) {
+    const U32 a = pCoverage[i];
+    if (a == 0) continue;
+    pDst[i] = a == 255 ? t.color : G_TRUETYPE_colBlendSpread(pDst[i], t.u64Spread, a);
+  }
+}
+
+void G_TRUETYPE_vBlendRun(COLOR* pDst, const U8* pCoverage, S32 n, COLOR colorText) {
+  if (pDst == nullptr || pCoverage == nullptr || n <= 0) return;
+  s_vBlendRun(pDst, pCoverage, n, s_textColour(colorText));
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+// Draws a composed string with its anchor at (x0, y), columns outside the bitmap cut; its
+// rows lie inside the bitmap.
+static void s_vDrawComposed(BITMAP* pBmp, const KeptString& k, S32 x0, S32 y, const TextColour& t) {
+  const S32 first = x0 + k.s32Left;
+  const S32 from = std::max<S32>(first, 0);
+  const S32 to = std::min<S32>(first + k.s32Columns, pBmp->pixels_wide);
+  if (from >= to) return;
+  const size_t box = static_cast<size_t>(k.s32Columns) * static_cast<size_t>(k.s32Rows);
+  for (S32 layer = 0; layer < k.s32Layers; ++layer) {
+    const U8* pBox = k.coverage.data() + static_cast<size_t>(layer) * box + (from - first);
+    for (S32 r = 0; r < k.s32Rows; ++r) {
+      COLOR* pRow = G_PIXEL_pAddress(pBmp, 0, y + k.s32Low + r);
+      s_vBlendRun(pRow + from, pBox + static_cast<size_t>(r) * static_cast<size_t>(k.s32Columns), to - from, t);
     }
   }
-  return xEnd;
+}
+
+// Whether every glyph of a kept string fits between the bitmap's bottom and top rows.
+static bool s_bFits(const BITMAP* pBmp, const KeptString& k, S32 y) {
+  return !k.bGlyphs || (y + k.s32GlyphLow >= 0 && y + k.s32GlyphTop < pBmp->pixels_high);
 }
 
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
@@ -680,97 +866,94 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
   if (pAnchor->x >= pBmp->pixels_wide) return;
   TrueTypeLock lock;
-  bool bNoSize = false;
-  const KeptString* pKept = s_pFindString(pText, pFontPtr);
-  if (pAnchor->x <= 0) {
-    // A string that would end exactly at column 0 is not drawn; only an anchor at or left of
-    // column 0 can, so only then is the string measured first.
-    const S32 s32Measured =
-        pKept ? pKept->s32Width
-              : s_walk(pText, pFontPtr, &bNoSize, [](const CachedGlyph&, S32) { return true; });
-    if (bNoSize) return;
-    if (pAnchor->x + std::max<S32>(s32Measured, 0) == 0) return;
-  }
-
-  const U64 u64Text = s_u64Spread(colorText);
+  s_vStartCall();
+  const TextColour t = s_textColour(colorText);
   const S32 x0 = pAnchor->x, y = pAnchor->y;
-  const S32 s32LastColumn = pBmp->pixels_wide - 1;
+  s_bMakeKey(pText, pFontPtr);
+  KeptString* pKept = s_pFindKept();
   if (pKept != nullptr) {
-    const S32 xEnd = s_drawKept(pBmp, *pKept, x0, y, colorText, u64Text);
-    if (s_bMove) pAnchor->x = x0 + xEnd;
-    return;
-  }
-  const S32 xEnd = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 xRel) {
-    const S32 x = x0 + xRel;
-    const S32 y0 = y + glyph.nTop - glyph.nRows;
-    if (y0 < 0 || y0 + glyph.nRows >= pBmp->pixels_high) return false;
-    const S32 cFrom = x < 0 ? -x : 0;
-    const S32 cTo = std::min<S32>(glyph.nWidth, s32LastColumn - x + 1);
-    for (const GlyphSpan& span : glyph.spans) {
-      const S32 from = std::max<S32>(span.s16Column, cFrom);
-      const S32 to = std::min<S32>(span.s16Column + span.u16Length, cTo);
-      if (from >= to) continue;
-      COLOR* pDst = G_PIXEL_pAddress(pBmp, x, y0 + span.s16Row);
-      if (span.bSolid) {
-        std::fill(pDst + from, pDst + to, colorText);
-        continue;
-      }
-      const U8* pCoverage = glyph.coverage.data() + span.u32Coverage - span.s16Column;
-      for (S32 c = from; c < to; ++c) {
-        pDst[c] = G_TRUETYPE_GetBlendedColor(pDst[c], u64Text, pCoverage[c]);
-      }
+    // A string that would end exactly at column 0 is not drawn; only an anchor at or left of
+    // column 0 can.
+    if (x0 <= 0 && x0 + std::max<S32>(pKept->s32Width, 0) == 0) return;
+    if (s_bFits(pBmp, *pKept, y)) {
+      s_vDrawComposed(pBmp, *pKept, x0, y, t);
+      if (s_bMove) pAnchor->x = x0 + pKept->s32Width;
+      return;
     }
-    return true;
-  });
+  }
+  bool bNoSize = false;
+  const Layout& layout = s_layout(pText, pFontPtr, &bNoSize);
+  if (pKept == nullptr && x0 <= 0) {
+    if (bNoSize) return;
+    if (x0 + std::max<S32>(layout.s32Width, 0) == 0) return;
+  }
+  // The string ends at the first glyph that does not fit between the bitmap's bottom and top
+  // rows.
+  size_t nGlyphs = layout.glyphs.size();
+  S32 xEnd = layout.s32Width;
+  for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+    const CachedGlyph& g = *layout.glyphs[i].pGlyph;
+    const S32 y0 = y + g.nTop - g.nRows;
+    if (y0 < 0 || y0 + g.nRows >= pBmp->pixels_high) {
+      nGlyphs = i;
+      xEnd = layout.glyphs[i].s32X;
+      break;
+    }
+  }
+  s_vCompose(layout, nGlyphs, &s_composed);
+  s_vDrawComposed(pBmp, s_composed, x0, y, t);
   if (bNoSize) return;
   if (s_bMove) pAnchor->x = x0 + xEnd;
-  s_vKeepString(pText, pFontPtr);
+  if (pKept == nullptr && !layout.bLeftOut && nGlyphs == layout.glyphs.size() && !s_stringKey.empty()) {
+    s_vKeep(std::move(s_composed));
+    s_composed = KeptString{};
+  } else if (s_composed.coverage.capacity() > MAX_COMPOSED_BYTES) {
+    s_composed = KeptString{};  // a big string not kept: its box is not held on to
+  }
 }
 
 BOOLEAN G_TRUETYPE_bGetMask(const char* pText, const FONT_DEF* pFontPtr, G_TRUETYPE_MASK* pMask) {
   if (pText == nullptr || pFontPtr == nullptr || pMask == nullptr) return FALSE;
   TrueTypeLock lock;
+  s_vStartCall();
   G_TRUETYPE_MASK& m = *pMask;
   m = G_TRUETYPE_MASK{0, 0, 0, 0, 0, 0, 0, false, {}};
-  // The glyphs' spans placed from the anchor, copied as the walk goes (a glyph look-up may
-  // empty the glyph cache).
-  std::vector<StringSpan> spans;
-  std::vector<U8> coverage;
-  bool bGlyph = false;
+  s_bMakeKey(pText, pFontPtr);
   bool bNoSize = false;
-  m.s32Width = s_walk(pText, pFontPtr, &bNoSize, [&](const CachedGlyph& glyph, S32 x) {
-    const S32 s32Low = glyph.nTop - glyph.nRows;
-    m.s32GlyphLow = bGlyph ? std::min(m.s32GlyphLow, s32Low) : s32Low;
-    m.s32GlyphTop = bGlyph ? std::max(m.s32GlyphTop, s32Low + glyph.nRows) : s32Low + glyph.nRows;
-    bGlyph = true;
-    const U32 u32Base = static_cast<U32>(coverage.size());
-    for (const GlyphSpan& span : glyph.spans) {
-      spans.push_back(StringSpan{x + span.s16Column, s32Low + span.s16Row, span.u16Length, span.bSolid,
-                                 u32Base + span.u32Coverage});
-    }
-    coverage.insert(coverage.end(), glyph.coverage.begin(), glyph.coverage.end());
-    return true;
-  });
-  if (bNoSize || s_bWalkLeftOut) return FALSE;
-  if (spans.empty()) return TRUE;
-  S32 left = spans[0].s32Column, right = left, low = spans[0].s32Row, top = low;
-  for (const StringSpan& span : spans) {
-    left = std::min(left, span.s32Column);
-    right = std::max(right, span.s32Column + S32{span.u16Length});
-    low = std::min(low, span.s32Row);
-    top = std::max(top, span.s32Row + 1);
+  const Layout& layout = s_layout(pText, pFontPtr, &bNoSize);
+  if (bNoSize || layout.bLeftOut) return FALSE;
+  m.s32Width = layout.s32Width;
+  bool bInk = false;
+  S32 right = 0, top = 0;
+  for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+    const CachedGlyph& g = *layout.glyphs[i].pGlyph;
+    const S32 s32Low = g.nTop - g.nRows;
+    m.s32GlyphLow = i == 0 ? s32Low : std::min(m.s32GlyphLow, s32Low);
+    m.s32GlyphTop = i == 0 ? g.nTop : std::max(m.s32GlyphTop, g.nTop);
+    if (g.s32InkColumns == 0) continue;
+    const S32 l = layout.glyphs[i].s32X + g.s32InkLeft, b = s32Low + g.s32InkLow;
+    m.s32Left = bInk ? std::min(m.s32Left, l) : l;
+    m.s32Low = bInk ? std::min(m.s32Low, b) : b;
+    right = bInk ? std::max(right, l + g.s32InkColumns) : l + g.s32InkColumns;
+    top = bInk ? std::max(top, b + g.s32InkRows) : b + g.s32InkRows;
+    bInk = true;
   }
-  m.s32Left = left;
-  m.s32Low = low;
-  m.s32Columns = right - left;
-  m.s32Rows = top - low;
+  if (!bInk) return TRUE;
+  m.s32Columns = right - m.s32Left;
+  m.s32Rows = top - m.s32Low;
   m.coverage.assign(static_cast<size_t>(m.s32Columns) * static_cast<size_t>(m.s32Rows), 0);
-  for (const StringSpan& span : spans) {
-    U8* pCell = m.coverage.data() + static_cast<size_t>(span.s32Row - low) * static_cast<size_t>(m.s32Columns) +
-                (span.s32Column - left);
-    for (S32 k = 0; k < span.u16Length; ++k) {
-      if (pCell[k] != 0) m.bOverlap = true;
-      pCell[k] = span.bSolid ? 255 : coverage[span.u32Coverage + static_cast<U32>(k)];
+  for (const PlacedGlyph& placed : layout.glyphs) {
+    const CachedGlyph& g = *placed.pGlyph;
+    const S32 c0 = placed.s32X + g.s32InkLeft - m.s32Left;
+    const S32 r0 = g.nTop - g.nRows + g.s32InkLow - m.s32Low;
+    for (S32 r = 0; r < g.s32InkRows; ++r) {
+      U8* pCell = m.coverage.data() + static_cast<size_t>(r0 + r) * static_cast<size_t>(m.s32Columns) + c0;
+      const U8* pInk = g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.s32InkColumns);
+      for (S32 c = 0; c < g.s32InkColumns; ++c) {
+        if (pInk[c] == 0) continue;
+        if (pCell[c] != 0) m.bOverlap = true;
+        pCell[c] = pInk[c];
+      }
     }
   }
   return TRUE;

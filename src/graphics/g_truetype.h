@@ -148,12 +148,21 @@ U32 G_TRUETYPE_u32LayoutKey(void);
 // A text colour with its channels spread for G_TRUETYPE_colBlendSpread (G_PIXEL_u64Spread).
 constexpr U64 G_TRUETYPE_u64Spread(COLOR c) { return G_PIXEL_u64Spread(c); }
 
-// The text engine's blend of a spread text colour into a pixel with coverage a (1..254): each
+// The text engine's blend of a spread text colour into a pixel with coverage a (0..255): each
 // channel (a * text + (255 - a) * background) / 255, rounded down, on the three channels at
 // once (G_PIXEL_colorBlendSpread).
-inline COLOR G_TRUETYPE_colBlendSpread(COLOR background, U64 u64Text, U32 a) {
+constexpr COLOR G_TRUETYPE_colBlendSpread(COLOR background, U64 u64Text, U32 a) {
   return G_PIXEL_colorBlendSpread(background, u64Text * a, 255 - a);
 }
+
+// Blends the text colour into n pixels by their coverage bytes as G_TRUETYPE_colBlendSpread
+// blends one: that blend leaves a pixel as it is at coverage 0 and gives the text colour at
+// 255, so a run is blended whole, eight pixels at a time, with the same result pixel for pixel.
+void G_TRUETYPE_vBlendRun(COLOR* pDst, const U8* pCoverage, S32 n, COLOR colorText);
+
+// TRUE while the string is kept laid out for the current character mapping (drawn again
+// without glyph or kerning look-ups). For tests of what the string cache keeps.
+BOOLEAN G_TRUETYPE_bIsKept(const char* pText, const FONT_DEF* pFontPtr);
 
 // Size-based measure: arialuni_fonts[size] in wide mode, else myriad_pro_fonts[1][size] for
 // style 1 and myriad_pro_fonts[0][size] otherwise; sizes outside 1..161 give 0.

@@ -131,6 +131,7 @@ struct KeptString {
   S32 s32Rows;
   S32 s32Layers;
   std::vector<U8> coverage;  // s32Layers boxes of s32Rows rows, lowest row first
+  U32 u32Sweep;              // the string-cache sweep in which it was last drawn or measured
 };
 
 // Bounds of the glyph and kerning caches: the kerning cache starts empty when it would pass
@@ -138,7 +139,7 @@ struct KeptString {
 // pointed to while a call lasts).
 constexpr size_t MAX_GLYPH_CACHE_BYTES = 1u << 20;
 constexpr size_t MAX_KERNING_PAIRS = 4096;
-// Bound of the kept strings and how many string layouts are remembered for the
+// Bound of the kept strings (see s_vKeep) and how many string layouts are remembered for the
 // calls that follow (a string is mostly measured once or twice, then drawn).
 constexpr size_t MAX_STRING_CACHE_BYTES = 512u << 10;
 constexpr size_t RECENT_LAYOUTS = 4;
@@ -182,6 +183,8 @@ std::unordered_map<KerningKey, S32, KerningKeyHash> s_kerningCache;
 // Kept strings by key: the size handle's address, the character mapping and the text's bytes.
 std::unordered_map<std::string, KeptString> s_stringCache;
 size_t s_stringCacheBytes = 0;
+size_t s_refusedBytes = 0;  // bytes of the strings not kept since the last sweep
+U32 s_u32Sweep = 0;
 std::string s_stringKey;  // the key being looked up (reused; used under the lock)
 std::array<Layout, RECENT_LAYOUTS> s_recentLayouts;
 size_t s_nNextLayout = 0;
@@ -275,6 +278,7 @@ static void s_vClearGlyphCaches() {
   s_kerningCache.clear();
   s_stringCache.clear();
   s_stringCacheBytes = 0;
+  s_refusedBytes = 0;
   for (Layout& layout : s_recentLayouts) layout.key.clear();
 }
 
@@ -709,15 +713,31 @@ static KeptString* s_pFindKept() {
   return it == s_stringCache.end() ? nullptr : &it->second;
 }
 
-// Keeps the composed string under the key in s_stringKey; the kept strings start empty when
-// they would pass their bound.
+// Keeps the composed string under the key in s_stringKey. The kept strings take at most
+// MAX_STRING_CACHE_BYTES; a string that does not fit is not kept. Once the strings refused
+// since the last sweep add up to twice that bound, a sweep drops every string not drawn or
+// measured since the sweep before. So a working set larger than the cache keeps a fixed part
+// of itself (emptying the cache for each new string would keep none of it from one frame to
+// the next), and strings no longer drawn make room within a few sweeps.
 static void s_vKeep(KeptString&& composed) {
   const size_t bytes = s_stringKey.size() + sizeof(KeptString) + 64 + composed.coverage.size();
   if (s_stringCacheBytes + bytes > MAX_STRING_CACHE_BYTES) {
-    s_stringCache.clear();
-    s_stringCacheBytes = 0;
+    s_refusedBytes += bytes;
+    if (s_refusedBytes < 2 * MAX_STRING_CACHE_BYTES) return;
+    s_refusedBytes = 0;
+    for (auto it = s_stringCache.begin(); it != s_stringCache.end();) {
+      if (it->second.u32Sweep == s_u32Sweep) {
+        ++it;
+        continue;
+      }
+      s_stringCacheBytes -= it->first.size() + sizeof(KeptString) + 64 + it->second.coverage.size();
+      it = s_stringCache.erase(it);
+    }
+    ++s_u32Sweep;
+    if (s_stringCacheBytes + bytes > MAX_STRING_CACHE_BYTES) return;
   }
   s_stringCacheBytes += bytes;
+  composed.u32Sweep = s_u32Sweep;
   s_stringCache.emplace(s_stringKey, std::move(composed));
 }
 
@@ -727,6 +747,7 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   s_vStartCall();
   s_bMakeKey(pText, pFontPtr);
   if (KeptString* pKept = s_pFindKept()) {
+    pKept->u32Sweep = s_u32Sweep;
     return static_cast<U32>(std::max<S32>(pKept->s32Width, 0));
   }
   bool bNoSize = false;
@@ -740,6 +761,11 @@ BOOLEAN G_TRUETYPE_bIsKept(const char* pText, const FONT_DEF* pFontPtr) {
   TrueTypeLock lock;
   s_bMakeKey(pText, pFontPtr);
   return s_pFindKept() != nullptr ? TRUE : FALSE;
+}
+
+U32 G_TRUETYPE_u32KeptBytes(void) {
+  TrueTypeLock lock;
+  return static_cast<U32>(s_stringCacheBytes);
 }
 
 // ---- Blending ---------------------------------------------------------------------------
@@ -875,6 +901,7 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
     // A string that would end exactly at column 0 is not drawn; only an anchor at or left of
     // column 0 can.
     if (x0 <= 0 && x0 + std::max<S32>(pKept->s32Width, 0) == 0) return;
+    pKept->u32Sweep = s_u32Sweep;
     if (s_bFits(pBmp, *pKept, y)) {
       s_vDrawComposed(pBmp, *pKept, x0, y, t);
       if (s_bMove) pAnchor->x = x0 + pKept->s32Width;

@@ -161,8 +161,10 @@ constexpr COLOR G_TRUETYPE_colBlendSpread(COLOR background, U64 u64Text, U32 a) 
 void G_TRUETYPE_vBlendRun(COLOR* pDst, const U8* pCoverage, S32 n, COLOR colorText);
 
 // TRUE while the string is kept laid out for the current character mapping (drawn again
-// without glyph or kerning look-ups). For tests of what the string cache keeps.
+// without glyph or kerning look-ups), and the bytes all kept strings are counted at (never
+// more than the string cache's bound). For tests of what the string cache keeps.
 BOOLEAN G_TRUETYPE_bIsKept(const char* pText, const FONT_DEF* pFontPtr);
+U32 G_TRUETYPE_u32KeptBytes(void);
 
 // Size-based measure: arialuni_fonts[size] in wide mode, else myriad_pro_fonts[1][size] for
 // style 1 and myriad_pro_fonts[0][size] otherwise; sizes outside 1..161 give 0.

@@ -2,7 +2,7 @@
 // FreeType with nothing kept, for strings of several faces, sizes, colours, code pages and
 // wide text over varied backgrounds, anchored inside the bitmap, across its left and right
 // edges and near its bottom and top rows; drawn the first time, after being measured, and
-// kept. The run blend against the per-pixel blend.
+// kept. The run blend against the per-pixel blend, and what the string cache keeps.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -309,4 +309,52 @@ TEST(TrueTypeBlend, RunBlendEqualsThePixelBlend) {
       ASSERT_EQ(nWrong, 0u) << "pattern " << s;
     }
   }
+}
+
+// The string cache holds at most its bound. A working set larger than the cache keeps the
+// same part of itself from one round to the next; once it is no longer drawn, strings drawn
+// since then take its place within a few sweeps.
+TEST_F(TextDrawTest, StringCacheKeepsAFixedPartOfALargerWorkingSetAndMakesRoom) {
+  Restart();
+  const FONT_DEF* f = myriad_pro_bold_size14_font_def_ptr;
+  TestBitmap t(200, 40);
+  auto name = [](const char* pFormat, int i) {
+    char ac[24];
+    std::snprintf(ac, sizeof ac, pFormat, i);
+    return std::string(ac);
+  };
+  auto draw = [&](const char* pFormat, int n) {
+    for (int i = 0; i < n; ++i) {
+      POINT a{10, 20};
+      G_TRUETYPE_M_vPut(t.p, name(pFormat, i).c_str(), &a, 0xFFFF, f);
+    }
+  };
+  auto kept = [&](const char* pFormat, int n) {
+    std::vector<int> v;
+    for (int i = 0; i < n; ++i) {
+      if (G_TRUETYPE_bIsKept(name(pFormat, i).c_str(), f)) v.push_back(i);
+    }
+    return v;
+  };
+  constexpr int kNames = 1200;
+  draw("WP%04d", kNames);
+  EXPECT_LE(G_TRUETYPE_u32KeptBytes(), 512u << 10);
+  const std::vector<int> first = kept("WP%04d", kNames);
+  ASSERT_GT(first.size(), 100u);
+  ASSERT_LT(first.size(), static_cast<size_t>(kNames)) << "the names fit the cache: the test needs more";
+  for (int round = 0; round < 5; ++round) {
+    draw("WP%04d", kNames);
+    EXPECT_EQ(kept("WP%04d", kNames), first) << "round " << round;
+    EXPECT_LE(G_TRUETYPE_u32KeptBytes(), 512u << 10);
+  }
+  // Readouts that replace the names.
+  constexpr int kReadouts = 30;
+  int nRounds = 0;
+  while (kept("Depth %d.5 ft", kReadouts).size() < static_cast<size_t>(kReadouts) && nRounds < 1000) {
+    draw("Depth %d.5 ft", kReadouts);
+    ++nRounds;
+  }
+  EXPECT_LT(nRounds, 300) << "the readouts are still not kept";
+  EXPECT_TRUE(kept("WP%04d", kNames).empty());
+  EXPECT_LE(G_TRUETYPE_u32KeptBytes(), 512u << 10);
 }

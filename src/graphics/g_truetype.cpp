@@ -109,7 +109,7 @@ struct PlacedGlyph {
 };
 
 struct Layout {
-  std::string key;  // the string's key (see s_pFindString); empty: not reusable
+  std::string key;  // the string's key (see s_bMakeKey); empty: not reusable
   U32 u32GlyphEpoch;
   S32 s32Width;   // the x the whole string reaches
   bool bLeftOut;  // a glyph FreeType could not load was left out

@@ -770,15 +770,6 @@ U32 G_TRUETYPE_u32KeptBytes(void) {
 
 // ---- Blending ---------------------------------------------------------------------------
 
-// x / 255 for 0 <= x <= 255 * 255, without a division: the blends below use it on the
-// three channels at once, 16 bits apart, or on eight channels of one kind in 16-bit lanes.
-constexpr U32 s_u32Div255(U32 x) { return (x + 1 + (x >> 8)) >> 8; }
-static_assert([] {
-  for (U32 x = 0; x <= 255 * 255; ++x) {
-    if (s_u32Div255(x) != x / 255) return false;
-  }
-  return true;
-}());
 // Coverage 0 and 255 give the background and the text colour exactly, so runs need not
 // leave their uncovered and fully covered pixels out.
 static_assert([] {
@@ -813,9 +804,9 @@ static inline V8 s_v8Blend(V8 p, V8B coverage, const TextColour& t) {
   V8 r = t.vRed * a + (p >> 11) * na;
   V8 g = t.vGreen * a + ((p >> 5) & 0x3F) * na;
   V8 b = t.vBlue * a + (p & 0x1F) * na;
-  r = (r + 1 + (r >> 8)) >> 8;
-  g = (g + 1 + (g >> 8)) >> 8;
-  b = (b + 1 + (b >> 8)) >> 8;
+  r = G_PIXEL_tDiv255(r);
+  g = G_PIXEL_tDiv255(g);
+  b = G_PIXEL_tDiv255(b);
   return r << 11 | g << 5 | b;
 }
 

@@ -649,32 +649,49 @@ static bool s_bInkMeets(const U8* pBox, S32 s32Columns, const CachedGlyph& glyph
   return false;
 }
 
-// Composes the first nGlyphs glyphs of a layout into *pOut (see KeptString).
-static void s_vCompose(const Layout& layout, size_t nGlyphs, KeptString* pOut) {
-  KeptString& k = *pOut;
-  k.s32Width = layout.s32Width;
-  k.bGlyphs = nGlyphs > 0;
-  k.s32GlyphLow = k.s32GlyphTop = 0;
-  S32 left = 0, right = 0, low = 0, top = 0;
+// The rows the first nGlyphs glyphs of a layout take and the box their covered pixels take,
+// relative to the anchor.
+struct InkBox {
+  S32 s32GlyphLow = 0, s32GlyphTop = 0;
+  S32 s32Left = 0, s32Low = 0, s32Columns = 0, s32Rows = 0;
   bool bInk = false;
+};
+
+static InkBox s_inkBox(const Layout& layout, size_t nGlyphs) {
+  InkBox box;
+  S32 right = 0, top = 0;
   for (size_t i = 0; i < nGlyphs; ++i) {
     const CachedGlyph& g = *layout.glyphs[i].pGlyph;
     const S32 s32Low = g.nTop - g.nRows;
-    k.s32GlyphLow = i == 0 ? s32Low : std::min(k.s32GlyphLow, s32Low);
-    k.s32GlyphTop = i == 0 ? g.nTop : std::max(k.s32GlyphTop, g.nTop);
+    box.s32GlyphLow = i == 0 ? s32Low : std::min(box.s32GlyphLow, s32Low);
+    box.s32GlyphTop = i == 0 ? g.nTop : std::max(box.s32GlyphTop, g.nTop);
     if (g.s32InkColumns == 0) continue;
     const S32 l = layout.glyphs[i].s32X + g.s32InkLeft, b = s32Low + g.s32InkLow;
-    left = bInk ? std::min(left, l) : l;
-    right = bInk ? std::max(right, l + g.s32InkColumns) : l + g.s32InkColumns;
-    low = bInk ? std::min(low, b) : b;
-    top = bInk ? std::max(top, b + g.s32InkRows) : b + g.s32InkRows;
-    bInk = true;
+    box.s32Left = box.bInk ? std::min(box.s32Left, l) : l;
+    box.s32Low = box.bInk ? std::min(box.s32Low, b) : b;
+    right = box.bInk ? std::max(right, l + g.s32InkColumns) : l + g.s32InkColumns;
+    top = box.bInk ? std::max(top, b + g.s32InkRows) : b + g.s32InkRows;
+    box.bInk = true;
   }
-  k.s32Left = left;
-  k.s32Low = low;
-  k.s32Columns = right - left;
-  k.s32Rows = top - low;
-  k.s32Layers = bInk ? 1 : 0;
+  box.s32Columns = right - box.s32Left;
+  box.s32Rows = top - box.s32Low;
+  return box;
+}
+
+// Composes the first nGlyphs glyphs of a layout into *pOut (see KeptString).
+static void s_vCompose(const Layout& layout, size_t nGlyphs, KeptString* pOut) {
+  KeptString& k = *pOut;
+  const InkBox ink = s_inkBox(layout, nGlyphs);
+  k.s32Width = layout.s32Width;
+  k.bGlyphs = nGlyphs > 0;
+  k.s32GlyphLow = ink.s32GlyphLow;
+  k.s32GlyphTop = ink.s32GlyphTop;
+  k.s32Left = ink.s32Left;
+  k.s32Low = ink.s32Low;
+  k.s32Columns = ink.s32Columns;
+  k.s32Rows = ink.s32Rows;
+  k.s32Layers = ink.bInk ? 1 : 0;
+  const S32 left = ink.s32Left, low = ink.s32Low;
   const size_t box = static_cast<size_t>(k.s32Columns) * static_cast<size_t>(k.s32Rows);
   k.coverage.assign(box, 0);
   // Columns at and right of s32LayerRight hold no glyph of the current layer yet.
@@ -713,6 +730,12 @@ static KeptString* s_pFindKept() {
   return it == s_stringCache.end() ? nullptr : &it->second;
 }
 
+// What a kept string counts against the cache's bound: its key, its record with the map's
+// own share, and its coverage.
+static size_t s_keptCharge(const std::string& key, const KeptString& kept) {
+  return key.size() + sizeof(KeptString) + 64 + kept.coverage.size();
+}
+
 // Keeps the composed string under the key in s_stringKey. The kept strings take at most
 // MAX_STRING_CACHE_BYTES; a string that does not fit is not kept. Once the strings refused
 // since the last sweep add up to twice that bound, a sweep drops every string not drawn or
@@ -720,7 +743,7 @@ static KeptString* s_pFindKept() {
 // of itself (emptying the cache for each new string would keep none of it from one frame to
 // the next), and strings no longer drawn make room within a few sweeps.
 static void s_vKeep(KeptString&& composed) {
-  const size_t bytes = s_stringKey.size() + sizeof(KeptString) + 64 + composed.coverage.size();
+  const size_t bytes = s_keptCharge(s_stringKey, composed);
   if (s_stringCacheBytes + bytes > MAX_STRING_CACHE_BYTES) {
     s_refusedBytes += bytes;
     if (s_refusedBytes < 2 * MAX_STRING_CACHE_BYTES) return;
@@ -730,7 +753,7 @@ static void s_vKeep(KeptString&& composed) {
         ++it;
         continue;
       }
-      s_stringCacheBytes -= it->first.size() + sizeof(KeptString) + 64 + it->second.coverage.size();
+      s_stringCacheBytes -= s_keptCharge(it->first, it->second);
       it = s_stringCache.erase(it);
     }
     ++s_u32Sweep;
@@ -941,24 +964,14 @@ BOOLEAN G_TRUETYPE_bGetMask(const char* pText, const FONT_DEF* pFontPtr, G_TRUET
   const Layout& layout = s_layout(pText, pFontPtr, &bNoSize);
   if (bNoSize || layout.bLeftOut) return FALSE;
   m.s32Width = layout.s32Width;
-  bool bInk = false;
-  S32 right = 0, top = 0;
-  for (size_t i = 0; i < layout.glyphs.size(); ++i) {
-    const CachedGlyph& g = *layout.glyphs[i].pGlyph;
-    const S32 s32Low = g.nTop - g.nRows;
-    m.s32GlyphLow = i == 0 ? s32Low : std::min(m.s32GlyphLow, s32Low);
-    m.s32GlyphTop = i == 0 ? g.nTop : std::max(m.s32GlyphTop, g.nTop);
-    if (g.s32InkColumns == 0) continue;
-    const S32 l = layout.glyphs[i].s32X + g.s32InkLeft, b = s32Low + g.s32InkLow;
-    m.s32Left = bInk ? std::min(m.s32Left, l) : l;
-    m.s32Low = bInk ? std::min(m.s32Low, b) : b;
-    right = bInk ? std::max(right, l + g.s32InkColumns) : l + g.s32InkColumns;
-    top = bInk ? std::max(top, b + g.s32InkRows) : b + g.s32InkRows;
-    bInk = true;
-  }
-  if (!bInk) return TRUE;
-  m.s32Columns = right - m.s32Left;
-  m.s32Rows = top - m.s32Low;
+  const InkBox ink = s_inkBox(layout, layout.glyphs.size());
+  m.s32GlyphLow = ink.s32GlyphLow;
+  m.s32GlyphTop = ink.s32GlyphTop;
+  if (!ink.bInk) return TRUE;
+  m.s32Left = ink.s32Left;
+  m.s32Low = ink.s32Low;
+  m.s32Columns = ink.s32Columns;
+  m.s32Rows = ink.s32Rows;
   m.coverage.assign(static_cast<size_t>(m.s32Columns) * static_cast<size_t>(m.s32Rows), 0);
   for (const PlacedGlyph& placed : layout.glyphs) {
     const CachedGlyph& g = *placed.pGlyph;

@@ -226,6 +226,33 @@ U_NAV_HIGHWAY_BOUND s_LeastNumerator(S64 q) {
 
 S64 s_nBound(const U_NAV_HIGHWAY_BOUND &b, S64 d) { return b.nPerDepth * d + b.nPerHalfDepth * (d >> 1) + b.nConstant; }
 
+struct DepthRange {
+  S64 nLow, nHigh;  // empty when nLow > nHigh
+};
+
+// The depths d in [1, nDepthMax] at which the numerator n is at least the bound (bAtLeast) or
+// below it. The bound a d + h (d >> 1) + k (h = -1 for a >= 1, +1 for a <= -1) steps by a
+// and a + h, both of a's sign, so it is monotone in d and the depths form a range ending at
+// 1 or at nDepthMax. Its other end lies within a step of where 2 n crosses the line
+// (2 a + h) d + 2 k (the bound is within a half of half that line): taken from there and
+// settled by the bound itself.
+DepthRange s_depthRange(const U_NAV_HIGHWAY_BOUND &b, S64 n, bool bAtLeast, S64 nDepthMax) {
+  auto holds = [&](S64 d) { return bAtLeast ? n >= s_nBound(b, d) : n < s_nBound(b, d); };
+  const bool bFirst = holds(1), bLast = holds(nDepthMax);
+  if (bFirst && bLast) return DepthRange{1, nDepthMax};
+  if (!bFirst && !bLast) return DepthRange{1, 0};
+  const S64 nSlope = 2 * b.nPerDepth + b.nPerHalfDepth;  // odd, never 0
+  S64 d = std::clamp<S64>((2 * n - 2 * b.nConstant) / nSlope, 1, nDepthMax);
+  if (bFirst) {  // [1, d]: the last depth that holds
+    while (d > 1 && !holds(d)) --d;
+    while (d < nDepthMax && holds(d + 1)) ++d;
+    return DepthRange{1, d};
+  }
+  while (d < nDepthMax && !holds(d)) ++d;  // [d, nDepthMax]: the first depth that holds
+  while (d > 1 && holds(d - 1)) --d;
+  return DepthRange{d, nDepthMax};
+}
+
 }  // namespace
 
 void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
@@ -257,12 +284,14 @@ void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach
   if (nBits > 56) return;  // a scale of a few pixels per 2^20 metres, far off any pane
   pWindow->nUnit = bLarge ? 16 : 1;
   pWindow->nEye = e;
-  pWindow->nDepthMax = S64{1} << (61 - nBits);  // times nLargest stays below 2^61
-  pWindow->nNumeratorY = e * (0 - e / 2);
+  const S64 nDepthMax = S64{1} << (61 - nBits);  // times nLargest stays below 2^61
+  const S64 nY = e * (0 - e / 2);
   pWindow->aBoundX[0] = s_LeastNumerator(q[0]);
   pWindow->aBoundX[1] = s_LeastNumerator(q[1]);
-  pWindow->aBoundY[0] = s_LeastNumerator(q[2]);
-  pWindow->aBoundY[1] = s_LeastNumerator(q[3]);
+  const DepthRange from = s_depthRange(s_LeastNumerator(q[2]), nY, true, nDepthMax);
+  const DepthRange below = s_depthRange(s_LeastNumerator(q[3]), nY, false, nDepthMax);
+  pWindow->nDepthLow = std::max(from.nLow, below.nLow);
+  pWindow->nDepthHigh = std::min(from.nHigh, below.nHigh);
   pWindow->bValid = TRUE;
 }
 
@@ -270,10 +299,8 @@ BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT 
   if (!pWindow->bValid) return FALSE;
   Point64 p{S64{pOffset->x} * pWindow->nUnit, S64{pOffset->y} * pWindow->nUnit};
   if (pRot != nullptr) p = s_Rotate(*pRot, p);
-  const S64 e = pWindow->nEye;
-  if (p.y <= -e || p.y > pWindow->nDepthMax - e) return FALSE;
-  const S64 d = e + p.y, nY = pWindow->nNumeratorY;
-  if (nY < s_nBound(pWindow->aBoundY[0], d) || nY >= s_nBound(pWindow->aBoundY[1], d)) return FALSE;
+  const S64 e = pWindow->nEye, d = e + p.y;
+  if (d < pWindow->nDepthLow || d > pWindow->nDepthHigh) return FALSE;
   S64 nX = 0;
   if (__builtin_mul_overflow(e, p.x, &nX)) return FALSE;
   return nX >= s_nBound(pWindow->aBoundX[0], d) && nX < s_nBound(pWindow->aBoundX[1], d) ? TRUE : FALSE;

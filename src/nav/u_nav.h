@@ -57,10 +57,12 @@ typedef struct {
   BOOLEAN bValid;
   S64 nUnit;  // 16 where the projection scales the offset up before its turn, else 1
   S64 nEye;   // the eye's distance in those units
-  S64 nDepthMax;    // the deepest offset whose bounds are computed without overflow
-  S64 nNumeratorY;  // the y division's numerator, the same for every offset
-  // For each axis, the least numerators whose quotients reach the window and pass it.
-  U_NAV_HIGHWAY_BOUND aBoundX[2], aBoundY[2];
+  // The depths (the eye's distance plus the turned offset's y) whose y quotients lie in the
+  // window: the y division's numerator is the same for every offset, so they are a range.
+  // Within it the x bounds are computed without overflow.
+  S64 nDepthLow, nDepthHigh;
+  // The least x numerators whose quotients reach the window and pass it.
+  U_NAV_HIGHWAY_BOUND aBoundX[2];
 } U_NAV_HIGHWAY_WINDOW;
 
 void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,

@@ -551,6 +551,7 @@ struct TrackRun {
   POINT ptEnd{0, 0};
   U16 u16DepthEnd = 0;
   TRACKPOINT_TYPE eEnd = TRACKPOINT_NORMAL;
+  U16 u16Points = 0;  // kTrackRunPoints but in the last run
 };
 constexpr U16 kTrackRunPoints = 128;
 
@@ -577,7 +578,8 @@ std::vector<TrackRun> s_vecTrackRuns(const TRACK* pTrack) {
     run.ptEnd = pt;
     run.u16DepthEnd = u16Depth;
     run.eEnd = eType;
-    if (++nInRun == kTrackRunPoints) {
+    run.u16Points = ++nInRun;
+    if (nInRun == kTrackRunPoints) {
       runs.push_back(run);
       nInRun = 0;
     }
@@ -683,12 +685,19 @@ bool s_bRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
         continue;
       }
       if (s_bRunInsideRadius(pNVI, run, R)) {
+        // Its points read together; where its box keeps clear of the wrap each offset is the
+        // point less the centre, moved by the run's wrap.
         POINT aPixel[kTrackRunPoints];
         TRACKPOINT_TYPE aType[kTrackRunPoints];
-        size_t n = 0;
-        while (n < kTrackRunPoints && it != run.u16End &&
-               (aType[n] = U_NAV_eScanTrack(pTrack, &it, &pt, &u16Depth)) != TRACKPOINT_INVALID) {
-          aPixel[n++] = ptRelative(pNVI, pt);
+        const size_t n = U_NAV_u16ScanTrackPoints(pTrack, &it, &pt, &u16Depth, aPixel, aType, run.u16Points);
+        S64 nWrap = 0;
+        if (s_bRunWrap(pNVI, run, &nWrap)) {
+          for (size_t k = 0; k < n; ++k) {
+            aPixel[k] = POINT{static_cast<S32>(S64{aPixel[k].x} - pNVI->ptCenterMM.x + nWrap),
+                              static_cast<S32>(S64{aPixel[k].y} - pNVI->ptCenterMM.y)};
+          }
+        } else {
+          for (size_t k = 0; k < n; ++k) aPixel[k] = ptRelative(pNVI, aPixel[k]);
         }
         U_NAV_vConvertMMToPixels(aPixel, n, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
         for (size_t k = 0; k < n; ++k) record(aPixel[k], aType[k]);

@@ -91,7 +91,11 @@ class FigureCache : public LinePane {
     bool bPrev = false;
     TRACKPOINT_TYPE e;
     while ((e = U_NAV_eScanTrack(pTrack, &it, &pt, &depth)) != TRACKPOINT_INVALID) {
-      POINT p{pt.x - nvi.ptCenterMM.x, pt.y - nvi.ptCenterMM.y};
+      // The offset from the centre the short way across the 180 degree meridian.
+      S64 dx = S64{pt.x} - nvi.ptCenterMM.x;
+      if (dx > NV_MM_MAX_X) dx -= NV_MM_CIRCUMFERENCE;
+      if (dx < -NV_MM_MAX_X) dx += NV_MM_CIRCUMFERENCE;
+      POINT p{static_cast<S32>(dx), pt.y - nvi.ptCenterMM.y};
       if (!(p.x > -R && p.x < R && p.y > -R && p.y < R)) {
         bPrev = false;
         continue;
@@ -181,6 +185,35 @@ TEST_F(FigureCache, SavedTrackFarFromThePaneEqualsThePointByPointDrawing) {
     }
     nvi.ptCenterMM = home;
     ExpectSameAsPointByPoint(t.get(), style);
+  }
+}
+
+// A track across the 180 degree meridian with the pane on either side of it: the points of a
+// run read together are moved by the run's wrap as each point would be.
+TEST_F(FigureCache, SavedTrackAcrossTheMeridianEqualsThePointByPointDrawing) {
+  SetScale(15);
+  auto wrap = [](S64 x) { return static_cast<S32>(x > NV_MM_MAX_X ? x - NV_MM_CIRCUMFERENCE : x); };
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  std::mt19937 rng(181);
+  std::uniform_int_distribution<S32> d(-MM(2), MM(2));
+  // Eastwards across the meridian and back, about 190 pixels each way.
+  S64 x = S64{NV_MM_MAX_X} - MM(150);
+  S32 y = nvi.ptCenterMM.y;
+  for (S32 i = 0; i < 3000; ++i) {
+    x += (i < 1500 ? 1 : -1) * std::abs(d(rng)) / 8 + d(rng) / 8;
+    y += d(rng) / 4;
+    U_NAV_vAddTrackPoint(t.get(), POINT{wrap(x), y}, 0, i % 700 == 699 ? TRUE : FALSE);
+  }
+  ASSERT_TRUE(T_NAV_NVRAM_bSaveTrack(t.get(), kSlot, TRUE));
+  const S32 y0 = nvi.ptCenterMM.y;
+  for (const S64 centre : {S64{NV_MM_MAX_X} - MM(60), S64{NV_MM_MAX_X} + MM(60)}) {
+    nvi.ptCenterMM = POINT{wrap(centre), y0};
+    for (U32 style = 0; style < 4; ++style) {
+      SCOPED_TRACE(testing::Message() << "centre " << centre << " style " << style);
+      ExpectSameAsPointByPoint(t.get(), style);
+      ExpectSameAsPointByPoint(t.get(), style);
+    }
   }
 }
 

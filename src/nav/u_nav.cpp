@@ -224,8 +224,6 @@ U_NAV_HIGHWAY_BOUND s_LeastNumerator(S64 q) {
   return q >= 1 ? U_NAV_HIGHWAY_BOUND{q, -1, 0} : U_NAV_HIGHWAY_BOUND{q - 1, 1, 1};
 }
 
-S64 s_nBound(const U_NAV_HIGHWAY_BOUND &b, S64 d) { return b.nPerDepth * d + b.nPerHalfDepth * (d >> 1) + b.nConstant; }
-
 struct DepthRange {
   S64 nLow, nHigh;  // empty when nLow > nHigh
 };
@@ -237,7 +235,7 @@ struct DepthRange {
 // (2 a + h) d + 2 k (the bound is within a half of half that line): taken from there and
 // settled by the bound itself.
 DepthRange s_depthRange(const U_NAV_HIGHWAY_BOUND &b, S64 n, bool bAtLeast, S64 nDepthMax) {
-  auto holds = [&](S64 d) { return bAtLeast ? n >= s_nBound(b, d) : n < s_nBound(b, d); };
+  auto holds = [&](S64 d) { return bAtLeast ? n >= U_NAV_nHighwayBound(&b, d) : n < U_NAV_nHighwayBound(&b, d); };
   const bool bFirst = holds(1), bLast = holds(nDepthMax);
   if (bFirst && bLast) return DepthRange{1, nDepthMax};
   if (!bFirst && !bLast) return DepthRange{1, 0};
@@ -293,17 +291,6 @@ void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach
   pWindow->nDepthLow = std::max(from.nLow, below.nLow);
   pWindow->nDepthHigh = std::min(from.nHigh, below.nHigh);
   pWindow->bValid = TRUE;
-}
-
-BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT *pOffset, const GP_ROTCONTEXT *pRot) {
-  if (!pWindow->bValid) return FALSE;
-  Point64 p{S64{pOffset->x} * pWindow->nUnit, S64{pOffset->y} * pWindow->nUnit};
-  if (pRot != nullptr) p = s_Rotate(*pRot, p);
-  const S64 e = pWindow->nEye, d = e + p.y;
-  if (d < pWindow->nDepthLow || d > pWindow->nDepthHigh) return FALSE;
-  S64 nX = 0;
-  if (__builtin_mul_overflow(e, p.x, &nX)) return FALSE;
-  return nX >= s_nBound(pWindow->aBoundX[0], d) && nX < s_nBound(pWindow->aBoundX[1], d) ? TRUE : FALSE;
 }
 
 S32 U_NAV_s32LineSegmentIntersection(POINT pt1, POINT pt2, POINT pt3, POINT pt4,

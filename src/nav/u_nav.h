@@ -68,10 +68,32 @@ typedef struct {
 void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
                           S32 nPixelsPerMMM, S32 nEyeOffsetMM);
 
+// The least numerator of a bound for depth d: a d + b (d / 2) + c.
+inline S64 U_NAV_nHighwayBound(const U_NAV_HIGHWAY_BOUND *pBound, S64 d) {
+  return pBound->nPerDepth * d + pBound->nPerHalfDepth * (d >> 1) + pBound->nConstant;
+}
+
 // Whether the offset projects (U_NAV_vConvertMMToHighwayViewPixel at altitude 0, turned by
 // *pRot) into the window. FALSE for an invalid window, for an offset at or behind the eye
-// and where a product would overflow: the projection then tells.
-BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT *pOffset, const GP_ROTCONTEXT *pRot);
+// and where a product would overflow: the projection then tells. Inline: the highway view
+// tests each point of its saved tracks.
+inline BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const POINT *pOffset,
+                                      const GP_ROTCONTEXT *pRot) {
+  if (!pWindow->bValid) return FALSE;
+  S64 x = S64{pOffset->x} * pWindow->nUnit, y = S64{pOffset->y} * pWindow->nUnit;
+  if (pRot != nullptr) {
+    const S64 X = (x * pRot->IntCosAngle - y * pRot->IntSinAngle + 512) >> 10;
+    y = (y * pRot->IntCosAngle + x * pRot->IntSinAngle + 512) >> 10;
+    x = X;
+  }
+  const S64 e = pWindow->nEye, d = e + y;
+  if (d < pWindow->nDepthLow || d > pWindow->nDepthHigh) return FALSE;
+  S64 nX = 0;
+  if (__builtin_mul_overflow(e, x, &nX)) return FALSE;
+  return nX >= U_NAV_nHighwayBound(&pWindow->aBoundX[0], d) && nX < U_NAV_nHighwayBound(&pWindow->aBoundX[1], d)
+             ? TRUE
+             : FALSE;
+}
 
 // Clips the segment *ppt0 -> *ppt1 (offsets from the boat) to the visible pentagon of the
 // highway view. FALSE (points unchanged) when nothing of it is visible; else TRUE with

@@ -621,6 +621,13 @@ bool s_bRunWrap(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64* pWrap) {
   return true;
 }
 
+// A point's offset from the pane's centre in a run whose wrap s_bRunWrap found: as
+// ptRelative gives it, without its wrap and clamp tests.
+POINT s_ptRunOffset(const NAV_VIEW_INFO* pNVI, POINT p, S64 nWrap) {
+  return POINT{static_cast<S32>(S64{p.x} - pNVI->ptCenterMM.x + nWrap),
+               static_cast<S32>(S64{p.y} - pNVI->ptCenterMM.y)};
+}
+
 // Whether no point of the run lies within the flat track's square of half side R.
 bool s_bRunOutsideRadius(const NAV_VIEW_INFO* pNVI, const TrackRun& run, S64 R) {
   S64 x0, x1, y0, y1;
@@ -692,10 +699,7 @@ bool s_bRecordTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bCurren
         const size_t n = U_NAV_u16ScanTrackPoints(pTrack, &it, &pt, &u16Depth, aPixel, aType, run.u16Points);
         S64 nWrap = 0;
         if (s_bRunWrap(pNVI, run, &nWrap)) {
-          for (size_t k = 0; k < n; ++k) {
-            aPixel[k] = POINT{static_cast<S32>(S64{aPixel[k].x} - pNVI->ptCenterMM.x + nWrap),
-                              static_cast<S32>(S64{aPixel[k].y} - pNVI->ptCenterMM.y)};
-          }
+          for (size_t k = 0; k < n; ++k) aPixel[k] = s_ptRunOffset(pNVI, aPixel[k], nWrap);
         } else {
           for (size_t k = 0; k < n; ++k) aPixel[k] = ptRelative(pNVI, aPixel[k]);
         }
@@ -1023,9 +1027,7 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
     if (n == 0) break;
     for (U16 k = 0; k < n; ++k) {
       eType = aTypes[k];
-      const POINT rel = bPlain ? POINT{static_cast<S32>(aPoints[k].x - pNVI->ptCenterMM.x + nWrap),
-                                       static_cast<S32>(aPoints[k].y - pNVI->ptCenterMM.y)}
-                               : ptRelative(pNVI, aPoints[k]);
+      const POINT rel = bPlain ? s_ptRunOffset(pNVI, aPoints[k], nWrap) : ptRelative(pNVI, aPoints[k]);
       if (eType == TRACKPOINT_NORMAL && U_NAV_bInHighwayWindow(&window, &rel, &pNVI->RotContext)) continue;
       POINT p;
       if (!s_bHighwayInsideProject(pNVI, rel, &p)) continue;

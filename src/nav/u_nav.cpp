@@ -83,8 +83,8 @@ struct Point64 {
 };
 
 Point64 s_Rotate(const GP_ROTCONTEXT &rot, Point64 p) {
-  return Point64{(p.x * rot.IntCosAngle - p.y * rot.IntSinAngle + 512) >> 10,
-                 (p.y * rot.IntCosAngle + p.x * rot.IntSinAngle + 512) >> 10};
+  U_NAV_vTurn(&rot, &p.x, &p.y);
+  return p;
 }
 
 // (v * scale + 2^19) >> 20 with the product saturated instead of overflowing: pixels of

@@ -73,6 +73,13 @@ inline S64 U_NAV_nHighwayBound(const U_NAV_HIGHWAY_BOUND *pBound, S64 d) {
   return pBound->nPerDepth * d + pBound->nPerHalfDepth * (d >> 1) + pBound->nConstant;
 }
 
+// Turns (x, y) by the context's angle, in the context's 1/1024 fixed point, rounded.
+inline void U_NAV_vTurn(const GP_ROTCONTEXT *pRot, S64 *pX, S64 *pY) {
+  const S64 x = *pX, y = *pY;
+  *pX = (x * pRot->IntCosAngle - y * pRot->IntSinAngle + 512) >> 10;
+  *pY = (y * pRot->IntCosAngle + x * pRot->IntSinAngle + 512) >> 10;
+}
+
 // Whether the offset projects (U_NAV_vConvertMMToHighwayViewPixel at altitude 0, turned by
 // *pRot) into the window. FALSE for an invalid window, for an offset at or behind the eye
 // and where a product would overflow: the projection then tells. Inline: the highway view
@@ -81,11 +88,7 @@ inline BOOLEAN U_NAV_bInHighwayWindow(const U_NAV_HIGHWAY_WINDOW *pWindow, const
                                       const GP_ROTCONTEXT *pRot) {
   if (!pWindow->bValid) return FALSE;
   S64 x = S64{pOffset->x} * pWindow->nUnit, y = S64{pOffset->y} * pWindow->nUnit;
-  if (pRot != nullptr) {
-    const S64 X = (x * pRot->IntCosAngle - y * pRot->IntSinAngle + 512) >> 10;
-    y = (y * pRot->IntCosAngle + x * pRot->IntSinAngle + 512) >> 10;
-    x = X;
-  }
+  if (pRot != nullptr) U_NAV_vTurn(pRot, &x, &y);
   const S64 e = pWindow->nEye, d = e + y;
   if (d < pWindow->nDepthLow || d > pWindow->nDepthHigh) return FALSE;
   S64 nX = 0;

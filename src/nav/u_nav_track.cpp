@@ -4,6 +4,7 @@
 // item store and the chart drawing, each holding RES_NAV_DATA for a shared track.
 #include "nav/u_nav_track.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -187,20 +188,32 @@ U16 U_NAV_u16ScanTrackPoints(const TRACK *pTrack, U16 *pu16Iterator, POINT *ppt,
   POINT pt = *ppt;
   U16 n = 0;
   while (n < nMax) {
-    // Plain steps (not a gap's first marker) are taken in a row, the ring's index counted on
-    // instead of taken modulo its size for each; the first point, a gap and the end as
-    // U_NAV_eScanTrack takes them.
+    // Plain steps (not a gap's first marker) are taken in a row, a span at a time up to the
+    // ring's end, the track's end or nMax, so that a step tests only for the marker; the first
+    // point, a gap and the end as U_NAV_eScanTrack takes them.
     if (it > 0 && it < h.u16Count) {
       U32 nRing = s_nRing(U32{h.u16FirstDelta} + it - 1);
-      while (n < nMax && it < h.u16Count) {
-        const TRACK_DELTA_DEPTH_TRIPLE &step = pTrack->aDelta[nRing];
-        if (step.x == kGapFirst) break;
-        s_vApplyStep(&pt, step);
-        u16Depth = step.u16Depth;
-        ++it;
-        nRing = nRing + 1 == TRACK_RING_SIZE ? 0 : nRing + 1;
-        aPoints[n] = pt;
-        aTypes[n++] = TRACKPOINT_NORMAL;
+      for (;;) {
+        const U32 nSpan = std::min({U32{nMax} - n, U32{h.u16Count} - it, U32{TRACK_RING_SIZE} - nRing});
+        const TRACK_DELTA_DEPTH_TRIPLE *pStep = &pTrack->aDelta[nRing];
+        POINT *pOut = aPoints + n;
+        TRACKPOINT_TYPE *pType = aTypes + n;
+        S64 x = pt.x, y = pt.y;
+        U32 k = 0;
+        for (; k < nSpan && pStep[k].x != kGapFirst; ++k) {
+          x = s_nWrapX(x + pStep[k].x);
+          y = s_nClampY(y + pStep[k].y);
+          pOut[k] = POINT{static_cast<S32>(x), static_cast<S32>(y)};
+          pType[k] = TRACKPOINT_NORMAL;
+        }
+        if (k > 0) {
+          pt = pOut[k - 1];
+          u16Depth = pStep[k - 1].u16Depth;
+        }
+        n = static_cast<U16>(n + k);
+        it = static_cast<U16>(it + k);
+        nRing = nRing + k == TRACK_RING_SIZE ? 0 : nRing + k;
+        if (k < nSpan || n == nMax || it >= h.u16Count) break;  // a marker, full, or the end
       }
       if (n == nMax) break;
     }

@@ -132,7 +132,7 @@ TEST_F(Track, GapMarkersAndWalk) {
 
 // The walk taken several points at a time gives the points, kinds, depths and iterator of
 // the walk taken one point at a time, whatever the batch: across gaps, the ring's wrap and
-// a pair of markers with no point after it.
+// a pair of markers with no point after it, and the 180 degree meridian.
 TEST_F(Track, WalkInBatchesEqualsTheWalkPointByPoint) {
   for (int i = 0; i < TRACK_MAX_COUNT + 40; ++i) Add(i * 3, -i, static_cast<U16>(i), i % 97 == 96 ? TRUE : FALSE);
   auto tracks = std::vector<TRACK>{*track_};
@@ -140,6 +140,12 @@ TEST_F(Track, WalkInBatchesEqualsTheWalkPointByPoint) {
   h().u16Count = static_cast<U16>(h().u16Count - 1);  // the markers' step left out
   tracks.push_back(*track_);
   U_NAV_vClearTrack(&h());
+  tracks.push_back(*track_);
+  // East across the meridian and back west.
+  for (int i = 0; i < 400; ++i) {
+    const S32 x = 20038300 - 3000000 + (i < 200 ? i : 400 - i) * 30000;
+    Add(x > 20038300 ? x - 40076600 : x, i * 7, static_cast<U16>(i));
+  }
   tracks.push_back(*track_);
   for (const TRACK &t : tracks) {
     for (const U16 nMax : {U16{1}, U16{3}, U16{128}, U16{60000}}) {

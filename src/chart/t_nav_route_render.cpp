@@ -1056,7 +1056,13 @@ struct SavedPerspectiveFigure {
   S32 nEye = 0;
   KitOps ops;
   KeptLines lines;
-  std::vector<IconOp> icons;
+  // The point icons' corners in drawing order, in runs of one row's icon.
+  std::vector<POINT> iconCorners;
+  struct IconRun {
+    S32 nIcon;
+    size_t nEnd;  // one past the run's last corner
+  };
+  std::vector<IconRun> iconRuns;
   // The track's runs and point count, for the file generation they were read from.
   bool bRunsValid = false;
   U32 u32RunsGeneration = 0;
@@ -1090,7 +1096,8 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
       fig.nEye != pNVI->nEyeOffsetMM) {
     fig.bValid = false;
     fig.ops.clear();
-    fig.icons.clear();
+    fig.iconCorners.clear();
+    fig.iconRuns.clear();
     fig.bLineStyle = false;
     const bool bLines = u32Style != 0;
     // With every run drawing nothing (the boat away from the track, or the track behind it)
@@ -1112,7 +1119,15 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
       if (pTrack != nullptr && pTrack->sHeader.u16Count > 0) {
         KitRecorder rec(&fig.ops, &pNVI->GrContext, false);
         fig.bLineStyle = s_bPerspectiveTrack(
-            pTrack, pNVI, false, bLines, rec, [&](const IconOp& op) { fig.icons.push_back(op); }, &fig.runs);
+            pTrack, pNVI, false, bLines, rec,
+            [&](const IconOp& op) {
+              fig.iconCorners.push_back(op.corner);
+              if (fig.iconRuns.empty() || fig.iconRuns.back().nIcon != op.nIcon) {
+                fig.iconRuns.push_back(SavedPerspectiveFigure::IconRun{op.nIcon, 0});
+              }
+              fig.iconRuns.back().nEnd = fig.iconCorners.size();
+            },
+            &fig.runs);
       }
       T_NAV_NVRAM_vReleaseTrack();
     }
@@ -1128,7 +1143,11 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
     s_vDrawKeptLines(&pNVI->GrContext, fig.ops, fig.lines, s_colKitDraws(&pNVI->GrContext));
     s_vRestore(pNVI);
   }
-  for (const IconOp& op : fig.icons) G_ICON_vPut(pNVI->pBitmap, s_pSavedTrackpointIcons[op.nIcon], &op.corner);
+  size_t nStart = 0;
+  for (const SavedPerspectiveFigure::IconRun& run : fig.iconRuns) {
+    G_ICON_vPutAt(pNVI->pBitmap, s_pSavedTrackpointIcons[run.nIcon], &fig.iconCorners[nStart], run.nEnd - nStart);
+    nStart = run.nEnd;
+  }
 }
 
 void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {

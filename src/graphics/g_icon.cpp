@@ -437,6 +437,24 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);
 }
 
+void G_ICON_vPutAt(BITMAP* pDest, const ICON* pIcon, const POINT* aCorners, size_t n) {
+  if (pIcon == nullptr || n == 0) return;
+  if (pIcon->eCompression != ICON_PNG_IMAGE32 || pIcon->pBitmap == nullptr || pIcon->nWidth <= 0 ||
+      pIcon->nHeight <= 0 || static_cast<S64>(pIcon->nWidth) * pIcon->nHeight > s_kKeptImage32Pixels) {
+    for (size_t k = 0; k < n; ++k) G_ICON_vPut(pDest, pIcon, &aCorners[k]);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(s_cacheMutex);
+  G_IMAGE32_KEPT* pKept = nullptr;  // found at the first corner that touches the clip rectangle
+  for (size_t k = 0; k < n; ++k) {
+    const G_IMAGE32_PLACE ePlace =
+        G_IMAGE32_ePlace(pDest, aCorners[k].x, aCorners[k].y, pIcon->nWidth, pIcon->nHeight);
+    if (ePlace == G_IMAGE32_OUTSIDE) continue;
+    if (pKept == nullptr) pKept = &s_smallImage32(pIcon);
+    G_IMAGE32_vPutKept(pDest, pKept, &aCorners[k], ePlace);
+  }
+}
+
 void G_ICON_vPutRotated(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
                         G_ICON_ROTATION eRotation) {
   if (pIcon == nullptr || pIcon->eCompression == ICON_PNG_IMAGE32) return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "graphics/g_bitmap.h"
 
@@ -74,6 +75,10 @@ void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 n
 // draws them (small ones from a decoded copy kept for the next draw), 4-bit icons unrotated.
 // A null icon draws nothing.
 void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
+
+// Draws the icon at each of the n lower-left corners in turn, as n calls of G_ICON_vPut do; a
+// small RGBA icon's kept form is found and checked once for them all.
+void G_ICON_vPutAt(BITMAP* pDest, const ICON* pIcon, const POINT* aCorners, size_t n);
 
 // Draws a 4-bit icon turned by the quarter turn (other values: unrotated) about the
 // anchor. An RGBA icon draws nothing.

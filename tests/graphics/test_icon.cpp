@@ -390,3 +390,22 @@ TEST(Icon, SmallIconsDrawnAgainFollowTheirCodeMaskAndPalette) {
   }
   G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
 }
+
+// An icon put at a list of corners draws what it does put at each corner in turn: overlapping
+// (so the blends' order shows), across the clip rectangle's edges and wholly outside it.
+TEST(Icon, PutAtEachCornerEqualsPuttingItAtEachInTurn) {
+  const std::vector<POINT> corners = {{5, 5}, {6, 5}, {6, 6}, {-2, 10}, {38, 3}, {20, 18}, {100, 5}, {5, 5}};
+  U8 data[4 * 4 / 2];
+  for (size_t i = 0; i < sizeof data; ++i) data[i] = U8(0x12 * (i + 1));
+  U8 u8Transparent = 1;
+  const ICON nibbles{data, &u8Transparent, 4, 4, ICON_TRANSPARENT_COLOR};
+  for (const ICON* pIcon : {&Wpt_Save1, &Wpt_Save6, &Wpt_Save11, &CursorKey, &nibbles}) {
+    TestBitmap batch(40, 20, 0x1234), single(40, 20, 0x1234);
+    for (TestBitmap* b : {&batch, &single}) b->p->s32ClipTop = 15;
+    G_ICON_vPutAt(batch.p, pIcon, corners.data(), corners.size());
+    for (const POINT& at : corners) G_ICON_vPut(single.p, pIcon, &at);
+    ASSERT_FALSE(single.changed(0x1234).empty());
+    EXPECT_EQ(std::memcmp(batch.p->pBuffer, single.p->pBuffer, 40 * 20 * sizeof(COLOR)), 0)
+        << pIcon->nWidth << " x " << pIcon->nHeight;
+  }
+}

@@ -873,7 +873,7 @@ void T_NAV_vRenderSavedTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u32Style, U3
       // track is not read.
       fig.ops.clear();
     } else {
-      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+      const TRACK* pTrack = T_NAV_NVRAM_pReadTrack(u16Index);
       if (!fig.bRunsValid || fig.u32RunsGeneration != u32Generation) {
         fig.runs = pTrack != nullptr ? s_vecTrackRuns(pTrack) : std::vector<TrackRun>{};
         fig.u32RunsGeneration = u32Generation;
@@ -1109,7 +1109,7 @@ void T_NAV_vRenderSavedPerspectiveTrack(U16 u16Index, NAV_VIEW_INFO* pNVI, U32 u
     if (bAllOut) {
       fig.bLineStyle = bLines && fig.u16Count >= 2;
     } else {
-      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Index);
+      const TRACK* pTrack = T_NAV_NVRAM_pReadTrack(u16Index);
       if (!fig.bRunsValid || fig.u32RunsGeneration != u32Generation) {
         fig.runs = pTrack != nullptr ? s_vecTrackRuns(pTrack) : std::vector<TrackRun>{};
         fig.u16Count = pTrack != nullptr ? pTrack->sHeader.u16Count : 0;

@@ -486,8 +486,12 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
   s_vRemoveItem(NAV_DIR_TRACKS, u16Index, bOverridePointOfSale);
 }
 
-TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
-  L_MUTEX_LockWait(RES_STATIC_TRACK);
+namespace {
+
+// Reads saved track u16Index under RES_STATIC_TRACK, which the caller holds: into the single
+// track buffer, or, for a reader (bRead), from the cache where it holds the track. A cache
+// entry's track is written only here, so it stays as given while the caller holds the lock.
+const TRACK* s_pLoadTrack(U16 u16Index, bool bRead) {
   FS_FILE* pFile = nullptr;
   char acPath[PATH_BYTES] = "";
   if (u16Index < NAV_MAX_TRACKS) {
@@ -510,8 +514,9 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
     std::lock_guard<std::mutex> lock(s_TrackCacheMutex);
     const TrackCacheEntry& e = s_aTrackCache[u16Index];
     if (e.bValid && s_bSameFile(e.st, st)) {
-      std::memcpy(&s_sTrack, e.pTrack.get(), sizeof s_sTrack);
       std::fclose(pFile);
+      if (bRead) return e.pTrack.get();
+      std::memcpy(&s_sTrack, e.pTrack.get(), sizeof s_sTrack);
       return &s_sTrack;
     }
   }
@@ -539,6 +544,19 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
   }
   std::fclose(pFile);
   return &s_sTrack;
+}
+
+}  // namespace
+
+TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index) {
+  L_MUTEX_LockWait(RES_STATIC_TRACK);
+  s_pLoadTrack(u16Index, false);
+  return &s_sTrack;
+}
+
+const TRACK* T_NAV_NVRAM_pReadTrack(U16 u16Index) {
+  L_MUTEX_LockWait(RES_STATIC_TRACK);
+  return s_pLoadTrack(u16Index, true);
 }
 
 void T_NAV_NVRAM_vReleaseTrack(void) { L_MUTEX_Unlock(RES_STATIC_TRACK); }

@@ -47,7 +47,10 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 // missing, foreign or invalid file gives u16Count 0; a short file is refused (u16Count 0)
 // and kept aside as "*.bad". Index 50 and above reads nothing (u16Count 0).
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 u16Index);
-// Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack.
+// As T_NAV_NVRAM_pLoadTrack, for a reader that does not change the track: a cached track is
+// given where the cache holds it, not copied into the buffer. Good until the release.
+const TRACK* T_NAV_NVRAM_pReadTrack(U16 u16Index);
+// Releases RES_STATIC_TRACK taken by T_NAV_NVRAM_pLoadTrack or T_NAV_NVRAM_pReadTrack.
 void T_NAV_NVRAM_vReleaseTrack(void);
 // A number that changes whenever the store writes, removes or forgets the file of saved
 // track u16Index (0 for an index out of range): a copy made from the track stays good while

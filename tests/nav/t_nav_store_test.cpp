@@ -372,7 +372,8 @@ TEST_F(NavStore, FullFlashFailsTheSaveAndKeepsTheOldItem) {
 namespace {
 
 // The track cache gives what the file holds: after a save, a rename (a save of the changed
-// record), a delete, an erase and a file replaced by another writer.
+// record), a delete, an erase and a file replaced by another writer; to a reader (read first,
+// before the load, and again from the cache) as to a load.
 TEST_F(NavStore, CachedTracksFollowTheirFiles) {
   T_NAV_NVRAM_vInit();
   auto track = [](S32 x) {
@@ -383,10 +384,15 @@ TEST_F(NavStore, CachedTracksFollowTheirFiles) {
     return p;
   };
   auto firstX = [](U16 u16Index) {
-    const TRACK* p = T_NAV_NVRAM_pLoadTrack(u16Index);
-    const S32 x = p->sHeader.u16Count == 0 ? -1 : p->sHeader.ptFirst.x;
+    auto x = [](const TRACK* p) { return p->sHeader.u16Count == 0 ? -1 : p->sHeader.ptFirst.x; };
+    const S32 xRead = x(T_NAV_NVRAM_pReadTrack(u16Index));
     T_NAV_NVRAM_vReleaseTrack();
-    return x;
+    const S32 xLoad = x(T_NAV_NVRAM_pLoadTrack(u16Index));
+    T_NAV_NVRAM_vReleaseTrack();
+    EXPECT_EQ(x(T_NAV_NVRAM_pReadTrack(u16Index)), xLoad);
+    T_NAV_NVRAM_vReleaseTrack();
+    EXPECT_EQ(xRead, xLoad);
+    return xLoad;
   };
   T_NAV_NVRAM_vSaveTrack(track(100).get(), 7, FALSE);
   EXPECT_EQ(firstX(7), 100);

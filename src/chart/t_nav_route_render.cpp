@@ -943,6 +943,46 @@ bool s_bRunOut(const NAV_VIEW_INFO* pNVI, const TrackRun& run) {
   return bRight || bLeft || bBehind;
 }
 
+// How near the last point drawn a highway track's point is skipped, in pixels.
+constexpr S32 kHighwayReach = 3;
+
+// The rows of the windows of kHighwayReach for the pane's pixel rows, kept while the pane's
+// centre, scale and eye stay: the highway view makes a window for each point it draws, a few
+// tens of thousands a frame on a few hundred rows. One set per drawing thread.
+struct HighwayRows {
+  POINT centre{0, 0};
+  S32 nPixelsPerMMM = 0, nEye = 0;
+  struct Kept {
+    bool bMade = false;
+    U_NAV_HIGHWAY_ROW row{};
+  };
+  std::vector<Kept> rows;  // by pixel row from 0
+};
+thread_local HighwayRows t_highwayRows;
+
+// The window row of pixel row y for the pane: kept, or made into *pRow.
+const U_NAV_HIGHWAY_ROW* s_pHighwayRow(const NAV_VIEW_INFO* pNVI, S32 y, U_NAV_HIGHWAY_ROW* pRow) {
+  constexpr S32 kRows = 1024;
+  HighwayRows& k = t_highwayRows;
+  if (k.rows.empty() || k.centre.x != pNVI->CenterOffset.x || k.centre.y != pNVI->CenterOffset.y ||
+      k.nPixelsPerMMM != pNVI->nPixelsPerMMM || k.nEye != pNVI->nEyeOffsetMM) {
+    k.centre = pNVI->CenterOffset;
+    k.nPixelsPerMMM = pNVI->nPixelsPerMMM;
+    k.nEye = pNVI->nEyeOffsetMM;
+    k.rows.assign(kRows, HighwayRows::Kept{});
+  }
+  if (y < 0 || y >= kRows) {
+    U_NAV_vHighwayRow(pRow, y, kHighwayReach, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+    return pRow;
+  }
+  HighwayRows::Kept& kept = k.rows[static_cast<size_t>(y)];
+  if (!kept.bMade) {
+    U_NAV_vHighwayRow(&kept.row, y, kHighwayReach, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+    kept.bMade = true;
+  }
+  return &kept.row;
+}
+
 // The highway view's track through the sink: lines (a style other than 0) as pen moves and
 // lines, points as icons. Returns whether the lines style is to be set (the track has
 // enough points for a line). With the track's runs, runs that draw nothing are stepped over.
@@ -1011,7 +1051,9 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
   U_NAV_HIGHWAY_WINDOW window{};
   auto setLast = [&](POINT p) {
     last = p;
-    U_NAV_vHighwayWindow(&window, p, 3, &pNVI->CenterOffset, pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
+    U_NAV_HIGHWAY_ROW row;
+    U_NAV_vHighwayWindowInRow(&window, s_pHighwayRow(pNVI, p.y, &row), p.x, kHighwayReach, &pNVI->CenterOffset,
+                              pNVI->nPixelsPerMMM, pNVI->nEyeOffsetMM);
   };
   // The points are read a run at a time (the run's length, with or without runs); in a run
   // whose box keeps clear of the wrap each offset is the point less the centre, moved by the
@@ -1035,7 +1077,9 @@ bool s_bPerspectiveTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, bool bC
         setLast(p);
         continue;
       }
-      if (std::abs(p.x - last.x) <= 3 && p.y - last.y >= -3 && p.y - last.y <= 3) continue;
+      if (std::abs(p.x - last.x) <= kHighwayReach && p.y - last.y >= -kHighwayReach && p.y - last.y <= kHighwayReach) {
+        continue;
+      }
       const S32 cy = pNVI->CenterOffset.y;
       const S32 i = cy > 0 ? std::clamp(static_cast<S32>(static_cast<S64>(p.y) * 11 / cy), 0, 10) : 0;
       icon(IconOp{POINT{p.x - 1, p.y - 1}, i});

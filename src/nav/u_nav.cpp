@@ -251,46 +251,86 @@ DepthRange s_depthRange(const U_NAV_HIGHWAY_BOUND &b, S64 n, bool bAtLeast, S64 
   return DepthRange{d, nDepthMax};
 }
 
+// The projection's units and the pixel's quotient bounds, as U_NAV_vConvertMMToHighwayViewPixel
+// takes them; FALSE where no window is made. Far from the 32-bit bounds, so no saturated
+// pixel falls in the window.
+struct HighwayUnits {
+  bool bLarge;
+  S64 nScale, e;
+};
+bool s_bHighwayUnits(HighwayUnits *pUnits, S64 nPixel, S32 nReach, const POINT *pCenterOffset, S32 nPixelsPerMMM,
+                     S32 nEyeOffsetMM) {
+  constexpr S64 kFar = S64{1} << 30;
+  if (nPixelsPerMMM <= 0 || nEyeOffsetMM <= 0 || nReach < 0 || pCenterOffset == nullptr || std::abs(nPixel) >= kFar ||
+      std::abs(S64{pCenterOffset->x}) >= kFar || std::abs(S64{pCenterOffset->y}) >= kFar)
+    return false;
+  pUnits->bLarge = nPixelsPerMMM > 0x40000;
+  pUnits->nScale = pUnits->bLarge ? nPixelsPerMMM >> 4 : nPixelsPerMMM;
+  pUnits->e = pUnits->bLarge ? S64{nEyeOffsetMM} * 16 : nEyeOffsetMM;
+  return pUnits->e <= (S64{1} << 31);  // the y division's numerator, e e / 2, stays within 64 bits
+}
+
+// The quotients whose pixels reach t - nReach and pass t + nReach: the pixel is centre +
+// (q scale + 2^19) >> 20 for the quotient q, which rises with q: it is at least t from
+// q >= ceil((t 2^20 - 2^19) / scale) on, and at most t up to
+// q <= floor(((t + 1) 2^20 - 2^19 - 1) / scale).
+void s_vQuotientBounds(S64 nScale, S64 t, S32 nReach, S64 *pLow, S64 *pPast) {
+  *pLow = s_nCeilDiv((t - nReach) * 1048576 - 524288, nScale);
+  *pPast = s_nFloorDiv((t + nReach + 1) * 1048576 - 524288 - 1, nScale) + 1;
+}
+
+int s_nBoundBits(S64 a, S64 b) { return s_nBitLength(std::max({S64{1}, s_nAbs(a) + 1, s_nAbs(b) + 1})); }
+
 }  // namespace
+
+void U_NAV_vHighwayRow(U_NAV_HIGHWAY_ROW *pRow, S32 nPixelY, S32 nReach, const POINT *pCenterOffset,
+                       S32 nPixelsPerMMM, S32 nEyeOffsetMM) {
+  *pRow = U_NAV_HIGHWAY_ROW{};
+  HighwayUnits u{};
+  if (!s_bHighwayUnits(&u, nPixelY, nReach, pCenterOffset, nPixelsPerMMM, nEyeOffsetMM)) return;
+  S64 qLow = 0, qPast = 0;
+  s_vQuotientBounds(u.nScale, S64{nPixelY} - pCenterOffset->y, nReach, &qLow, &qPast);
+  const int nBits = s_nBoundBits(qLow, qPast);
+  if (nBits > 56) return;  // a scale of a few pixels per 2^20 metres, far off any pane
+  // The depths up to the row's own limit; a window whose x bounds are longer cuts the range
+  // at its lower limit, which keeps the depths in it (the range holds the depths in it that
+  // give the row's quotients).
+  const S64 nDepthMax = S64{1} << (61 - nBits);  // times the largest bound stays below 2^61
+  const S64 nY = u.e * (0 - u.e / 2);
+  const DepthRange from = s_depthRange(s_LeastNumerator(qLow), nY, true, nDepthMax);
+  const DepthRange below = s_depthRange(s_LeastNumerator(qPast), nY, false, nDepthMax);
+  pRow->nBits = nBits;
+  pRow->nDepthLow = std::max(from.nLow, below.nLow);
+  pRow->nDepthHigh = std::min(from.nHigh, below.nHigh);
+  pRow->bValid = TRUE;
+}
+
+void U_NAV_vHighwayWindowInRow(U_NAV_HIGHWAY_WINDOW *pWindow, const U_NAV_HIGHWAY_ROW *pRow, S32 nPixelX,
+                               S32 nReach, const POINT *pCenterOffset, S32 nPixelsPerMMM, S32 nEyeOffsetMM) {
+  *pWindow = U_NAV_HIGHWAY_WINDOW{};
+  HighwayUnits u{};
+  if (pRow == nullptr || !pRow->bValid ||
+      !s_bHighwayUnits(&u, nPixelX, nReach, pCenterOffset, nPixelsPerMMM, nEyeOffsetMM))
+    return;
+  S64 qLow = 0, qPast = 0;
+  s_vQuotientBounds(u.nScale, S64{nPixelX} - pCenterOffset->x, nReach, &qLow, &qPast);
+  const int nBits = std::max(pRow->nBits, s_nBoundBits(qLow, qPast));
+  if (nBits > 56) return;
+  pWindow->nUnit = u.bLarge ? 16 : 1;
+  pWindow->nEye = u.e;
+  pWindow->aBoundX[0] = s_LeastNumerator(qLow);
+  pWindow->aBoundX[1] = s_LeastNumerator(qPast);
+  // Within the depth limit of the longest bound, the x bounds are computed without overflow.
+  pWindow->nDepthLow = pRow->nDepthLow;
+  pWindow->nDepthHigh = std::min(pRow->nDepthHigh, S64{1} << (61 - nBits));
+  pWindow->bValid = TRUE;
+}
 
 void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
                           S32 nPixelsPerMMM, S32 nEyeOffsetMM) {
-  *pWindow = U_NAV_HIGHWAY_WINDOW{};
-  // Far from the 32-bit bounds, so no saturated pixel falls in the window.
-  constexpr S64 kFar = S64{1} << 30;
-  if (nPixelsPerMMM <= 0 || nEyeOffsetMM <= 0 || nReach < 0 || pCenterOffset == nullptr ||
-      std::abs(S64{pixel.x}) >= kFar || std::abs(S64{pixel.y}) >= kFar || std::abs(S64{pCenterOffset->x}) >= kFar ||
-      std::abs(S64{pCenterOffset->y}) >= kFar)
-    return;
-  // The projection's units, as U_NAV_vConvertMMToHighwayViewPixel takes them.
-  const bool bLarge = nPixelsPerMMM > 0x40000;
-  const S64 nScale = bLarge ? nPixelsPerMMM >> 4 : nPixelsPerMMM;
-  const S64 e = bLarge ? S64{nEyeOffsetMM} * 16 : nEyeOffsetMM;
-  if (e > (S64{1} << 31)) return;  // the y division's numerator, e e / 2, stays within 64 bits
-  // The pixel is centre + (q scale + 2^19) >> 20 for the quotient q, which rises with q: it
-  // is at least t from q >= ceil((t 2^20 - 2^19) / scale) on, and at most t up to
-  // q <= floor(((t + 1) 2^20 - 2^19 - 1) / scale).
-  auto lowest = [nScale](S64 t) { return s_nCeilDiv(t * 1048576 - 524288, nScale); };
-  auto highest = [nScale](S64 t) { return s_nFloorDiv((t + 1) * 1048576 - 524288 - 1, nScale); };
-  const S64 q[4] = {lowest(S64{pixel.x} - nReach - pCenterOffset->x),
-                    highest(S64{pixel.x} + nReach - pCenterOffset->x) + 1,
-                    lowest(S64{pixel.y} - nReach - pCenterOffset->y),
-                    highest(S64{pixel.y} + nReach - pCenterOffset->y) + 1};
-  S64 nLargest = 1;
-  for (const S64 v : q) nLargest = std::max(nLargest, s_nAbs(v) + 1);
-  const int nBits = s_nBitLength(nLargest);
-  if (nBits > 56) return;  // a scale of a few pixels per 2^20 metres, far off any pane
-  pWindow->nUnit = bLarge ? 16 : 1;
-  pWindow->nEye = e;
-  const S64 nDepthMax = S64{1} << (61 - nBits);  // times nLargest stays below 2^61
-  const S64 nY = e * (0 - e / 2);
-  pWindow->aBoundX[0] = s_LeastNumerator(q[0]);
-  pWindow->aBoundX[1] = s_LeastNumerator(q[1]);
-  const DepthRange from = s_depthRange(s_LeastNumerator(q[2]), nY, true, nDepthMax);
-  const DepthRange below = s_depthRange(s_LeastNumerator(q[3]), nY, false, nDepthMax);
-  pWindow->nDepthLow = std::max(from.nLow, below.nLow);
-  pWindow->nDepthHigh = std::min(from.nHigh, below.nHigh);
-  pWindow->bValid = TRUE;
+  U_NAV_HIGHWAY_ROW row;
+  U_NAV_vHighwayRow(&row, pixel.y, nReach, pCenterOffset, nPixelsPerMMM, nEyeOffsetMM);
+  U_NAV_vHighwayWindowInRow(pWindow, &row, pixel.x, nReach, pCenterOffset, nPixelsPerMMM, nEyeOffsetMM);
 }
 
 S32 U_NAV_s32LineSegmentIntersection(POINT pt1, POINT pt2, POINT pt3, POINT pt4,

@@ -68,6 +68,20 @@ typedef struct {
 void U_NAV_vHighwayWindow(U_NAV_HIGHWAY_WINDOW *pWindow, POINT pixel, S32 nReach, const POINT *pCenterOffset,
                           S32 nPixelsPerMMM, S32 nEyeOffsetMM);
 
+// The part of a window that depends on the pixel's row alone, for a caller that makes many
+// windows on a few rows: the window of a pixel is its row's, made with the same reach,
+// centre, scale and eye, completed by U_NAV_vHighwayWindowInRow with the pixel's x.
+typedef struct {
+  BOOLEAN bValid;
+  S32 nBits;                  // the bit length of the row's largest quotient bound
+  S64 nDepthLow, nDepthHigh;  // the window's depth range, for depths up to 2^(61 - nBits)
+} U_NAV_HIGHWAY_ROW;
+
+void U_NAV_vHighwayRow(U_NAV_HIGHWAY_ROW *pRow, S32 nPixelY, S32 nReach, const POINT *pCenterOffset,
+                       S32 nPixelsPerMMM, S32 nEyeOffsetMM);
+void U_NAV_vHighwayWindowInRow(U_NAV_HIGHWAY_WINDOW *pWindow, const U_NAV_HIGHWAY_ROW *pRow, S32 nPixelX,
+                               S32 nReach, const POINT *pCenterOffset, S32 nPixelsPerMMM, S32 nEyeOffsetMM);
+
 // The least numerator of a bound for depth d: a d + b (d / 2) + c.
 inline S64 U_NAV_nHighwayBound(const U_NAV_HIGHWAY_BOUND *pBound, S64 d) {
   return pBound->nPerDepth * d + pBound->nPerHalfDepth * (d >> 1) + pBound->nConstant;

@@ -168,18 +168,21 @@ TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
     }
   };
   // Eyes and scales of highway steps, where the walk starts (metres ahead and to the right,
-  // on the pane) and its longest step in metres (several points to a pixel). The last two
-  // walk across the wedge's right side and across its near line.
+  // on the pane) and its longest step in metres (several points to a pixel), and the pane's
+  // centre row. The fifth and sixth walk across the wedge's right side and across its near
+  // line; the last two change only the centre's row, then only the eye.
   struct View {
     S32 eye, pixelsPerMMM;
     double angle;
-    S32 ahead, right, step;
-  } views[] = {{512, 14 << 17, 0.0, 1300, 0, 2},       {4096, 7 << 15, 30.0, 10600, 0, 12},
-               {4096, 7 << 15, -135.0, 10600, 0, 12},  {1024, 7 << 17, 75.0, 2650, 0, 4},
-               {1024, 1 << 18, 20.0, 600, 800, 4},     {1024, 1 << 18, -60.0, -400, 0, 4}};
+    S32 ahead, right, step, centreY;
+  } views[] = {{512, 14 << 17, 0.0, 1300, 0, 2, 345},      {4096, 7 << 15, 30.0, 10600, 0, 12, 345},
+               {4096, 7 << 15, -135.0, 10600, 0, 12, 345}, {1024, 7 << 17, 75.0, 2650, 0, 4, 345},
+               {1024, 1 << 18, 20.0, 600, 800, 4, 345},    {1024, 1 << 18, -60.0, -400, 0, 4, 345},
+               {1024, 1 << 18, -60.0, -400, 0, 4, 280},    {2048, 1 << 18, -60.0, -400, 0, 4, 280}};
   for (const View& v : views) {
     nvi.nEyeOffsetMM = v.eye;
     nvi.nPixelsPerMMM = v.pixelsPerMMM;
+    nvi.CenterOffset.y = v.centreY;
     gr_SetRotationAngle(&nvi.RotContext, v.angle);
     // A random walk ahead of the boat, a gap every 500 points.
     auto t = std::make_unique<TRACK>();
@@ -196,7 +199,8 @@ TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
       U_NAV_vAddTrackPoint(t.get(), pt, 0, i % 500 == 499 ? TRUE : FALSE);
     }
     for (const bool bCurrent : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "eye " << v.eye << " angle " << v.angle << " current " << bCurrent);
+      SCOPED_TRACE(testing::Message() << "eye " << v.eye << " angle " << v.angle << " centre row " << v.centreY
+                                      << " current " << bCurrent);
       Clear();
       T_NAV_vRenderPerspectiveTrack(t.get(), &nvi, bCurrent ? TRUE : FALSE, 0, 12);
       const size_t nDrawn = bm.changed(kGround).size();

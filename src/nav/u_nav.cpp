@@ -251,9 +251,9 @@ DepthRange s_depthRange(const U_NAV_HIGHWAY_BOUND &b, S64 n, bool bAtLeast, S64 
   return DepthRange{d, nDepthMax};
 }
 
-// The projection's units and the pixel's quotient bounds, as U_NAV_vConvertMMToHighwayViewPixel
-// takes them; FALSE where no window is made. Far from the 32-bit bounds, so no saturated
-// pixel falls in the window.
+// The projection's units, as U_NAV_vConvertMMToHighwayViewPixel takes them, for a window
+// about pixel coordinate nPixel; FALSE where none is made: the pixel and the centre must lie
+// far from the 32-bit bounds, so that no saturated pixel falls in the window.
 struct HighwayUnits {
   bool bLarge;
   S64 nScale, e;
@@ -292,9 +292,9 @@ void U_NAV_vHighwayRow(U_NAV_HIGHWAY_ROW *pRow, S32 nPixelY, S32 nReach, const P
   s_vQuotientBounds(u.nScale, S64{nPixelY} - pCenterOffset->y, nReach, &qLow, &qPast);
   const int nBits = s_nBoundBits(qLow, qPast);
   if (nBits > 56) return;  // a scale of a few pixels per 2^20 metres, far off any pane
-  // The depths up to the row's own limit; a window whose x bounds are longer cuts the range
-  // at its lower limit, which keeps the depths in it (the range holds the depths in it that
-  // give the row's quotients).
+  // The depths up to the row's own limit. A window whose x bounds need more bits lowers the
+  // limit; the range's depths below it are those the window would find itself, as the depths
+  // whose quotients fall in the row form one range whatever the limit.
   const S64 nDepthMax = S64{1} << (61 - nBits);  // times the largest bound stays below 2^61
   const S64 nY = u.e * (0 - u.e / 2);
   const DepthRange from = s_depthRange(s_LeastNumerator(qLow), nY, true, nDepthMax);

@@ -218,6 +218,76 @@ TEST_F(HighwayLines, DenseTrackPointsAsProjectedOneByOne) {
   }
 }
 
+// The highway keeps the window rows of the pane's pixel rows while its centre, scale and eye
+// stay. A point at the depth that gave a pixel row of the pane before lies in that row's old
+// window; after a change of only the centre's row, the eye or the scale it is still drawn
+// where the projection puts it.
+TEST_F(HighwayLines, PointsAreDrawnAsProjectedAfterThePaneChangesUnderItsKeptRows) {
+  struct Pane {
+    S32 centreY, eye, pixelsPerMMM;
+  };
+  auto set = [this](const Pane& p) {
+    nvi.CenterOffset.y = p.centreY;
+    nvi.nEyeOffsetMM = p.eye;
+    nvi.nPixelsPerMMM = p.pixelsPerMMM;
+  };
+  auto row = [this](S32 ahead) {
+    POINT p{0, ahead};
+    U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &nvi.RotContext, &nvi.CenterOffset, nvi.nPixelsPerMMM,
+                                       nvi.nEyeOffsetMM);
+    return p.y;
+  };
+  auto at = [this](S32 ahead) { return POINT{nvi.ptCenterMM.x, nvi.ptCenterMM.y + ahead}; };
+  auto draw = [&](std::initializer_list<std::pair<POINT, bool>> points) {
+    Clear();
+    T_NAV_vRenderPerspectiveTrack(MakeTrack(points).get(), &nvi, FALSE, 0, 12);
+    std::vector<COLOR> drawn;
+    for (PIXEL y = 0; y < kH; ++y)
+      for (PIXEL x = 0; x < kW; ++x) drawn.push_back(bm.at(x, y));
+    return drawn;
+  };
+  const Pane first{345, 512, 14 << 17};
+  for (const Pane& second : {Pane{300, 512, 14 << 17}, Pane{345, 640, 14 << 17}, Pane{345, 512, 11 << 17}}) {
+    SCOPED_TRACE(testing::Message() << "centre row " << second.centreY << " eye " << second.eye << " scale "
+                                    << second.pixelsPerMMM);
+    // A point ahead at pixel row r of the second pane, and one whose depth (the eye's distance
+    // and the offset) gave row r under the first, which the second puts on the pane more than
+    // 3 rows from r.
+    auto onPane = [this](S32 y) { return y >= 8 && y < kH - 8; };
+    S32 nNear = 0, nFar = 0;
+    for (S32 a = 300; a < 2000 && nFar == 0; a += 10) {
+      set(second);
+      const S32 r = row(a);
+      if (!onPane(r)) continue;
+      set(first);
+      for (S32 b = 300; b < 2000 && nFar == 0; ++b) {
+        if (row(b) != r) continue;
+        const S32 c = b + first.eye - second.eye;
+        set(second);
+        if (onPane(row(c)) && std::abs(row(c) - r) > 3) {
+          nNear = a;
+          nFar = c;
+        }
+        set(first);
+      }
+    }
+    ASSERT_NE(nFar, 0);
+    // The first pane makes row r's window, drawing a point there.
+    set(first);
+    draw({{at(nFar + second.eye - first.eye), false}});
+    set(second);
+    const auto afterTheFirst = draw({{at(nNear), false}, {at(nFar), false}});
+    // The same with rows made for the second pane (another eye in between).
+    nvi.nEyeOffsetMM += 1;
+    draw({{at(nNear), false}});
+    set(second);
+    const auto fresh = draw({{at(nNear), false}, {at(nFar), false}});
+    const auto nearOnly = draw({{at(nNear), false}});
+    EXPECT_NE(fresh, nearOnly) << "both points drawn";
+    EXPECT_EQ(afterTheFirst, fresh);
+  }
+}
+
 TEST_F(HighwayLines, PolylineBehindTheEyeIsDroppedAndTheBrushIsLeftSet) {
   gr_SetColor(&nvi.GrContext, 7);
   POINT behind[] = {POINT{-100, -300}, POINT{100, -300}};

@@ -162,7 +162,8 @@ inline void s_vToPixel(POINT *pPoint, const GP_ROTCONTEXT *pRot, const POINT *pC
     p.y *= 16;
     nScale >>= 4;
   }
-  if (pRot != nullptr) p = s_Rotate(*pRot, p);
+  // North up (a turn of 0) leaves the point as it is.
+  if (pRot != nullptr && (pRot->IntSinAngle != 0 || pRot->IntCosAngle != 1024)) p = s_Rotate(*pRot, p);
   // Written as one word: a caller that reads the point back whole takes it from that store.
   const U64 x = static_cast<U32>(s_nSaturate32(s_nScale(p.x, nScale) + pCenterOffset->x));
   const U64 y = static_cast<U32>(s_nSaturate32(s_nScale(p.y, nScale) + pCenterOffset->y));

@@ -98,6 +98,24 @@ TEST(UNavProjection, RotateAndScaleToPixels) {
       }
     }
   }
+
+  // The turns whose sine or cosine alone is that of north up (a half turn, a hundredth of a
+  // degree either way) and north up itself, against the turn's formula.
+  for (const GP_ROTCONTEXT rot : {GP_ROTCONTEXT{0, 1024}, GP_ROTCONTEXT{0, -1024}, GP_ROTCONTEXT{1, 1024},
+                                  GP_ROTCONTEXT{-1, 1024}}) {
+    for (const S32 scale : {0x8000, 1 << 20}) {
+      for (const POINT mm : {POINT{100, -50}, POINT{-7, 13}, POINT{-123456, 654321}}) {
+        const S64 k = scale > 0x10000 ? 16 : 1, nScale = scale > 0x10000 ? scale >> 4 : scale;
+        const S64 x = mm.x * k, y = mm.y * k;
+        const S64 tx = (x * rot.IntCosAngle - y * rot.IntSinAngle + 512) >> 10;
+        const S64 ty = (y * rot.IntCosAngle + x * rot.IntSinAngle + 512) >> 10;
+        POINT p = mm;
+        U_NAV_vConvertMMToPixel(&p, &rot, &centre, scale);
+        EXPECT_EQ(p.x, centre.x + ((tx * nScale + 0x80000) >> 20)) << rot.IntSinAngle << " " << rot.IntCosAngle;
+        EXPECT_EQ(p.y, centre.y + ((ty * nScale + 0x80000) >> 20)) << rot.IntSinAngle << " " << rot.IntCosAngle;
+      }
+    }
+  }
 }
 
 TEST(UNavProjection, HighwayPerspective) {

@@ -266,6 +266,13 @@ struct SmallIcon {
 };
 constexpr size_t s_kSmallIconBytes = 8u << 20;
 constexpr S64 s_kKeptImage32Pixels = 96 * 96;
+
+// Whether an RGBA icon is drawn from its kept form: a small one with pixels.
+bool s_bKeptImage32(const ICON* pIcon) {
+  return pIcon->pBitmap != nullptr && pIcon->nWidth > 0 && pIcon->nHeight > 0 &&
+         static_cast<S64>(pIcon->nWidth) * pIcon->nHeight <= s_kKeptImage32Pixels;
+}
+
 std::unordered_map<const ICON*, SmallIcon> s_small;
 size_t s_nSmallBytes = 0;
 
@@ -404,8 +411,7 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   if (pIcon->eCompression == ICON_PNG_IMAGE32) {
     // Small ones (the chart's and the highway's icons, tens of thousands a frame) from their
     // kept form, once they touch the clip rectangle; larger ones decoded as drawn.
-    if (pIcon->pBitmap != nullptr && pIcon->nWidth > 0 && pIcon->nHeight > 0 &&
-        static_cast<S64>(pIcon->nWidth) * pIcon->nHeight <= s_kKeptImage32Pixels) {
+    if (s_bKeptImage32(pIcon)) {
       const G_IMAGE32_PLACE ePlace =
           G_IMAGE32_ePlace(pDest, pptLowerLeft->x, pptLowerLeft->y, pIcon->nWidth, pIcon->nHeight);
       if (ePlace == G_IMAGE32_OUTSIDE) return;
@@ -439,8 +445,7 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
 
 void G_ICON_vPutAt(BITMAP* pDest, const ICON* pIcon, const POINT* aCorners, size_t n) {
   if (pIcon == nullptr || n == 0) return;
-  if (pIcon->eCompression != ICON_PNG_IMAGE32 || pIcon->pBitmap == nullptr || pIcon->nWidth <= 0 ||
-      pIcon->nHeight <= 0 || static_cast<S64>(pIcon->nWidth) * pIcon->nHeight > s_kKeptImage32Pixels) {
+  if (pIcon->eCompression != ICON_PNG_IMAGE32 || !s_bKeptImage32(pIcon)) {
     for (size_t k = 0; k < n; ++k) G_ICON_vPut(pDest, pIcon, &aCorners[k]);
     return;
   }

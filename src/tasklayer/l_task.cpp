@@ -334,10 +334,11 @@ void L_TASK_vSleepUntil(const struct timespec *deadline) {
 
 TASK L_TASK_GetID(pthread_t thread) {
   if (s_tasks == nullptr) return MAIN_THREAD_TASK;
-  const bool self = thread == 0;
-  if (self) {
-    thread = pthread_self();
-    if (t_ownSlot != 0 && pthread_equal(s_tasks[t_ownSlot].ThreadID.load(), thread)) return t_ownSlot;
+  if (thread == 0) {
+    // A task's thread sets its slot first thing; any other thread, the main thread among
+    // them, counts as the main thread's task, without a walk of the table.
+    if (t_ownSlot != 0 && pthread_equal(s_tasks[t_ownSlot].ThreadID.load(), pthread_self())) return t_ownSlot;
+    return MAIN_THREAD_TASK;
   }
   for (TASK n = 1; n <= MAIN_THREAD_TASK; ++n) {
     const pthread_t id = s_tasks[n].ThreadID.load();

@@ -78,6 +78,24 @@ void s_Stamp(const GR_CONTEXT* pGC, Brush br, std::int32_t x, std::int32_t y, st
     for (std::int32_t dx = br.lo; dx <= br.hi; ++dx) s_Put(pGC, x + dx, y + dy, c);
 }
 
+// The pixels (xa .. xb, y) and (x, ya .. yb) within the clip area.
+void s_RowSpan(const GR_CONTEXT* pGC, std::int32_t y, std::int32_t xa, std::int32_t xb, std::uint16_t c) {
+  if (y < pGC->nClipBottom || y > pGC->nClipTop) return;
+  xa = std::max(xa, pGC->nClipLeft);
+  xb = std::min(xb, pGC->nClipRight);
+  if (xa > xb) return;
+  std::uint16_t* row = pGC->pBuffer + static_cast<ptrdiff_t>(pGC->nHeight - 1 - y) * pGC->nWidth;
+  std::fill(row + xa, row + xb + 1, c);
+}
+void s_ColumnSpan(const GR_CONTEXT* pGC, std::int32_t x, std::int32_t ya, std::int32_t yb, std::uint16_t c) {
+  if (x < pGC->nClipLeft || x > pGC->nClipRight) return;
+  ya = std::max(ya, pGC->nClipBottom);
+  yb = std::min(yb, pGC->nClipTop);
+  if (ya > yb) return;
+  std::uint16_t* p = pGC->pBuffer + static_cast<ptrdiff_t>(pGC->nHeight - 1 - ya) * pGC->nWidth + x;
+  for (std::int32_t y = ya; y <= yb; ++y, p -= pGC->nWidth) *p = c;
+}
+
 // Liang-Barsky clip of (x0,y0)-(x1,y1) to the box; false when nothing is left. The
 // results are rounded to whole pixels.
 bool s_bClipToBox(std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1, std::int64_t l, std::int64_t b, std::int64_t r, std::int64_t t) {
@@ -173,6 +191,27 @@ void s_Walk(const GR_CONTEXT* pGC, std::int32_t x0, std::int32_t y0, std::int32_
   const WalkState w0 = at(kFirst);
   std::int64_t x = w0.x, y = w0.y, err = w0.err;
   const std::int64_t dy = -ady;
+  if (!bPattern && br.hi > br.lo) {
+    // Every step stamps the same colour, so only what a square adds to the one before is
+    // written: the column it moved into and, when it moved on the other axis too, the row.
+    s_Stamp(pGC, br, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), c);
+    for (std::int64_t k = kFirst + 1; k < kEnd; ++k) {
+      const std::int64_t e2 = 2 * err;
+      const bool bX = e2 >= dy, bY = e2 <= dx;
+      if (bX) {
+        err += dy;
+        x += sx;
+      }
+      if (bY) {
+        err += dx;
+        y += sy;
+      }
+      const auto x32 = static_cast<std::int32_t>(x), y32 = static_cast<std::int32_t>(y);
+      if (bX) s_ColumnSpan(pGC, x32 + (sx > 0 ? br.hi : br.lo), y32 + br.lo, y32 + br.hi, c);
+      if (bY) s_RowSpan(pGC, y32 + (sy > 0 ? br.hi : br.lo), x32 + br.lo, x32 + br.hi, c);
+    }
+    return;
+  }
   for (std::int64_t k = kFirst;;) {
     if (!bPattern || s_bPatternBit(u64Bits, u32Phase + static_cast<std::uint32_t>(k)))
       s_Stamp(pGC, br, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), c);

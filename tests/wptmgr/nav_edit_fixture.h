@@ -74,8 +74,7 @@ class NavEditTest : public ::testing::Test {
     ASSERT_TRUE(G_TRUETYPE_bInit());
     G_TRUETYPE_vSelectFontSet(0);
     TextSetLanguage(LANGUAGE_ENGLISH);
-    // Nor a message box of any kind that a test of another fixture left queued (a started
-    // navigation task's info box among them).
+    // Nor any message box that tests of other fixtures left queued, however many.
     T_MESSAGEBOX_vForgetAllForTests();
     H_DATABASE_bUpdateEverythingU32(FCID_TKBD, kKeyTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(FCID_TVUE, kViewTaskMbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);

@@ -31,6 +31,7 @@
 #include "tasklayer/l_mbox.h"
 #include "tasklayer/l_sema.h"
 #include "tasklayer/l_tables.h"
+#include "ui/t_messagebox.h"
 #include "util/u_wstring.h"
 #include "wptmgr/t_nav_group.h"
 #include "wptmgr/t_nav_group_form.h"
@@ -67,6 +68,7 @@ class WptOps : public ::testing::Test {
   void TearDown() override {
     T_NAV_GROUP_vShutdown();
     T_NAV_vSetSleepHook(nullptr);
+    T_MESSAGEBOX_vForgetAllForTests();  // the questions the cases left open
   }
 
   static U16 wp(const char* pcName, bool bLocked = false, U16 u16Group = NONE, S32 x = 100) {
